@@ -31,13 +31,28 @@ function(corvane_plugin name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# corvane_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...])
-# A GoogleTest executable registered with CTest, test by test.
+# corvane_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [SERIAL] [OUTPUT_DIR dir])
+# A GoogleTest executable registered with CTest, test by test. SERIAL keeps
+# the executable's tests from running at the same time as each other.
 function(corvane_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "OUTPUT_DIR" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
+  endif()
+  set(test_properties TIMEOUT 600)
+  if(ARG_SERIAL)
+    list(APPEND test_properties RESOURCE_LOCK ${name})
+  endif()
+  if(ARG_LABELS)
+    list(APPEND test_properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_ENV)
+    string(REPLACE ";" "\\;" env_escaped "${ARG_ENV}")
+    list(APPEND test_properties ENVIRONMENT "${env_escaped}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
     BUILD_RPATH "${CORVANE_BIN_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
@@ -47,5 +62,5 @@ function(corvane_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENV}" TIMEOUT 600)
+    PROPERTIES ${test_properties})
 endfunction()

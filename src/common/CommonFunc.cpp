@@ -1,5 +1,9 @@
 #include "common/CommonFunc.h"
 
+#include "platform/modpath.h"
+#include "platform/tick.h"
+#include "platform/trace.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -7,10 +11,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/modpath.h"
-#include "platform/tick.h"
-#include "platform/trace.h"
 
 void TraceDebug(const char *format, ...)
 {
@@ -23,7 +23,8 @@ void TraceDebug(const char *format, ...)
     OutputDebugStringA("\n");
 }
 
-namespace {
+namespace
+{
 void CopyBounded(char *out, const std::string &text)
 {
     const size_t n = std::min<size_t>(text.size(), MAX_PATH - 1);
@@ -81,7 +82,10 @@ bool CreateFolderTree(const char *path)
     return false;
 }
 
-bool FileExists(const char *path) { return path && *path && ::access(path, F_OK) == 0; }
+bool FileExists(const char *path)
+{
+    return path && *path && ::access(path, F_OK) == 0;
+}
 
 bool IsAllDigits(const char *text)
 {
@@ -121,7 +125,8 @@ bool IsTimeElapsed(const DWORD *startTick, DWORD ms)
     return elapsed >= ms;
 }
 
-namespace {
+namespace
+{
 constexpr LONGLONG kTicksPerSecond = 10000000;
 constexpr LONGLONG kTicksPerDay = 86400LL * kTicksPerSecond;
 
@@ -204,7 +209,10 @@ INT64 SysTimeToTime64(const SYSTEMTIME *st)
     return INT64(std::mktime(&t));
 }
 
-INT64 SysTimeToTime(const SYSTEMTIME *st) { return SysTimeToTime64(st); }
+INT64 SysTimeToTime(const SYSTEMTIME *st)
+{
+    return SysTimeToTime64(st);
+}
 
 int SysTimeCompare(const SYSTEMTIME *a, const SYSTEMTIME *b)
 {

@@ -2,10 +2,10 @@
 // folders, time values and string splitting. Paths use '/' here.
 #pragma once
 
+#include "platform/wintypes.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/wintypes.h"
 
 // Formats at most 511 characters to the debugger output, then "\n".
 void TraceDebug(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,9 @@
 #include "common/LogWriter.h"
 
+#include "common/CommonFunc.h"
+#include "platform/profile.h"
+#include "platform/tick.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
@@ -13,18 +17,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/CommonFunc.h"
-#include "platform/profile.h"
-#include "platform/tick.h"
-
-namespace {
+namespace
+{
 constexpr LONGLONG kRollOverBytes = 1048576;
 constexpr size_t kBufferBytes = 10240;
 
 CLogWriter *g_instance = nullptr;
 std::mutex g_instanceMutex;
 
-int SizeRule(int megabytes) { return (megabytes < 6 || megabytes > 1024) ? 5 : megabytes; }
+int SizeRule(int megabytes)
+{
+    return (megabytes < 6 || megabytes > 1024) ? 5 : megabytes;
+}
 
 void CopyBounded(char *out, size_t size, const std::string &text)
 {
@@ -67,7 +71,10 @@ CLogWriter::CLogWriter()
     ReadSettings();
 }
 
-CLogWriter::~CLogWriter() { CloseFile(); }
+CLogWriter::~CLogWriter()
+{
+    CloseFile();
+}
 
 void CLogWriter::SetModuleName(const char *name)
 {
@@ -86,9 +93,15 @@ void CLogWriter::ReadSettings()
     m_nSizeLimitMB = SizeRule(int(GetPrivateProfileIntA("LOG", "SIZE", 5, ini.c_str())));
 }
 
-void CLogWriter::SetLevel(int level) { m_nLevel = level; }
+void CLogWriter::SetLevel(int level)
+{
+    m_nLevel = level;
+}
 
-void CLogWriter::SetSizeLimit(int megabytes) { m_nSizeLimitMB = SizeRule(megabytes); }
+void CLogWriter::SetSizeLimit(int megabytes)
+{
+    m_nSizeLimitMB = SizeRule(megabytes);
+}
 
 void CLogWriter::SetFolder(const char *folderName, const char *moduleName, BOOL prune)
 {
@@ -165,10 +178,15 @@ void CLogWriter::WriteHexDump(int level, const BYTE *bytes, int count, const cha
 
 void CLogWriter::BuildFileName(const SYSTEMTIME &o, const SYSTEMTIME &n, char *out) const
 {
-    std::snprintf(out, MAX_PATH,
+    char name[2 * MAX_PATH + 128];
+    std::snprintf(name, sizeof(name),
                   "%s%s----%s----%4d-%02d-%02d %02d-%02d-%02d----%4d-%02d-%02d %02d-%02d-%02d.log",
                   m_szFolder, GetAppName(), m_szModuleName, o.wYear, o.wMonth, o.wDay, o.wHour,
                   o.wMinute, o.wSecond, n.wYear, n.wMonth, n.wDay, n.wHour, n.wMinute, n.wSecond);
+    // A name that does not fit the path field gives no file rather than a cut one.
+    if (std::strlen(name) >= MAX_PATH)
+        name[0] = '\0';
+    CopyBounded(out, MAX_PATH, name);
 }
 
 void CLogWriter::MakeFileName()
@@ -186,6 +204,8 @@ bool CLogWriter::OpenFile()
     GetLocalTime(&m_stOpenTime);
     MakeFileName();
     CreateFolderTree(m_szFolder);
+    if (!m_szFilePath[0])
+        return false;
     const int fd = ::open(m_szFilePath, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -208,7 +228,8 @@ void CLogWriter::WriteLine(const char *text)
 {
     if (m_hFile < 0 && !OpenFile())
         return;
-    struct stat st{};
+    struct stat st {
+    };
     if (::fstat(m_hFile, &st) == 0 && st.st_size > kRollOverBytes) {
         // Within the same second the new name would be this file again:
         // keep writing to it rather than reopen it on every line.
@@ -224,9 +245,9 @@ void CLogWriter::WriteLine(const char *text)
     }
     SYSTEMTIME now;
     GetLocalTime(&now);
-    char stamp[32];
-    std::snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d   %02d:%02d:%02d   ", now.wYear,
-                  now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
+    char stamp[48];
+    std::snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d   %02d:%02d:%02d   ", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond);
     // The line keeps its CR LF even when the message is cut.
     const size_t stampLen = std::strlen(stamp);
     const size_t textLen = std::min(std::strlen(text), sizeof(m_szLine) - stampLen - 2);
@@ -256,7 +277,8 @@ void PruneLogFolder(const char *folder, int megabytes)
     const DWORD listStart = GetTickCount();
     while (dirent *e = ::readdir(dir)) {
         const std::string path = std::string(folder) + e->d_name;
-        struct stat st{};
+        struct stat st {
+        };
         if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
             continue;
         if (path.size() >= MAX_PATH)

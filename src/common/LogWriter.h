@@ -2,10 +2,10 @@
 // executable, tuned by "LOG.INI" [LOG] LEVEL and SIZE.
 #pragma once
 
-#include <atomic>
-
 #include "common/MutexLock.h"
 #include "platform/wintypes.h"
+
+#include <atomic>
 
 struct LogFileEntry {
     char path[MAX_PATH];
@@ -14,7 +14,8 @@ struct LogFileEntry {
     WORD dosTime;
 };
 
-class CLogWriter {
+class CLogWriter
+{
 public:
     static CLogWriter *Instance();
     static void FreeInstance();

@@ -3,7 +3,8 @@
 
 #include <mutex>
 
-class CMutexLock {
+class CMutexLock
+{
 public:
     CMutexLock() = default;
     virtual ~CMutexLock() = default;
@@ -20,7 +21,8 @@ private:
     std::recursive_mutex m_cs;
 };
 
-class CAutoLock {
+class CAutoLock
+{
 public:
     CAutoLock() = default;
     explicit CAutoLock(CMutexLock *lock) : m_pLock(lock)

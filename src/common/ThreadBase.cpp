@@ -3,11 +3,12 @@
 #include <atomic>
 #include <system_error>
 
-namespace {
+namespace
+{
 // Ids are never reused, so a stale result stamped by a finished worker can
 // never be mistaken for the current one.
 std::atomic<DWORD> g_nextThreadId{1};
-}
+} // namespace
 
 CThreadBase::CThreadBase() = default;
 
@@ -48,7 +49,10 @@ BOOL CThreadBase::Stop(DWORD /*timeoutMs*/)
     return TRUE;
 }
 
-DWORD CThreadBase::ThreadProc(CThreadBase *self) { return self->Dispatch(); }
+DWORD CThreadBase::ThreadProc(CThreadBase *self)
+{
+    return self->Dispatch();
+}
 
 DWORD CThreadBase::Dispatch()
 {

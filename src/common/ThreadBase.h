@@ -3,15 +3,16 @@
 // is set; Stop joins the thread.
 #pragma once
 
-#include <memory>
-#include <thread>
-
 #include "platform/event.h"
 #include "platform/wintypes.h"
 
+#include <memory>
+#include <thread>
+
 typedef DWORD (*ThreadProcFn)(void *context);
 
-class CThreadBase {
+class CThreadBase
+{
 public:
     CThreadBase();
     virtual ~CThreadBase();

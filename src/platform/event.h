@@ -1,12 +1,13 @@
 // Manual-reset event: stays set until Reset, wakes every waiter.
 #pragma once
 
+#include "platform/wintypes.h"
+
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/wintypes.h"
-
-class CManualResetEvent {
+class CManualResetEvent
+{
 public:
     explicit CManualResetEvent(bool initiallySet = false) : m_bSet(initiallySet) {}
     CManualResetEvent(const CManualResetEvent &) = delete;

@@ -10,7 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Serialises read-modify-write cycles within the process.
 std::mutex g_writeMutex;
@@ -100,7 +101,8 @@ bool SaveIni(const char *fileName, const IniFile &ini)
         written += size_t(n);
     }
     // Keep the mode of the file we replace (a private file stays private).
-    struct stat st{};
+    struct stat st {
+    };
     if (::stat(fileName, &st) == 0)
         fchmod(fd, st.st_mode & 07777);
     else
@@ -112,7 +114,10 @@ bool SaveIni(const char *fileName, const IniFile &ini)
     return true;
 }
 
-bool IsComment(const std::string &trimmed) { return !trimmed.empty() && trimmed[0] == ';'; }
+bool IsComment(const std::string &trimmed)
+{
+    return !trimmed.empty() && trimmed[0] == ';';
+}
 
 // Section name of a "[name]" line, or false.
 bool ParseSection(const std::string &line, std::string &name)
@@ -220,8 +225,8 @@ DWORD GetPrivateProfileStringA(const char *section, const char *key, const char 
     IniFile ini;
     const bool loaded = fileName && LoadIni(fileName, ini);
     if (!section)
-        return CopyList(loaded ? ReadProfileSections(fileName) : std::vector<std::string>{},
-                        buffer, size);
+        return CopyList(loaded ? ReadProfileSections(fileName) : std::vector<std::string>{}, buffer,
+                        size);
     if (!key)
         return CopyList(loaded ? ReadProfileKeys(fileName, section) : std::vector<std::string>{},
                         buffer, size);
@@ -297,8 +302,7 @@ BOOL WritePrivateProfileStringA(const char *section, const char *key, const char
     return SaveIni(fileName, ini) ? TRUE : FALSE;
 }
 
-BOOL WritePrivateProfileIntA(const char *section, const char *key, int value,
-                             const char *fileName)
+BOOL WritePrivateProfileIntA(const char *section, const char *key, int value, const char *fileName)
 {
     char text[16];
     std::snprintf(text, sizeof(text), "%d", value);

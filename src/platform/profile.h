@@ -5,10 +5,10 @@
 // keeps all lines that the write does not touch.
 #pragma once
 
+#include "platform/wintypes.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/wintypes.h"
 
 // Copies the value (or the default when missing; a null default gives "")
 // into buffer, cut to size - 1 characters and always NUL-terminated.
@@ -27,8 +27,7 @@ BOOL WritePrivateProfileStringA(const char *section, const char *key, const char
                                 const char *fileName);
 
 // Convenience: writes the decimal text of value.
-BOOL WritePrivateProfileIntA(const char *section, const char *key, int value,
-                             const char *fileName);
+BOOL WritePrivateProfileIntA(const char *section, const char *key, int value, const char *fileName);
 
 // C++ conveniences over the same file model.
 std::string ReadProfileString(const std::string &fileName, const std::string &section,

@@ -3,7 +3,8 @@
 #include <atomic>
 #include <time.h>
 
-namespace {
+namespace
+{
 std::atomic<DWORD> g_tickOffset{0};
 }
 
