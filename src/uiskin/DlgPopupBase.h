@@ -1,0 +1,59 @@
+// Base of every popup dialog: borderless, painted with the popup theme's
+// frame and background, a title bar with the caption and a close button, and
+// dragging from any point that is not a control.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <QDialog>
+#include <QPoint>
+
+class CWndPopoTitle;
+class QPainter;
+
+class CDlgPopupBase : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CDlgPopupBase(QWidget *parent = nullptr);
+    ~CDlgPopupBase() override;
+
+    // Caption shown by the title bar.
+    void SetTitle(const QString &text);
+    CWndPopoTitle *GetTitleBar() const { return m_pTitle; }
+    int GetTitleHeight() const { return m_nTitleHeight; }
+    static void MoveTo(int x, int y, QWidget *window);
+
+    // Renders the popup as it would appear on screen (for previews and tests).
+    QImage RenderToImage();
+
+protected:
+    // Runs once, before the popup is first shown. Derived dialogs call the
+    // base first; it attaches the theme's control background.
+    virtual BOOL OnInitDialog();
+    virtual int OnPopupCreate() { return 0; }
+    virtual void OnPopupPaint(QPainter &) {}
+    virtual void OnPopupSize(int, int, int) {}
+
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+    void EnsureInitialised();
+
+private:
+    void PaintPopup(QPainter &painter);
+    void ApplyCtrlBackground();
+
+    CWndPopoTitle *m_pTitle = nullptr; // child, owned by Qt
+    int m_nTitleHeight = 30;
+    BOOL m_bResizable = FALSE;
+    int m_nBorderX = 6;
+    int m_nBorderY = 6;
+    bool m_bInitialised = false;
+    bool m_bManualDrag = false;
+    QPoint m_ptLast;
+};

@@ -1,0 +1,16 @@
+// COLORREF (0x00BBGGRR) to and from Qt colours.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <QColor>
+
+inline QColor ColorFromRef(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+inline COLORREF ColorToRef(const QColor &c)
+{
+    return RGB(c.red(), c.green(), c.blue());
+}
