@@ -4,11 +4,7 @@
 #include <vector>
 
 extern "C" {
-#include <spandsp/bit_operations.h>
-#include <spandsp/g711.h>
-#include <spandsp/g726.h>
-#include <spandsp/ima_adpcm.h>
-#include <spandsp/telephony.h>
+#include <spandsp.h>
 }
 
 namespace voice

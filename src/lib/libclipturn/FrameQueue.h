@@ -1,0 +1,66 @@
+// Read-ahead queue of one channel: frames of varying length kept by value in
+// one fixed byte ring, their type, length and stamp in a fixed ring of
+// descriptors. Sized once; never allocates afterwards. Every operation takes
+// the queue's own lock, so one producer and one consumer on different
+// threads may use it at once.
+#pragma once
+
+#include "common/MutexLock.h"
+
+#include <cstdint>
+#include <memory>
+
+struct QueuedFrame {
+    int type = 0;
+    int length = 0;
+    uint64_t stamp = 0;
+};
+
+class CFrameQueue
+{
+public:
+    CFrameQueue() = default;
+    CFrameQueue(const CFrameQueue &) = delete;
+    CFrameQueue &operator=(const CFrameQueue &) = delete;
+
+    // Room for frames frames and bytes bytes; frees what was held. 1, or 0
+    // when the storage could not be had (every push is then refused).
+    int Create(int frames, int bytes);
+    void Free();
+    // 1 stored; 0 refused (no descriptor or not enough free bytes).
+    int Push(const QueuedFrame &frame, const uint8_t *data);
+    // 1 and the head frame; 0 when empty. data may be NULL to skip the bytes.
+    // A frame longer than capacity is taken out without copying: -1.
+    int Pop(QueuedFrame *frame, uint8_t *data, int capacity);
+    int Clear();
+    int GetCount();
+    int GetFreeBytes();
+    int PeekHeadStamp(uint64_t *stamp);
+    // Length of the head frame, or -1 when empty.
+    int PeekHeadLength();
+    int FindFirstOfTypes(const int *types, int k, uint64_t *stamp);
+    void DropToCount(int k);
+    void DropUntil(uint64_t stamp);
+    uint64_t GetLastPushedStamp();
+
+private:
+    struct Slot {
+        QueuedFrame frame;
+        int next = 0;
+    };
+    void WriteRing(const uint8_t *data, int length);
+    void ReadRing(uint8_t *data, int length);
+
+    CMutexLock m_lock;
+    std::unique_ptr<uint8_t[]> m_pData; // m_lock
+    int m_nCapacity = 0;                // m_lock
+    int m_nReadPos = 0;                 // m_lock
+    int m_nWritePos = 0;                // m_lock
+    int m_nFreeBytes = 0;               // m_lock
+    uint64_t m_nLastStamp = 0;          // m_lock
+    int m_nSlots = 0;                   // m_lock
+    std::unique_ptr<Slot[]> m_pSlots;   // m_lock
+    int m_nCount = 0;                   // m_lock
+    int m_nHead = 0;                    // m_lock
+    int m_nTail = 0;                    // m_lock
+};

@@ -1,0 +1,178 @@
+#include "VideoDecoder.h"
+
+#include "Draw.h"
+#include "OutputApi.h"
+#include "common/CommonFunc.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <turbojpeg.h>
+
+void CVDEC::SetPictureCallback(PictureCallback callback, void *user)
+{
+    CAutoLock guard(&m_planeLock);
+    m_pfnPicture = callback;
+    m_pPictureUser = user;
+}
+
+void CVDEC::OnPicture(bool keyFrame, int width, int height, const uint8_t *y, int yStride,
+                      const uint8_t *u, const uint8_t *v, int uvStride, uint64_t time)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    int oldWidth, oldHeight;
+    GetPictureSize(&oldWidth, &oldHeight);
+    const bool sizeChanged = width != oldWidth || height != oldHeight;
+    if (m_bDrawingReady && sizeChanged) {
+        if (m_pDraw)
+            m_pDraw->FreeDraw();
+        m_bDrawingReady = false;
+    }
+    if (!m_bDrawingReady && keyFrame) {
+        if (m_pOwner)
+            m_pOwner->PostInitDraw();
+        if (m_pDraw)
+            m_pDraw->InitDraw(width, height);
+        m_bDrawingReady = true;
+    }
+    const uint32_t timeLow = static_cast<uint32_t>(time);
+    const uint32_t timeHigh = static_cast<uint32_t>(time >> 32);
+    if (m_bDrawingReady && m_pDraw) {
+        if (m_pDraw->DrawYUV420(y, yStride, u, v, uvStride, 0, timeLow, timeHigh) != 0) {
+            m_pDraw->FreeDraw();
+            m_bDrawingReady = false;
+        }
+    }
+
+    CAutoLock guard(&m_planeLock);
+    // Size and planes change together, so a capture never sees one without
+    // the other.
+    const size_t ySize = static_cast<size_t>(width) * height;
+    const size_t cSize = static_cast<size_t>(width / 2) * (height / 2);
+    if (sizeChanged || m_y.size() != ySize) {
+        m_y.assign(ySize, 0);
+        m_u.assign(cSize, 0);
+        m_v.assign(cSize, 0);
+        m_nWidth = width;
+        m_nHeight = height;
+    }
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&m_y[static_cast<size_t>(row) * width],
+                    y + static_cast<ptrdiff_t>(row) * yStride, width);
+    for (int row = 0; row < height / 2; ++row) {
+        std::memcpy(&m_u[static_cast<size_t>(row) * (width / 2)],
+                    u + static_cast<ptrdiff_t>(row) * uvStride, width / 2);
+        std::memcpy(&m_v[static_cast<size_t>(row) * (width / 2)],
+                    v + static_cast<ptrdiff_t>(row) * uvStride, width / 2);
+    }
+    if (m_pfnPicture)
+        m_pfnPicture(m_y.data(), width, m_u.data(), m_v.data(), width / 2, width, height, timeLow,
+                     timeHigh, 0, m_pPictureUser);
+}
+
+void CVDEC::Redraw()
+{
+    CAutoLock guard(&m_planeLock);
+    if (!m_bDrawingReady || m_y.empty() || m_pDraw == nullptr)
+        return;
+    m_pDraw->DrawYUV420(m_y.data(), m_nWidth, m_u.data(), m_v.data(), m_nWidth / 2, 1, 0, 0);
+}
+
+void CVDEC::GetPictureSize(int *width, int *height)
+{
+    CAutoLock guard(&m_planeLock);
+    *width = m_nWidth;
+    *height = m_nHeight;
+}
+
+bool CVDEC::ConvertToBgr(std::vector<uint8_t> &bgr)
+{
+    if (m_y.empty() || m_u.empty() || m_v.empty())
+        return false;
+    bgr.assign(static_cast<size_t>(m_nWidth) * m_nHeight * 3, 0);
+    return Output().yv12_to_rgb24(bgr.data(), m_nWidth, m_y.data(), m_u.data(), m_v.data(),
+                                  m_nWidth, m_nWidth / 2, m_nWidth, m_nHeight) == 0;
+}
+
+namespace
+{
+
+void PutLe16(uint8_t *p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutLe32(uint8_t *p, uint32_t v)
+{
+    PutLe16(p, v);
+    PutLe16(p + 2, v >> 16);
+}
+
+struct FileCloser {
+    void operator()(FILE *f) const { fclose(f); }
+};
+
+} // namespace
+
+void CVDEC::CaptureBMP(const char *path)
+{
+    CAutoLock guard(&m_planeLock);
+    if (m_y.empty() || m_u.empty() || m_v.empty()) {
+        TraceDebug("CVDEC::CaptureBMP[yuv] no picture yet");
+        return;
+    }
+    std::vector<uint8_t> bgr;
+    if (!ConvertToBgr(bgr))
+        return;
+    std::unique_ptr<FILE, FileCloser> file(path ? fopen(path, "wb") : nullptr);
+    if (!file) {
+        TraceDebug("CVDEC::CaptureBMP open file faild[%s]", path ? path : "");
+        return;
+    }
+    // Rows are padded to 4 bytes and stored bottom row first.
+    const size_t rowBytes = static_cast<size_t>(m_nWidth) * 3;
+    const size_t stride = (rowBytes + 3) & ~static_cast<size_t>(3);
+    const size_t imageBytes = stride * m_nHeight;
+    uint8_t header[54] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLe32(header + 2, static_cast<uint32_t>(54 + imageBytes));
+    PutLe32(header + 10, 54);
+    PutLe32(header + 14, 40);
+    PutLe32(header + 18, static_cast<uint32_t>(m_nWidth));
+    PutLe32(header + 22, static_cast<uint32_t>(m_nHeight));
+    PutLe16(header + 26, 1);
+    PutLe16(header + 28, 24);
+    PutLe32(header + 34, static_cast<uint32_t>(imageBytes));
+    std::vector<uint8_t> pixels(imageBytes, 0);
+    for (int row = 0; row < m_nHeight; ++row)
+        std::memcpy(&pixels[(m_nHeight - 1 - row) * stride], &bgr[row * rowBytes], rowBytes);
+    fwrite(header, 1, sizeof(header), file.get());
+    fwrite(pixels.data(), 1, pixels.size(), file.get());
+}
+
+int CVDEC::CaptureJPEG(const char *path)
+{
+    CAutoLock guard(&m_planeLock);
+    std::vector<uint8_t> bgr;
+    if (path == nullptr || !ConvertToBgr(bgr))
+        return 0;
+    tjhandle handle = tjInitCompress();
+    if (handle == nullptr)
+        return 0;
+    unsigned char *jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    // The rows are packed: the pitch is the real row length.
+    const int rc = tjCompress2(handle, bgr.data(), m_nWidth, m_nWidth * 3, m_nHeight, TJPF_BGR,
+                               &jpeg, &jpegSize, TJSAMP_420, 75, 0);
+    int ok = 0;
+    if (rc == 0) {
+        std::unique_ptr<FILE, FileCloser> file(fopen(path, "wb"));
+        if (file && fwrite(jpeg, 1, jpegSize, file.get()) == jpegSize)
+            ok = 1;
+    }
+    tjFree(jpeg);
+    tjDestroy(handle);
+    return ok;
+}

@@ -1,0 +1,71 @@
+// Picture handling shared by every video decoder: drawing through the
+// channel's draw wrapper, a packed copy of the last picture for redraws,
+// captures and the picture callback.
+#pragma once
+
+#include "common/MutexLock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class CDraw;
+
+// The engine's picture relay: planes of a decoded picture.
+typedef int (*PictureCallback)(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v,
+                               int uvStride, int width, int height, uint32_t timeLow,
+                               uint32_t timeHigh, int reserved, void *user);
+
+// Asked to post the init-draw message when drawing is (re)initialised.
+class IVideoOwner
+{
+public:
+    virtual ~IVideoOwner() = default;
+    virtual void PostInitDraw() = 0;
+};
+
+class CVDEC
+{
+public:
+    CVDEC() = default;
+    virtual ~CVDEC() = default;
+    CVDEC(const CVDEC &) = delete;
+    CVDEC &operator=(const CVDEC &) = delete;
+
+    virtual int Init() = 0;
+    // 1 when a picture came out and was handled.
+    virtual int Decode(int type, const uint8_t *data, int length, uint32_t timeLow,
+                       uint32_t timeHigh, int draw) = 0;
+    virtual int Close() { return 1; }
+
+    void SetDraw(CDraw *draw) { m_pDraw = draw; }
+    void SetOwner(IVideoOwner *owner) { m_pOwner = owner; }
+    // Callback and user value change together.
+    void SetPictureCallback(PictureCallback callback, void *user);
+
+    void OnPicture(bool keyFrame, int width, int height, const uint8_t *y, int yStride,
+                   const uint8_t *u, const uint8_t *v, int uvStride, uint64_t time);
+    void Redraw();
+    bool IsDrawingReady() const { return m_bDrawingReady.load(); }
+    void GetPictureSize(int *width, int *height);
+    void CaptureBMP(const char *path);
+    int CaptureJPEG(const char *path);
+
+protected:
+    std::atomic<bool> m_bWaitingForKey{true};
+
+private:
+    // Packed BGR rows of the last picture, top row first; false without one.
+    bool ConvertToBgr(std::vector<uint8_t> &bgr);
+
+    CDraw *m_pDraw = nullptr;
+    std::atomic<bool> m_bDrawingReady{false};
+    IVideoOwner *m_pOwner = nullptr;
+
+    CMutexLock m_planeLock;
+    int m_nWidth = 0;                       // m_planeLock
+    int m_nHeight = 0;                      // m_planeLock
+    PictureCallback m_pfnPicture = nullptr; // m_planeLock
+    void *m_pPictureUser = nullptr;         // m_planeLock
+    std::vector<uint8_t> m_y, m_u, m_v;     // m_planeLock
+};

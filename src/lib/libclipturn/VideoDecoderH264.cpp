@@ -1,0 +1,82 @@
+#include "VideoDecoderH264.h"
+
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
+CVDECH264::~CVDECH264()
+{
+    Close();
+}
+
+int CVDECH264::Init()
+{
+    if (m_bInitialised)
+        return 1;
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (codec != nullptr) {
+        m_pContext = avcodec_alloc_context3(codec);
+        m_pFrame = av_frame_alloc();
+        m_pPacket = av_packet_alloc();
+    }
+    if (m_pContext != nullptr && m_pFrame != nullptr && m_pPacket != nullptr) {
+        m_pContext->thread_count = 1;
+        if (avcodec_open2(m_pContext, codec, nullptr) == 0) {
+            m_bOpen = true;
+            m_bInitialised = true;
+        }
+    }
+    if (!m_bInitialised)
+        Close();
+    return m_bInitialised ? 1 : 0;
+}
+
+int CVDECH264::Close()
+{
+    avcodec_free_context(&m_pContext);
+    av_frame_free(&m_pFrame);
+    av_packet_free(&m_pPacket);
+    m_bOpen = false;
+    m_bInitialised = false;
+    return 1;
+}
+
+int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLow,
+                      uint32_t timeHigh, int draw)
+{
+    if (!Init())
+        return 0;
+    if (m_bWaitingForKey) {
+        if (type != 0)
+            return 0;
+        m_bWaitingForKey = false;
+    }
+    if (data == nullptr || length <= 0)
+        return 0;
+    const size_t padded = static_cast<size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (m_input.size() < padded)
+        m_input.resize(padded);
+    std::memcpy(m_input.data(), data, length);
+    std::memset(m_input.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    m_pPacket->data = m_input.data();
+    m_pPacket->size = length;
+    const int sent = avcodec_send_packet(m_pContext, m_pPacket);
+    av_packet_unref(m_pPacket);
+    if (sent < 0 && sent != AVERROR(EAGAIN))
+        return 0;
+    if (avcodec_receive_frame(m_pContext, m_pFrame) < 0)
+        return 0;
+    int result = 0;
+    if (draw && m_pFrame->data[0] != nullptr && m_pFrame->format == AV_PIX_FMT_YUV420P) {
+        const uint64_t time = (static_cast<uint64_t>(timeHigh) << 32) | timeLow;
+        OnPicture(type == 0, m_pContext->width, m_pContext->height, m_pFrame->data[0],
+                  m_pFrame->linesize[0], m_pFrame->data[1], m_pFrame->data[2],
+                  m_pFrame->linesize[1], time);
+        result = 1;
+    }
+    av_frame_unref(m_pFrame);
+    return result;
+}

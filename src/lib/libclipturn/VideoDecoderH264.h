@@ -1,0 +1,31 @@
+// H.264 frames to pictures with FFmpeg's decoder, one thread per decoder so
+// that each packet gives its picture at once.
+#pragma once
+
+#include "VideoDecoder.h"
+
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+class CVDECH264 : public CVDEC
+{
+public:
+    CVDECH264() = default;
+    ~CVDECH264() override;
+
+    int Init() override;
+    int Decode(int type, const uint8_t *data, int length, uint32_t timeLow, uint32_t timeHigh,
+               int draw) override;
+    int Close() override;
+
+private:
+    bool m_bOpen = false;
+    bool m_bInitialised = false;
+    AVCodecContext *m_pContext = nullptr;
+    AVFrame *m_pFrame = nullptr;
+    AVPacket *m_pPacket = nullptr;
+    std::vector<uint8_t> m_input; // frame bytes plus the decoder's padding
+};

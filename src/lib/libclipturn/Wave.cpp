@@ -1,0 +1,107 @@
+#include "Wave.h"
+
+#include "AudioDecoder.h"
+#include "common/CommonFunc.h"
+#include "common/LogWriter.h"
+
+#include <algorithm>
+#include <cstring>
+
+CWave::CWave()
+    : m_pFrame(new uint8_t[kFrameBufferBytes]()), m_pPcm(new int16_t[kPcmBufferBytes / 2]())
+{
+    CWavePlayer *player = nullptr;
+    if (Output().WVOpenWave(&player) == 0)
+        m_pPlayer = player;
+    Output().WVSetWriteWaveCB(m_pPlayer, this, &CWave::WriteWave);
+}
+
+CWave::~CWave()
+{
+    if (m_pPlayer != nullptr)
+        Output().WVCloseWave(m_pPlayer);
+    m_pPlayer = nullptr;
+}
+
+int CWave::SetFormat(const WAVEFORMATEX *format, int bytes)
+{
+    if (format != nullptr)
+        m_format = *format;
+    return Output().WVSetWaveFormat(m_pPlayer, &m_format, bytes);
+}
+
+int CWave::Play()
+{
+    // The stream is stopped here, so the pull is not running: PCM left from
+    // before belongs to another position.
+    m_nPcmBytes = m_nPcmPos = 0;
+    return Output().WVPlayWave(m_pPlayer);
+}
+
+int CWave::Stop()
+{
+    return Output().WVStopWave(m_pPlayer);
+}
+int CWave::Pause(int flag)
+{
+    return Output().WVPauseWave(m_pPlayer, flag);
+}
+int CWave::SetVolume(int percent)
+{
+    return Output().WVSetVolume(m_pPlayer, percent);
+}
+
+int32_t CWave::WriteWave(void *buffer, int32_t bytes, void *user)
+{
+    return static_cast<CWave *>(user)->FillBuffer(static_cast<uint8_t *>(buffer), bytes);
+}
+
+int CWave::FillBuffer(uint8_t *buffer, int bytes)
+{
+    if (buffer == nullptr || bytes <= 0)
+        return 0;
+    int written = 0;
+    while (written < bytes) {
+        if (m_nPcmPos >= m_nPcmBytes) {
+            m_nPcmBytes = m_nPcmPos = 0;
+            const int n = PullFrame();
+            if (n <= 0)
+                break;
+            m_nPcmBytes = n;
+        }
+        // Only the space that is left; the rest of the frame waits for the
+        // next pull.
+        const int n = std::min(bytes - written, m_nPcmBytes - m_nPcmPos);
+        std::memcpy(buffer + written, reinterpret_cast<uint8_t *>(m_pPcm.get()) + m_nPcmPos, n);
+        m_nPcmPos += n;
+        written += n;
+    }
+    return written;
+}
+
+int CWave::PullFrame()
+{
+    if (m_pQueue == nullptr)
+        return 0;
+    QueuedFrame frame;
+    int popped;
+    while ((popped = m_pQueue->Pop(&frame, m_pFrame.get(), kFrameBufferBytes)) < 0) {
+        CLogWriter::Instance()->WriteFormat(2, "CWave::PullFrame audio frame of %d bytes skipped",
+                                            frame.length);
+    }
+    if (popped == 0)
+        return 0;
+    if (m_bRaw) {
+        std::memcpy(m_pPcm.get(), m_pFrame.get(), static_cast<size_t>(frame.length));
+        return frame.length;
+    }
+    CADEC *decoder = m_pDecoder.load();
+    if (decoder != nullptr) {
+        int count = kPcmBufferBytes;
+        decoder->Decode(m_pFrame.get(), frame.length, m_pPcm.get(), &count);
+        return std::clamp(count, 0, kPcmBufferBytes / 2) * 2;
+    }
+    if (m_pChannel != nullptr)
+        m_pChannel->DetectAudioDecoder(m_pFrame.get(), frame.length);
+    return 0;
+}

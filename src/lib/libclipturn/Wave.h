@@ -1,0 +1,66 @@
+// The sound of one channel: a sound stream of the output library and the
+// pull callback that feeds it from the channel's audio queue. The pull runs
+// on the output library's audio thread; everything else on the engine's
+// threads while the stream is stopped or only to start, pause or stop it.
+#pragma once
+
+#include "FrameQueue.h"
+#include "OutputApi.h"
+
+#include <atomic>
+#include <memory>
+
+class CADEC;
+
+// Chooses a decoder from the first audio frame of a channel (the channel).
+class IAudioDecoderSource
+{
+public:
+    virtual ~IAudioDecoderSource() = default;
+    virtual void DetectAudioDecoder(const uint8_t *frame, int length) = 0;
+};
+
+class CWave
+{
+public:
+    static constexpr int kFrameBufferBytes = 8192;
+    // One frame's PCM at most: AAC gives 1024 samples per channel (8 channels
+    // allowed), G.711 two bytes per input byte.
+    static constexpr int kPcmBufferBytes = 32768;
+
+    CWave();
+    virtual ~CWave();
+    CWave(const CWave &) = delete;
+    CWave &operator=(const CWave &) = delete;
+
+    void SetQueue(CFrameQueue *queue) { m_pQueue = queue; }
+    void SetDecoder(CADEC *decoder) { m_pDecoder.store(decoder); }
+    void SetChannel(IAudioDecoderSource *channel) { m_pChannel = channel; }
+    void SetRaw(int raw) { m_bRaw = raw; }
+
+    int SetFormat(const WAVEFORMATEX *format, int bytes);
+    int Play();
+    int Stop();
+    int Pause(int flag);
+    int SetVolume(int percent);
+
+    // The pull callback: fills up to bytes bytes, returns the bytes written.
+    int FillBuffer(uint8_t *buffer, int bytes);
+
+private:
+    static int32_t WriteWave(void *buffer, int32_t bytes, void *user);
+    // Takes the next frame and leaves its PCM in the PCM buffer; its bytes,
+    // or 0 when there is nothing to play.
+    int PullFrame();
+
+    CWavePlayer *m_pPlayer = nullptr;
+    CFrameQueue *m_pQueue = nullptr;
+    std::atomic<CADEC *> m_pDecoder{nullptr};
+    WAVEFORMATEX m_format = {};
+    std::unique_ptr<uint8_t[]> m_pFrame;
+    std::unique_ptr<int16_t[]> m_pPcm;
+    int m_nPcmBytes = 0; // PCM of the last frame not yet handed out (pull thread)
+    int m_nPcmPos = 0;
+    IAudioDecoderSource *m_pChannel = nullptr;
+    int m_bRaw = 0;
+};
