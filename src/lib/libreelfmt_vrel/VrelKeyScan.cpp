@@ -1,0 +1,129 @@
+#include "libreelfmt_vrel/VrelKeyScan.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+constexpr size_t kForwardWindow = 65536;
+constexpr size_t kBackwardWindow = 32768;
+constexpr size_t kLastStampWindow = 4096;
+// Kept from one window to the next so that a header across the border is
+// seen whole: one byte less than a video chunk header.
+constexpr size_t kOverlap = vrel::kVideoHeaderSize - 1;
+
+} // namespace
+
+bool ReadVrelKeyProbe(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out)
+{
+    uint8_t probe[vrel::kKeyProbeSize] = {};
+    const size_t n = file.ReadAt(offset, probe, sizeof(probe));
+    VrelChunkHeader header;
+    if (!ParseVrelChunkHeader(probe, n, &header) || header.kind != VrelChunkKind::KeyFrame)
+        return false;
+    const size_t extAvailable = std::min<size_t>(header.extLength, n - vrel::kVideoHeaderSize);
+    const VrelStatus status =
+        ParseVrelStatusExtension(probe + vrel::kVideoHeaderSize, extAvailable);
+    out->offset = offset;
+    out->header = header;
+    out->backDistance = status.backDistance;
+    return true;
+}
+
+bool FindVrelKeyForward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out)
+{
+    std::vector<uint8_t> buffer(kForwardWindow);
+    int64_t windowStart = offset;
+    for (;;) {
+        const size_t n = file.ReadAt(windowStart, buffer.data(), buffer.size());
+        if (n < vrel::kTagWindow)
+            return false;
+        size_t p = 0;
+        bool jumped = false;
+        while (p + vrel::kTagWindow <= n) {
+            const VrelChunkKind kind = ClassifyVrelTag(buffer.data() + p);
+            if (kind == VrelChunkKind::None) {
+                ++p;
+                continue;
+            }
+            const int64_t chunkOffset = windowStart + static_cast<int64_t>(p);
+            if (kind == VrelChunkKind::KeyFrame) {
+                if (ReadVrelKeyProbe(file, chunkOffset, out))
+                    return true;
+                return false; // a key header cut off by the end of the file
+            }
+            VrelChunkHeader header;
+            uint8_t headerBytes[vrel::kVideoHeaderSize] = {};
+            const size_t got = file.ReadAt(chunkOffset, headerBytes, sizeof(headerBytes));
+            if (!ParseVrelChunkHeader(headerBytes, got, &header))
+                return false;
+            const uint64_t next = static_cast<uint64_t>(chunkOffset) + GetVrelChunkSize(header);
+            if (next >= static_cast<uint64_t>(file.Size()))
+                return false;
+            const uint64_t inWindow = next - static_cast<uint64_t>(windowStart);
+            if (inWindow + vrel::kTagWindow <= n) {
+                p = static_cast<size_t>(inWindow);
+                continue;
+            }
+            windowStart = static_cast<int64_t>(next);
+            jumped = true;
+            break;
+        }
+        if (jumped)
+            continue;
+        if (n < buffer.size())
+            return false; // the end of the file, no key frame behind it
+        windowStart += static_cast<int64_t>(n - (vrel::kTagWindow - 1));
+    }
+}
+
+bool FindVrelKeyBackward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out)
+{
+    std::vector<uint8_t> buffer(kBackwardWindow + kOverlap);
+    int64_t windowEnd = std::min(offset, file.Size());
+    bool first = true;
+    while (windowEnd > vrel::kDataStart) {
+        const int64_t windowStart =
+            std::max<int64_t>(vrel::kDataStart, windowEnd - static_cast<int64_t>(kBackwardWindow));
+        const size_t want = static_cast<size_t>(windowEnd - windowStart) + (first ? 0 : kOverlap);
+        const size_t n = file.ReadAt(windowStart, buffer.data(), want);
+        for (size_t p = n >= 4 ? n - 4 + 1 : 0; p-- > 0;) {
+            if (ClassifyVrelTag(buffer.data() + p) != VrelChunkKind::KeyFrame)
+                continue;
+            if (ReadVrelKeyProbe(file, windowStart + static_cast<int64_t>(p), out))
+                return true;
+        }
+        windowEnd = windowStart;
+        first = false;
+    }
+    return false;
+}
+
+bool FindVrelLastVideoStamp(const CVrelFileIo &file, uint32_t dataEnd, int64_t *stamp)
+{
+    int64_t windowEnd =
+        dataEnd != 0 ? static_cast<int64_t>(dataEnd) + vrel::kDataStart : file.Size();
+    windowEnd = std::min(windowEnd, file.Size());
+    std::vector<uint8_t> buffer(kLastStampWindow + kOverlap);
+    bool first = true;
+    while (windowEnd > vrel::kDataStart) {
+        const int64_t windowStart =
+            std::max<int64_t>(vrel::kDataStart, windowEnd - static_cast<int64_t>(kLastStampWindow));
+        const size_t want = static_cast<size_t>(windowEnd - windowStart) + (first ? 0 : kOverlap);
+        const size_t n = file.ReadAt(windowStart, buffer.data(), want);
+        for (size_t p = n >= vrel::kVideoHeaderSize ? n - vrel::kVideoHeaderSize + 1 : 0;
+             p-- > 0;) {
+            VrelChunkHeader header;
+            if (!IsVrelVideoTag(ClassifyVrelTag(buffer.data() + p)))
+                continue;
+            if (ParseVrelChunkHeader(buffer.data() + p, n - p, &header)) {
+                *stamp = header.stamp;
+                return true;
+            }
+        }
+        windowEnd = windowStart;
+        first = false;
+    }
+    return false;
+}

@@ -1,0 +1,28 @@
+// Scans of a ".h264" file for chunk tags: these files have no index, so the
+// first and last stamps, seeking and key-frame stepping all search the bytes.
+#pragma once
+
+#include "libreelfmt_vrel/VrelFileIo.h"
+#include "libreelfmt_vrel/VrelFormat.h"
+
+#include <cstdint>
+
+struct VrelKeyChunk {
+    int64_t offset = 0;
+    VrelChunkHeader header;
+    uint32_t backDistance = 0; // from the extension; 0 when it has none
+};
+
+// Reads and checks the key chunk header at offset (with the first 48
+// extension bytes); false when no complete key header stands there.
+bool ReadVrelKeyProbe(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out);
+
+// From offset on: the first key chunk, skipping other chunks by their size.
+bool FindVrelKeyForward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out);
+
+// The last key chunk that starts before offset and at or after 0x10000.
+bool FindVrelKeyBackward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out);
+
+// Stamp of the last video chunk, scanning back from 0x10000 past the data
+// end (or from the end of the file when the data end is 0).
+bool FindVrelLastVideoStamp(const CVrelFileIo &file, uint32_t dataEnd, int64_t *stamp);
