@@ -9,7 +9,7 @@
 #include <memory>
 #include <turbojpeg.h>
 
-void CVDEC::SetPictureCallback(PictureCallback callback, void *user)
+void CVDEC::SetPictureCallback(DecCallBack callback, void *user)
 {
     CAutoLock guard(&m_planeLock);
     m_pfnPicture = callback;
@@ -67,8 +67,8 @@ void CVDEC::OnPicture(bool keyFrame, int width, int height, const uint8_t *y, in
                     v + static_cast<ptrdiff_t>(row) * uvStride, width / 2);
     }
     if (m_pfnPicture)
-        m_pfnPicture(m_y.data(), width, m_u.data(), m_v.data(), width / 2, width, height, timeLow,
-                     timeHigh, 0, m_pPictureUser);
+        m_pfnPicture(m_nChannel, m_y.data(), width, m_u.data(), m_v.data(), width / 2, width,
+                     height, timeLow, timeHigh, 0, m_pPictureUser);
 }
 
 void CVDEC::Redraw()

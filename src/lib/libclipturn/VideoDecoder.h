@@ -11,10 +11,7 @@
 
 class CDraw;
 
-// The engine's picture relay: planes of a decoded picture.
-typedef int (*PictureCallback)(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v,
-                               int uvStride, int width, int height, uint32_t timeLow,
-                               uint32_t timeHigh, int reserved, void *user);
+#include "EngineCallbacks.h"
 
 // Asked to post the init-draw message when drawing is (re)initialised.
 class IVideoOwner
@@ -39,9 +36,14 @@ public:
     virtual int Close() { return 1; }
 
     void SetDraw(CDraw *draw) { m_pDraw = draw; }
-    void SetOwner(IVideoOwner *owner) { m_pOwner = owner; }
+    // The owning channel and its index (handed to the picture callback).
+    void SetOwner(IVideoOwner *owner, int channel)
+    {
+        m_pOwner = owner;
+        m_nChannel = channel;
+    }
     // Callback and user value change together.
-    void SetPictureCallback(PictureCallback callback, void *user);
+    void SetPictureCallback(DecCallBack callback, void *user);
 
     void OnPicture(bool keyFrame, int width, int height, const uint8_t *y, int yStride,
                    const uint8_t *u, const uint8_t *v, int uvStride, uint64_t time);
@@ -61,11 +63,12 @@ private:
     CDraw *m_pDraw = nullptr;
     std::atomic<bool> m_bDrawingReady{false};
     IVideoOwner *m_pOwner = nullptr;
+    int m_nChannel = 0;
 
     CMutexLock m_planeLock;
-    int m_nWidth = 0;                       // m_planeLock
-    int m_nHeight = 0;                      // m_planeLock
-    PictureCallback m_pfnPicture = nullptr; // m_planeLock
-    void *m_pPictureUser = nullptr;         // m_planeLock
-    std::vector<uint8_t> m_y, m_u, m_v;     // m_planeLock
+    int m_nWidth = 0;                   // m_planeLock
+    int m_nHeight = 0;                  // m_planeLock
+    DecCallBack m_pfnPicture = nullptr; // m_planeLock
+    void *m_pPictureUser = nullptr;     // m_planeLock
+    std::vector<uint8_t> m_y, m_u, m_v; // m_planeLock
 };

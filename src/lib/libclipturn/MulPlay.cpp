@@ -1,0 +1,351 @@
+#include "MulPlay.h"
+
+#include "common/CommonFunc.h"
+#include "platform/tick.h"
+
+CMulPlay::~CMulPlay()
+{
+    CloseAll();
+}
+
+int CMulPlay::Open(const char *pluginName, const char (*paths)[MAX_PATH], const int *channelNumbers,
+                   const HWND *windows, int count, const FilePassword *passwords, int passwordCount,
+                   int openFlag)
+{
+    CAutoLock guard(&m_playLock);
+    if (count < 1 || count > kMaxChannels || paths == nullptr || channelNumbers == nullptr ||
+        windows == nullptr)
+        return 1;
+    m_nChannelCount = count;
+    for (int i = 0; i < count; ++i) {
+        m_pChannels[i] = std::make_unique<CPlayer>();
+        m_pChannels[i]->SetOwner(this, i);
+        const int result = m_pChannels[i]->Open(pluginName, paths[i], channelNumbers[i], windows[i],
+                                                passwords, passwordCount, openFlag);
+        if (result != 0) {
+            CloseAll();
+            m_nChannelCount = 0;
+            return result;
+        }
+        const uint64_t first = m_pChannels[i]->GetFirstStamp();
+        if (i == 0 || first < m_nEarliestStart)
+            m_nEarliestStart = first;
+    }
+    int64_t duration = 0;
+    for (int i = 0; i < count; ++i) {
+        const int64_t d =
+            static_cast<int64_t>((m_pChannels[i]->GetFirstStamp() - m_nEarliestStart) / 1000) +
+            m_pChannels[i]->GetFileInfo().nDuration;
+        if (d > duration)
+            duration = d;
+    }
+    m_nDuration = static_cast<int>(duration);
+    m_nEnd = m_nEarliestStart + static_cast<uint64_t>(m_nDuration) * 1000;
+    return 0;
+}
+
+void CMulPlay::Play()
+{
+    m_bPause = 0;
+    m_bEndFlag = 0;
+    m_nRate = 0;
+    {
+        CAutoLock guard(&m_callbackLock);
+        if (m_nLastStatusTime == 0) {
+            m_nClock = m_nEarliestStart;
+            m_nLastStatusTime = m_nEarliestStart;
+        }
+    }
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->Restart();
+    }
+    m_clockThread.Start(&CMulPlay::ClockThreadProc, this);
+}
+
+void CMulPlay::Stop()
+{
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->Stop();
+    }
+    m_clockThread.Stop(INFINITE);
+}
+
+void CMulPlay::CloseAll()
+{
+    Stop();
+    for (auto &channel : m_pChannels) {
+        if (!channel)
+            continue;
+        channel->SetOwner(nullptr, 0);
+        channel->Close();
+        channel.reset();
+    }
+}
+
+DWORD CMulPlay::ClockThreadProc(void *context)
+{
+    static_cast<CMulPlay *>(context)->ClockThread();
+    return 0;
+}
+
+void CMulPlay::ClockThread()
+{
+    m_dwLastTick = GetTickCount();
+    int previousPause = m_bPause.load();
+    while (!m_clockThread.WaitStop(10)) {
+        CAutoLock guard(&m_playLock);
+        const int paused = m_bPause.load();
+        if (paused) {
+            m_clockThread.WaitStop(50);
+        } else {
+            // Time spent paused is not counted.
+            if (previousPause)
+                m_dwLastTick = GetTickCount();
+            if (CheckEnd() != 1)
+                StepClock();
+        }
+        previousPause = paused;
+    }
+}
+
+void CMulPlay::StepClock()
+{
+    const DWORD now = GetTickCount();
+    const DWORD elapsed = now - m_dwLastTick;
+    m_dwLastTick = now;
+    StepClockBy(elapsed);
+}
+
+void CMulPlay::StepClockBy(DWORD elapsed)
+{
+    const int mode = m_nFrameMode.load();
+    const int r = m_nRate.load();
+    uint32_t delta;
+    bool backwards = false;
+    if (mode == 1) {
+        delta = elapsed;
+        backwards = true;
+    } else if (mode == 2) {
+        delta = elapsed;
+    } else if (mode != 0) {
+        return;
+    } else if (r == 0) {
+        delta = elapsed;
+    } else if (r >= 11 && r <= 19) {
+        delta = elapsed * static_cast<uint32_t>(r) / 10;
+    } else if (r > 0) {
+        delta = elapsed * static_cast<uint32_t>(r + 1);
+    } else {
+        delta = elapsed / static_cast<uint32_t>(1 - r);
+    }
+    const uint64_t change = static_cast<uint64_t>(delta) * 1000;
+    if (backwards)
+        m_nClock = m_nClock.load() - change;
+    else
+        m_nClock = m_nClock.load() + change;
+}
+
+int CMulPlay::CheckEnd()
+{
+    bool allAtEnd = m_nChannelCount > 0;
+    for (int i = 0; i < m_nChannelCount && allAtEnd; ++i)
+        allAtEnd = m_pChannels[i] && m_pChannels[i]->IsAtEnd();
+    if (m_nClock.load() > m_nEnd - kEndWindow && allAtEnd) {
+        EndCallBack callback;
+        void *user;
+        {
+            CAutoLock guard(&m_callbackLock);
+            callback = m_pfnEnd;
+            user = m_pEndUser;
+        }
+        if (callback != nullptr && m_bEndFlag == 0) {
+            callback(0, user);
+            m_bEndFlag = 1;
+        }
+        return m_bEndFlag;
+    }
+    m_bEndFlag = 0;
+    return 0;
+}
+
+void CMulPlay::Pause(int flag)
+{
+    CAutoLock guard(&m_playLock);
+    m_bPause = flag;
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->PauseSound(flag);
+    }
+}
+
+int CMulPlay::SetPlayRate(int index)
+{
+    if (index == m_nRate.load())
+        return 0;
+    CAutoLock guard(&m_playLock);
+    const bool wasBackward = m_nRate.load() < 0;
+    if (wasBackward != (index < 0)) {
+        for (auto &channel : m_pChannels) {
+            if (channel)
+                channel->FlushQueues();
+        }
+    }
+    m_nRate = index;
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->FollowRate();
+    }
+    return 0;
+}
+
+int CMulPlay::GetPlayTime(int *ms) const
+{
+    if (ms != nullptr)
+        *ms = static_cast<int>(static_cast<uint32_t>((m_nClock.load() - m_nEarliestStart) / 1000));
+    return 0;
+}
+
+void CMulPlay::SetPlayTime(int ms)
+{
+    CAutoLock guard(&m_playLock);
+    const uint64_t t = m_nEarliestStart + static_cast<uint64_t>(static_cast<int64_t>(ms) * 1000);
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->Seek(t);
+    }
+    m_nClock = t;
+    CAutoLock callbacks(&m_callbackLock);
+    m_nLastStatusTime = t;
+}
+
+void CMulPlay::PlayFirstFrame()
+{
+    const DWORD start = GetTickCount();
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->ShowFirstFrame(1);
+    }
+    TraceDebug("CMulPlay::PlayFirstFrame time[%d] filenum[%d]",
+               static_cast<int>(GetTickCount() - start), m_nChannelCount);
+}
+
+int CMulPlay::PlayOneFrame(int channel, int step)
+{
+    CAutoLock guard(&m_playLock);
+    m_bPause = 1;
+    CPlayer *player = GetChannel(channel);
+    if (player == nullptr)
+        return 1;
+    if (step == 2) {
+        const uint64_t t = player->PeekNextVideoTime();
+        if (t != 0) {
+            // 50 ms ahead is the limit of the due test: the channel shows it now.
+            m_nClock = t - 50000;
+            CAutoLock callbacks(&m_callbackLock);
+            m_nLastStatusTime = t - 50000;
+        }
+    } else if (step == 1) {
+        const uint64_t t = player->FindPreviousKeyFrame(m_nClock.load());
+        if (t != 0) {
+            player->Seek(t);
+            m_nClock = t;
+            CAutoLock callbacks(&m_callbackLock);
+            m_nLastStatusTime = t;
+        }
+    }
+    return 1;
+}
+
+void CMulPlay::ReadInfoFrames()
+{
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->ReadAllInfoFrames();
+    }
+}
+
+void CMulPlay::GetFileInfo(FileInfo *out) const
+{
+    if (out == nullptr || !m_pChannels[0])
+        return;
+    *out = m_pChannels[0]->GetFileInfo();
+    out->llFirstStamp = static_cast<INT64>(m_nEarliestStart);
+    out->llLastStamp = static_cast<INT64>(m_nEnd);
+    out->nDuration = m_nDuration;
+}
+
+bool CMulPlay::IsKeyFrameOnly(int channel) const
+{
+    if (m_nFrameMode.load() != 0)
+        return true;
+    if (m_nPlayMode.load() == 1 && channel != m_nSelected.load())
+        return true;
+    const int rate = m_nRate.load();
+    return m_nMinRate.load() < rate && rate <= 6;
+}
+
+void CMulPlay::DeliverStatus(int channel, const uint8_t *data, int length, uint64_t time)
+{
+    CAutoLock guard(&m_callbackLock);
+    if (time <= m_nLastStatusTime)
+        return;
+    if (m_pfnStatus != nullptr)
+        m_pfnStatus(channel, reinterpret_cast<const GpsStatusRecord *>(data), length,
+                    static_cast<uint32_t>(time), static_cast<uint32_t>(time >> 32), m_pStatusUser);
+    m_nLastStatusTime = time;
+}
+
+void CMulPlay::PostInitDraw(int channel)
+{
+    HWND window;
+    UINT message;
+    {
+        CAutoLock guard(&m_callbackLock);
+        window = m_hInitDrawWnd;
+        message = m_nInitDrawMsg;
+    }
+    if (window != 0)
+        PostWindowMessage(window, message, static_cast<WPARAM>(channel), 0);
+}
+
+void CMulPlay::SetPlayMode(int selected, int mode)
+{
+    m_nSelected = selected;
+    m_nPlayMode = mode;
+}
+
+void CMulPlay::SetMinPlayRate(int index)
+{
+    if (index >= -6 && index <= 6)
+        m_nMinRate = index;
+}
+
+void CMulPlay::SetMsgInitDraw(HWND window, UINT message)
+{
+    CAutoLock guard(&m_callbackLock);
+    m_hInitDrawWnd = window;
+    m_nInitDrawMsg = message;
+}
+
+void CMulPlay::SetEndCallBack(void *user, EndCallBack callback)
+{
+    CAutoLock guard(&m_callbackLock);
+    m_pfnEnd = callback;
+    m_pEndUser = user;
+}
+
+void CMulPlay::SetBFrameCallBack(void *user, BFrameCallBack callback)
+{
+    CAutoLock guard(&m_callbackLock);
+    m_pfnStatus = callback;
+    m_pStatusUser = user;
+}
+
+CPlayer *CMulPlay::GetChannel(int channel) const
+{
+    if (channel < 0 || channel >= kMaxChannels)
+        return nullptr;
+    return m_pChannels[channel].get();
+}

@@ -1,0 +1,529 @@
+#include "Player.h"
+
+#include "AudioDecoder.h"
+#include "MulPlay.h"
+#include "ReelfmtMgr.h"
+#include "common/CommonFunc.h"
+#include "common/LogWriter.h"
+#include "platform/tick.h"
+
+#include <cstring>
+#include <sched.h>
+
+namespace
+{
+
+constexpr DWORD kSelectedChannelHint = 0xFF000022;
+constexpr DWORD kInfoReadHint = 0xFF000011;
+constexpr int kVideoTypes[] = {0, 1, 3};
+
+} // namespace
+
+CPlayer::CPlayer()
+    : m_pDraw(std::make_unique<CDraw>()), m_pWave(std::make_unique<CWave>()),
+      m_pDecodeBuffer(new uint8_t[kDecodeBufferBytes]())
+{
+    m_pWave->SetChannel(this);
+}
+
+CPlayer::~CPlayer()
+{
+    Close();
+}
+
+uint64_t CPlayer::StampOf(const FileFrame &frame)
+{
+    return (static_cast<uint64_t>(frame.dwTimeHigh) << 32) | frame.dwTimeLow;
+}
+
+void CPlayer::SetOwner(CMulPlay *owner, int channel)
+{
+    m_pOwner = owner;
+    m_nChannel = channel;
+}
+
+int CPlayer::Open(const char *pluginName, const char *path, int channelNumber, HWND window,
+                  const FilePassword *passwords, int passwordCount, int openFlag)
+{
+    Close();
+    int result = 1;
+    m_pFile = CReelfmtMgr::GetInstance()->OpenFile(pluginName, path, channelNumber, passwords,
+                                                   passwordCount, openFlag, &result);
+    if (!m_pFile)
+        return result;
+    std::memset(&m_fileInfo, 0, sizeof(m_fileInfo));
+    m_pFile->GetFileInfo(&m_fileInfo);
+    m_nFirstStamp = static_cast<uint64_t>(m_fileInfo.llFirstStamp);
+    m_bAtEnd = 0;
+
+    WAVEFORMATEX format;
+    std::memset(&format, 0, sizeof(format));
+    int frameBytes = 0;
+    m_nAudioCodec = -1;
+    m_nCodecParam = 0;
+    m_pFile->GetWaveFormat(&format, &frameBytes, &m_nAudioCodec, &m_nCodecParam);
+    m_pWave->SetFormat(&format, frameBytes);
+
+    CreateDecoders();
+    m_pWave->SetQueue(&m_audioQueue);
+    m_pWave->SetDecoder(m_pAudioDec.get());
+    m_pWave->SetRaw(m_nAudioCodec == -1 ? 1 : 0);
+
+    m_videoQueue.Create(kVideoQueueFrames, kVideoQueueBytes);
+    m_audioQueue.Create(kAudioQueueFrames, kAudioQueueBytes);
+    m_pDraw->SetWindow(window);
+    m_pDraw->SetIndex(m_nChannel);
+    return 0;
+}
+
+void CPlayer::CreateDecoders()
+{
+    m_pVideoDec = std::make_unique<CVDECH264>();
+    m_pVideoDec->Init();
+    m_pVideoDec->SetOwner(this, m_nChannel);
+    m_pVideoDec->SetDraw(m_pDraw.get());
+    m_pAudioDec.reset();
+    if (m_nAudioCodec != -1)
+        m_pAudioDec = CreateAudioDecoder(m_nAudioCodec, m_nCodecParam);
+}
+
+int CPlayer::Close()
+{
+    Stop();
+    if (m_pFile) {
+        m_pFile->Close();
+        m_pFile.reset();
+    }
+    if (m_pVideoDec) {
+        m_pVideoDec->Close();
+        m_pVideoDec.reset();
+    }
+    m_pWave->SetDecoder(nullptr);
+    m_pAudioDec.reset();
+    return 0;
+}
+
+int CPlayer::Stop()
+{
+    if (!m_thread.IsRunning())
+        return 1;
+    m_thread.Stop(INFINITE);
+    m_pDraw->FreeDraw();
+    if (m_bSoundOn) {
+        m_pWave->Stop();
+        m_bSoundOn = 0;
+    }
+    return 0;
+}
+
+int CPlayer::Restart()
+{
+    Stop();
+    if (!m_pFile)
+        return 1;
+    {
+        CAutoLock guard(&m_channelLock);
+        m_bDecoded = 0;
+        m_pFile->SeekBegin();
+        FlushQueues();
+    }
+    if (m_bSoundOn)
+        m_pWave->Play();
+    m_thread.Start(&CPlayer::ChannelThreadProc, this);
+    return 0;
+}
+
+DWORD CPlayer::ChannelThreadProc(void *context)
+{
+    static_cast<CPlayer *>(context)->ChannelThread();
+    return 0;
+}
+
+void CPlayer::ChannelThread()
+{
+    m_dwLastDrawTick = GetTickCount();
+    while (!m_thread.WaitStop(10)) {
+        StepLocked();
+        DWORD last = m_dwLastDrawTick.load();
+        if (IsTimeElapsed(&last, 500) && m_pVideoDec && m_pVideoDec->IsDrawingReady()) {
+            // A paused or starved channel keeps its window painted.
+            m_dwLastDrawTick = GetTickCount();
+            m_pVideoDec->Redraw();
+        }
+    }
+}
+
+void CPlayer::StepLocked()
+{
+    CAutoLock guard(&m_channelLock);
+    Step();
+}
+
+void CPlayer::Step()
+{
+    if (m_pOwner == nullptr || !m_pFile)
+        return;
+    if (m_pOwner->IsKeyFrameOnly(m_nChannel)) {
+        if (m_pOwner->GetFrameMode() == 1) {
+            if (m_videoQueue.GetCount() == 0)
+                ReadPreviousKeyFrame();
+        } else if (m_videoQueue.GetCount() == 0) {
+            Fill(1, false, true);
+        }
+    } else if (m_videoQueue.GetCount() < 10) {
+        Fill(1, false, false);
+    }
+    if (m_bDecoded == 0 || IsDue()) {
+        DecodeNext(1);
+        sched_yield();
+    }
+}
+
+void CPlayer::Fill(int count, bool first, bool keyOnly)
+{
+    int counted = 0;
+    bool seenKey = false;
+    while (counted < count) {
+        FileFrame a, b;
+        std::memset(&a, 0, sizeof(a));
+        std::memset(&b, 0, sizeof(b));
+        if (m_pOwner != nullptr && m_pOwner->IsSelectedChannel(m_nChannel))
+            b.dwType = kSelectedChannelHint;
+        if (m_pFile->ReadFrame(&a, &b) != 0) {
+            m_bAtEnd = 1;
+            return;
+        }
+        if (keyOnly) {
+            if (a.dwType != 0 && a.dwType != 3)
+                continue;
+            ++counted;
+        } else if (first && !seenKey) {
+            if (a.dwType != 0)
+                continue;
+            seenKey = true;
+            ++counted;
+        } else if (a.dwType == 0 || a.dwType == 1) {
+            ++counted;
+        }
+        PushFrame(a);
+        PushFrame(b);
+        m_bAtEnd = 0;
+    }
+}
+
+void CPlayer::PushFrame(const FileFrame &record)
+{
+    const int length = static_cast<int>(record.dwLength);
+    if (length <= 0 || record.pData == nullptr)
+        return;
+    const uint64_t stamp = StampOf(record);
+    const uint8_t *data = record.pData;
+    if (record.dwType == 2) {
+        if (length >= 3 && data[0] == 0x00 && data[1] == 0x01) {
+            // Consecutive voice frames, each as long as the first one says.
+            const int sub = data[2] * 2 + 4;
+            for (int pos = 0; length - pos >= sub; pos += sub)
+                m_audioQueue.Push({2, sub, stamp}, data + pos);
+            return;
+        }
+        if (length > CWave::kFrameBufferBytes) {
+            CLogWriter::Instance()->WriteFormat(
+                2, "CPlayer::PushFrame channel %d: audio frame of %d bytes skipped", m_nChannel,
+                length);
+            return;
+        }
+        if (!m_audioQueue.Push({2, length, stamp}, data)) {
+            TraceDebug("CAudioPlayer InputAudioData WriteFrame Failed(%d,%d)",
+                       m_audioQueue.GetCount(), m_audioQueue.GetFreeBytes());
+            m_audioQueue.DropToCount(50);
+            m_audioQueue.Push({2, length, stamp}, data);
+        }
+        return;
+    }
+    if (length > kDecodeBufferBytes) {
+        CLogWriter::Instance()->WriteFormat(
+            2, "CPlayer::PushFrame channel %d: frame of %d bytes (type %u) skipped", m_nChannel,
+            length, record.dwType);
+        return;
+    }
+    m_videoQueue.Push({static_cast<int>(record.dwType), length, stamp}, data);
+}
+
+void CPlayer::ReadPreviousKeyFrame()
+{
+    FileFrame a, b;
+    std::memset(&a, 0, sizeof(a));
+    std::memset(&b, 0, sizeof(b));
+    if (m_pFile->PreviousKeyFrame(&a, &b) != 0) {
+        ReadNext(false);
+        return;
+    }
+    PushFrame(a);
+    PushFrame(b);
+    m_bAtEnd = StampOf(a) <= m_nFirstStamp ? 1 : 0;
+}
+
+int CPlayer::ReadNext(bool keyOnly)
+{
+    for (;;) {
+        FileFrame a, b;
+        std::memset(&a, 0, sizeof(a));
+        std::memset(&b, 0, sizeof(b));
+        if (m_pFile->ReadFrame(&a, &b) != 0) {
+            m_bAtEnd = 1;
+            return 0;
+        }
+        if (keyOnly && a.dwType != 0)
+            continue;
+        PushFrame(a);
+        PushFrame(b);
+        m_bAtEnd = 0;
+        return 1;
+    }
+}
+
+bool CPlayer::IsDue()
+{
+    uint64_t t = 0;
+    if (!m_videoQueue.FindFirstOfTypes(kVideoTypes, 3, &t)) {
+        if (m_videoQueue.GetCount() > 0)
+            m_videoQueue.Clear();
+        return false;
+    }
+    if (m_pOwner == nullptr)
+        return false;
+    const uint64_t c = m_pOwner->GetClock();
+    if (m_pOwner->GetFrameMode() == 1)
+        return t > c;
+    return t < c || static_cast<int64_t>(t - c) / 1000 <= 50;
+}
+
+int CPlayer::DecodeNext(int draw)
+{
+    uint8_t *buffer = m_pDecodeBuffer.get();
+    for (;;) {
+        QueuedFrame frame;
+        const int popped = m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes);
+        if (popped == 0)
+            return 0;
+        if (popped < 0) {
+            CLogWriter::Instance()->WriteFormat(
+                2, "CPlayer::DecodeNext channel %d: frame of %d bytes skipped", m_nChannel,
+                frame.length);
+            continue;
+        }
+        if (frame.type == 3) {
+            if (m_pOwner != nullptr)
+                m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
+            continue;
+        }
+        if (WatermarkSwitch().load() == 0) {
+            m_pDraw->SetOSDText(5, "", 20, 10, 0, 0xFFFFFF);
+        } else if (m_pFile && m_pFile->IsWatermarkOn()) {
+            const int valid = m_pFile->CheckWatermark(buffer, frame.length);
+            m_pDraw->SetWatermarkLine(valid ? "WaterMark: Valid" : "WaterMark: UnValid", valid);
+        }
+        int result = 0;
+        if (m_pVideoDec)
+            result = m_pVideoDec->Decode(frame.type, buffer, frame.length,
+                                         static_cast<uint32_t>(frame.stamp),
+                                         static_cast<uint32_t>(frame.stamp >> 32), draw);
+        if (result != 0)
+            m_bDecoded = 1;
+        TraceDebug("m_pVideoDec->DecoderFrame FrameType %d", frame.type);
+        m_dwLastDrawTick = GetTickCount();
+        return result;
+    }
+}
+
+void CPlayer::Seek(uint64_t time)
+{
+    CAutoLock guard(&m_channelLock);
+    if (!m_pFile)
+        return;
+    FlushQueues();
+    m_pFile->SeekIFrame(time);
+    ShowFirstFrame(0);
+    m_pFile->SeekIFrame(time);
+    FlushQueues();
+}
+
+void CPlayer::ShowFirstFrame(int first)
+{
+    CAutoLock guard(&m_channelLock);
+    if (!m_pFile)
+        return;
+    if (first == 0) {
+        Fill(1, true, false);
+        DecodeNext(1);
+        return;
+    }
+    m_pFile->SeekBegin();
+    Fill(5, true, false);
+    if (m_videoQueue.GetCount() < 5 && m_audioQueue.GetCount() < 25)
+        Fill(5, true, false);
+    for (int i = 0; i < 5; ++i) {
+        if (DecodeNext(1) != 0)
+            break;
+    }
+}
+
+void CPlayer::FlushQueues()
+{
+    m_videoQueue.Clear();
+    m_audioQueue.Clear();
+}
+
+uint64_t CPlayer::PeekNextVideoTime()
+{
+    uint64_t t = 0;
+    return m_videoQueue.PeekHeadStamp(&t) ? t : 0;
+}
+
+uint64_t CPlayer::FindPreviousKeyFrame(uint64_t time)
+{
+    CAutoLock guard(&m_channelLock);
+    if (!m_pFile)
+        return 0;
+    for (;;) {
+        FileFrame a, b;
+        std::memset(&a, 0, sizeof(a));
+        std::memset(&b, 0, sizeof(b));
+        if (m_pFile->PreviousKeyFrame(&a, &b) != 0)
+            return 0;
+        if (StampOf(a) < time)
+            return StampOf(a);
+    }
+}
+
+int CPlayer::ReadAllInfoFrames()
+{
+    CAutoLock guard(&m_channelLock);
+    if (!m_pFile)
+        return 0;
+    for (;;) {
+        FileFrame a, b;
+        std::memset(&a, 0, sizeof(a));
+        std::memset(&b, 0, sizeof(b));
+        b.dwType = kInfoReadHint;
+        if (m_pFile->ReadFrame(&a, &b) != 0)
+            break;
+        if (a.dwType == 3 && a.dwLength > 0 && a.pData != nullptr && m_pOwner != nullptr)
+            m_pOwner->DeliverStatus(m_nChannel, a.pData, static_cast<int>(a.dwLength), StampOf(a));
+    }
+    return 0;
+}
+
+int CPlayer::ReadFirstGps(int maxReads, GpsInfo *out)
+{
+    CAutoLock guard(&m_channelLock);
+    if (!m_pFile || out == nullptr)
+        return 1;
+    for (int i = 0; i < maxReads; ++i) {
+        FileFrame a, b;
+        std::memset(&a, 0, sizeof(a));
+        std::memset(&b, 0, sizeof(b));
+        if (m_pFile->ReadFrame(&a, &b) != 0)
+            return 1;
+        const FileFrame *record = nullptr;
+        if (a.dwType == 3 && a.dwLength > 0)
+            record = &a;
+        else if (b.dwType == 3 && b.dwLength > 0)
+            record = &b;
+        if (record == nullptr || record->pData == nullptr)
+            continue;
+        const uint8_t *data = record->pData;
+        // Flags, a length word, then the GpsInfo block with its fix word first.
+        if (record->dwLength < 4 + sizeof(GpsInfo) || (data[0] & GPS_STATUS_HAS_GPS) == 0)
+            continue;
+        int32_t valid;
+        std::memcpy(&valid, data + 4, sizeof(valid));
+        if (valid == 0)
+            continue;
+        std::memcpy(out, data + 4, sizeof(GpsInfo));
+        return 0;
+    }
+    return 1;
+}
+
+void CPlayer::GetVideoSize(int *width, int *height)
+{
+    CAutoLock guard(&m_channelLock);
+    if (!m_pVideoDec) {
+        *width = 352;
+        *height = 288;
+        return;
+    }
+    m_pVideoDec->GetPictureSize(width, height);
+}
+
+int CPlayer::SoundOn()
+{
+    if (m_bSoundOn)
+        return 1;
+    if (m_pOwner != nullptr && m_pOwner->GetRate() == 0) {
+        m_audioQueue.DropUntil(m_pOwner->GetClock());
+        m_pWave->Play();
+    }
+    m_bSoundOn = 1;
+    return 0;
+}
+
+int CPlayer::SoundOff()
+{
+    if (!m_bSoundOn)
+        return 1;
+    m_pWave->Stop();
+    m_bSoundOn = 0;
+    return 0;
+}
+
+void CPlayer::PauseSound(int pause)
+{
+    CAutoLock guard(&m_channelLock);
+    if (m_bSoundOn)
+        m_pWave->Pause(pause);
+}
+
+void CPlayer::FollowRate()
+{
+    CAutoLock guard(&m_channelLock);
+    if (!m_bSoundOn || m_pOwner == nullptr)
+        return;
+    if (m_pOwner->GetRate() != 0)
+        m_pWave->Stop();
+    else
+        m_pWave->Play();
+}
+
+void CPlayer::DetectAudioDecoder(const uint8_t *frame, int length)
+{
+    std::unique_ptr<CADEC> decoder = ::DetectAudioDecoder(m_nAudioCodec, frame, length);
+    if (!decoder)
+        return;
+    m_pAudioDec = std::move(decoder);
+    m_pWave->SetDecoder(m_pAudioDec.get());
+}
+
+void CPlayer::PostInitDraw()
+{
+    if (m_pOwner != nullptr)
+        m_pOwner->PostInitDraw(m_nChannel);
+}
+
+void CPlayer::SetDecCallBack(void *user, DecCallBack callback)
+{
+    if (m_pVideoDec)
+        m_pVideoDec->SetPictureCallback(callback, user);
+}
+
+void CPlayer::CaptureBMP(const char *path)
+{
+    if (m_pVideoDec)
+        m_pVideoDec->CaptureBMP(path);
+}
+
+int CPlayer::CaptureJPEG(const char *path)
+{
+    return m_pVideoDec ? m_pVideoDec->CaptureJPEG(path) : 0;
+}

@@ -1,0 +1,120 @@
+// One channel of an open recording: its record file, window, sound and
+// worker thread. The thread keeps the queues filled and shows the video
+// frame that is due against the owner's clock.
+//
+// Locks: m_channelLock is held by the channel thread for each step and by
+// the calls from the owner (seek, sound pause, rate, single steps, first
+// picture, information reads). Inside it the owner's callback lock may be
+// taken; the queues and the decoder's plane lock are innermost. The sound is
+// pulled on the output library's thread without the channel lock.
+#pragma once
+
+#include "Draw.h"
+#include "EngineCallbacks.h"
+#include "FrameQueue.h"
+#include "Reelfmt.h"
+#include "VideoDecoderH264.h"
+#include "Wave.h"
+#include "common/MutexLock.h"
+#include "common/ThreadBase.h"
+
+#include <atomic>
+#include <memory>
+
+class CADEC;
+class CMulPlay;
+
+class CPlayer : public IVideoOwner, public IAudioDecoderSource
+{
+public:
+    static constexpr int kDecodeBufferBytes = 409600;
+    static constexpr int kVideoQueueFrames = 300;
+    static constexpr int kVideoQueueBytes = 1536000;
+    static constexpr int kAudioQueueFrames = 1000;
+    static constexpr int kAudioQueueBytes = 512000;
+
+    CPlayer();
+    ~CPlayer() override;
+    CPlayer(const CPlayer &) = delete;
+    CPlayer &operator=(const CPlayer &) = delete;
+
+    void SetOwner(CMulPlay *owner, int channel);
+    int Open(const char *pluginName, const char *path, int channelNumber, HWND window,
+             const FilePassword *passwords, int passwordCount, int openFlag);
+    int Close();
+    int Stop();
+    int Restart();
+    void Seek(uint64_t time);
+    void ShowFirstFrame(int first);
+    void FlushQueues();
+    uint64_t PeekNextVideoTime();
+    uint64_t FindPreviousKeyFrame(uint64_t time);
+    int ReadAllInfoFrames();
+    int ReadFirstGps(int maxReads, GpsInfo *out);
+    void GetVideoSize(int *width, int *height);
+    int SoundOn();
+    int SoundOff();
+    void PauseSound(int pause);
+    void FollowRate();
+    bool IsSoundOn() const { return m_bSoundOn.load() != 0; }
+    bool IsAtEnd() const { return m_bAtEnd.load() != 0; }
+    bool IsRunning() const { return m_thread.IsRunning(); }
+    const FileInfo &GetFileInfo() const { return m_fileInfo; }
+    uint64_t GetFirstStamp() const { return m_nFirstStamp; }
+    CReelfmt *GetFile() { return m_pFile.get(); }
+
+    // IAudioDecoderSource: runs on the sound thread.
+    void DetectAudioDecoder(const uint8_t *frame, int length) override;
+    // IVideoOwner
+    void PostInitDraw() override;
+
+    // Forwarders.
+    CDraw &Draw() { return *m_pDraw; }
+    CWave &Wave() { return *m_pWave; }
+    void SetDecCallBack(void *user, DecCallBack callback);
+    void CaptureBMP(const char *path);
+    int CaptureJPEG(const char *path);
+    void SetSplitScreenSound(int value) { m_nSplitSound = value; }
+
+    // One pass of the channel loop, under the channel lock (tests drive it).
+    void StepLocked();
+    // Queue contents, for tests and the owner.
+    int GetVideoQueueCount() { return m_videoQueue.GetCount(); }
+    int GetAudioQueueCount() { return m_audioQueue.GetCount(); }
+    CFrameQueue &AudioQueue() { return m_audioQueue; }
+    bool IsDue();
+    void PushFrame(const FileFrame &record);
+
+private:
+    static DWORD ChannelThreadProc(void *context);
+    void ChannelThread();
+    void Step();
+    void Fill(int count, bool first, bool keyOnly);
+    void ReadPreviousKeyFrame();
+    int ReadNext(bool keyOnly);
+    int DecodeNext(int draw);
+    void CreateDecoders();
+    static uint64_t StampOf(const FileFrame &frame);
+
+    CThreadBase m_thread;
+    int m_bDecoded = 0; // m_channelLock
+    CFrameQueue m_videoQueue;
+    CFrameQueue m_audioQueue;
+    std::unique_ptr<CDraw> m_pDraw;
+    std::unique_ptr<CWave> m_pWave;
+    std::unique_ptr<CVDECH264> m_pVideoDec;
+    std::unique_ptr<CADEC> m_pAudioDec; // set at open, or on the sound thread by detection
+    int m_nAudioCodec = -1;
+    int m_nCodecParam = 0;
+    std::unique_ptr<uint8_t[]> m_pDecodeBuffer; // m_channelLock
+    CMutexLock m_channelLock;
+    std::atomic<DWORD> m_dwLastDrawTick{0};
+    std::unique_ptr<CReelfmt> m_pFile; // m_channelLock while running
+    FileInfo m_fileInfo = {};
+    std::atomic<int> m_bAtEnd{0};
+    uint64_t m_nFirstStamp = 0;
+    std::atomic<int> m_bSoundOn{0};
+    CMulPlay *m_pOwner = nullptr;
+    int m_nChannel = 0;
+    int m_nSplitSound = 0;
+};
