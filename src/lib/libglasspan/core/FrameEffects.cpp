@@ -1,0 +1,331 @@
+#include "core/FrameEffects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+// The three planes of a YV12 picture at pitch P inside a buffer: Y, then V,
+// then U.
+struct Yv12Planes {
+    PlaneView y, v, u;
+};
+
+Yv12Planes PlanesOf(uint8_t *base, const FrameJob &job)
+{
+    const int pitch = job.surfacePitch;
+    const int chromaPitch = pitch / 2;
+    const int chromaWidth = job.width / 2;
+    const int chromaHeight = job.height / 2;
+    Yv12Planes planes;
+    planes.y = {base, pitch, job.width, job.height};
+    uint8_t *v = base + static_cast<size_t>(pitch) * job.height;
+    planes.v = {v, chromaPitch, chromaWidth, chromaHeight};
+    planes.u = {v + static_cast<size_t>(chromaPitch) * chromaHeight, chromaPitch, chromaWidth,
+                chromaHeight};
+    return planes;
+}
+
+ConstPlaneView AsConst(const PlaneView &p)
+{
+    return {p.data, p.pitch, p.width, p.height};
+}
+
+inline uint8_t *Row(const PlaneView &p, int row)
+{
+    return p.data + static_cast<ptrdiff_t>(row) * p.pitch;
+}
+inline const uint8_t *Row(const ConstPlaneView &p, int row)
+{
+    return p.data + static_cast<ptrdiff_t>(row) * p.pitch;
+}
+
+inline int Clamp(int value, int low, int high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+void CopyPlane(const ConstPlaneView &src, const PlaneView &dst)
+{
+    for (int row = 0; row < dst.height; ++row)
+        std::memcpy(Row(dst, row), Row(src, row), static_cast<size_t>(dst.width));
+}
+
+// Every sample of the rectangle takes the source sample at the top-left
+// corner of its cell (cells on the plane's grid from its top-left corner).
+void PixelatePlane(const ConstPlaneView &src, const PlaneView &dst, int left, int top, int right,
+                   int bottom, int cellWidth, int cellHeight)
+{
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, dst.width);
+    bottom = std::min(bottom, dst.height);
+    for (int row = top; row < bottom; ++row) {
+        const uint8_t *cellRow = Row(src, row / cellHeight * cellHeight);
+        uint8_t *out = Row(dst, row);
+        for (int col = left; col < right; ++col)
+            out[col] = cellRow[col / cellWidth * cellWidth];
+    }
+}
+
+// Nearest-sample zoom of one plane: output (r, c) takes source
+// (y0 + r * num / den, x0 + c * num / den), clamped to the plane so that a
+// view at the pan limit never reads past the last row or column.
+void ZoomPlane(const ConstPlaneView &src, const PlaneView &dst, int x0, int y0, int num, int den)
+{
+    const int lastRow = src.height - 1;
+    const int lastCol = src.width - 1;
+    int rowStep = 0;
+    int rowRem = 0;
+    for (int r = 0; r < dst.height; ++r) {
+        const uint8_t *in = Row(src, Clamp(y0 + rowStep, 0, lastRow));
+        uint8_t *out = Row(dst, r);
+        int colStep = 0;
+        int colRem = 0;
+        for (int c = 0; c < dst.width; ++c) {
+            out[c] = in[Clamp(x0 + colStep, 0, lastCol)];
+            // colStep = (c + 1) * num / den without a division per sample.
+            colRem += num;
+            while (colRem >= den) {
+                colRem -= den;
+                ++colStep;
+            }
+        }
+        rowRem += num;
+        while (rowRem >= den) {
+            rowRem -= den;
+            ++rowStep;
+        }
+    }
+}
+
+// Turns by 90 (clockwise = false: 270) degrees, stretched back into the
+// plane's own shape with the picture's ratio s = width / height.
+void RotatePlane(const ConstPlaneView &src, const PlaneView &dst, double s, bool by90)
+{
+    const int lastRow = src.height - 1;
+    const int lastCol = src.width - 1;
+    for (int j = 0; j < dst.width; ++j) {
+        const int down = Clamp(static_cast<int>(std::floor(j / s)), 0, lastRow);
+        const uint8_t *in = Row(src, by90 ? lastRow - down : down);
+        uint8_t *out = dst.data + j;
+        for (int i = 0; i < dst.height; ++i) {
+            const int across = Clamp(static_cast<int>(std::floor(s * i)), 0, lastCol);
+            out[static_cast<ptrdiff_t>(i) * dst.pitch] = in[by90 ? across : lastCol - across];
+        }
+    }
+}
+
+void Rotate180Plane(const ConstPlaneView &src, const PlaneView &dst)
+{
+    for (int i = 0; i < dst.height; ++i) {
+        const uint8_t *in = Row(src, src.height - 1 - i);
+        uint8_t *out = Row(dst, i);
+        for (int j = 0; j < dst.width; ++j)
+            out[j] = in[src.width - 1 - j];
+    }
+}
+
+void MirrorLeftRightPlane(const ConstPlaneView &src, const PlaneView &dst)
+{
+    for (int i = 0; i < dst.height; ++i) {
+        const uint8_t *in = Row(src, i);
+        uint8_t *out = Row(dst, i);
+        for (int j = 0; j < dst.width; ++j)
+            out[j] = in[src.width - 1 - j];
+    }
+}
+
+void MirrorUpDownPlane(const ConstPlaneView &src, const PlaneView &dst)
+{
+    for (int i = 0; i < dst.height; ++i)
+        std::memcpy(Row(dst, i), Row(src, src.height - 1 - i), static_cast<size_t>(dst.width));
+}
+
+template <typename PlaneFn>
+void ForEachPlane(const FrameJob &job, const uint8_t *src, uint8_t *dst, PlaneFn fn)
+{
+    const Yv12Planes in = PlanesOf(const_cast<uint8_t *>(src), job);
+    const Yv12Planes out = PlanesOf(dst, job);
+    fn(AsConst(in.y), out.y);
+    fn(AsConst(in.v), out.v);
+    fn(AsConst(in.u), out.u);
+}
+
+bool JobIsUsable(const FrameJob &job)
+{
+    const int w = job.width;
+    const int h = job.height;
+    if (w <= 0 || h <= 0 || job.surfacePitch < w)
+        return false;
+    if (!job.srcY || !job.srcU || !job.srcV || !job.workBuffer1 || !job.workBuffer2 || !job.surface)
+        return false;
+    if (job.srcYStride < w || job.srcUStride < w / 2 || job.srcVStride < w / 2)
+        return false;
+    const size_t need = FrameSurfaceBytes(h, job.surfacePitch);
+    return job.workBufferBytes >= need && job.surfaceBytes >= need;
+}
+
+int CellSize(int value)
+{
+    return value > 0 ? value : kMosaicCell;
+}
+
+} // namespace
+
+POINT EffectiveZoomOrigin(const FrameJob &job)
+{
+    const int span = ZoomSpan(job.zoomFactor);
+    int x = job.originX;
+    int y = job.originY;
+    if (job.panActive) {
+        x += job.panStartX - job.panCurrentX;
+        y += job.panStartY - job.panCurrentY;
+    }
+    return {Clamp(x, 0, 1000 - span), Clamp(y, 0, 1000 - span)};
+}
+
+void CopyPlanes(const FrameJob &job, uint8_t *work)
+{
+    const Yv12Planes out = PlanesOf(work, job);
+    const int cw = job.width / 2;
+    const int ch = job.height / 2;
+    CopyPlane({job.srcY, job.srcYStride, job.width, job.height}, out.y);
+    CopyPlane({job.srcV, job.srcVStride, cw, ch}, out.v);
+    CopyPlane({job.srcU, job.srcUStride, cw, ch}, out.u);
+}
+
+void PixelateRect(const FrameJob &job, uint8_t *work, const RECT &rect)
+{
+    const Yv12Planes out = PlanesOf(work, job);
+    const int cellW = CellSize(job.mosaicCellWidth);
+    const int cellH = CellSize(job.mosaicCellHeight);
+    const int cw = job.width / 2;
+    const int ch = job.height / 2;
+    // Values come from the source planes, not from the work buffer.
+    PixelatePlane({job.srcY, job.srcYStride, job.width, job.height}, out.y, rect.left, rect.top,
+                  rect.right, rect.bottom, cellW, cellH);
+    const int left = rect.left / 2;
+    const int top = rect.top / 2;
+    const int right = rect.right / 2;
+    const int bottom = rect.bottom / 2;
+    PixelatePlane({job.srcV, job.srcVStride, cw, ch}, out.v, left, top, right, bottom, cellW,
+                  cellH);
+    PixelatePlane({job.srcU, job.srcUStride, cw, ch}, out.u, left, top, right, bottom, cellW,
+                  cellH);
+}
+
+void PixelateMosaics(const FrameJob &job, uint8_t *work)
+{
+    auto pixelate = [&](const RECT &perMille) {
+        const int left = std::max<int>(perMille.left, 0);
+        const int top = std::max<int>(perMille.top, 0);
+        const int right = std::min<int>(perMille.right, 1000);
+        const int bottom = std::min<int>(perMille.bottom, 1000);
+        if (left >= right || top >= bottom)
+            return;
+        const auto toPixels = [](int value, int size) {
+            return static_cast<LONG>(static_cast<long long>(value) * size / 1000);
+        };
+        const RECT pixels = {toPixels(left, job.width), toPixels(top, job.height),
+                             toPixels(right, job.width), toPixels(bottom, job.height)};
+        PixelateRect(job, work, pixels);
+    };
+    if (job.currentMosaicValid)
+        pixelate(job.currentMosaic);
+    for (const RECT &rect : job.mosaics)
+        pixelate(rect);
+}
+
+bool ApplyZoom(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    const int factor = job.zoomFactor;
+    if (factor < 2)
+        return false;
+    const POINT origin = EffectiveZoomOrigin(job);
+    const int x0 = static_cast<int>(static_cast<long long>(job.width) * origin.x / 1000);
+    const int y0 = static_cast<int>(static_cast<long long>(job.height) * origin.y / 1000);
+    // Integer zoom: r / f; percentage zoom: r * 100 / p.
+    const int num = factor > 100 ? 100 : 1;
+    const Yv12Planes in = PlanesOf(const_cast<uint8_t *>(src), job);
+    const Yv12Planes out = PlanesOf(dst, job);
+    ZoomPlane(AsConst(in.y), out.y, x0, y0, num, factor);
+    ZoomPlane(AsConst(in.v), out.v, x0 / 2, y0 / 2, num, factor);
+    ZoomPlane(AsConst(in.u), out.u, x0 / 2, y0 / 2, num, factor);
+    return true;
+}
+
+bool ApplyRotation(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    const int flags = job.mirrorFlags;
+    const double s = static_cast<double>(job.width) / static_cast<double>(job.height);
+    if (flags & kRotate90)
+        ForEachPlane(job, src, dst, [s](const ConstPlaneView &in, const PlaneView &out) {
+            RotatePlane(in, out, s, true);
+        });
+    else if (flags & kRotate180)
+        ForEachPlane(job, src, dst, Rotate180Plane);
+    else if (flags & kRotate270)
+        ForEachPlane(job, src, dst, [s](const ConstPlaneView &in, const PlaneView &out) {
+            RotatePlane(in, out, s, false);
+        });
+    else
+        return false;
+    return true;
+}
+
+bool ApplyMirror(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    if (job.mirrorFlags & kMirrorLeftRight)
+        ForEachPlane(job, src, dst, MirrorLeftRightPlane);
+    else if (job.mirrorFlags & kMirrorUpDown)
+        ForEachPlane(job, src, dst, MirrorUpDownPlane);
+    else
+        return false;
+    return true;
+}
+
+bool ProcessFrameJob(const FrameJob &job)
+{
+    if (!JobIsUsable(job))
+        return false;
+    uint8_t *current = job.workBuffer1;
+    uint8_t *other = job.workBuffer2;
+    CopyPlanes(job, current);
+    PixelateMosaics(job, current);
+    if (ApplyZoom(job, current, other))
+        std::swap(current, other);
+    if (ApplyRotation(job, current, other))
+        std::swap(current, other);
+    if (ApplyMirror(job, current, other))
+        std::swap(current, other);
+    std::memcpy(job.surface, current, FrameSurfaceBytes(job.height, job.surfacePitch));
+    return true;
+}
+
+void ComputePresentRects(const FrameJob &job, RECT *source, RECT *destination)
+{
+    if (source)
+        *source = {0, 0, job.width, job.height};
+    if (!destination)
+        return;
+    *destination = {0, 0, 0, 0};
+    const long long cw = job.clientWidth;
+    const long long ch = job.clientHeight;
+    if (!(job.mirrorFlags & kKeepAspect) || !job.window || cw <= 0 || ch <= 0 || job.width <= 0 ||
+        job.height <= 0)
+        return;
+    long long pw = job.width;
+    long long ph = job.height;
+    if (job.mirrorFlags & (kRotate90 | kRotate270))
+        std::swap(pw, ph);
+    if (cw * ph < ch * pw) {
+        const long long t = (ch - cw * ph / pw) / 2;
+        *destination = {0, static_cast<LONG>(t), static_cast<LONG>(cw), static_cast<LONG>(ch - t)};
+    } else if (cw * ph > ch * pw) {
+        const long long l = (cw - ch * pw / ph) / 2;
+        *destination = {static_cast<LONG>(l), 0, static_cast<LONG>(cw - l), static_cast<LONG>(ch)};
+    }
+}

@@ -1,0 +1,54 @@
+// The software frame effects of the GL displayer: a decoded picture goes
+// through mosaics, zoom with pan, rotation and mirror into a YV12 surface.
+// Each stage reads one work buffer and writes the other; nothing is allocated
+// per picture. All functions are pure and may run on any thread; a job must
+// not be shared between threads while it is processed.
+#pragma once
+
+#include "core/FrameJob.h"
+#include "platform/wintypes.h"
+
+// One plane of a YV12 picture inside a buffer.
+struct PlaneView {
+    uint8_t *data;
+    int pitch;
+    int width;
+    int height;
+};
+struct ConstPlaneView {
+    const uint8_t *data;
+    int pitch;
+    int width;
+    int height;
+};
+
+// Runs the whole pipeline (CopyPlanes, PixelateMosaics, ApplyZoom,
+// ApplyRotation, ApplyMirror) and copies the result into job.surface in one
+// piece of FrameSurfaceBytes bytes. Returns false, touching nothing, when the
+// job is not usable: a null plane or buffer, a size that is not positive, a
+// pitch below the width, a stride below its plane's width, or buffers smaller
+// than FrameWorkBufferBytes / FrameSurfaceBytes.
+bool ProcessFrameJob(const FrameJob &job);
+
+// Source and destination rectangles for presenting the surface in the window.
+// source = (0, 0, width, height). The destination is empty (present the whole
+// picture over the whole client area) unless keep-aspect is set, the window
+// exists and its client area is not empty; then it is the largest centred
+// rectangle of the picture's shape (turned by 90 or 270 degrees when those
+// flags are set), with integer margins.
+void ComputePresentRects(const FrameJob &job, RECT *source, RECT *destination);
+
+// The stages, exposed for tests. Each writes every sample of the planes it
+// produces. Planes of the work buffers are at pitch P (Y) and P / 2 (U, V).
+void CopyPlanes(const FrameJob &job, uint8_t *work);
+void PixelateMosaics(const FrameJob &job, uint8_t *work);
+// rect in picture pixels, clipped to the picture by the caller.
+void PixelateRect(const FrameJob &job, uint8_t *work, const RECT &rect);
+// Return true when they wrote dst (false: the stage does nothing at these settings).
+bool ApplyZoom(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+bool ApplyRotation(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+bool ApplyMirror(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+
+// The visible origin for this picture: the stored one, shifted by the pan
+// while a pan is active, clamped to 0..1000 - span.
+POINT EffectiveZoomOrigin(const FrameJob &job);
