@@ -10,7 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kHeaderBytes = 2048;
 constexpr uint32_t kMoviListOffset = 2036;
@@ -44,7 +45,8 @@ uint32_t FourCC(const char *s)
 }
 
 // Little-endian header builder over a fixed 2048-byte block.
-class HeaderBuilder {
+class HeaderBuilder
+{
 public:
     HeaderBuilder() { m_bytes.fill(0); }
     size_t Pos() const { return m_pos; }
@@ -91,9 +93,13 @@ struct AviFile {
     bool duplicate = false;
 };
 
-namespace {
+namespace
+{
 
-void SetError(int code) { g_lastError = code; }
+void SetError(int code)
+{
+    g_lastError = code;
+}
 
 bool WriteAll(int fd, const void *data, size_t length, uint64_t offset)
 {
@@ -357,9 +363,15 @@ void AviSetAudioFlags(AviFile *a, DWORD flags)
         a->audioFlags = flags;
 }
 
-long AviVideoFrames(const AviFile *a) { return a ? a->videoFrames : 0; }
+long AviVideoFrames(const AviFile *a)
+{
+    return a ? a->videoFrames : 0;
+}
 
-int AviGetLastError() { return g_lastError; }
+int AviGetLastError()
+{
+    return g_lastError;
+}
 
 int AviClose(AviFile *a)
 {
@@ -392,7 +404,8 @@ int AviClose(AviFile *a)
     }
     HeaderBuilder h;
     BuildHeader(*a, true, uint32_t(a->position - 8), moviSize, flags, h);
-    if (!WriteAll(a->fd, h.Data(), kHeaderBytes, 0) || ::ftruncate(a->fd, off_t(a->position)) != 0) {
+    if (!WriteAll(a->fd, h.Data(), kHeaderBytes, 0) ||
+        ::ftruncate(a->fd, off_t(a->position)) != 0) {
         SetError(AVI_ERR_HEADER);
         result = -1;
     }

@@ -4,9 +4,9 @@
 // reads) and for good at close, followed by the "idx1" index.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/wintypes.h"
+
+#include <cstdint>
 
 struct AviFile;
 

@@ -1,13 +1,14 @@
 #include "GpsTextRecord.h"
 
+#include "reelfmt_api.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 
-#include "reelfmt_api.h"
-
-namespace {
+namespace
+{
 
 // Fixed-point text without the C locale's decimal separator.
 void AppendFixed(std::string &out, double value, int precision)
@@ -41,7 +42,10 @@ void AppendCoordinate(std::string &out, double degrees, char positive, char nega
     out += v >= 0 ? positive : negative;
 }
 
-int16_t ReadI16(const uint8_t *p) { return int16_t(uint16_t(p[0] | (p[1] << 8))); }
+int16_t ReadI16(const uint8_t *p)
+{
+    return int16_t(uint16_t(p[0] | (p[1] << 8)));
+}
 
 } // namespace
 
@@ -101,8 +105,7 @@ void BuildGpsTextRecord(const uint8_t *status, size_t length, uint64_t stampUs,
             GpsInfo gps;
             std::memcpy(&gps, status + 4, sizeof(gps));
             if (gps.nValid) {
-                const std::string sentence =
-                    BuildGprmc(gps, int64_t(stampUs / 1000000u));
+                const std::string sentence = BuildGprmc(gps, int64_t(stampUs / 1000000u));
                 std::memcpy(out, sentence.data(),
                             std::min(sentence.size(), kGpsTextSentenceBytes - 1));
             }

@@ -1,0 +1,188 @@
+#include "AviWriter.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::vector<uint8_t> Slurp(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t U32(const std::vector<uint8_t> &b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+}
+uint16_t U16(const std::vector<uint8_t> &b, size_t at)
+{
+    return uint16_t(b[at] | (b[at + 1] << 8));
+}
+std::string Tag(const std::vector<uint8_t> &b, size_t at)
+{
+    return std::string(reinterpret_cast<const char *>(&b[at]), 4);
+}
+
+std::string RunCommand(const std::string &cmd)
+{
+    std::string out;
+    if (FILE *p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof(buf), p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+class AviWriterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("corvane-avi-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(AviWriterTest, HeaderChunksAndIndex)
+{
+    const fs::path path = dir / "clip.avi";
+    AviFile *avi = AviOpenOutput(path.c_str());
+    ASSERT_NE(avi, nullptr);
+    AviSetVideo(avi, 352, 288, 25.0, "H264");
+    AviSetAudio(avi, 1, 8000, 16, 1, 128000);
+    AviSetClipRange(avi, 100, 160);
+    std::vector<uint8_t> frame(1001, 0xAB), audio(321, 0x11), text(432, 0x22);
+    ASSERT_EQ(AviWriteFrame(avi, frame.data(), long(frame.size()), true), 0);
+    ASSERT_EQ(AviWriteAudio(avi, audio.data(), long(audio.size())), 0);
+    ASSERT_EQ(AviWriteText(avi, text.data(), long(text.size())), 0);
+    ASSERT_EQ(AviWriteFrame(avi, frame.data(), 10, false), 0);
+    ASSERT_EQ(AviClose(avi), 0);
+
+    const auto b = Slurp(path);
+    ASSERT_GT(b.size(), 2048u);
+    EXPECT_EQ(Tag(b, 0), "RIFF");
+    EXPECT_EQ(U32(b, 4), b.size() - 8);
+    EXPECT_EQ(Tag(b, 24), "avih");
+    EXPECT_EQ(U32(b, 32), 40000u); // microseconds per frame
+    EXPECT_EQ(U32(b, 44), 0x110u); // has index, interleaved
+    EXPECT_EQ(U32(b, 48), 2u);     // frames
+    EXPECT_EQ(U32(b, 56), 2u);     // streams
+    EXPECT_EQ(U32(b, 64), 352u);
+    EXPECT_EQ(U32(b, 68), 288u);
+    EXPECT_EQ(U32(b, 76), 25u);  // reserved: frame rate
+    EXPECT_EQ(U32(b, 80), 100u); // clip start
+    EXPECT_EQ(U32(b, 84), 160u); // clip end
+    EXPECT_EQ(Tag(b, 108), "vids");
+    EXPECT_EQ(U32(b, 128), 1000000u);  // scale
+    EXPECT_EQ(U32(b, 132), 25000000u); // rate
+    EXPECT_EQ(U32(b, 192), 304128u);   // image size
+    EXPECT_EQ(Tag(b, 232), "auds");
+    EXPECT_EQ(U32(b, 252), 1u);     // scale = S / 4
+    EXPECT_EQ(U32(b, 256), 16000u); // rate = bit rate / 8
+    EXPECT_EQ(U32(b, 264), 321u);   // length = audio bytes
+    EXPECT_EQ(U16(b, 296), 1u);     // format tag
+    EXPECT_EQ(U32(b, 300), 8000u);
+    EXPECT_EQ(U32(b, 304), 16000u); // average bytes per second
+    EXPECT_EQ(Tag(b, 312), "LIST");
+    EXPECT_EQ(Tag(b, 320), "INFO");
+    EXPECT_EQ(Tag(b, 396), "JUNK"); // one audio track
+    EXPECT_EQ(U32(b, 400), 1632u);
+    EXPECT_EQ(Tag(b, 2036), "LIST");
+    EXPECT_EQ(Tag(b, 2044), "movi");
+
+    // Chunks: an odd length is padded; the text chunk of 432 takes 440 bytes.
+    size_t at = 2048;
+    const std::pair<const char *, size_t> chunks[] = {
+        {"00dc", 1001}, {"01wb", 321}, {kAviTextChunkId, 432}, {"00dc", 10}};
+    for (const auto &[id, length] : chunks) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Tag(b, at), id);
+        EXPECT_EQ(U32(b, at + 4), length);
+        at += 8 + length + (length & 1);
+    }
+    EXPECT_EQ(U32(b, 2040), at - 2044); // movi size
+    EXPECT_EQ(Tag(b, at), "idx1");
+    EXPECT_EQ(U32(b, at + 4), 64u);
+    EXPECT_EQ(U32(b, at + 12), 0x10u); // key frame flag
+    EXPECT_EQ(U32(b, at + 16), 2048u); // offsets from the file start
+    EXPECT_EQ(U32(b, at + 28), 0u);
+    EXPECT_EQ(at + 8 + 64, b.size());
+}
+
+TEST_F(AviWriterTest, LargeIndexAndOtherPlayersReadIt)
+{
+    const fs::path path = dir / "many.avi";
+    AviFile *avi = AviOpenOutput(path.c_str());
+    ASSERT_NE(avi, nullptr);
+    AviSetVideo(avi, 64, 48, 25.0, "MJPG");
+    AviSetAudio(avi, 1, 8000, 16, 1, 128000);
+    const std::vector<uint8_t> pcm(640, 0);
+    const std::vector<uint8_t> text(432, 0x20);
+    for (int i = 0; i < 2500; ++i) {
+        ASSERT_EQ(AviWriteFrame(avi, "\xFF\xD8\xFF\xD9", 4, true), 0);
+        ASSERT_EQ(AviWriteAudio(avi, pcm.data(), long(pcm.size())), 0);
+        if (i % 100 == 0) {
+            ASSERT_EQ(AviWriteText(avi, text.data(), long(text.size())), 0);
+        }
+    }
+    ASSERT_EQ(AviClose(avi), 0);
+    const auto b = Slurp(path);
+    const size_t entries = 5000 + 25;
+    EXPECT_EQ(U32(b, b.size() - 16 * entries - 4), 16 * entries); // index grew past 4096
+
+    if (system("command -v ffprobe >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffprobe missing";
+    const std::string out = RunCommand("ffprobe -v error -count_packets -show_entries "
+                                       "stream=codec_type,nb_read_packets,width,height,sample_rate "
+                                       "-of compact '" +
+                                       path.string() + "'");
+    EXPECT_NE(out.find("codec_type=video|width=64|height=48|nb_read_packets=2500"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("codec_type=audio|sample_rate=8000|nb_read_packets=2500"), std::string::npos)
+        << out;
+}
+
+TEST_F(AviWriterTest, SizeLimitAndFailuresLeaveAConsistentFile)
+{
+    EXPECT_EQ(AviOpenOutput((dir / "no/such/folder.avi").c_str()), nullptr);
+    EXPECT_EQ(AviGetLastError(), AVI_ERR_OPEN);
+    EXPECT_EQ(AviWriteFrame(nullptr, "x", 1, true), -1);
+    EXPECT_EQ(AviClose(nullptr), -1);
+
+    const fs::path path = dir / "limit.avi";
+    AviFile *avi = AviOpenOutput(path.c_str());
+    ASSERT_NE(avi, nullptr);
+    AviSetVideo(avi, 16, 16, 25.0, "H264");
+    ASSERT_EQ(AviWriteFrame(avi, "abcd", 4, true), 0);
+    // A chunk that would pass the size limit is refused, nothing written.
+    static const char big[1] = {0};
+    EXPECT_EQ(AviWriteFrame(avi, big, long(kAviMaxFileBytes), false), -1);
+    EXPECT_EQ(AviGetLastError(), AVI_ERR_SIZE_LIMIT);
+    EXPECT_EQ(AviVideoFrames(avi), 1);
+    ASSERT_EQ(AviClose(avi), 0);
+    const auto b = Slurp(path);
+    EXPECT_EQ(U32(b, 4), b.size() - 8);
+    EXPECT_EQ(U32(b, 48), 1u);
+    EXPECT_EQ(b.size(), 2048u + 12 + 8 + 16);
+}
