@@ -1,0 +1,157 @@
+#include "corvane/foundation/HandOff.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <unistd.h>
+
+namespace
+{
+constexpr quint32 kMagic = 0x43564831; // "CVH1"
+constexpr quint8 kAnswerAccepted = 1;
+constexpr quint8 kAnswerRefused = 0;
+// Bigger requests are not ours; they are dropped unread.
+constexpr qint64 kMaxRequestBytes = 64 * 1024;
+constexpr int kMaxPathChars = 4096;
+} // namespace
+
+QString HandOffSocketName()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return runtime + "/corvane-handoff";
+    return QStringLiteral("corvane-handoff-%1").arg(::getuid());
+}
+
+bool IsValidHandOff(int type, const QString &path)
+{
+    switch (type) {
+    case kHandOffNothing:
+        return path.isEmpty();
+    case kHandOffFile:
+        return !path.isEmpty() && QFileInfo(path).isFile();
+    case kHandOffFolder:
+        return !path.isEmpty() && QFileInfo(path).isDir();
+    default:
+        return false;
+    }
+}
+
+HandOffResult SendHandOff(int type, const QString &path, int timeoutMs, const QString &socketName)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketName);
+    if (!socket.waitForConnected(timeoutMs))
+        return HandOffResult::NoInstance;
+
+    QByteArray request;
+    {
+        QDataStream out(&request, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        // The running instance has another working folder.
+        const QString absolute = path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+        out << kMagic << qint32(type) << absolute;
+    }
+    QByteArray framed;
+    {
+        QDataStream out(&framed, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(request.size());
+    }
+    framed += request;
+    socket.write(framed);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return HandOffResult::Refused;
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return HandOffResult::Refused;
+    }
+    char answer = 0;
+    socket.read(&answer, 1);
+    socket.disconnectFromServer();
+    return static_cast<quint8>(answer) == kAnswerAccepted ? HandOffResult::Accepted
+                                                          : HandOffResult::Refused;
+}
+
+CHandOffServer::CHandOffServer(QObject *parent) : QObject(parent)
+{
+}
+
+CHandOffServer::~CHandOffServer() = default;
+
+bool CHandOffServer::Listen(const QString &socketName)
+{
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
+        connect(m_server, &QLocalServer::newConnection, this, &CHandOffServer::OnNewConnection);
+    }
+    if (m_server->listen(socketName))
+        return true;
+    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
+        // Someone answers there: that instance is the running one.
+        QLocalSocket probe;
+        probe.connectToServer(socketName);
+        if (probe.waitForConnected(500))
+            return false;
+        QLocalServer::removeServer(socketName);
+        return m_server->listen(socketName);
+    }
+    return false;
+}
+
+QString CHandOffServer::SocketPath() const
+{
+    return m_server ? m_server->fullServerName() : QString();
+}
+
+void CHandOffServer::OnNewConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        if (socket->bytesAvailable() > 0)
+            OnReadyRead(socket);
+    }
+}
+
+void CHandOffServer::OnReadyRead(QLocalSocket *socket)
+{
+    if (socket->bytesAvailable() < 4)
+        return;
+    QDataStream sizeIn(socket->peek(4));
+    sizeIn.setVersion(QDataStream::Qt_6_0);
+    quint32 size = 0;
+    sizeIn >> size;
+    if (size > kMaxRequestBytes) {
+        socket->write(reinterpret_cast<const char *>(&kAnswerRefused), 1);
+        socket->disconnectFromServer();
+        return;
+    }
+    if (socket->bytesAvailable() < 4 + static_cast<qint64>(size))
+        return;
+    socket->read(4);
+    const QByteArray request = socket->read(size);
+
+    QDataStream in(request);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    qint32 type = -1;
+    QString path;
+    in >> magic >> type >> path;
+    const bool wellFormed = in.status() == QDataStream::Ok && magic == kMagic &&
+                            path.size() <= kMaxPathChars && in.atEnd();
+    const bool accepted = wellFormed && IsValidHandOff(type, path);
+    const quint8 answer = accepted ? kAnswerAccepted : kAnswerRefused;
+    socket->write(reinterpret_cast<const char *>(&answer), 1);
+    socket->flush();
+    socket->disconnectFromServer();
+    if (!accepted)
+        return;
+    if (type == kHandOffNothing)
+        emit activationRequested();
+    else
+        emit handOffReceived(type, path);
+}
