@@ -1,0 +1,131 @@
+#include "lib/libreelfmt/FolderListing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace
+{
+
+bool MatchFrom(const char *p, const char *n)
+{
+    // Iterative match with back-tracking to the last "*".
+    const char *star = nullptr;
+    const char *resume = nullptr;
+    while (*n) {
+        if (*p == '*') {
+            star = p++;
+            resume = n;
+        } else if (*p == '?' || (*p && std::tolower(static_cast<unsigned char>(*p)) ==
+                                           std::tolower(static_cast<unsigned char>(*n)))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*')
+        ++p;
+    return *p == '\0';
+}
+
+struct DirCloser {
+    void operator()(DIR *dir) const { closedir(dir); }
+};
+
+} // namespace
+
+bool MatchWildcard(const char *pattern, const char *name)
+{
+    if (!pattern || !name)
+        return false;
+    if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0)
+        return true;
+    if (MatchFrom(pattern, name))
+        return true;
+    // "x*.*" style patterns also take names without an extension.
+    size_t len = std::strlen(pattern);
+    if (len >= 2 && std::strcmp(pattern + len - 2, ".*") == 0 && !std::strchr(name, '.')) {
+        std::string head(pattern, len - 2);
+        return MatchFrom(head.c_str(), name);
+    }
+    return false;
+}
+
+bool ListFolderEntries(const std::string &folder, const char *pattern,
+                       std::vector<FolderEntry> &entries)
+{
+    std::string dirPath = folder.empty() ? std::string(".") : folder;
+    std::unique_ptr<DIR, DirCloser> dir(opendir(dirPath.c_str()));
+    if (!dir)
+        return false;
+    std::vector<FolderEntry> found;
+    while (struct dirent *ent = readdir(dir.get())) {
+        if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0)
+            continue;
+        if (!MatchWildcard(pattern, ent->d_name))
+            continue;
+        FolderEntry entry;
+        entry.name = ent->d_name;
+        if (ent->d_type == DT_DIR) {
+            entry.isFolder = true;
+        } else if (ent->d_type == DT_LNK || ent->d_type == DT_UNKNOWN) {
+            struct stat st {
+            };
+            std::string full = JoinPath(folder, entry.name);
+            entry.isFolder = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        found.push_back(std::move(entry));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
+    entries.insert(entries.end(), std::make_move_iterator(found.begin()),
+                   std::make_move_iterator(found.end()));
+    return true;
+}
+
+char PathSeparatorOf(const std::string &path)
+{
+    return path.find('\\') != std::string::npos ? '\\' : '/';
+}
+
+std::string JoinPath(const std::string &folder, const std::string &name)
+{
+    if (folder.empty())
+        return name;
+    char last = folder.back();
+    if (last == '/' || last == '\\')
+        return folder + name;
+    return folder + PathSeparatorOf(folder) + name;
+}
+
+const char *FileNamePart(const char *path)
+{
+    if (!path)
+        return nullptr;
+    const char *slash = std::strrchr(path, '/');
+    if (slash)
+        return slash + 1;
+    const char *backslash = std::strrchr(path, '\\');
+    if (backslash)
+        return backslash + 1;
+    return nullptr;
+}
+
+bool EndsWithNoCase(const char *text, const char *suffix)
+{
+    if (!text || !suffix)
+        return false;
+    size_t lt = std::strlen(text);
+    size_t ls = std::strlen(suffix);
+    if (ls > lt)
+        return false;
+    return strcasecmp(text + lt - ls, suffix) == 0;
+}

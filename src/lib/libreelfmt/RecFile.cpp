@@ -1,0 +1,75 @@
+#include "lib/libreelfmt/RecFile.h"
+
+#include <cstring>
+
+CRecFile::CRecFile()
+{
+    SetDefaultWaveFormat(&m_wfx);
+    m_fileInfo.nFrameRate = 25;
+}
+
+void CRecFile::SetDefaultWaveFormat(WAVEFORMATEX *wfx)
+{
+    wfx->wFormatTag = WAVE_FORMAT_PCM;
+    wfx->nChannels = 1;
+    wfx->nSamplesPerSec = 8000;
+    wfx->nAvgBytesPerSec = 16000;
+    wfx->nBlockAlign = 2;
+    wfx->wBitsPerSample = 16;
+    wfx->cbSize = 0;
+}
+
+void CRecFile::SetAudioFormat(int codec, int channels, int samplesPerSec, int bitsPerSample)
+{
+    m_nCodec = codec;
+    m_nFrameBytes =
+        codec == REELFMT_AUDIO_AAC ? REELFMT_AAC_FRAME_BYTES : REELFMT_VOICE_FRAME_BYTES;
+    // Header values are untrusted: a format that cannot describe sound
+    // (no channels, no rate, odd sample sizes) keeps the default.
+    if ((bitsPerSample != 8 && bitsPerSample != 16) || channels < 1 || channels > 8 ||
+        samplesPerSec < 1 || samplesPerSec > 384000) {
+        SetDefaultWaveFormat(&m_wfx);
+        return;
+    }
+    m_wfx.wFormatTag = WAVE_FORMAT_PCM;
+    m_wfx.nChannels = static_cast<WORD>(channels);
+    m_wfx.nSamplesPerSec = static_cast<DWORD>(samplesPerSec);
+    m_wfx.wBitsPerSample = static_cast<WORD>(bitsPerSample);
+    m_wfx.nBlockAlign = static_cast<WORD>(channels * bitsPerSample / 8);
+    m_wfx.nAvgBytesPerSec = m_wfx.nSamplesPerSec * m_wfx.nBlockAlign;
+    m_wfx.cbSize = 0;
+}
+
+int CRecFile::GetWaveFormat(WAVEFORMATEX *waveFormat, int *frameBytes, int *codec, int *codecParam)
+{
+    if (waveFormat)
+        *waveFormat = m_wfx;
+    if (frameBytes)
+        *frameBytes = m_nFrameBytes;
+    if (codec)
+        *codec = m_nCodec;
+    if (codecParam)
+        *codecParam = m_nCodecParam;
+    return REELFMT_OK;
+}
+
+int CRecFile::GetFileInfo(FileInfo *fileInfo)
+{
+    if (fileInfo)
+        *fileInfo = m_fileInfo;
+    return REELFMT_OK;
+}
+
+int CRecFile::GetTerminalInfo(TerminalInfo *terminalInfo)
+{
+    if (terminalInfo)
+        *terminalInfo = m_terminalInfo;
+    return m_bHasTerminalInfo ? REELFMT_OK : REELFMT_FAIL;
+}
+
+int CRecFile::GetIOName(IOName *ioName)
+{
+    if (ioName)
+        *ioName = m_ioName;
+    return m_bHasIOName ? REELFMT_OK : REELFMT_FAIL;
+}

@@ -1,0 +1,56 @@
+// One open record file. A format reader derives from CRecFile, parses the
+// file in OpenFile and fills the members below; the exported REELFMT_FE*
+// functions call these operations on the handle.
+#pragma once
+
+#include "common/MutexLock.h"
+#include "platform/wintypes.h"
+#include "reelfmt_api.h"
+
+class CRecFile
+{
+public:
+    CRecFile();
+    // A derived reader's destructor closes its file.
+    virtual ~CRecFile() = default;
+    CRecFile(const CRecFile &) = delete;
+    CRecFile &operator=(const CRecFile &) = delete;
+
+    // Opens and parses the file; 0 when opened, else the reader's result.
+    virtual int OpenFile(const char *path, int channel, const FilePassword *passwords,
+                         int passwordCount, int openFlag) = 0;
+    virtual int CloseFile() = 0;
+    // Back to the first frame; 1 when no file is open.
+    virtual int SeekBegin() = 0;
+    // The next frame in file order into first (second only when one chunk
+    // yields two frames); 1 at the end or on a read failure.
+    virtual int ReadFrame(FileFrame *first, FileFrame *second) = 0;
+    // The next ReadFrame gives the key frame at or nearest the time.
+    virtual int SeekIFrame(DWORD timeLow, DWORD timeHigh, int reserved) = 0;
+    // The next (later) key frame.
+    virtual int NextIFrame(FileFrame *first, FileFrame *second) = 0;
+    // The previous (earlier) key frame.
+    virtual int PrevIFrame(FileFrame *first, FileFrame *second) = 0;
+    virtual void SetAudioFormat(int codec, int channels, int samplesPerSec, int bitsPerSample);
+
+    int GetWaveFormat(WAVEFORMATEX *waveFormat, int *frameBytes, int *codec, int *codecParam);
+    int GetFileInfo(FileInfo *fileInfo);
+    // Copy always; 0 when the file carried the record, else 1.
+    int GetTerminalInfo(TerminalInfo *terminalInfo);
+    int GetIOName(IOName *ioName);
+
+protected:
+    static void SetDefaultWaveFormat(WAVEFORMATEX *wfx);
+
+    CMutexLock m_lock;
+    char m_szPath[MAX_PATH] = {};
+    WAVEFORMATEX m_wfx = {};
+    int m_nFrameBytes = REELFMT_VOICE_FRAME_BYTES;
+    int m_nCodec = 0;
+    int m_nCodecParam = 1;
+    FileInfo m_fileInfo = {};
+    BOOL m_bHasTerminalInfo = FALSE;
+    TerminalInfo m_terminalInfo = {};
+    BOOL m_bHasIOName = FALSE;
+    IOName m_ioName = {};
+};

@@ -1,0 +1,298 @@
+#include "lib/libreelfmt/RecSearch.h"
+
+#include "common/CommonFunc.h"
+#include "lib/libreelfmt/FolderListing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <sys/stat.h>
+
+namespace
+{
+
+// Paths longer than a record's 260-byte field are passed over rather than cut.
+bool FitsPathField(const std::string &path)
+{
+    return path.size() < MAX_PATH;
+}
+
+void CopyPath(char (&field)[MAX_PATH], const std::string &path)
+{
+    std::memset(field, 0, sizeof(field));
+    std::memcpy(field, path.c_str(), std::min(path.size(), sizeof(field) - 1));
+}
+
+std::string FolderPathOf(const std::string &parent, const std::string &name)
+{
+    std::string path = JoinPath(parent, name);
+    path += PathSeparatorOf(path);
+    return path;
+}
+
+int SecondsOfDay(const SYSTEMTIME &t)
+{
+    return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
+} // namespace
+
+bool IsSameClockTime(const SYSTEMTIME &a, const SYSTEMTIME &b)
+{
+    return a.wHour == b.wHour && a.wMinute == b.wMinute && a.wSecond == b.wSecond;
+}
+
+bool IsNearTime(const SYSTEMTIME &a, const SYSTEMTIME &b)
+{
+    if (a.wYear != b.wYear || a.wMonth != b.wMonth || a.wDay != b.wDay)
+        return false;
+    int diff = SecondsOfDay(a) - SecondsOfDay(b);
+    return diff > -7 && diff < 7;
+}
+
+bool CRecSearch::ParseDateFolder(const char *name, int *year, int *month, int *day)
+{
+    if (!name)
+        return false;
+    std::vector<std::string> pieces;
+    SplitString(name, '-', pieces);
+    if (pieces.size() < 3)
+        return false;
+    const std::string &y = pieces[0];
+    const std::string &m = pieces[1];
+    const std::string &d = pieces[2];
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (y.size() != 4 || !std::all_of(y.begin(), y.end(), isDigit))
+        return false;
+    if (m.size() != 2 || !std::all_of(m.begin(), m.end(), isDigit))
+        return false;
+    if (d.size() < 2 || !isDigit(d[0]) || !isDigit(d[1]))
+        return false;
+    int yy = (y[0] - '0') * 1000 + (y[1] - '0') * 100 + (y[2] - '0') * 10 + (y[3] - '0');
+    int mm = (m[0] - '0') * 10 + (m[1] - '0');
+    int dd = (d[0] - '0') * 10 + (d[1] - '0');
+    if (yy < 1970 || yy > 2050 || mm < 1 || mm > 12 || dd < 1 || dd > 31)
+        return false;
+    if (year)
+        *year = yy;
+    if (month)
+        *month = mm;
+    if (day)
+        *day = dd;
+    return true;
+}
+
+void CRecSearch::OnFileFound(const char *)
+{
+}
+
+int CRecSearch::SearchEvent(const char *, void *, SearchEventCallBack)
+{
+    return REELFMT_OK;
+}
+
+int CRecSearch::SearchDay(const char *rootFolder, void *user, SearchDayCallBack callback)
+{
+    if (!rootFolder)
+        return REELFMT_OK;
+    std::vector<FolderEntry> entries;
+    if (!ListFolderEntries(rootFolder, "*-*-*", entries))
+        return REELFMT_OK;
+    for (const FolderEntry &entry : entries) {
+        DayEntry day = {};
+        if (!entry.isFolder ||
+            !ParseDateFolder(entry.name.c_str(), &day.nYear, &day.nMonth, &day.nDay))
+            continue;
+        std::string path = FolderPathOf(rootFolder, entry.name);
+        if (!FitsPathField(path))
+            continue;
+        CopyPath(day.szPath, path);
+        if (callback)
+            callback(&day, user);
+    }
+    return REELFMT_OK;
+}
+
+int CRecSearch::CheckFolder(const char *folder, const FilePassword *passwords, int passwordCount,
+                            int openFlag, TerminalInfo *terminalInfo, IOName *ioName, int)
+{
+    if (!folder)
+        return REELFMT_FAIL;
+    std::vector<std::pair<unsigned long, unsigned long>> seen;
+    return CheckFolderWalk(folder, passwords, passwordCount, openFlag, terminalInfo, ioName, seen);
+}
+
+int CRecSearch::CheckFolderWalk(const std::string &folder, const FilePassword *passwords,
+                                int passwordCount, int openFlag, TerminalInfo *terminalInfo,
+                                IOName *ioName,
+                                std::vector<std::pair<unsigned long, unsigned long>> &seen)
+{
+    // A date folder reached twice (a link back up the tree) is walked once.
+    struct stat st {
+    };
+    if (stat(folder.c_str(), &st) == 0) {
+        std::pair<unsigned long, unsigned long> id(st.st_dev, st.st_ino);
+        if (std::find(seen.begin(), seen.end(), id) != seen.end())
+            return REELFMT_FAIL;
+        seen.push_back(id);
+    }
+    std::vector<FolderEntry> entries;
+    if (!ListFolderEntries(folder, "*.*", entries))
+        return REELFMT_FAIL;
+    int result = REELFMT_FAIL;
+    for (const FolderEntry &entry : entries) {
+        if (entry.isFolder) {
+            if (!ParseDateFolder(entry.name.c_str(), nullptr, nullptr, nullptr))
+                continue;
+            std::string sub = FolderPathOf(folder, entry.name);
+            if (!FitsPathField(sub))
+                continue;
+            result = CheckFolderWalk(sub, passwords, passwordCount, openFlag, terminalInfo, ioName,
+                                     seen);
+            if (result == REELFMT_OK || result == REELFMT_NEED_PASSWORD)
+                break;
+            continue;
+        }
+        std::string path = JoinPath(folder, entry.name);
+        if (!FitsPathField(path) || !MatchFileName(path.c_str()))
+            continue;
+        std::vector<int> channels;
+        GetChannels(path.c_str(), channels);
+        int channel = channels.empty() ? 0 : channels.front();
+        result = OpenFirstFile(path.c_str(), channel, passwords, passwordCount, openFlag,
+                               terminalInfo, ioName);
+        if (result == REELFMT_OK)
+            break;
+    }
+    return result;
+}
+
+int CRecSearch::OpenFirstFile(const char *path, int channel, const FilePassword *passwords,
+                              int passwordCount, int openFlag, TerminalInfo *terminalInfo,
+                              IOName *ioName)
+{
+    int result = REELFMT_FAIL;
+    std::unique_ptr<CRecFile> reader(
+        CreateReader(path, channel, passwords, passwordCount, openFlag, &result));
+    if (!reader)
+        return result;
+    reader->GetTerminalInfo(terminalInfo);
+    reader->GetIOName(ioName);
+    return REELFMT_OK;
+}
+
+void CRecSearch::ListFolder(const std::string &folder, const char *pattern,
+                            ChannelFileList &entries)
+{
+    std::vector<FolderEntry> listing;
+    if (!ListFolderEntries(folder, pattern, listing))
+        return;
+    int count = 0;
+    for (const FolderEntry &item : listing) {
+        if (item.isFolder)
+            continue;
+        std::string path = JoinPath(folder, item.name);
+        if (!FitsPathField(path) || !MatchFileName(path.c_str()))
+            continue;
+        OnFileFound(path.c_str());
+        ChannelFileEntry entry;
+        CopyPath(entry.szPath, path);
+        GetStartTime(path.c_str(), &entry.stStart);
+        std::vector<int> channels;
+        GetChannels(path.c_str(), channels);
+        for (int channel : channels) {
+            entry.nChannel = channel;
+            entries.push_back(entry);
+        }
+        TraceDebug("ListFolder file count:%d", ++count);
+    }
+}
+
+void CRecSearch::GroupByTime(const ChannelFileEntry &reference, bool exact,
+                             ChannelFileList &remaining, ChannelFileList &group)
+{
+    for (auto it = remaining.begin(); it != remaining.end();) {
+        bool match = exact ? IsSameClockTime(it->stStart, reference.stStart)
+                           : IsNearTime(it->stStart, reference.stStart);
+        bool channelTaken =
+            std::any_of(group.begin(), group.end(), [&](const ChannelFileEntry &member) {
+                return member.nChannel == it->nChannel;
+            });
+        if (match && !channelTaken) {
+            group.push_back(*it);
+            it = remaining.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CRecSearch::BuildGroup(const ChannelFileEntry &reference, ChannelFileList &remaining,
+                            ChannelFileList &group)
+{
+    GroupByTime(reference, true, remaining, group);
+    if (group.size() < 4)
+        GroupByTime(reference, false, remaining, group);
+}
+
+int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *user,
+                           SearchFileCallBack callback)
+{
+    if (!dayFolder || !pattern)
+        return REELFMT_OK;
+    ChannelFileList remaining;
+    ListFolder(dayFolder, pattern, remaining);
+    auto fileGroup = std::make_unique<FileGroup>();
+    while (!remaining.empty()) {
+        ChannelFileEntry reference = remaining.front();
+        remaining.erase(remaining.begin());
+        ChannelFileList group{reference};
+        BuildGroup(reference, remaining, group);
+
+        std::memset(fileGroup.get(), 0, sizeof(FileGroup));
+        fileGroup->stStart = reference.stStart;
+        for (int channel = 0; channel < REELFMT_MAX_CHANNELS; ++channel) {
+            auto member =
+                std::find_if(group.begin(), group.end(), [channel](const ChannelFileEntry &e) {
+                    return e.nChannel == channel;
+                });
+            if (member == group.end())
+                continue;
+            int slot = fileGroup->nCount++;
+            std::memcpy(fileGroup->szPath[slot], member->szPath, MAX_PATH);
+            fileGroup->nChannel[slot] = channel;
+        }
+        if (FillGroupInfo(fileGroup.get()) && callback)
+            callback(fileGroup.get(), user);
+    }
+    return REELFMT_OK;
+}
+
+bool CRecSearch::FillGroupInfo(FileGroup *group)
+{
+    if (!group || group->nCount <= 0)
+        return false;
+    int count = std::min(group->nCount, REELFMT_MAX_CHANNELS);
+    for (int slot = 0; slot < count; ++slot) {
+        const char *path = group->szPath[slot];
+        int result = REELFMT_FAIL;
+        std::unique_ptr<CRecFile> reader(
+            CreateReader(path, group->nChannel[0], nullptr, 0, 0, &result));
+        if (!reader)
+            return false;
+        FileInfo info = {};
+        reader->GetFileInfo(&info);
+        if (count == 1 || slot == count - 1 || info.nDuration != 0) {
+            reader->GetIOName(&group->ioName);
+            reader.reset();
+            if (info.stStart.wYear != 0)
+                group->stStart = info.stStart;
+            else
+                GetStartTime(path, &group->stStart);
+            group->nDuration = info.nDuration;
+            group->nAlarm = GetAlarmType(path) != 0 ? 1 : 0;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,98 @@
+// The plug-in frame: how a record-file reader plugs in.
+//
+// A format plug-in supplies two classes and three functions:
+//  - a reader derived from CRecFile (RecFile.h): OpenFile parses the file and
+//    fills the base members; the read, seek and step operations hand out
+//    FileFrame records;
+//  - a search class derived from CRecSearch: the file-name rules
+//    (MatchFileName, GetChannels, GetStartTime, GetAlarmType, GetFrameRate),
+//    its SearchPattern, and CreateReader returning an opened reader of its
+//    kind. It may replace GroupByTime (and its near-time test) or
+//    SearchEvent. One object per plug-in, kept by the plug-in's Instance();
+//  - ReelfmtSearchInstance() returning that object, and a load constructor
+//    and unload destructor calling ReelfmtOnLoad("libreelfmt_xxx") and
+//    ReelfmtOnUnload() (ReelfmtExports.h).
+// The frame (ReelfmtExports.cpp) then implements every REELFMT_ export on
+// top of these. REELFMT_FECopyFile is left to the plug-ins that offer it
+// (CopyRecordFile does the work).
+#pragma once
+
+#include "lib/libreelfmt/RecFile.h"
+#include "platform/wintypes.h"
+#include "reelfmt_api.h"
+
+#include <string>
+#include <vector>
+
+// One channel of a listed record file.
+struct ChannelFileEntry {
+    char szPath[MAX_PATH] = {}; // folder and file name
+    SYSTEMTIME stStart = {};    // from the file name; zero when it gives none
+    int nChannel = 0;
+};
+
+using ChannelFileList = std::vector<ChannelFileEntry>;
+
+class CRecSearch
+{
+public:
+    CRecSearch() = default;
+    virtual ~CRecSearch() = default;
+    CRecSearch(const CRecSearch &) = delete;
+    CRecSearch &operator=(const CRecSearch &) = delete;
+
+    // Walks folder and its date folders to the first record file of this
+    // plug-in that opens; 0 and both records filled, else the last result
+    // (1 when nothing matched). topLevel is 1 from the export.
+    virtual int CheckFolder(const char *folder, const FilePassword *passwords, int passwordCount,
+                            int openFlag, TerminalInfo *terminalInfo, IOName *ioName, int topLevel);
+    // A new reader of the plug-in's kind, opened; nullptr and *result set
+    // when the open fails.
+    virtual CRecFile *CreateReader(const char *path, int channel, const FilePassword *passwords,
+                                   int passwordCount, int openFlag, int *result) = 0;
+    // The file-name part when the path follows the naming rule, else nullptr.
+    virtual const char *MatchFileName(const char *path) = 0;
+    virtual void OnFileFound(const char *path);
+    // Appends the channel number(s) the name stands for; false when none.
+    virtual bool GetChannels(const char *path, std::vector<int> &channels) = 0;
+    // Alarm value of the name; 0 for a normal recording.
+    virtual int GetAlarmType(const char *path) = 0;
+    // Start time from the name; *start is written only when the name gives one.
+    virtual bool GetStartTime(const char *path, SYSTEMTIME *start) = 0;
+    virtual bool GetFrameRate(const char *path, int *frameRate) = 0;
+    // Fills start, duration, alarm and I/O names from the group's files;
+    // false when one of the files needed does not open.
+    virtual bool FillGroupInfo(FileGroup *group);
+    // Appends one entry per channel of every matching file of the listing.
+    virtual void ListFolder(const std::string &folder, const char *pattern,
+                            ChannelFileList &entries);
+    // Moves the entries of remaining that start with reference (exact: the
+    // same clock time, else near it) into group, one per channel.
+    virtual void GroupByTime(const ChannelFileEntry &reference, bool exact,
+                             ChannelFileList &remaining, ChannelFileList &group);
+    // The listing pattern of the plug-in's record files ("*-*-*-*.grec").
+    virtual const char *SearchPattern() const = 0;
+    // Alarm events of a day; none by default.
+    virtual int SearchEvent(const char *dayFolder, void *user, SearchEventCallBack callback);
+
+    int SearchDay(const char *rootFolder, void *user, SearchDayCallBack callback);
+    int SearchFile(const char *dayFolder, const char *pattern, void *user,
+                   SearchFileCallBack callback);
+    int OpenFirstFile(const char *path, int channel, const FilePassword *passwords,
+                      int passwordCount, int openFlag, TerminalInfo *terminalInfo, IOName *ioName);
+    void BuildGroup(const ChannelFileEntry &reference, ChannelFileList &remaining,
+                    ChannelFileList &group);
+
+    // Date-folder rule: "yyyy-MM-dd" with anything after a further "-" on the day.
+    static bool ParseDateFolder(const char *name, int *year, int *month, int *day);
+
+private:
+    int CheckFolderWalk(const std::string &folder, const FilePassword *passwords, int passwordCount,
+                        int openFlag, TerminalInfo *terminalInfo, IOName *ioName,
+                        std::vector<std::pair<unsigned long, unsigned long>> &seen);
+};
+
+// Hour, minute and second equal.
+bool IsSameClockTime(const SYSTEMTIME &a, const SYSTEMTIME &b);
+// Same year, month and day, and times of day less than 7 seconds apart.
+bool IsNearTime(const SYSTEMTIME &a, const SYSTEMTIME &b);

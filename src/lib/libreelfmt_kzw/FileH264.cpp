@@ -1,0 +1,392 @@
+// Opening and sequential reading of ".grec" files.
+#include "FileH264.h"
+
+#include "FileSearchKZW.h"
+#include "GrecStatus.h"
+#include "common/CommonFunc.h"
+#include "lib/libreelfmt/LittleEndian.h"
+#include "platform/trace.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace grec;
+
+namespace
+{
+
+struct AudioMapEntry {
+    int codec;
+    int param; // 0: keep
+};
+
+// Header audio types 0..18.
+constexpr AudioMapEntry kAudioMap[] = {
+    {0, 0}, {2, 1}, {1, 0}, {3, 1}, {3, 5}, {3, 4}, {3, 2}, {2, 5}, {2, 4}, {2, 2},
+    {8, 0}, {7, 0}, {4, 3}, {4, 2}, {0, 0}, {4, 4}, {1, 0}, {6, 0}, {5, 0},
+};
+
+void CopyHeaderText(const uint8_t *header, size_t offset, char (&out)[20])
+{
+    std::memset(out, 0, sizeof(out));
+    for (size_t i = 0; i < sizeof(out) - 1 && header[offset + i]; ++i)
+        out[i] = static_cast<char>(header[offset + i]);
+}
+
+} // namespace
+
+CFileH264::CFileH264() : m_buffer(kReadBufferSize), m_statusBuffer(kStatusBufferSize)
+{
+    m_nCodecParam = 0;
+}
+
+CFileH264::~CFileH264()
+{
+    CloseFile();
+}
+
+void CFileH264::MapAudioType(int audioType, int *codec, int *codecParam)
+{
+    AudioMapEntry entry = {0, 0};
+    if (audioType >= 0 && audioType < static_cast<int>(std::size(kAudioMap)))
+        entry = kAudioMap[audioType];
+    *codec = entry.codec;
+    if (entry.param != 0)
+        *codecParam = entry.param;
+}
+
+int64_t CFileH264::DataEnd() const
+{
+    int64_t size = m_file.Size();
+    if (m_header.dwIndexOffset != 0)
+        return std::min<int64_t>(m_header.dwIndexOffset, size);
+    return size;
+}
+
+int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
+{
+    CAutoLock lock(&m_lock);
+    CloseFile();
+    if (!path || std::strlen(path) >= sizeof(m_szPath))
+        return REELFMT_FAIL;
+    if (!m_file.Open(path))
+        return REELFMT_FAIL;
+    std::strcpy(m_szPath, path);
+    if (!ReadHeader()) {
+        CloseFile();
+        return REELFMT_FAIL;
+    }
+    ReadIndex();
+    int64_t first = 0;
+    int64_t last = 0;
+    if (!FindFirstStamp(&first) || !FindLastStamp(&last)) {
+        CloseFile();
+        return REELFMT_FAIL;
+    }
+    if (last < first && HasIndex()) {
+        // A last entry that went backwards: take the largest later stamp.
+        for (size_t i = 1; i < m_index.size(); ++i)
+            last = std::max(last, m_index[i].llStamp);
+    }
+    m_fileInfo.llFirstStamp = first;
+    m_fileInfo.llLastStamp = last;
+    FillFileInfo();
+    SetupAudio();
+    m_llLastStamp = first;
+    m_llChunkOffset = DataBegin();
+    m_llFilePos = DataBegin();
+    ResetBuffer();
+    return REELFMT_OK;
+}
+
+bool CFileH264::ReadHeader()
+{
+    uint8_t header[kHeaderSize];
+    if (m_file.ReadAt(0, header, sizeof(header)) != sizeof(header))
+        return false;
+    if (ReadLE32(header) != kFileMagic)
+        return false;
+    std::memcpy(m_header.startBytes, header + kHdrStart, sizeof(m_header.startBytes));
+    m_header.dwIndexOffset = ReadLE32(header + kHdrIndexOffset);
+    m_header.dwDataStart = ReadLE32(header + kHdrDataStart);
+    m_header.nAudioType = ReadLE32Signed(header + kHdrAudioType);
+    m_header.nStatusType = ReadLE32Signed(header + kHdrStatusType);
+    m_header.nAudioChannels = ReadLE32Signed(header + kHdrAudioChannels);
+    m_header.nAudioRate = ReadLE32Signed(header + kHdrAudioRate);
+    m_header.nAudioBits = ReadLE32Signed(header + kHdrAudioBits);
+    CopyHeaderText(header, kHdrText0, m_header.szText[0]);
+    CopyHeaderText(header, kHdrText1, m_header.szText[1]);
+    CopyHeaderText(header, kHdrText2, m_header.szText[2]);
+    CopyHeaderText(header, kHdrText3, m_header.szText[3]);
+    return true;
+}
+
+void CFileH264::ReadIndex()
+{
+    m_index.clear();
+    if (m_header.dwIndexOffset == 0)
+        return;
+    uint8_t head[8];
+    int64_t offset = m_header.dwIndexOffset;
+    if (m_file.ReadAt(offset, head, sizeof(head)) != sizeof(head) || ReadLE32(head) != kIndexMagic)
+        return;
+    offset += sizeof(head);
+    // Whole entries only; the buffer holds a whole number of them.
+    std::vector<uint8_t> chunk(kReadBufferSize / kIndexEntrySize * kIndexEntrySize);
+    for (;;) {
+        size_t got = m_file.ReadAt(offset, chunk.data(), chunk.size());
+        size_t entries = got / kIndexEntrySize;
+        for (size_t i = 0; i < entries; ++i) {
+            const uint8_t *e = chunk.data() + i * kIndexEntrySize;
+            m_index.push_back({ReadLE32(e + kEntryOffset), ReadStampLE(e + kEntryStamp)});
+        }
+        if (got < chunk.size())
+            break;
+        offset += static_cast<int64_t>(got);
+    }
+}
+
+bool CFileH264::FindFirstStamp(int64_t *stamp)
+{
+    if (HasIndex()) {
+        *stamp = m_index.front().llStamp;
+        return true;
+    }
+    uint8_t head[kVideoHeaderSize];
+    if (m_file.ReadAt(DataBegin(), head, sizeof(head)) != sizeof(head))
+        return false;
+    if (!IsVideoKind(ClassifyTag(head)))
+        return false;
+    *stamp = ReadStampLE(head + kVideoStamp);
+    return true;
+}
+
+bool CFileH264::FindLastStamp(int64_t *stamp)
+{
+    if (HasIndex()) {
+        *stamp = m_index.back().llStamp;
+        return true;
+    }
+    // Scan backwards from the end of the data for the last video chunk.
+    // Each window is read with the 31 bytes behind it, so that a header
+    // across the border is seen whole.
+    int64_t end =
+        m_header.dwIndexOffset != 0 ? int64_t(m_header.dwIndexOffset) + kDataBase : m_file.Size();
+    end = std::min(end, m_file.Size());
+    constexpr size_t kCarry = kVideoHeaderSize - 1;
+    std::vector<uint8_t> window(kLastStampWindow + kCarry);
+    for (int64_t windowEnd = end; windowEnd > kDataBase;) {
+        int64_t start = std::max<int64_t>(kDataBase, windowEnd - int64_t(kLastStampWindow));
+        size_t span = static_cast<size_t>(windowEnd - start);
+        size_t got = m_file.ReadAt(start, window.data(), span + kCarry);
+        for (size_t p = std::min(span, got); p-- > 0;) {
+            if (p + kVideoHeaderSize > got)
+                continue;
+            if (IsVideoKind(ClassifyTag(window.data() + p))) {
+                *stamp = ReadStampLE(window.data() + p + kVideoStamp);
+                return true;
+            }
+        }
+        windowEnd = start;
+    }
+    return false;
+}
+
+void CFileH264::FillFileInfo()
+{
+    const uint8_t *b = m_header.startBytes;
+    SYSTEMTIME st = {};
+    st.wYear = static_cast<WORD>(2000 + b[0]);
+    st.wMonth = b[1];
+    st.wDay = b[2];
+    st.wHour = b[3];
+    st.wMinute = b[4];
+    st.wSecond = b[5];
+    if (st.wHour > 23) {
+        // A header without a valid clock: the name tells the start.
+        if (!CFileSearchKZW::Instance()->GetStartTime(m_szPath, &st))
+            st.wHour = 0;
+    }
+    m_fileInfo.stStart = st;
+    m_fileInfo.nDuration =
+        static_cast<int>((m_fileInfo.llLastStamp - m_fileInfo.llFirstStamp) / 1000);
+    m_fileInfo.nFormatWord1 = 0;
+    m_fileInfo.nFormatWord2 = 0;
+    int rate = 0;
+    if (CFileSearchKZW::Instance()->GetFrameRate(m_szPath, &rate))
+        m_fileInfo.nFrameRate = rate;
+
+    for (int slot = 0; slot < 4; ++slot)
+        std::memcpy(m_terminalInfo.szText[slot], m_header.szText[slot], 20);
+    m_bHasTerminalInfo = FALSE;
+    m_bHasIOName = FALSE;
+}
+
+void CFileH264::SetupAudio()
+{
+    int channels = m_header.nAudioChannels;
+    int rate = m_header.nAudioRate;
+    int bits = m_header.nAudioBits;
+    if (rate == 0 && bits == 0) {
+        channels = 1;
+        rate = 8000;
+        bits = 16;
+    }
+    int codec = 0;
+    MapAudioType(m_header.nAudioType, &codec, &m_nCodecParam);
+    if (codec == REELFMT_AUDIO_G711U || codec == REELFMT_AUDIO_G711A)
+        m_nCodec = codec;
+    else if (codec == 2)
+        SetAudioFormat(2, 1, 8000, 16);
+    else
+        SetAudioFormat(codec, channels, rate, bits);
+}
+
+int CFileH264::CloseFile()
+{
+    CAutoLock lock(&m_lock);
+    m_file.Close();
+    m_index.clear();
+    m_llFilePos = 0;
+    ResetBuffer();
+    return REELFMT_OK;
+}
+
+int CFileH264::SeekBegin()
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen())
+        return REELFMT_FAIL;
+    m_llFilePos = DataBegin();
+    ResetBuffer();
+    m_llLastStamp = m_fileInfo.llFirstStamp;
+    return REELFMT_OK;
+}
+
+void CFileH264::ResetBuffer()
+{
+    m_nFill = 0;
+    m_nParse = 0;
+    m_llBufferPos = m_llFilePos;
+}
+
+void CFileH264::CompactBuffer(size_t keepFrom)
+{
+    keepFrom = std::min(keepFrom, m_nFill);
+    if (keepFrom == 0)
+        return;
+    std::memmove(m_buffer.data(), m_buffer.data() + keepFrom, m_nFill - keepFrom);
+    m_llBufferPos += static_cast<int64_t>(keepFrom);
+    m_nFill -= keepFrom;
+    m_nParse = m_nParse > keepFrom ? m_nParse - keepFrom : 0;
+}
+
+size_t CFileH264::FillBuffer()
+{
+    int64_t readPos = m_llBufferPos + static_cast<int64_t>(m_nFill);
+    int64_t available = DataEnd() - readPos;
+    size_t room = m_buffer.size() - m_nFill;
+    if (available <= 0 || room == 0)
+        return 0;
+    size_t want = static_cast<size_t>(std::min<int64_t>(available, static_cast<int64_t>(room)));
+    size_t got = m_file.ReadAt(readPos, m_buffer.data() + m_nFill, want);
+    m_nFill += got;
+    m_llFilePos = m_llBufferPos + static_cast<int64_t>(m_nFill);
+    return got;
+}
+
+bool CFileH264::FindChunk(size_t *at, ChunkKind *kind) const
+{
+    for (size_t p = m_nParse; p + kMinChunkBytes <= m_nFill; ++p) {
+        ChunkKind k = ClassifyTag(m_buffer.data() + p);
+        if (k != ChunkKind::None) {
+            *at = p;
+            *kind = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen() || !first)
+        return REELFMT_FAIL;
+    if (m_bSteppingBack || m_bSteppingForward) {
+        // Reading goes on from where the step left the file.
+        m_bSteppingBack = false;
+        m_bSteppingForward = false;
+        ResetBuffer();
+    }
+    for (;;) {
+        if (m_nFill - m_nParse < kMinChunkBytes) {
+            CompactBuffer(m_nParse);
+            if (FillBuffer() == 0)
+                return REELFMT_FAIL;
+            continue;
+        }
+        size_t at = 0;
+        ChunkKind kind = ChunkKind::None;
+        if (!FindChunk(&at, &kind)) {
+            constexpr size_t kKeep = kMinChunkBytes - 1;
+            CompactBuffer(m_nFill > kKeep ? std::max(m_nParse, m_nFill - kKeep) : m_nParse);
+            if (FillBuffer() == 0)
+                return REELFMT_FAIL;
+            continue;
+        }
+        size_t headerSize = HeaderSizeOf(kind);
+        uint32_t dataLength = ReadLE32(m_buffer.data() + at + kChunkLength);
+        // 64-bit: a header plus a 32-bit length must not wrap.
+        uint64_t total = uint64_t(headerSize) + dataLength;
+        if (total <= m_nFill - at) {
+            int64_t chunkOffset = m_llBufferPos + static_cast<int64_t>(at);
+            FillFileFrame(m_buffer.data() + at, headerSize, dataLength, kind, chunkOffset, first);
+            m_nParse = at + static_cast<size_t>(total);
+            return REELFMT_OK;
+        }
+        if (total >= m_buffer.size())
+            return REELFMT_FAIL; // cannot be held; reading ends here
+        CompactBuffer(at);
+        if (FillBuffer() == 0 || total > m_nFill)
+            return REELFMT_FAIL;
+    }
+}
+
+void CFileH264::FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t dataLength,
+                              ChunkKind kind, int64_t chunkOffset, FileFrame *frame)
+{
+    int64_t stamp = 0;
+    frame->pData = const_cast<uint8_t *>(chunk + headerSize);
+    frame->dwLength = dataLength;
+    switch (kind) {
+    case ChunkKind::VideoKey:
+    case ChunkKind::VideoDelta:
+        stamp = ReadStampLE(chunk + kVideoStamp);
+        frame->dwType =
+            kind == ChunkKind::VideoKey ? REELFMT_FRAME_VIDEO_KEY : REELFMT_FRAME_VIDEO_DELTA;
+        break;
+    case ChunkKind::Audio:
+        stamp = ReadStampLE(chunk + kOtherStamp);
+        frame->dwType = REELFMT_FRAME_AUDIO;
+        break;
+    default: {
+        size_t length = DecodeStatusChunk(m_header.nStatusType, chunk + headerSize, dataLength,
+                                          m_statusBuffer.data());
+        frame->pData = m_statusBuffer.data();
+        frame->dwLength = static_cast<DWORD>(length);
+        frame->dwType = REELFMT_FRAME_STATUS;
+        stamp = m_llLastStamp;
+        break;
+    }
+    }
+    if (kind != ChunkKind::Status) {
+        m_llLastStamp = stamp;
+        m_llChunkOffset = chunkOffset;
+    }
+    frame->dwTimeLow = static_cast<DWORD>(static_cast<uint64_t>(stamp) & 0xFFFFFFFFu);
+    frame->dwTimeHigh = static_cast<DWORD>(static_cast<uint64_t>(stamp) >> 32);
+    if (IsDebugTraceEnabled())
+        TraceDebug("FillFileFrame frameType:%08X, frameSize:%d, stamp:%lld", ReadLE32(chunk),
+                   static_cast<int>(frame->dwLength), static_cast<long long>(stamp));
+}

@@ -1,0 +1,119 @@
+// Reader of ".grec" record files: a 200-byte header, tagged chunks from
+// 512 + the header's data start, and as a rule an index of key chunks at the
+// header's index offset (where the data region ends).
+//
+// Reading goes through one 512,000-byte buffer. Seeking uses the index, or
+// without one an estimate from the time plus a scan for key chunks; stepping
+// without an index walks back along the back distances of the key chunks.
+// Every operation holds m_lock.
+#pragma once
+
+#include "GrecFormat.h"
+#include "lib/libreelfmt/BinaryFile.h"
+#include "lib/libreelfmt/RecFile.h"
+
+#include <cstdint>
+#include <vector>
+
+struct GrecIndexEntry {
+    int64_t llOffset = 0; // file offset of a key chunk
+    int64_t llStamp = 0;
+};
+
+struct GrecHeader {
+    uint8_t startBytes[6] = {}; // year - 2000, month, day, hour, minute, second
+    uint32_t dwIndexOffset = 0;
+    uint32_t dwDataStart = 0;
+    int nAudioType = 0;
+    int nStatusType = 0;
+    int nAudioChannels = 0;
+    int nAudioRate = 0;
+    int nAudioBits = 0;
+    char szText[4][20] = {}; // terminal texts, slots 0 to 3
+};
+
+// A key chunk found by a scan: where it lies and what its header says.
+struct GrecKeyChunk {
+    int64_t llOffset = -1;
+    uint32_t dwDataLength = 0;
+    uint32_t dwBackDistance = 0;
+    int64_t llStamp = 0;
+};
+
+class CFileH264 : public CRecFile
+{
+public:
+    static constexpr size_t kReadBufferSize = 512000;
+    static constexpr size_t kStatusBufferSize = 10240;
+    static constexpr size_t kScanWindow = 32768;
+    static constexpr size_t kLastStampWindow = 4096;
+
+    CFileH264();
+    ~CFileH264() override;
+
+    int OpenFile(const char *path, int channel, const FilePassword *passwords, int passwordCount,
+                 int openFlag) override;
+    int CloseFile() override;
+    int SeekBegin() override;
+    int ReadFrame(FileFrame *first, FileFrame *second) override;
+    int SeekIFrame(DWORD timeLow, DWORD timeHigh, int reserved) override;
+    int NextIFrame(FileFrame *first, FileFrame *second) override;
+    int PrevIFrame(FileFrame *first, FileFrame *second) override;
+
+    // Header audio type -> codec and parameter (0 keeps the parameter).
+    static void MapAudioType(int audioType, int *codec, int *codecParam);
+
+private:
+    // Opening (FileH264.cpp).
+    bool ReadHeader();
+    void ReadIndex();
+    bool FindFirstStamp(int64_t *stamp);
+    bool FindLastStamp(int64_t *stamp);
+    void FillFileInfo();
+    void SetupAudio();
+    bool HasIndex() const { return !m_index.empty(); }
+    int64_t DataBegin() const { return grec::kDataBase + m_header.dwDataStart; }
+    // Where the data region ends: the index offset, else the end of the file.
+    int64_t DataEnd() const;
+
+    // Sequential reading (FileH264.cpp).
+    void ResetBuffer();
+    size_t FillBuffer();
+    void CompactBuffer(size_t keepFrom);
+    bool FindChunk(size_t *at, grec::ChunkKind *kind) const;
+    void FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t dataLength,
+                       grec::ChunkKind kind, int64_t chunkOffset, FileFrame *frame);
+
+    // Seeking and stepping (FileH264Seek.cpp).
+    size_t FindIndexEntry(size_t first, size_t last, int64_t time) const;
+    bool ReadKeyHeader(int64_t offset, GrecKeyChunk *key) const;
+    bool FindKeyForward(int64_t from, GrecKeyChunk *key) const;
+    bool FindKeyBackward(int64_t from, GrecKeyChunk *key) const;
+    void SeekWithoutIndex(int64_t time, int64_t position);
+    void RefineSeek(int64_t time, GrecKeyChunk key);
+    bool ReadKeyChunk(int64_t offset, FileFrame *frame, uint32_t *backDistance);
+    void RememberKey(const GrecKeyChunk &key);
+
+    CBinaryFile m_file;
+    GrecHeader m_header;
+    std::vector<GrecIndexEntry> m_index;
+    size_t m_nIndexCursor = 0;
+
+    std::vector<uint8_t> m_buffer;
+    size_t m_nFill = 0;          // bytes in the buffer
+    size_t m_nParse = 0;         // next unparsed byte
+    int64_t m_llBufferPos = 0;   // file offset of m_buffer[0]
+    int64_t m_llFilePos = 0;     // where the next read starts
+    int64_t m_llChunkOffset = 0; // the chunk last delivered
+
+    bool m_bSteppingBack = false;
+    bool m_bSteppingForward = false;
+    int64_t m_llLastStamp = 0; // the last video or audio frame delivered
+
+    // Stepping without an index: the key chunk last stepped to.
+    int64_t m_llKeyOffset = 0;
+    int64_t m_llKeySize = 0; // data length + 32
+    uint32_t m_dwKeyBackDistance = 0;
+
+    std::vector<uint8_t> m_statusBuffer;
+};

@@ -1,0 +1,300 @@
+// Seeking and key-frame stepping of ".grec" files.
+#include "FileH264.h"
+#include "lib/libreelfmt/LittleEndian.h"
+
+#include <algorithm>
+
+using namespace grec;
+
+namespace
+{
+
+constexpr int64_t kOneSecondUs = 1000000;
+
+// |a - b| <= tolerance, without overflow for any pair of stamps.
+bool WithinUs(int64_t a, int64_t b, int64_t tolerance)
+{
+    uint64_t diff = a >= b ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a);
+    return diff <= uint64_t(tolerance);
+}
+
+int64_t MakeStamp(DWORD low, DWORD high)
+{
+    return static_cast<int64_t>((uint64_t(high) << 32) | low);
+}
+
+void SetFrameStamp(FileFrame *frame, int64_t stamp)
+{
+    frame->dwTimeLow = static_cast<DWORD>(uint64_t(stamp) & 0xFFFFFFFFu);
+    frame->dwTimeHigh = static_cast<DWORD>(uint64_t(stamp) >> 32);
+}
+
+} // namespace
+
+size_t CFileH264::FindIndexEntry(size_t first, size_t last, int64_t time) const
+{
+    if (m_index.empty())
+        return 0;
+    last = std::min(last, m_index.size() - 1);
+    first = std::min(first, last);
+    size_t lo = first;
+    size_t hi = last;
+    for (;;) {
+        size_t probe = lo + (hi - lo) / 2;
+        int64_t stamp = m_index[probe].llStamp;
+        if (WithinUs(stamp, time, kOneSecondUs - 1))
+            return probe;
+        if (stamp > time) {
+            if (probe == lo)
+                return probe;
+            hi = probe - 1;
+        } else {
+            if (probe == hi)
+                return probe;
+            lo = probe + 1;
+        }
+    }
+}
+
+bool CFileH264::ReadKeyHeader(int64_t offset, GrecKeyChunk *key) const
+{
+    uint8_t head[kVideoHeaderSize];
+    if (offset < 0 || m_file.ReadAt(offset, head, sizeof(head)) != sizeof(head))
+        return false;
+    if (ClassifyTag(head) != ChunkKind::VideoKey)
+        return false;
+    key->llOffset = offset;
+    key->dwDataLength = ReadLE32(head + kChunkLength);
+    key->dwBackDistance = ReadLE32(head + kVideoBackDistance);
+    key->llStamp = ReadStampLE(head + kVideoStamp);
+    return true;
+}
+
+bool CFileH264::FindKeyForward(int64_t from, GrecKeyChunk *key) const
+{
+    std::vector<uint8_t> window(kScanWindow);
+    int64_t end = DataEnd();
+    int64_t pos = std::max<int64_t>(from, 0);
+    while (pos < end) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(int64_t(kScanWindow), end - pos));
+        size_t got = m_file.ReadAt(pos, window.data(), want);
+        if (got < kMinChunkBytes)
+            return false;
+        size_t p = 0;
+        bool jumped = false;
+        while (p + kMinChunkBytes <= got) {
+            ChunkKind kind = ClassifyTag(window.data() + p);
+            if (kind == ChunkKind::None) {
+                ++p;
+                continue;
+            }
+            if (kind == ChunkKind::VideoKey)
+                return ReadKeyHeader(pos + int64_t(p), key);
+            uint64_t skip =
+                HeaderSizeOf(kind) + uint64_t(ReadLE32(window.data() + p + kChunkLength));
+            if (p + skip + kMinChunkBytes <= got) {
+                p += static_cast<size_t>(skip);
+                continue;
+            }
+            // The chunk runs past this window: read on behind it.
+            pos += int64_t(p) + int64_t(skip);
+            jumped = true;
+            break;
+        }
+        if (!jumped)
+            pos += int64_t(got - (kMinChunkBytes - 1)); // keep the last 7 bytes
+    }
+    return false;
+}
+
+bool CFileH264::FindKeyBackward(int64_t from, GrecKeyChunk *key) const
+{
+    constexpr size_t kCarry = kVideoHeaderSize - 1;
+    std::vector<uint8_t> window(kScanWindow + kCarry);
+    int64_t begin = DataBegin();
+    int64_t windowEnd = std::min(from, DataEnd());
+    while (windowEnd > begin) {
+        int64_t start = std::max(begin, windowEnd - int64_t(kScanWindow));
+        size_t span = static_cast<size_t>(windowEnd - start);
+        size_t got = m_file.ReadAt(start, window.data(), span + kCarry);
+        for (size_t p = std::min(span, got); p-- > 0;) {
+            if (p + kVideoHeaderSize > got)
+                continue;
+            if (ClassifyTag(window.data() + p) == ChunkKind::VideoKey)
+                return ReadKeyHeader(start + int64_t(p), key);
+        }
+        windowEnd = start;
+    }
+    return false;
+}
+
+void CFileH264::RefineSeek(int64_t time, GrecKeyChunk key)
+{
+    if (!WithinUs(key.llStamp, time, kOneSecondUs)) {
+        if (key.llStamp < time) {
+            // Forward key by key until one is at or after the time, or less
+            // than a second before it; at the last key frame the walk stops.
+            GrecKeyChunk next;
+            while (FindKeyForward(key.llOffset + int64_t(kVideoHeaderSize) + key.dwDataLength,
+                                  &next)) {
+                key = next;
+                if (key.llStamp >= time || WithinUs(key.llStamp, time, kOneSecondUs))
+                    break;
+            }
+        } else {
+            // Back along the back distances until a key is at or before the
+            // time, or at most a second after it.
+            GrecKeyChunk previous;
+            while (key.dwBackDistance != 0 && key.llOffset - int64_t(key.dwBackDistance) > 0 &&
+                   ReadKeyHeader(key.llOffset - int64_t(key.dwBackDistance), &previous)) {
+                key = previous;
+                if (key.llStamp <= time || WithinUs(key.llStamp, time, kOneSecondUs))
+                    break;
+            }
+        }
+    }
+    m_llChunkOffset = key.llOffset;
+    m_llFilePos = key.llOffset;
+}
+
+void CFileH264::SeekWithoutIndex(int64_t time, int64_t position)
+{
+    m_llFilePos = position;
+    GrecKeyChunk key;
+    if (FindKeyForward(position, &key) || FindKeyBackward(position, &key))
+        RefineSeek(time, key);
+}
+
+int CFileH264::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen())
+        return REELFMT_FAIL;
+    int64_t time = MakeStamp(timeLow, timeHigh);
+    int64_t first = m_fileInfo.llFirstStamp;
+    int64_t last = m_fileInfo.llLastStamp;
+    if (time < first || time > last)
+        return REELFMT_FAIL;
+    // A seek starts navigation afresh: neither step continues from before it.
+    m_bSteppingBack = false;
+    m_bSteppingForward = false;
+    if (HasIndex()) {
+        const GrecIndexEntry &entry = m_index[FindIndexEntry(0, m_index.size() - 1, time)];
+        m_llLastStamp = entry.llStamp;
+        m_llChunkOffset = entry.llOffset;
+        m_llFilePos = entry.llOffset;
+    } else {
+        int64_t end = m_header.dwIndexOffset != 0 ? int64_t(m_header.dwIndexOffset)
+                                                  : m_file.Size() - kDataBase;
+        double span = double(end) - double(m_header.dwDataStart);
+        // first == last: one moment only, start at the beginning.
+        double fraction =
+            last > first ? (double(time) - double(first)) / (double(last) - double(first)) : 0.0;
+        double estimate = double(DataBegin()) + fraction * std::max(span, 0.0);
+        int64_t position = static_cast<int64_t>(estimate);
+        position = std::clamp(position, DataBegin(), std::max(DataBegin(), DataEnd()));
+        SeekWithoutIndex(time, position);
+    }
+    ResetBuffer();
+    return REELFMT_OK;
+}
+
+bool CFileH264::ReadKeyChunk(int64_t offset, FileFrame *frame, uint32_t *backDistance)
+{
+    GrecKeyChunk key;
+    if (!ReadKeyHeader(offset, &key))
+        return false;
+    // The key frame is read into the read buffer, which it must fit.
+    if (key.dwDataLength > m_buffer.size())
+        return false;
+    size_t got =
+        m_file.ReadAt(offset + int64_t(kVideoHeaderSize), m_buffer.data(), key.dwDataLength);
+    if (got != key.dwDataLength)
+        return false;
+    // The buffer no longer holds file data to parse; a following read
+    // starts again at this key chunk.
+    m_llFilePos = offset;
+    ResetBuffer();
+    frame->pData = m_buffer.data();
+    frame->dwLength = key.dwDataLength;
+    frame->dwType = REELFMT_FRAME_VIDEO_KEY;
+    SetFrameStamp(frame, key.llStamp);
+    *backDistance = key.dwBackDistance;
+    return true;
+}
+
+void CFileH264::RememberKey(const GrecKeyChunk &key)
+{
+    m_llKeyOffset = key.llOffset;
+    m_llKeySize = int64_t(key.dwDataLength) + int64_t(kVideoHeaderSize);
+    m_dwKeyBackDistance = key.dwBackDistance;
+}
+
+int CFileH264::NextIFrame(FileFrame *first, FileFrame *)
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen() || !first || m_bSteppingBack)
+        return REELFMT_FAIL;
+    GrecKeyChunk key;
+    int64_t offset = 0;
+    if (HasIndex()) {
+        if (!m_bSteppingForward) {
+            m_nIndexCursor = FindIndexEntry(0, m_index.size() - 1, m_llLastStamp);
+        } else {
+            if (m_nIndexCursor + 1 >= m_index.size())
+                return REELFMT_FAIL;
+            ++m_nIndexCursor;
+        }
+        offset = m_index[m_nIndexCursor].llOffset;
+    } else {
+        int64_t from = m_bSteppingForward ? m_llKeyOffset + m_llKeySize : m_llChunkOffset;
+        if (!FindKeyForward(from, &key))
+            return REELFMT_FAIL;
+        offset = key.llOffset;
+    }
+    m_bSteppingForward = true;
+    uint32_t backDistance = 0;
+    if (!ReadKeyChunk(offset, first, &backDistance))
+        return REELFMT_FAIL;
+    if (!HasIndex())
+        RememberKey(key);
+    return REELFMT_OK;
+}
+
+int CFileH264::PrevIFrame(FileFrame *first, FileFrame *)
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen() || !first)
+        return REELFMT_FAIL;
+    m_bSteppingForward = false;
+    int64_t offset = 0;
+    if (HasIndex()) {
+        if (!m_bSteppingBack) {
+            m_nIndexCursor = FindIndexEntry(0, m_index.size() - 1, m_llLastStamp);
+        } else {
+            if (m_nIndexCursor == 0)
+                return REELFMT_FAIL;
+            --m_nIndexCursor;
+        }
+        offset = m_index[m_nIndexCursor].llOffset;
+    } else if (!m_bSteppingBack) {
+        GrecKeyChunk key;
+        if (!FindKeyForward(m_llChunkOffset, &key) && !FindKeyBackward(m_llChunkOffset, &key))
+            return REELFMT_FAIL;
+        offset = key.llOffset;
+    } else {
+        if (m_dwKeyBackDistance == 0 || m_llKeyOffset - int64_t(m_dwKeyBackDistance) <= 0)
+            return REELFMT_FAIL;
+        offset = m_llKeyOffset - int64_t(m_dwKeyBackDistance);
+    }
+    m_bSteppingBack = true;
+    uint32_t backDistance = 0;
+    if (!ReadKeyChunk(offset, first, &backDistance))
+        return REELFMT_FAIL;
+    if (!HasIndex()) {
+        m_llKeyOffset = offset;
+        m_llKeySize = int64_t(first->dwLength) + int64_t(kVideoHeaderSize);
+        m_dwKeyBackDistance = backDistance;
+    }
+    return REELFMT_OK;
+}
