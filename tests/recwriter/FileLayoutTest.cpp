@@ -1,0 +1,147 @@
+// Structure of the written files: headers, chunk sequence, key-frame index and back distances.
+#include "RecordWalk.h"
+#include "TempFolder.h"
+#include "recwriter/RecWriter.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace recwriter;
+using walk::Get32;
+using walk::Kind;
+
+class FileLayoutTest : public TempFolderTest
+{
+};
+
+const DateTime kStart{2026, 12, 14, 8, 15, 0};
+
+std::vector<walk::Chunk> VideoChunks(const walk::Walk &w)
+{
+    std::vector<walk::Chunk> video;
+    for (const auto &c : w.chunks) {
+        if (c.kind == Kind::Key || c.kind == Kind::Delta)
+            video.push_back(c);
+    }
+    return video;
+}
+
+// Video stamps step by the frame time from the start; key frames sit every keyInterval frames.
+void ExpectVideoTiming(const std::vector<walk::Chunk> &video, const RecordingSpec &spec)
+{
+    ASSERT_EQ(video.size(), static_cast<size_t>(spec.durationMs / 1000 * spec.fps));
+    for (size_t i = 0; i < video.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(video[i].stamp,
+                  ToStamp(spec.start) + static_cast<int64_t>(i) * 1000000 / spec.fps);
+        EXPECT_EQ(video[i].kind == Kind::Key, i % spec.keyInterval == 0);
+    }
+}
+
+TEST_F(FileLayoutTest, GrecFilesLandWhereNamedAndIndexEveryKeyFrame)
+{
+    RecordingSpec spec = MakeSpec(m_root, kStart, 3, 2);
+    spec.keyInterval = 10;
+    spec.audio = AudioKind::G711Mu;
+    spec.statusLayout = GrecStatusLayout::Typed;
+    const PathList files = WriteGrecRecording(spec);
+    ASSERT_EQ(files.size(), 2u);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(files[ch].string());
+        EXPECT_EQ(files[ch], ChannelFilePath(Format::Grec, m_root, spec, ch));
+        const walk::Walk w = walk::WalkGrec(files[ch]);
+        ASSERT_TRUE(w.complete);
+        const auto &f = w.file;
+        EXPECT_EQ(Get32(&f[0]), 0x12345678u);
+        EXPECT_EQ(0, std::memcmp(&f[37], "\x1a\x0c\x0e\x08\x0f\x00", 6));
+        EXPECT_EQ(Get32(&f[180]), 18u); // mu-law
+        EXPECT_EQ(Get32(&f[184]), 14u); // typed status chunks
+        const auto video = VideoChunks(w);
+        ExpectVideoTiming(video, spec);
+
+        std::vector<walk::IndexEntry> keys;
+        for (const auto &c : video) {
+            if (c.kind == Kind::Key) {
+                EXPECT_EQ(c.backDistance, keys.empty() ? 0u : c.offset - keys.back().offset);
+                keys.push_back({c.offset, c.stamp});
+            }
+        }
+        ASSERT_EQ(w.index.size(), keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(w.index[i].offset, keys[i].offset);
+            EXPECT_EQ(w.index[i].stamp, keys[i].stamp);
+        }
+        // Every chunk carries the channel in its first byte.
+        for (const auto &c : w.chunks)
+            EXPECT_EQ(f[c.offset], ch);
+    }
+}
+
+TEST_F(FileLayoutTest, GrecWithoutIndexRunsChunksToTheEnd)
+{
+    RecordingSpec spec = MakeSpec(m_root, kStart, 2, 1);
+    spec.grecIndex = false;
+    const walk::Walk w = walk::WalkGrec(WriteGrecRecording(spec).front());
+    EXPECT_EQ(Get32(&w.file[68]), 0u);
+    EXPECT_TRUE(w.complete);
+    EXPECT_TRUE(w.index.empty());
+    ExpectVideoTiming(VideoChunks(w), spec);
+}
+
+TEST_F(FileLayoutTest, H264KeyChunksChainByBackDistance)
+{
+    RecordingSpec spec = MakeSpec(m_root, kStart, 3, 2);
+    spec.keyInterval = 10;
+    const PathList files = WriteH264Recording(spec);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(files[ch].string());
+        const walk::Walk w = walk::WalkH264(files[ch]);
+        ASSERT_TRUE(w.complete);
+        EXPECT_STREQ(reinterpret_cast<const char *>(&w.file[80]), "JXB_DVR_10XX");
+        EXPECT_EQ(0, std::memcmp(&w.file[37], "\x1a\x0c\x0e\x08\x0f\x00", 6));
+        const auto video = VideoChunks(w);
+        ExpectVideoTiming(video, spec);
+        uint64_t previousKey = 0;
+        for (const auto &c : video) {
+            EXPECT_EQ(w.file[c.offset], '0' + ch);
+            if (c.kind != Kind::Key)
+                continue;
+            ASSERT_EQ(c.extension.size(), 48u);
+            EXPECT_EQ(c.backDistance, previousKey ? c.offset - previousKey : 0u);
+            previousKey = c.offset;
+        }
+    }
+}
+
+TEST_F(FileLayoutTest, SvrIndexPointsAtEveryKeyFrameHeader)
+{
+    RecordingSpec spec = MakeSpec(m_root, kStart, 3, 2);
+    spec.keyInterval = 10;
+    const PathList files = WriteSvrRecording(spec);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(files[ch].string());
+        const walk::Walk w = walk::WalkSvr(files[ch]);
+        ASSERT_TRUE(w.complete);
+        EXPECT_EQ(Get32(&w.file[52]), 0xAA55AA55u);
+        EXPECT_EQ(Get32(&w.file[12]), 25u);
+        const auto video = VideoChunks(w);
+        ExpectVideoTiming(video, spec);
+        EXPECT_EQ(static_cast<int64_t>(walk::Get64(&w.file[32])), video.front().stamp);
+        EXPECT_EQ(static_cast<int64_t>(walk::Get64(&w.file[40])), video.back().stamp);
+        std::vector<walk::IndexEntry> keys;
+        for (const auto &c : video) {
+            if (c.kind == Kind::Key)
+                keys.push_back({c.offset, c.stamp});
+        }
+        ASSERT_EQ(w.index.size(), keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            EXPECT_EQ(w.index[i].offset, keys[i].offset);
+            EXPECT_EQ(w.index[i].stamp, keys[i].stamp);
+        }
+    }
+}
+
+} // namespace

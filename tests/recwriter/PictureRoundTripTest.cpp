@@ -1,0 +1,71 @@
+// Every stored picture decodes (libavcodec) and shows the stamp of its own chunk.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "RecordWalk.h"
+#include "TempFolder.h"
+#include "TestDecoders.h"
+#include "recwriter/BlockRow.h"
+#include "recwriter/RecWriter.h"
+
+namespace
+{
+
+using namespace recwriter;
+
+class PictureRoundTripTest : public TempFolderTest
+{
+};
+
+TEST_F(PictureRoundTripTest, EveryPictureCarriesItsChunkStamp)
+{
+    struct Case {
+        Format format;
+        int width, height, fps;
+    } cases[] = {
+        {Format::Grec, 352, 288, 25},
+        {Format::H264, 352, 288, 25},
+        {Format::Svr, 352, 288, 25},
+        {Format::Grec, 640, 480, 30},
+    };
+    for (const Case &c : cases) {
+        RecordingSpec spec =
+            MakeSpec(m_root / FormatExtension(c.format), {2026, 5, 1, 23, 59, 59}, 2, 1);
+        spec.firstChannel = 2;
+        spec.width = c.width;
+        spec.height = c.height;
+        spec.fps = c.fps;
+        spec.keyInterval = c.fps;
+        const auto path = WriteRecording(c.format, spec).front();
+        SCOPED_TRACE(path.string());
+        const walk::Walk w = c.format == Format::Grec   ? walk::WalkGrec(path)
+                             : c.format == Format::H264 ? walk::WalkH264(path)
+                                                        : walk::WalkSvr(path);
+        testdec::Decoder decoder("h264");
+        ASSERT_TRUE(decoder.ok());
+        int pictures = 0;
+        for (const auto &chunk : w.chunks) {
+            if (chunk.kind != walk::Kind::Key && chunk.kind != walk::Kind::Delta)
+                continue;
+            // One packet per picture and no delay: the picture comes out of its own chunk.
+            int got = 0;
+            ASSERT_TRUE(decoder.Decode(chunk.data, [&](const AVFrame &frame) {
+                ++got;
+                EXPECT_EQ(frame.width, c.width);
+                EXPECT_EQ(frame.height, c.height);
+                int64_t stamp = -1;
+                EXPECT_TRUE(DecodeBlockRow(frame.data[0], frame.linesize[0], frame.width,
+                                           frame.height, &stamp));
+                EXPECT_EQ(stamp, chunk.stamp);
+            }));
+            EXPECT_EQ(got, 1) << "chunk at " << chunk.offset;
+            pictures += got;
+        }
+        EXPECT_EQ(pictures, 2 * c.fps);
+    }
+}
+
+} // namespace

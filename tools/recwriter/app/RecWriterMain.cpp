@@ -1,0 +1,152 @@
+// corvane-recwriter: writes one synthetic recording and prints the paths of its files.
+#include "recwriter/RecWriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace
+{
+
+void Usage()
+{
+    std::fputs("usage: corvane-recwriter --root DIR [options]\n"
+               "  --format grec|h264|svr        record-file format (grec)\n"
+               "  --start YYYY-MM-DDTHH:MM:SS   start time (2026-01-01T08:00:00)\n"
+               "  --seconds N                   duration (10)\n"
+               "  --channels N                  channel count (4)\n"
+               "  --first-channel N             first channel number, 0-based (0)\n"
+               "  --fps N                       pictures per second (25)\n"
+               "  --size WxH                    picture size (352x288)\n"
+               "  --key-interval N              pictures from key frame to key frame (25)\n"
+               "  --audio none|ulaw|alaw|aac    sound (none; .h264/.svr store voice frames only)\n"
+               "  --tone HZ                     test tone (1000)\n"
+               "  --status offset|flag|typed|packed|opaque   .grec status layout (flag)\n"
+               "  --status-interval MS          one status record per interval (1000)\n"
+               "  --alarm                       mark the recording as an alarm recording\n"
+               "  --no-index                    .grec without key-frame index\n"
+               "  --device ID                   device id in names and headers (CV0001)\n"
+               "  --serial N                    sequence number in .grec names (1)\n"
+               "  --origin LAT,LON              start of the drive (47.3769,8.5417)\n"
+               "  --fix-after MS                no GPS fix before this offset (0)\n",
+               stderr);
+}
+
+bool ParseStart(const char *text, recwriter::DateTime *t)
+{
+    return std::sscanf(text, "%d-%d-%d%*1[T ]%d:%d:%d", &t->year, &t->month, &t->day, &t->hour,
+                       &t->minute, &t->second) == 6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using namespace recwriter;
+    RecordingSpec spec;
+    spec.start = DateTime{2026, 1, 1, 8, 0, 0};
+    Format format = Format::Grec;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&]() -> const char * {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--root") {
+            spec.root = value();
+        } else if (arg == "--format") {
+            const std::string f = value();
+            if (f == "grec")
+                format = Format::Grec;
+            else if (f == "h264")
+                format = Format::H264;
+            else if (f == "svr")
+                format = Format::Svr;
+            else
+                return Usage(), 2;
+        } else if (arg == "--start") {
+            if (!ParseStart(value(), &spec.start))
+                return Usage(), 2;
+        } else if (arg == "--seconds") {
+            spec.durationMs = std::atoi(value()) * 1000;
+        } else if (arg == "--channels") {
+            spec.channelCount = std::atoi(value());
+        } else if (arg == "--first-channel") {
+            spec.firstChannel = std::atoi(value());
+        } else if (arg == "--fps") {
+            spec.fps = std::atoi(value());
+        } else if (arg == "--size") {
+            if (std::sscanf(value(), "%dx%d", &spec.width, &spec.height) != 2)
+                return Usage(), 2;
+        } else if (arg == "--key-interval") {
+            spec.keyInterval = std::atoi(value());
+        } else if (arg == "--audio") {
+            const std::string a = value();
+            if (a == "none")
+                spec.audio = AudioKind::None;
+            else if (a == "ulaw")
+                spec.audio = AudioKind::G711Mu;
+            else if (a == "alaw")
+                spec.audio = AudioKind::G711A;
+            else if (a == "aac")
+                spec.audio = AudioKind::Aac;
+            else
+                return Usage(), 2;
+        } else if (arg == "--tone") {
+            spec.toneHz = std::atof(value());
+        } else if (arg == "--status") {
+            const std::string s = value();
+            if (s == "offset")
+                spec.statusLayout = GrecStatusLayout::Offset;
+            else if (s == "flag")
+                spec.statusLayout = GrecStatusLayout::Flag;
+            else if (s == "typed")
+                spec.statusLayout = GrecStatusLayout::Typed;
+            else if (s == "packed")
+                spec.statusLayout = GrecStatusLayout::Packed;
+            else if (s == "opaque")
+                spec.statusLayout = GrecStatusLayout::Opaque;
+            else
+                return Usage(), 2;
+        } else if (arg == "--status-interval") {
+            spec.statusIntervalMs = std::atoi(value());
+        } else if (arg == "--alarm") {
+            spec.alarm = true;
+        } else if (arg == "--no-index") {
+            spec.grecIndex = false;
+        } else if (arg == "--device") {
+            spec.deviceId = value();
+        } else if (arg == "--serial") {
+            spec.serial = std::atoi(value());
+        } else if (arg == "--origin") {
+            if (std::sscanf(value(), "%lf,%lf", &spec.originLat, &spec.originLon) != 2)
+                return Usage(), 2;
+        } else if (arg == "--fix-after") {
+            spec.gpsFixAfterMs = std::atoi(value());
+        } else if (arg == "-h" || arg == "--help") {
+            Usage();
+            return 0;
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", arg.c_str());
+            Usage();
+            return 2;
+        }
+    }
+    if (spec.root.empty()) {
+        Usage();
+        return 2;
+    }
+    try {
+        for (const auto &path : WriteRecording(format, spec))
+            std::printf("%s\n", path.c_str());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "corvane-recwriter: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Writers of synthetic recordings in the three record-file formats. Each call writes one
+// recording (one file per channel) and returns the written paths in channel order. Failures
+// throw std::runtime_error.
+#pragma once
+
+#include "recwriter/RecordingSpec.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace recwriter
+{
+
+using PathList = std::vector<std::filesystem::path>;
+
+PathList WriteGrecRecording(const RecordingSpec &spec);
+PathList WriteH264Recording(const RecordingSpec &spec);
+PathList WriteSvrRecording(const RecordingSpec &spec);
+PathList WriteRecording(Format format, const RecordingSpec &spec);
+
+// One recording in several formats at once, each under its own root (the spec's root is not
+// used); the pictures and sound are encoded once and shared. Result: one path list per target.
+std::vector<PathList>
+WriteRecordingSet(const RecordingSpec &spec,
+                  const std::vector<std::pair<Format, std::filesystem::path>> &targets);
+
+// Where a channel file of the spec lands (date folder and name rules of each format).
+std::filesystem::path ChannelFilePath(Format format, const std::filesystem::path &root,
+                                      const RecordingSpec &spec, int channel);
+
+// Date folder "YYYY-MM-DD" of a start time.
+std::string DateFolderName(const DateTime &t);
+
+const char *FormatExtension(Format format);
+
+} // namespace recwriter

@@ -1,0 +1,81 @@
+// What a synthetic recording should look like: the one input of every writer.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace recwriter
+{
+
+enum class Format { Grec, H264, Svr };
+
+// Audio stored in the channel files. Voice frames come from a VoiceEncoder the caller supplies.
+enum class AudioKind { None, G711Mu, G711A, Aac, Voice };
+
+// Layout of the ".grec" status chunks (the header's status type selects it).
+enum class GrecStatusLayout {
+    Offset, // flags + offset word (offset 4), GPS sub-block behind it
+    Flag,   // flags word, GPS sub-block after the optional blocks the flags announce
+    Typed,  // one chunk per kind: 1 GPS, 2 G-sensor
+    Packed, // fixed 48-byte record
+    Opaque, // status type 21: stored, never decoded
+};
+
+// Wall-clock time of the recorder (taken as UTC when turned into stamps).
+struct DateTime {
+    int year = 2026;
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// Microseconds since 1970-01-01 00:00:00 of the given wall-clock time.
+int64_t ToStamp(const DateTime &t);
+DateTime FromStamp(int64_t stampUs);
+
+// Turns 16-bit mono PCM into one voice-codec frame (4-byte header 00 01 <len> 00 and len x 2
+// payload bytes). Supplied by the voice layer; the writers only frame and place what it returns.
+struct VoiceEncoder {
+    int samplesPerFrame = 320;
+    std::function<std::vector<uint8_t>(std::span<const int16_t>)> encode;
+    int grecAudioType = 1; // ".grec" header audio type announcing this codec
+};
+
+struct RecordingSpec {
+    std::filesystem::path root; // recordings go to root/YYYY-MM-DD/
+    DateTime start;             // start of the recording (and of its file names)
+    int durationMs = 10000;     // video runs from start to start + duration
+    int channelCount = 4;       // channels firstChannel .. firstChannel + count - 1
+    int firstChannel = 0;       // 0-based channel number of the first file
+    int fps = 25;
+    int width = 352;
+    int height = 288;
+    int keyInterval = 25; // frames from one key frame to the next
+    AudioKind audio = AudioKind::None;
+    int audioRate = 8000;    // samples per second (G.711 is always 8000)
+    double toneHz = 1000.0;  // test tone of channel 0
+    double toneStepHz = 0.0; // added per further channel
+    VoiceEncoder voice;      // used with AudioKind::Voice
+    GrecStatusLayout statusLayout = GrecStatusLayout::Flag;
+    int statusIntervalMs = 1000; // one status record per interval
+    bool alarm = false;
+    bool grecIndex = true; // write the key-frame index at the end of ".grec" files
+    std::string deviceId = "CV0001";
+    int serial = 1; // sequence number written into ".grec" names
+    std::string h264DeviceTag = "JXB_DVR_10XX";
+    double originLat = 47.3769; // start of the synthetic drive (south negative)
+    double originLon = 8.5417;  // west negative
+    int gpsFixAfterMs = 0;      // no GPS fix before this offset into the recording
+};
+
+// A spec for "a recording of the given seconds" with every other field at its default.
+RecordingSpec MakeSpec(const std::filesystem::path &root, const DateTime &start, int seconds,
+                       int channels = 4);
+
+} // namespace recwriter

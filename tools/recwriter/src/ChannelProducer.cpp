@@ -1,0 +1,87 @@
+#include "ChannelProducer.h"
+
+#include "AudioSource.h"
+#include "VideoEncoder.h"
+#include "recwriter/SyntheticDrive.h"
+
+#include <memory>
+
+namespace recwriter
+{
+
+int64_t VideoFrameCount(const RecordingSpec &spec)
+{
+    const int64_t n = static_cast<int64_t>(spec.durationMs) * spec.fps / 1000;
+    return n < 1 ? 1 : n;
+}
+
+int64_t VideoStamp(const RecordingSpec &spec, int64_t frameIndex)
+{
+    return ToStamp(spec.start) + frameIndex * 1000000 / spec.fps;
+}
+
+void ProduceChannel(const RecordingSpec &spec, int channel, const std::vector<SinkTarget> &sinks)
+{
+    VideoEncoder encoder(spec.width, spec.height, spec.fps, spec.keyInterval);
+    const SyntheticDrive drive(spec);
+
+    // One sound source per distinct kind the sinks store.
+    struct Sound {
+        AudioKind kind;
+        std::unique_ptr<AudioSource> source;
+        std::vector<ChannelSink *> sinks;
+    };
+    std::vector<Sound> sounds;
+    for (const SinkTarget &t : sinks) {
+        if (t.audio == AudioKind::None)
+            continue;
+        Sound *found = nullptr;
+        for (Sound &s : sounds) {
+            if (s.kind == t.audio)
+                found = &s;
+        }
+        if (!found) {
+            sounds.push_back({t.audio, std::make_unique<AudioSource>(spec, t.audio, channel), {}});
+            found = &sounds.back();
+        }
+        found->sinks.push_back(t.sink);
+    }
+
+    const int64_t frames = VideoFrameCount(spec);
+    const int64_t statusStepUs =
+        static_cast<int64_t>(spec.statusIntervalMs > 0 ? spec.statusIntervalMs : 1000) * 1000;
+    int64_t nextStatusUs = VideoStamp(spec, 0);
+    std::vector<AudioPacket> packets;
+    for (int64_t i = 0; i < frames; ++i) {
+        const int64_t stamp = VideoStamp(spec, i);
+        const EncodedVideo video = encoder.Encode(channel, stamp);
+        const bool statusDue = stamp >= nextStatusUs;
+        if (statusDue) {
+            while (nextStatusUs <= stamp)
+                nextStatusUs += statusStepUs;
+        }
+        DriveSample sample;
+        const bool needDrive = statusDue || video.key;
+        if (needDrive)
+            sample = drive.At(stamp);
+        const VideoFrameInfo info{stamp, video.key, video.data, needDrive ? &sample : nullptr,
+                                  statusDue};
+        for (const SinkTarget &t : sinks)
+            t.sink->Video(info);
+
+        // Sound up to the next picture goes behind this one.
+        const int64_t until = i + 1 < frames ? VideoStamp(spec, i + 1) : stamp + 1;
+        for (Sound &s : sounds) {
+            packets.clear();
+            s.source->PullBefore(until, &packets);
+            for (const AudioPacket &p : packets) {
+                for (ChannelSink *sink : s.sinks)
+                    sink->Audio(p.stampUs, p.data);
+            }
+        }
+    }
+    for (const SinkTarget &t : sinks)
+        t.sink->Finish();
+}
+
+} // namespace recwriter

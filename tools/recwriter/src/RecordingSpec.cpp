@@ -1,0 +1,39 @@
+#include "recwriter/RecordingSpec.h"
+
+#include <ctime>
+
+namespace recwriter
+{
+
+int64_t ToStamp(const DateTime &t)
+{
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    return static_cast<int64_t>(timegm(&tm)) * 1000000;
+}
+
+DateTime FromStamp(int64_t stampUs)
+{
+    std::time_t seconds = static_cast<std::time_t>(stampUs / 1000000);
+    std::tm tm{};
+    gmtime_r(&seconds, &tm);
+    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+RecordingSpec MakeSpec(const std::filesystem::path &root, const DateTime &start, int seconds,
+                       int channels)
+{
+    RecordingSpec spec;
+    spec.root = root;
+    spec.start = start;
+    spec.durationMs = seconds * 1000;
+    spec.channelCount = channels;
+    return spec;
+}
+
+} // namespace recwriter
