@@ -1,0 +1,242 @@
+#include "AVConvert.h"
+
+#include <cstring>
+#include <thread>
+
+#include "AudioDecoder.h"
+#include "AviWriter.h"
+#include "common/CommonFunc.h"
+#include "common/LogWriter.h"
+
+namespace {
+// Bound on what waits for the first picture (a damaged range could
+// otherwise hold a whole file of audio in memory).
+constexpr size_t kMaxPendingBytes = 4 * 1048576;
+} // namespace
+
+CAVConvert::~CAVConvert() { Release(); }
+
+int CAVConvert::Open(const char *pluginName, const char (*paths)[260], const int *channels,
+                     int count, int type, int sourceChannel, const FilePassword *passwords,
+                     int passwordCount, int *widths, int *heights)
+{
+    Release();
+    m_sources = std::make_unique<CSrcData>();
+    const int result =
+        m_sources->Open(pluginName, paths, channels, count, type, sourceChannel,
+                        &CAVConvert::OnSourceFrameThunk, this, passwords, passwordCount, widths,
+                        heights);
+    if (result != 0) {
+        m_sources.reset();
+        return result;
+    }
+    std::strcpy(m_fourcc, type != 0 ? "xvid" : "h264");
+    return 0;
+}
+
+void CAVConvert::SetConvertCallBack(void *user, ConvertCallBack callback)
+{
+    m_pfnProgress = callback;
+    m_pProgressUser = user;
+}
+
+void CAVConvert::Report(int code, int ms)
+{
+    if (m_pfnProgress)
+        m_pfnProgress(code, ms, m_pProgressUser);
+}
+
+int CAVConvert::Start(int startMs, int endMs, const char *path, int option)
+{
+    if (m_avi || !m_sources || !m_sources->IsOpen())
+        return 1;
+    if (endMs <= startMs) // an empty range has nothing to write
+        return 1;
+    m_avi = AviOpenOutput(path);
+    if (!m_avi) {
+        CLogWriter::Instance()->WriteFormat(2, "CAVConvert::Start cannot create %s",
+                                            path ? path : "");
+        return 1;
+    }
+    m_nOption = option;
+    m_bWriteFailed = false;
+    m_pending.clear();
+    m_pendingBytes = 0;
+    const uint32_t s = uint32_t(m_sources->EarliestStart() / 1000000u);
+    m_clipStart = s + uint32_t(startMs / 1000);
+    m_clipEnd = s + uint32_t(endMs / 1000);
+    AviSetClipRange(m_avi, m_clipStart, m_clipEnd);
+
+    // Re-encoded pictures are made at 25 per second whatever the source rate.
+    const double rate =
+        m_sources->Type() != 0 ? CSrcData::kOutputFrameRate : m_sources->HighestFrameRate();
+    AviSetVideo(m_avi, m_sources->OutputWidth(), m_sources->OutputHeight(), rate, m_fourcc);
+
+    WAVEFORMATEX format{};
+    int frameBytes = 0, codec = 0, parameter = 0;
+    if (m_sources->GetWaveFormat(&format, &frameBytes, &codec, &parameter) == 0 &&
+        format.nSamplesPerSec > 0 && format.nChannels > 0) {
+        const int bits = format.wBitsPerSample ? format.wBitsPerSample : 16;
+        AviSetAudio(m_avi, format.nChannels, long(format.nSamplesPerSec), bits, WAVE_FORMAT_PCM,
+                    long(format.nChannels) * bits * long(format.nSamplesPerSec));
+        AviSetAudioFlags(m_avi, DWORD(frameBytes));
+    }
+    m_sources->SetAviFile(m_avi);
+    m_sources->SetRange(startMs, endMs);
+    if (!m_thread.Start(&CAVConvert::ConvertProc, this)) {
+        AviClose(m_avi);
+        m_avi = nullptr;
+        return 1;
+    }
+    return 0;
+}
+
+DWORD CAVConvert::ConvertProc(void *context)
+{
+    auto *self = static_cast<CAVConvert *>(context);
+    TraceDebug("ConvertProcess Begin ");
+    int ms = 0;
+    bool failed = false;
+    for (long count = 0; !self->m_thread.WaitStop(0); ++count) {
+        const int step = self->m_sources->WriteStep(&ms);
+        if (step < 0 || self->m_bWriteFailed) {
+            failed = true;
+            break;
+        }
+        if (step == 0)
+            break;
+        self->FlushQueued();
+        if (count % 20 == 0)
+            self->Report(CONVERT_PROGRESS, ms);
+        if (count % 200 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (failed) {
+        CLogWriter::Instance()->WriteFormat(2, "ConvertProcess write failed, error %d",
+                                            AviGetLastError());
+        self->Report(CONVERT_FAILED, ms);
+    } else if (!self->m_thread.WaitStop(0)) {
+        self->Report(CONVERT_DONE, ms);
+    }
+    TraceDebug("ConvertProcess End ");
+    return 0;
+}
+
+void CAVConvert::OnSourceFrameThunk(int type, const void *data, int length, uint32_t,
+                                    uint32_t, void *user)
+{
+    static_cast<CAVConvert *>(user)->OnSourceFrame(type, static_cast<const uint8_t *>(data),
+                                                   length);
+}
+
+void CAVConvert::WriteOrQueue(bool text, const uint8_t *data, int length)
+{
+    if (!m_avi || length <= 0)
+        return;
+    if (!m_sources->WroteVideo()) {
+        if (m_pendingBytes + size_t(length) <= kMaxPendingBytes) {
+            m_pending.push_back({text, std::vector<uint8_t>(data, data + length)});
+            m_pendingBytes += size_t(length);
+        }
+        return;
+    }
+    const int result = text ? AviWriteText(m_avi, data, length) : AviWriteAudio(m_avi, data, length);
+    if (result != 0)
+        m_bWriteFailed = true;
+}
+
+void CAVConvert::FlushQueued()
+{
+    if (m_pending.empty() || !m_sources->WroteVideo())
+        return;
+    for (const Pending &p : m_pending)
+        WriteOrQueue(p.text, p.data.data(), int(p.data.size()));
+    m_pending.clear();
+    m_pendingBytes = 0;
+}
+
+void CAVConvert::OnSourceFrame(int type, const uint8_t *data, int length)
+{
+    if (!data || length <= 0)
+        return;
+    if (type == 3) {
+        WriteOrQueue(true, data, length);
+        return;
+    }
+    if (type != 2)
+        return;
+    if (m_bRawAudio) {
+        WriteOrQueue(false, data, length);
+        return;
+    }
+    WriteAudioFrame(data, length);
+}
+
+void CAVConvert::WriteAudioFrame(const uint8_t *data, int length)
+{
+    if (!m_audioDecoder) {
+        WAVEFORMATEX format{};
+        int frameBytes = 0, codec = 0, parameter = 0;
+        m_sources->GetWaveFormat(&format, &frameBytes, &codec, &parameter);
+        if (codec == -1) {
+            m_bRawAudio = true; // the frames after this one go in unchanged
+        } else {
+            m_audioDecoder = CreateAudioDecoder(codec, parameter);
+        }
+    }
+    if (!m_audioDecoder || !m_avi)
+        return;
+    const int pcmBytes = int(m_pcm.size() * sizeof(int16_t));
+    // Voice-engine data carries a 4-byte header per sub-frame (00 01, then
+    // the length in 16-bit words): split it there. Any other data is one
+    // frame for the decoder.
+    if (length >= 4 && data[0] == 0x00 && data[1] == 0x01) {
+        const int sub = int(data[2]) * 2 + 4;
+        int offset = 0;
+        while (offset + sub <= length) {
+            int count = pcmBytes;
+            if (m_audioDecoder->Decode(data + offset, sub, m_pcm.data(), &count) != 0 && count > 0)
+                WriteOrQueue(false, reinterpret_cast<const uint8_t *>(m_pcm.data()), count * 2);
+            offset += sub;
+        }
+        return;
+    }
+    int count = pcmBytes;
+    if (m_audioDecoder->Decode(data, length, m_pcm.data(), &count) != 0 && count > 0)
+        WriteOrQueue(false, reinterpret_cast<const uint8_t *>(m_pcm.data()), count * 2);
+}
+
+int CAVConvert::Stop()
+{
+    if (!m_avi)
+        return 0;
+    m_thread.Stop(INFINITE);
+    m_audioDecoder.reset();
+    m_bRawAudio = false;
+    m_pending.clear();
+    m_pendingBytes = 0;
+    if (m_sources && m_sources->Type() == 0) {
+        // The stored rate may be off: measure it from what was written.
+        CSrcFile *first = m_sources->Source(0);
+        if (first) {
+            uint64_t span = (first->CurrentStamp() - first->FirstStamp()) / 1000000u;
+            if (span != 0) {
+                if (m_clipEnd > m_clipStart && m_clipEnd - m_clipStart < span)
+                    span = m_clipEnd - m_clipStart;
+                const double rate = double(AviVideoFrames(m_avi)) / double(span);
+                if (std::abs(rate - m_sources->HighestFrameRate()) > 3)
+                    AviSetVideo(m_avi, m_sources->OutputWidth(), m_sources->OutputHeight(), rate,
+                                m_fourcc);
+            }
+        }
+    }
+    AviClose(m_avi);
+    m_avi = nullptr;
+    return 0;
+}
+
+void CAVConvert::Release()
+{
+    Stop();
+    m_sources.reset();
+}

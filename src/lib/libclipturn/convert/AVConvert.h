@@ -1,0 +1,67 @@
+// A conversion of a time range of one recording into an AVI file, on its
+// own thread: H.264 kept (type 0) or all channels tiled and re-encoded with
+// Xvid, with the source channel's audio as PCM and its status records.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "SrcData.h"
+#include "common/ThreadBase.h"
+
+struct AviFile;
+class CADEC;
+
+// code 0 progress, 1 the range was written, 2 the file could not be written.
+typedef void (*ConvertCallBack)(int code, int positionMs, void *user);
+
+enum ConvertCode { CONVERT_PROGRESS = 0, CONVERT_DONE = 1, CONVERT_FAILED = 2 };
+
+class CAVConvert {
+public:
+    CAVConvert() = default;
+    virtual ~CAVConvert();
+    CAVConvert(const CAVConvert &) = delete;
+    CAVConvert &operator=(const CAVConvert &) = delete;
+
+    int Open(const char *pluginName, const char (*paths)[260], const int *channels, int count,
+             int type, int sourceChannel, const FilePassword *passwords, int passwordCount,
+             int *widths, int *heights);
+    void SetConvertCallBack(void *user, ConvertCallBack callback);
+    // 1 when already started, without sources, for an empty range, or when
+    // the file cannot be created.
+    int Start(int startMs, int endMs, const char *path, int option);
+    int Stop();
+    void Release();
+
+private:
+    static DWORD ConvertProc(void *context);
+    static void OnSourceFrameThunk(int type, const void *data, int length, uint32_t timeLow,
+                                   uint32_t timeHigh, void *user);
+    void OnSourceFrame(int type, const uint8_t *data, int length);
+    void WriteAudioFrame(const uint8_t *data, int length);
+    // Audio and status chunks wait until the first picture is in the file.
+    void WriteOrQueue(bool text, const uint8_t *data, int length);
+    void FlushQueued();
+    void Report(int code, int ms);
+
+    ConvertCallBack m_pfnProgress = nullptr;
+    void *m_pProgressUser = nullptr;
+    CThreadBase m_thread;
+    std::unique_ptr<CSrcData> m_sources;
+    AviFile *m_avi = nullptr;
+    std::unique_ptr<CADEC> m_audioDecoder;
+    std::vector<int16_t> m_pcm = std::vector<int16_t>(4096);
+    char m_fourcc[5] = "h264";
+    int m_nOption = 0;
+    bool m_bRawAudio = false;
+    bool m_bWriteFailed = false;
+    uint32_t m_clipStart = 0, m_clipEnd = 0;
+    struct Pending {
+        bool text;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Pending> m_pending;
+    size_t m_pendingBytes = 0;
+};

@@ -1,0 +1,61 @@
+#include "GpsDataSeparation.h"
+
+CGPSDataSeparation::~CGPSDataSeparation() { Close(); }
+
+int CGPSDataSeparation::Open(const char *pluginName, const char *path, int channel,
+                             const FilePassword *passwords)
+{
+    Stop();
+    m_source = std::make_unique<CSrcFile>();
+    const int result = m_source->Open(pluginName, path, channel, 0, passwords, passwords ? 1 : 0);
+    if (result != 0)
+        m_source.reset();
+    return result;
+}
+
+void CGPSDataSeparation::SetMsgCallBack(void *user, GPSDataMsgCallBack callback)
+{
+    m_pfnMsg = callback;
+    m_pMsgUser = user;
+}
+
+void CGPSDataSeparation::SetFrameCallBack(void *user, GPSDataFrameCallBack callback)
+{
+    m_pfnFrame = callback;
+    m_pFrameUser = user;
+}
+
+int CGPSDataSeparation::Start()
+{
+    if (m_thread.IsRunning() || !m_source)
+        return 1;
+    m_source->SetFrameCallback(m_pfnFrame, m_pFrameUser);
+    return m_thread.Start(&CGPSDataSeparation::SeparationProc, this) ? 0 : 1;
+}
+
+void CGPSDataSeparation::Stop()
+{
+    if (m_thread.IsRunning())
+        m_thread.Stop(INFINITE);
+}
+
+int CGPSDataSeparation::Close()
+{
+    Stop();
+    m_source.reset();
+    return 0;
+}
+
+DWORD CGPSDataSeparation::SeparationProc(void *context)
+{
+    auto *self = static_cast<CGPSDataSeparation *>(context);
+    CSrcFile &source = *self->m_source;
+    while (!self->m_thread.WaitStop(0)) {
+        if (source.AtEnd())
+            break;
+        source.ReadStep(false);
+    }
+    if (!self->m_thread.WaitStop(0) && self->m_pfnMsg)
+        self->m_pfnMsg(1, 0, self->m_pMsgUser);
+    return 0;
+}

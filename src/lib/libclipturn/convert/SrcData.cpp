@@ -1,0 +1,208 @@
+#include "SrcData.h"
+
+#include <cstring>
+
+#include "AviWriter.h"
+
+CSrcData::~CSrcData() { Free(); }
+
+void CSrcData::Free()
+{
+    for (auto &source : m_sources)
+        source.reset();
+    m_nCount = 0;
+    m_nMaster = 0;
+    m_tiled.clear();
+    m_tiled.shrink_to_fit();
+    m_output.clear();
+    m_output.shrink_to_fit();
+    m_encoder.Destroy();
+}
+
+int CSrcData::Open(const char *pluginName, const char (*paths)[260], const int *channels,
+                   int count, int type, int sourceChannel, SrcFrameCallBack callback, void *owner,
+                   const FilePassword *passwords, int passwordCount, int *widths, int *heights)
+{
+    Free();
+    m_nType = type;
+    if (!paths || !channels || count <= 0)
+        return 1;
+    count = std::min(count, kMaxSources);
+    int highestIndex = 0;
+    m_nHighestFrameRate = 0;
+    for (int i = 0; i < count; ++i) {
+        auto source = std::make_unique<CSrcFile>();
+        const int result =
+            source->Open(pluginName, paths[i], channels[i], type, passwords, passwordCount);
+        if (result != 0) {
+            Free();
+            return result;
+        }
+        if (source->FrameRate() > m_nHighestFrameRate) {
+            m_nHighestFrameRate = source->FrameRate();
+            highestIndex = i;
+        }
+        int w = 0, h = 0;
+        source->GetPictureSize(&w, &h);
+        if (widths)
+            widths[i] = w;
+        if (heights)
+            heights[i] = h;
+        if (i == 0 || source->FirstStamp() < m_earliestStart) {
+            m_nMaster = i;
+            m_earliestStart = source->FirstStamp();
+        }
+        m_sources[i] = std::move(source);
+        m_nCount = i + 1;
+    }
+    int w0 = 0, h0 = 0;
+    m_sources[0]->GetPictureSize(&w0, &h0);
+    for (int i = 1; i < m_nCount; ++i) {
+        int w = 0, h = 0;
+        m_sources[i]->GetPictureSize(&w, &h);
+        if (w != w0 || h != h0) {
+            Free();
+            return 1;
+        }
+    }
+    if (m_sources[m_nMaster]->FrameRate() < m_nHighestFrameRate) {
+        m_nMaster = highestIndex;
+        m_earliestStart = m_sources[m_nMaster]->FirstStamp();
+    }
+    if (sourceChannel >= 0 && sourceChannel < m_nCount)
+        m_sources[sourceChannel]->SetFrameCallback(callback, owner);
+
+    if (m_nCount == 1) {
+        m_nRows = m_nColumns = 1;
+    } else if (m_nCount == 2) {
+        m_nRows = 1;
+        m_nColumns = 2;
+    } else if (m_nCount <= 4) {
+        m_nRows = m_nColumns = 2;
+    } else if (m_nCount <= 6) {
+        m_nRows = 2;
+        m_nColumns = 3;
+    } else {
+        m_nRows = m_nColumns = 3;
+    }
+
+    if (type == 0) {
+        m_nOutputWidth = w0;
+        m_nOutputHeight = h0;
+        m_output.assign(CSrcFile::kFrameBufferBytes, 0);
+    } else {
+        m_nOutputWidth = w0 * m_nColumns;
+        m_nOutputHeight = h0 * m_nRows;
+        const size_t bytes = 2 * size_t(m_nOutputWidth) * size_t(m_nOutputHeight);
+        m_tiled.assign(bytes, 0);
+        m_output.assign(bytes, 0);
+        if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
+            m_encoder.Create(m_nOutputWidth, m_nOutputHeight);
+    }
+    return 0;
+}
+
+int CSrcData::GetWaveFormat(WAVEFORMATEX *format, int *frameBytes, int *codec, int *parameter)
+{
+    CSrcFile *master = Master();
+    return master ? master->GetWaveFormat(format, frameBytes, codec, parameter) : 1;
+}
+
+void CSrcData::SetRange(int startMs, int endMs)
+{
+    CSrcFile *master = Master();
+    if (!master)
+        return;
+    master->SeekToOffset(startMs);
+    master->SetEnd(endMs);
+    for (int i = 0; i < m_nCount; ++i)
+        if (i != m_nMaster)
+            m_sources[i]->SeekTo(master->CurrentStamp());
+    m_previousStamp = 0;
+    m_nCarry = 0;
+    m_nFramesWritten = 0;
+    m_bPositioned = true;
+}
+
+bool CSrcData::ReadAll()
+{
+    CSrcFile *master = Master();
+    if (!master)
+        return false;
+    master->ReadAt(0);
+    for (int i = 0; i < m_nCount; ++i)
+        if (i != m_nMaster)
+            m_sources[i]->ReadAt(master->CurrentStamp());
+    return !master->AtEnd();
+}
+
+int CSrcData::WriteVideo(const uint8_t *data, int length, bool key)
+{
+    if (AviWriteFrame(m_avi, data, length, key) != 0)
+        return -1;
+    ++m_nFramesWritten;
+    return 0;
+}
+
+int CSrcData::WriteStep(int *ms)
+{
+    CSrcFile *master = Master();
+    if (!master)
+        return 0;
+    if (m_bPositioned) {
+        // The key frame the range starts on is already in the buffers.
+        m_bPositioned = false;
+        if (master->AtEnd() && master->CurrentStamp() == 0)
+            return 0;
+    } else if (!ReadAll()) {
+        return 0;
+    }
+
+    if (m_nType == 0) {
+        size_t total = 0;
+        int key = 0;
+        for (int i = 0; i < m_nCount; ++i) {
+            const int length = m_sources[i]->FrameLength();
+            if (length <= 0 || total + size_t(length) > m_output.size())
+                continue;
+            int taken = 0;
+            m_sources[i]->TakeFrame(m_output.data() + total, &taken, &key);
+            total += size_t(taken);
+        }
+        if (total > 0 && WriteVideo(m_output.data(), int(total), key != 0) != 0)
+            return -1;
+    } else {
+        int w0 = 0, h0 = 0;
+        m_sources[0]->GetPictureSize(&w0, &h0);
+        const size_t ySize = size_t(m_nOutputWidth) * size_t(m_nOutputHeight);
+        const int shown = std::min(m_nCount, m_nRows * m_nColumns);
+        for (int k = 0; k < shown; ++k) {
+            const int row = k / m_nColumns, column = k % m_nColumns;
+            const size_t yAt = size_t(row) * h0 * m_nOutputWidth + size_t(column) * w0;
+            const size_t cAt = size_t(row) * (h0 / 2) * (m_nOutputWidth / 2) + size_t(column) * (w0 / 2);
+            m_sources[k]->CopyTile(m_tiled.data() + yAt, m_nOutputWidth,
+                                   m_tiled.data() + ySize + cAt, m_tiled.data() + ySize * 5 / 4 + cAt,
+                                   m_nOutputWidth / 2);
+        }
+        // Pictures are made at the output rate from the stamps: a slow
+        // source repeats pictures, a fast one drops some.
+        const int interval = 1000 / kOutputFrameRate;
+        int copies = 1;
+        const uint64_t current = master->CurrentStamp();
+        if (m_previousStamp != 0 && current >= m_previousStamp) {
+            const int64_t elapsed = int64_t((current - m_previousStamp) / 1000) + m_nCarry;
+            copies = int(elapsed / interval);
+            m_nCarry = int(elapsed % interval);
+        }
+        m_previousStamp = current;
+        for (int c = 0; c < copies; ++c) {
+            int key = 0, bytes = 0;
+            m_encoder.Encode(m_tiled.data(), m_nOutputWidth, m_output.data(), int(m_output.size()),
+                             &key, &bytes);
+            if (bytes > 0 && WriteVideo(m_output.data(), bytes, key != 0) != 0)
+                return -1;
+        }
+    }
+    *ms = int((master->CurrentStamp() - m_earliestStart) / 1000);
+    return 1;
+}

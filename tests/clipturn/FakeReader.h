@@ -1,0 +1,40 @@
+// An in-process record-file reader for the engine tests: recordings are
+// built in memory and registered under a path; the reader serves them
+// through the REELFMT_ entry-point table.
+#pragma once
+
+#include "ReelfmtEntity.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FakeFrame {
+    int type = 0;
+    uint64_t stamp = 0;
+    std::vector<uint8_t> data;
+};
+
+struct FakeRecording {
+    std::vector<FakeFrame> frames;
+    FileInfo info = {};
+    TerminalInfo terminal = {};
+    WAVEFORMATEX format = {};
+    int frameBytes = 1280;
+    int codec = -1;
+    int parameter = 0;
+    int openResult = 0;
+};
+
+// A channel of seconds x 25 pictures (key frame every 25) starting at start,
+// each picture followed by a 320-byte G.711 mu-law audio frame, and a status
+// record after every fifth picture (GPS fix, speed = picture number).
+std::shared_ptr<FakeRecording> MakeRecording(uint64_t start, int seconds, int width = 128,
+                                             int height = 64);
+
+void RegisterRecording(const std::string &path, std::shared_ptr<FakeRecording> recording);
+void ClearRecordings();
+ReelfmtFunctions FakeReaderFunctions();
+
+constexpr uint64_t kUsPerFrame = 40000;
