@@ -170,10 +170,11 @@ TEST(ZoskFormat, DecodesStatusWithHemispheresAndCourse)
 
 TEST(ZoskFormat, TruncatesTheCoordinateToTenMillionths)
 {
-    // 1 minute = 166666.67 units, 1 fraction unit = 1/3600: the sum is cut.
+    // 1 minute = 166666.67 units of 1e-7 degree, 3600 fraction steps = 1 unit;
+    // the parts are cut, not rounded.
     EXPECT_NEAR(ParseSvrCoordinate(10, 1, 0), 10.0166666, 1e-12);
-    EXPECT_NEAR(ParseSvrCoordinate(10, 1, 1199), 10.0166666, 1e-12);
-    EXPECT_NEAR(ParseSvrCoordinate(10, 1, 1201), 10.0166667, 1e-12);
+    EXPECT_NEAR(ParseSvrCoordinate(10, 1, 3599), 10.0166666, 1e-12);
+    EXPECT_NEAR(ParseSvrCoordinate(10, 1, 3600), 10.0166667, 1e-12);
     EXPECT_NEAR(ParseSvrCoordinate(0, 0, 0xFFFFFFFFu), 0.1193046, 1e-12);
 }
 

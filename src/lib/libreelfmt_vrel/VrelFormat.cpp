@@ -1,6 +1,6 @@
 #include "libreelfmt_vrel/VrelFormat.h"
 
-#include "libreelfmt_vrel/VrelBytes.h"
+#include "lib/libreelfmt/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,11 +68,11 @@ bool ParseVrelChunkHeader(const uint8_t *p, size_t available, VrelChunkHeader *o
     if (headerSize == 0 || available < headerSize)
         return false;
     if (IsVrelVideoTag(header.kind)) {
-        header.videoLength = vrel::ReadLe32(p + 8);
-        header.extLength = vrel::ReadLe16(p + 12);
-        header.stamp = vrel::ReadLe64(p + 16);
+        header.videoLength = ReadLE32(p + 8);
+        header.extLength = ReadLE16(p + 12);
+        header.stamp = ReadStampLE(p + 16);
     } else {
-        header.audioLength = vrel::ReadLe16(p + 4);
+        header.audioLength = ReadLE16(p + 4);
     }
     *out = header;
     return true;
@@ -112,7 +112,7 @@ bool ParseVrelHeader(const uint8_t *p, size_t size, VrelFileHeader *out)
     header.start.wHour = p[40];
     header.start.wMinute = p[41];
     header.start.wSecond = p[42];
-    header.dataEnd = vrel::ReadLe32(p + 68);
+    header.dataEnd = ReadLE32(p + 68);
     header.knownFamily = IsVrelDeviceFamily(p + 80, vrel::kHeaderSize - 80);
     CopyHeaderText(p + 372, header.texts[0]);
     CopyHeaderText(p + 532, header.texts[1]);
@@ -157,16 +157,16 @@ VrelStatus ParseVrelStatusExtension(const uint8_t *ext, size_t extLength)
     std::memcpy(b, ext, std::min(extLength, sizeof(b)));
 
     if (extLength >= kBackDistanceEnd)
-        status.backDistance = vrel::ReadLe32(b + 32);
+        status.backDistance = ReadLE32(b + 32);
     if (extLength >= kGpsEnd && b[8] == 'A') {
         status.hasFix = true;
         status.speedUnit = static_cast<int8_t>(b[9]);
-        status.speed = vrel::ReadLe16(b + 10);
-        status.course = vrel::ReadLe16(b + 24);
+        status.speed = ReadLE16(b + 10);
+        status.course = ReadLE16(b + 24);
         // The digit count is one byte in the field at +28.
         const int32_t digits = b[28];
-        status.latitude = ParseVrelCoordinate(b[12], b[13], vrel::ReadLe32(b + 16), digits);
-        status.longitude = ParseVrelCoordinate(b[14], b[15], vrel::ReadLe32(b + 20), digits);
+        status.latitude = ParseVrelCoordinate(b[12], b[13], ReadLE32(b + 16), digits);
+        status.longitude = ParseVrelCoordinate(b[14], b[15], ReadLE32(b + 20), digits);
         if (b[26] == 'S')
             status.latitude = -status.latitude;
         if (b[27] == 'W')

@@ -15,7 +15,7 @@ constexpr size_t kOverlap = vrel::kVideoHeaderSize - 1;
 
 } // namespace
 
-bool ReadVrelKeyProbe(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out)
+bool ReadVrelKeyProbe(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out)
 {
     uint8_t probe[vrel::kKeyProbeSize] = {};
     const size_t n = file.ReadAt(offset, probe, sizeof(probe));
@@ -31,7 +31,7 @@ bool ReadVrelKeyProbe(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out
     return true;
 }
 
-bool FindVrelKeyForward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out)
+bool FindVrelKeyForward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out)
 {
     std::vector<uint8_t> buffer(kForwardWindow);
     int64_t windowStart = offset;
@@ -78,7 +78,7 @@ bool FindVrelKeyForward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *o
     }
 }
 
-bool FindVrelKeyBackward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out)
+bool FindVrelKeyBackward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out)
 {
     std::vector<uint8_t> buffer(kBackwardWindow + kOverlap);
     int64_t windowEnd = std::min(offset, file.Size());
@@ -100,7 +100,7 @@ bool FindVrelKeyBackward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *
     return false;
 }
 
-bool FindVrelLastVideoStamp(const CVrelFileIo &file, uint32_t dataEnd, int64_t *stamp)
+bool FindVrelLastVideoStamp(const CBinaryFile &file, uint32_t dataEnd, int64_t *stamp)
 {
     int64_t windowEnd =
         dataEnd != 0 ? static_cast<int64_t>(dataEnd) + vrel::kDataStart : file.Size();

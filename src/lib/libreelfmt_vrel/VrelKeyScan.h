@@ -2,7 +2,7 @@
 // first and last stamps, seeking and key-frame stepping all search the bytes.
 #pragma once
 
-#include "libreelfmt_vrel/VrelFileIo.h"
+#include "lib/libreelfmt/BinaryFile.h"
 #include "libreelfmt_vrel/VrelFormat.h"
 
 #include <cstdint>
@@ -15,14 +15,14 @@ struct VrelKeyChunk {
 
 // Reads and checks the key chunk header at offset (with the first 48
 // extension bytes); false when no complete key header stands there.
-bool ReadVrelKeyProbe(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out);
+bool ReadVrelKeyProbe(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out);
 
 // From offset on: the first key chunk, skipping other chunks by their size.
-bool FindVrelKeyForward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out);
+bool FindVrelKeyForward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out);
 
 // The last key chunk that starts before offset and at or after 0x10000.
-bool FindVrelKeyBackward(const CVrelFileIo &file, int64_t offset, VrelKeyChunk *out);
+bool FindVrelKeyBackward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out);
 
 // Stamp of the last video chunk, scanning back from 0x10000 past the data
 // end (or from the end of the file when the data end is 0).
-bool FindVrelLastVideoStamp(const CVrelFileIo &file, uint32_t dataEnd, int64_t *stamp);
+bool FindVrelLastVideoStamp(const CBinaryFile &file, uint32_t dataEnd, int64_t *stamp);

@@ -1,0 +1,343 @@
+#include "libreelfmt_vrel/FileVrel.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+constexpr int64_t kOneSecond = 1000000;
+
+void SetFrame(FileFrame *frame, int64_t stamp, const uint8_t *data, uint32_t length, DWORD type)
+{
+    const auto bits = static_cast<uint64_t>(stamp);
+    frame->dwTimeLow = static_cast<DWORD>(bits);
+    frame->dwTimeHigh = static_cast<DWORD>(bits >> 32);
+    frame->pData = const_cast<BYTE *>(data);
+    frame->dwLength = length;
+    frame->dwReserved2 = 0;
+    frame->dwType = type;
+}
+
+int64_t Distance(int64_t a, int64_t b)
+{
+    return a > b ? a - b : b - a;
+}
+
+} // namespace
+
+CFileVrel::CFileVrel(int audioType) : m_buffer(kBufferSize)
+{
+    m_nCodec = audioType != 0 ? 1 : 0;
+}
+
+CFileVrel::~CFileVrel()
+{
+    CloseFile();
+}
+
+int64_t CFileVrel::ReadLimit() const
+{
+    if (m_header.dataEnd != 0)
+        return std::min<int64_t>(m_header.dataEnd, m_file.Size());
+    return m_file.Size();
+}
+
+void CFileVrel::ResetBuffer()
+{
+    m_fill = 0;
+    m_parse = 0;
+    m_bufferOffset = m_filePos;
+}
+
+void CFileVrel::CompactBuffer()
+{
+    const size_t keep = m_fill - m_parse;
+    if (m_parse > 0 && keep > 0)
+        std::memmove(m_buffer.data(), m_buffer.data() + m_parse, keep);
+    m_bufferOffset += static_cast<int64_t>(m_parse);
+    m_fill = keep;
+    m_parse = 0;
+}
+
+size_t CFileVrel::FillBuffer()
+{
+    const int64_t room = static_cast<int64_t>(m_buffer.size() - m_fill);
+    const int64_t left = ReadLimit() - m_filePos;
+    const int64_t want = std::min(room, left);
+    if (want <= 0)
+        return 0;
+    const size_t n = m_file.ReadAt(m_filePos, m_buffer.data() + m_fill, static_cast<size_t>(want));
+    m_fill += n;
+    m_filePos += static_cast<int64_t>(n);
+    return n;
+}
+
+int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
+{
+    CAutoLock lock(&m_lock);
+    CloseFile();
+    // The path is kept in a 260-byte field; a longer one is not ours to cut.
+    if (!path || std::strlen(path) >= sizeof(m_szPath))
+        return REELFMT_FAIL;
+    if (!m_file.Open(path))
+        return REELFMT_FAIL;
+    std::strcpy(m_szPath, path);
+
+    uint8_t headerBytes[vrel::kHeaderSize];
+    const size_t n = m_file.ReadAt(0, headerBytes, sizeof(headerBytes));
+    VrelKeyChunk firstKey;
+    int64_t lastStamp = 0;
+    if (!ParseVrelHeader(headerBytes, n, &m_header) || !m_header.knownFamily ||
+        !FindVrelKeyForward(m_file, vrel::kDataStart, &firstKey) ||
+        !FindVrelLastVideoStamp(m_file, m_header.dataEnd, &lastStamp)) {
+        m_file.Close();
+        return REELFMT_FAIL;
+    }
+
+    const int64_t firstStamp = firstKey.header.stamp;
+    m_fileInfo = FileInfo{};
+    m_fileInfo.stStart = m_header.start;
+    m_fileInfo.nDuration = static_cast<int>((lastStamp - firstStamp) / 1000);
+    m_fileInfo.llFirstStamp = firstStamp;
+    m_fileInfo.llLastStamp = lastStamp;
+    m_fileInfo.nFrameRate = 25;
+
+    m_terminalInfo = TerminalInfo{};
+    for (int slot = 0; slot < 4; ++slot)
+        std::memcpy(m_terminalInfo.szText[slot], m_header.texts[slot],
+                    sizeof(m_header.texts[slot]));
+    m_bHasTerminalInfo = TRUE;
+    m_ioName = IOName{};
+    m_ioName.nCount = 4;
+    m_bHasIOName = TRUE;
+
+    m_lastVideoStamp = firstStamp;
+    m_chunkOffset = vrel::kDataStart;
+    m_filePos = vrel::kDataStart;
+    ResetBuffer();
+    return REELFMT_OK;
+}
+
+int CFileVrel::CloseFile()
+{
+    CAutoLock lock(&m_lock);
+    m_file.Close();
+    m_filePos = 0;
+    ResetBuffer();
+    return REELFMT_OK;
+}
+
+int CFileVrel::SeekBegin()
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen())
+        return REELFMT_FAIL;
+    m_filePos = vrel::kDataStart;
+    m_chunkOffset = vrel::kDataStart;
+    ResetBuffer();
+    m_lastVideoStamp = m_fileInfo.llFirstStamp;
+    return REELFMT_OK;
+}
+
+int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen())
+        return REELFMT_FAIL;
+    if (m_bSteppingBack || m_bSteppingForward) {
+        // Reading goes on from the key chunk the step stands on.
+        m_bSteppingBack = false;
+        m_bSteppingForward = false;
+        ResetBuffer();
+    }
+    for (;;) {
+        if (m_fill - m_parse < vrel::kTagWindow) {
+            CompactBuffer();
+            if (FillBuffer() == 0)
+                return REELFMT_FAIL;
+            continue;
+        }
+        size_t at = m_parse;
+        while (at + vrel::kTagWindow <= m_fill &&
+               ClassifyVrelTag(m_buffer.data() + at) == VrelChunkKind::None)
+            ++at;
+        if (at + vrel::kTagWindow > m_fill) {
+            // No tag: keep the tail, a tag may start in it.
+            m_parse = m_fill - (vrel::kTagWindow - 1);
+            CompactBuffer();
+            if (FillBuffer() == 0)
+                return REELFMT_FAIL;
+            continue;
+        }
+        VrelChunkHeader header;
+        const bool headerWhole = ParseVrelChunkHeader(m_buffer.data() + at, m_fill - at, &header);
+        if (headerWhole && GetVrelChunkSize(header) <= m_fill - at) {
+            FillFrames(at, header, first, second);
+            m_parse = at + static_cast<size_t>(GetVrelChunkSize(header));
+            return REELFMT_OK;
+        }
+        if (headerWhole && GetVrelChunkSize(header) > m_buffer.size())
+            return REELFMT_FAIL; // can never fit the buffer
+        m_parse = at;
+        CompactBuffer();
+        if (FillBuffer() == 0)
+            return REELFMT_FAIL;
+        if (!ParseVrelChunkHeader(m_buffer.data(), m_fill, &header) ||
+            GetVrelChunkSize(header) > m_fill)
+            return REELFMT_FAIL; // cut off by the end of the data
+    }
+}
+
+void CFileVrel::FillFrames(size_t chunkAt, const VrelChunkHeader &header, FileFrame *first,
+                           FileFrame *second)
+{
+    const uint8_t *chunk = m_buffer.data() + chunkAt;
+    if (IsVrelVideoTag(header.kind)) {
+        const uint8_t *ext = chunk + vrel::kVideoHeaderSize;
+        const DWORD type = header.kind == VrelChunkKind::KeyFrame ? REELFMT_FRAME_VIDEO_KEY
+                                                                  : REELFMT_FRAME_VIDEO_DELTA;
+        SetFrame(first, header.stamp, ext + header.extLength, header.videoLength, type);
+        m_lastVideoStamp = header.stamp;
+        if (header.extLength != 0)
+            FillStatusFrame(ext, header.extLength, header.stamp, second);
+    } else {
+        SetFrame(first, m_lastVideoStamp, chunk + vrel::kAudioHeaderSize, header.audioLength,
+                 REELFMT_FRAME_AUDIO);
+    }
+    m_chunkOffset = m_bufferOffset + static_cast<int64_t>(chunkAt);
+}
+
+void CFileVrel::FillStatusFrame(const uint8_t *ext, size_t extLength, int64_t stamp,
+                                FileFrame *frame)
+{
+    const size_t length =
+        BuildVrelStatusRecord(ParseVrelStatusExtension(ext, extLength), m_statusRecord);
+    SetFrame(frame, stamp, m_statusRecord, static_cast<uint32_t>(length), REELFMT_FRAME_STATUS);
+}
+
+int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen())
+        return REELFMT_FAIL;
+    const auto time = static_cast<int64_t>((static_cast<uint64_t>(timeHigh) << 32) | timeLow);
+    const int64_t first = m_fileInfo.llFirstStamp;
+    const int64_t last = m_fileInfo.llLastStamp;
+    if (time < first || time > last)
+        return REELFMT_FAIL;
+    m_bSteppingBack = false;
+
+    // Estimate the place from the time; a file whose stamps are all equal
+    // starts at the beginning.
+    const int64_t end =
+        m_header.dataEnd != 0 ? static_cast<int64_t>(m_header.dataEnd) : m_file.Size();
+    int64_t estimate = vrel::kDataStart;
+    if (last > first && end > vrel::kDataStart) {
+        const __int128 span = static_cast<__int128>(end - vrel::kDataStart);
+        estimate += static_cast<int64_t>(span * (time - first) / (last - first));
+    }
+
+    VrelKeyChunk key;
+    if (FindVrelKeyForward(m_file, estimate, &key) || FindVrelKeyBackward(m_file, estimate, &key)) {
+        RefineSeek(time, key);
+    } else {
+        m_filePos = vrel::kDataStart;
+        m_chunkOffset = vrel::kDataStart;
+    }
+    ResetBuffer();
+    return REELFMT_OK;
+}
+
+void CFileVrel::RefineSeek(int64_t time, VrelKeyChunk key)
+{
+    if (key.header.stamp < time && time - key.header.stamp > kOneSecond) {
+        // Walk forward while the key lies more than a second before the time.
+        // When no later key exists the walk stays on the last key found, so
+        // a seek into the last group of frames still shows a picture.
+        VrelKeyChunk next;
+        while (key.header.stamp < time && time - key.header.stamp > kOneSecond &&
+               FindVrelKeyForward(
+                   m_file, key.offset + static_cast<int64_t>(GetVrelChunkSize(key.header)), &next))
+            key = next;
+    } else if (key.header.stamp > time && Distance(key.header.stamp, time) > kOneSecond) {
+        VrelKeyChunk previous;
+        while (key.header.stamp - time > kOneSecond &&
+               FindVrelKeyBackward(m_file, key.offset, &previous))
+            key = previous;
+    }
+    m_filePos = key.offset;
+    m_chunkOffset = key.offset;
+}
+
+void CFileVrel::RememberStepKey(const VrelKeyChunk &key)
+{
+    m_stepOffset = key.offset;
+    m_stepChunkSize = GetVrelChunkSize(key.header);
+    m_stepBackDistance = key.backDistance;
+}
+
+int CFileVrel::ReadKeyChunk(FileFrame *first, FileFrame *second)
+{
+    ResetBuffer();
+    uint8_t headerBytes[vrel::kVideoHeaderSize];
+    const size_t n = m_file.ReadAt(m_filePos, headerBytes, sizeof(headerBytes));
+    VrelChunkHeader header;
+    if (!ParseVrelChunkHeader(headerBytes, n, &header) || header.kind != VrelChunkKind::KeyFrame)
+        return REELFMT_FAIL;
+    // The whole chunk goes into the read buffer: a length from the file must
+    // fit it, and the chunk must be there whole.
+    const uint64_t size = GetVrelChunkSize(header);
+    if (size > m_buffer.size())
+        return REELFMT_FAIL;
+    if (m_file.ReadAt(m_filePos, m_buffer.data(), static_cast<size_t>(size)) != size)
+        return REELFMT_FAIL;
+
+    const uint8_t *ext = m_buffer.data() + vrel::kVideoHeaderSize;
+    SetFrame(first, header.stamp, ext + header.extLength, header.videoLength,
+             REELFMT_FRAME_VIDEO_KEY);
+    if (header.extLength != 0)
+        FillStatusFrame(ext, header.extLength, header.stamp, second);
+    return REELFMT_OK;
+}
+
+int CFileVrel::NextIFrame(FileFrame *first, FileFrame *second)
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen() || m_bSteppingBack)
+        return REELFMT_FAIL;
+    // Later steps search from the end of the key chunk stood on, so that a
+    // chunk's own data is never taken for the next tag.
+    const int64_t from =
+        m_bSteppingForward ? m_stepOffset + static_cast<int64_t>(m_stepChunkSize) : m_chunkOffset;
+    VrelKeyChunk key;
+    if (!FindVrelKeyForward(m_file, from, &key))
+        return REELFMT_FAIL;
+    m_bSteppingForward = true;
+    RememberStepKey(key);
+    m_filePos = key.offset;
+    return ReadKeyChunk(first, second);
+}
+
+int CFileVrel::PrevIFrame(FileFrame *first, FileFrame *second)
+{
+    CAutoLock lock(&m_lock);
+    if (!m_file.IsOpen())
+        return REELFMT_FAIL;
+    m_bSteppingForward = false;
+    VrelKeyChunk key;
+    if (!m_bSteppingBack) {
+        if (!FindVrelKeyForward(m_file, m_chunkOffset, &key) &&
+            !FindVrelKeyBackward(m_file, m_chunkOffset, &key))
+            return REELFMT_FAIL;
+        m_bSteppingBack = true;
+    } else {
+        if (m_stepBackDistance == 0 || m_stepBackDistance > m_stepOffset - vrel::kDataStart)
+            return REELFMT_FAIL;
+        if (!ReadVrelKeyProbe(m_file, m_stepOffset - m_stepBackDistance, &key))
+            return REELFMT_FAIL;
+    }
+    RememberStepKey(key);
+    m_filePos = key.offset;
+    return ReadKeyChunk(first, second);
+}

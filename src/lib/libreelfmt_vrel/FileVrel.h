@@ -1,0 +1,65 @@
+// Reader of one ".h264" record file. The file has no index: the first and
+// last stamps, seeking and key-frame stepping scan the bytes for chunk tags.
+// Every operation holds m_lock; ReadFrame re-enters it when it repeats.
+#pragma once
+
+#include "lib/libreelfmt/BinaryFile.h"
+#include "lib/libreelfmt/RecFile.h"
+#include "libreelfmt_vrel/VrelFormat.h"
+#include "libreelfmt_vrel/VrelKeyScan.h"
+#include "libreelfmt_vrel/VrelStatusRecord.h"
+
+#include <cstdint>
+#include <vector>
+
+class CFileVrel : public CRecFile
+{
+public:
+    // audioType: the plug-in's configured audio type (0: codec 0, else 1).
+    explicit CFileVrel(int audioType);
+    ~CFileVrel() override;
+
+    int OpenFile(const char *path, int channel, const FilePassword *passwords, int passwordCount,
+                 int openFlag) override;
+    int CloseFile() override;
+    int SeekBegin() override;
+    int ReadFrame(FileFrame *first, FileFrame *second) override;
+    int SeekIFrame(DWORD timeLow, DWORD timeHigh, int reserved) override;
+    int NextIFrame(FileFrame *first, FileFrame *second) override;
+    int PrevIFrame(FileFrame *first, FileFrame *second) override;
+
+    static constexpr size_t kBufferSize = 512000;
+
+private:
+    // Where reading stops: the header's data end, else the end of the file.
+    int64_t ReadLimit() const;
+    void ResetBuffer();
+    // Moves the unparsed bytes to the buffer start.
+    void CompactBuffer();
+    // Appends file bytes behind the fill count; the number appended.
+    size_t FillBuffer();
+    void FillFrames(size_t chunkAt, const VrelChunkHeader &header, FileFrame *first,
+                    FileFrame *second);
+    void FillStatusFrame(const uint8_t *ext, size_t extLength, int64_t stamp, FileFrame *frame);
+    void RefineSeek(int64_t time, VrelKeyChunk key);
+    // Reads the key chunk at m_filePos into the buffer and hands it out; the
+    // file position stays on the chunk, so a following read gives it again.
+    int ReadKeyChunk(FileFrame *first, FileFrame *second);
+    void RememberStepKey(const VrelKeyChunk &key);
+
+    CBinaryFile m_file;
+    VrelFileHeader m_header;
+    std::vector<uint8_t> m_buffer;
+    size_t m_fill = 0;          // bytes in the buffer
+    size_t m_parse = 0;         // next unparsed byte
+    int64_t m_bufferOffset = 0; // file offset of m_buffer[0]
+    int64_t m_filePos = 0;      // where the next buffer fill reads
+    int64_t m_chunkOffset = 0;  // the chunk last delivered
+    bool m_bSteppingBack = false;
+    bool m_bSteppingForward = false;
+    int64_t m_lastVideoStamp = 0; // audio chunks carry none of their own
+    int64_t m_stepOffset = 0;     // the key chunk a step stands on
+    uint64_t m_stepChunkSize = 0;
+    uint32_t m_stepBackDistance = 0;
+    uint8_t m_statusRecord[vrel::kMaxStatusRecordSize] = {};
+};

@@ -1,0 +1,194 @@
+#include "libreelfmt_zosk/FileZOSK.h"
+
+#include "libreelfmt_zosk/ZoskStatusRecord.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace
+{
+
+// The status record is built this far into the frame buffer, behind the
+// status data it is decoded from.
+constexpr size_t kStatusRecordAt = 200;
+
+void SetFrame(FileFrame *frame, int64_t stamp, const uint8_t *data, uint32_t length, DWORD type)
+{
+    const auto bits = static_cast<uint64_t>(stamp);
+    frame->dwTimeLow = static_cast<DWORD>(bits);
+    frame->dwTimeHigh = static_cast<DWORD>(bits >> 32);
+    frame->pData = const_cast<BYTE *>(data);
+    frame->dwLength = length;
+    frame->dwReserved2 = 0;
+    frame->dwType = type;
+}
+
+bool SeekTo(FILE *file, int64_t offset)
+{
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
+}
+
+} // namespace
+
+CFileZOSK::CFileZOSK() : m_buffer(zosk::kFrameBufferSize)
+{
+    m_nCodec = 2;
+    m_nCodecParam = 1;
+}
+
+CFileZOSK::~CFileZOSK()
+{
+    CloseFile();
+}
+
+int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
+{
+    CloseFile();
+    if (!path || std::strlen(path) >= sizeof(m_szPath))
+        return REELFMT_FAIL;
+    m_file.reset(std::fopen(path, "rb"));
+    if (!m_file)
+        return REELFMT_FAIL;
+    std::strcpy(m_szPath, path);
+
+    uint8_t headerBytes[zosk::kHeaderSize];
+    const size_t n = std::fread(headerBytes, 1, sizeof(headerBytes), m_file.get());
+    if (!ParseSvrHeader(headerBytes, n, &m_header))
+        return REELFMT_FAIL;
+    if (m_header.magic != zosk::kMagic) {
+        std::printf("%s %d RecordFileRead failed\n", "CFileZOSK::OpenFile", 65);
+        return REELFMT_BAD_MAGIC;
+    }
+    if (ClassifySvrIndexState(m_header.indexState, m_header.indexCount) == SvrIndexUse::Unusable)
+        return REELFMT_FAIL;
+
+    // The index sits between the header and the data; only whole entries
+    // that were actually read count.
+    const uint32_t entries = SvrIndexEntriesToRead(m_header.indexCount);
+    std::vector<uint8_t> indexBytes(static_cast<size_t>(entries) * zosk::kIndexEntrySize);
+    const size_t got = std::fread(indexBytes.data(), 1, indexBytes.size(), m_file.get());
+    ParseSvrIndex(indexBytes.data(), got, &m_index);
+
+    if (!SeekTo(m_file.get(), zosk::kDataStart))
+        return REELFMT_FAIL;
+    m_cursor = 0;
+
+    m_fileInfo = FileInfo{};
+    const time_t seconds = static_cast<time_t>(m_header.firstStamp / 1000000);
+    struct tm broken {
+    };
+    if (gmtime_r(&seconds, &broken)) {
+        m_fileInfo.stStart.wYear = static_cast<WORD>(broken.tm_year + 1900);
+        m_fileInfo.stStart.wMonth = static_cast<WORD>(broken.tm_mon + 1);
+        m_fileInfo.stStart.wDay = static_cast<WORD>(broken.tm_mday);
+        m_fileInfo.stStart.wHour = static_cast<WORD>(broken.tm_hour);
+        m_fileInfo.stStart.wMinute = static_cast<WORD>(broken.tm_min);
+        m_fileInfo.stStart.wSecond = static_cast<WORD>(broken.tm_sec);
+    }
+    m_fileInfo.nDuration = static_cast<int>((m_header.lastStamp - m_header.firstStamp) / 1000);
+    m_fileInfo.nFormatWord1 = static_cast<int>(m_header.formatWord1);
+    m_fileInfo.nFormatWord2 = m_header.formatWord2 != 0 ? 1 : 0;
+    m_fileInfo.llFirstStamp = m_header.firstStamp;
+    m_fileInfo.llLastStamp = m_header.lastStamp;
+    m_fileInfo.nFrameRate = static_cast<int>(m_header.frameRate);
+    return REELFMT_OK;
+}
+
+int CFileZOSK::CloseFile()
+{
+    m_file.reset();
+    m_index.clear();
+    m_cursor = 0;
+    return REELFMT_OK;
+}
+
+int CFileZOSK::SeekBegin()
+{
+    if (!m_file || !SeekTo(m_file.get(), zosk::kDataStart))
+        return REELFMT_FAIL;
+    m_cursor = 0;
+    return REELFMT_OK;
+}
+
+int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
+{
+    if (!m_file)
+        return REELFMT_FAIL;
+    uint8_t headerBytes[zosk::kFrameHeaderSize];
+    SvrFrameHeader header;
+    const size_t n = std::fread(headerBytes, 1, sizeof(headerBytes), m_file.get());
+    if (!ParseSvrFrameHeader(headerBytes, n, &header))
+        return REELFMT_FAIL;
+    if (header.storedLength > m_buffer.size())
+        return REELFMT_FAIL;
+    const size_t got = std::fread(m_buffer.data(), 1, header.storedLength, m_file.get());
+
+    // A frame never reports more bytes than were read: a truncated last frame
+    // or a header that claims more than it stores gives what is there.
+    const uint32_t length =
+        header.payloadLength < got ? header.payloadLength : static_cast<uint32_t>(got);
+    switch (header.kind) {
+    case zosk::kKindVideo:
+        if (header.keyFlag != 0) {
+            SetFrame(first, header.stamp, m_buffer.data(), length, REELFMT_FRAME_VIDEO_KEY);
+            ++m_cursor;
+        } else {
+            SetFrame(first, header.stamp, m_buffer.data(), length, REELFMT_FRAME_VIDEO_DELTA);
+        }
+        break;
+    case zosk::kKindAudio:
+        SetFrame(first, header.stamp, m_buffer.data(), length, REELFMT_FRAME_AUDIO);
+        break;
+    case zosk::kKindStatus: {
+        uint8_t *record = m_buffer.data() + kStatusRecordAt;
+        const size_t recordLength =
+            BuildSvrStatusRecord(ParseSvrStatus(m_buffer.data(), length), record);
+        SetFrame(first, header.stamp, record, static_cast<uint32_t>(recordLength),
+                 REELFMT_FRAME_STATUS);
+        break;
+    }
+    default:
+        break; // a kind this reader does not know: nothing delivered
+    }
+    return REELFMT_OK;
+}
+
+int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
+{
+    if (!m_file)
+        return REELFMT_FAIL;
+    const auto time = static_cast<int64_t>((static_cast<uint64_t>(timeHigh) << 32) | timeLow);
+    for (size_t entry = 0; entry < m_index.size(); ++entry) {
+        if (m_index[entry].stamp >= time) {
+            m_cursor = entry;
+            return SeekTo(m_file.get(), m_index[entry].offset) ? REELFMT_OK : REELFMT_FAIL;
+        }
+    }
+    return REELFMT_FAIL;
+}
+
+int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second)
+{
+    if (!SeekTo(m_file.get(), m_index[entry].offset))
+        return REELFMT_FAIL;
+    const int result = ReadFrame(first, second);
+    // Behind this key frame even when the index points at something else,
+    // so that a damaged index cannot hold a step in place.
+    m_cursor = entry + 1;
+    return result;
+}
+
+int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
+{
+    if (!m_file || m_cursor >= m_index.size())
+        return REELFMT_FAIL;
+    return ReadIndexedFrame(m_cursor, first, second);
+}
+
+int CFileZOSK::PrevIFrame(FileFrame *first, FileFrame *second)
+{
+    if (!m_file || m_cursor <= 1 || m_cursor - 2 >= m_index.size())
+        return REELFMT_FAIL;
+    ReadIndexedFrame(m_cursor - 2, first, second);
+    return REELFMT_OK;
+}
