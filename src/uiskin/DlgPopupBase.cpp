@@ -57,7 +57,7 @@ BOOL CDlgPopupBase::OnInitDialog()
 void CDlgPopupBase::ApplyCtrlBackground()
 {
     // Static texts and check boxes sit on the theme's control background.
-    const QColor background = ColorFromRef(CPathManager::Instance().GetCtrlBkColor());
+    const QColor background = RefToQColor(CPathManager::Instance().GetCtrlBkColor());
     for (QWidget *child : findChildren<QWidget *>()) {
         const bool isStatic = qobject_cast<QLabel *>(child) || qobject_cast<QCheckBox *>(child) ||
                               qobject_cast<QRadioButton *>(child) ||

@@ -15,7 +15,7 @@ void FillRectColor(QPainter *painter, const RECT *rect, COLORREF color)
         return;
     painter->fillRect(
         QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
-        ColorFromRef(color));
+        RefToQColor(color));
 }
 
 void DrawLineColor(QPainter *painter, POINT from, POINT to, COLORREF color)
@@ -23,7 +23,7 @@ void DrawLineColor(QPainter *painter, POINT from, POINT to, COLORREF color)
     if (!painter)
         return;
     // Bresenham walk that stops before the end point, as a GDI line does.
-    const QColor c = ColorFromRef(color);
+    const QColor c = RefToQColor(color);
     int x = from.x, y = from.y;
     const int dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
     const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
@@ -50,7 +50,7 @@ void FillGradientV(QPainter *painter, const RECT *rect, COLORREF top, COLORREF b
     const int height = rect->bottom - rect->top;
     if (width <= 0 || height <= 0)
         return;
-    const QColor a = ColorFromRef(top), b = ColorFromRef(bottom);
+    const QColor a = RefToQColor(top), b = RefToQColor(bottom);
     for (int row = 0; row < height; ++row) {
         const double t = height > 1 ? static_cast<double>(row) / (height - 1) : 0.0;
         const QColor c(static_cast<int>(std::lround(a.red() + (b.red() - a.red()) * t)),

@@ -144,7 +144,7 @@ void CKvxButton::DrawItem(QPainter &painter)
         color = m_crDisabled;
     else if (state == StateHover || state == StatePressed)
         color = m_crHover;
-    painter.setPen(ColorFromRef(color));
+    painter.setPen(RefToQColor(color));
     const QFontMetrics metrics(font);
     const int textWidth = metrics.horizontalAdvance(text);
     const int textHeight = metrics.height();

@@ -59,7 +59,7 @@ public:
                              row.height());
         const bool selected = option.state & QStyle::State_Selected;
         if (selected)
-            painter->fillRect(textRect, ColorFromRef(kSelectedFill));
+            painter->fillRect(textRect, RefToQColor(kSelectedFill));
         painter->setFont(option.font);
         painter->setPen(selected ? QColor(Qt::white) : option.palette.color(QPalette::WindowText));
         painter->drawText(textRect.adjusted(3, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);

@@ -5,12 +5,12 @@
 
 #include <QColor>
 
-inline QColor ColorFromRef(COLORREF c)
+inline QColor RefToQColor(COLORREF c)
 {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-inline COLORREF ColorToRef(const QColor &c)
+inline COLORREF QColorToRef(const QColor &c)
 {
     return RGB(c.red(), c.green(), c.blue());
 }

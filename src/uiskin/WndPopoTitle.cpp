@@ -64,7 +64,7 @@ void CWndPopoTitle::DrawCaption(QPainter &painter)
     if (!popup || popup->windowTitle().isEmpty())
         return;
     painter.setFont(CGlobalFont::GetNormalFont());
-    painter.setPen(ColorFromRef(CPathManager::Instance().GetTitleTextColor()));
+    painter.setPen(RefToQColor(CPathManager::Instance().GetTitleTextColor()));
     const QRect area(10, 4, std::max(0, width() - 100 - 10), 22);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      popup->windowTitle());

@@ -1,0 +1,96 @@
+// The private window messages of the main program. Each message is a Qt
+// event whose type is its number; a message that carries data owns a copy of
+// it, so the data goes away with the event whether or not it was handled
+// (also when the receiver is destroyed first).
+#pragma once
+
+#include "platform/wintypes.h"
+#include "uiskin/WndMessageEvent.h"
+
+#include <QCoreApplication>
+#include <memory>
+
+enum PrivateMessage : UINT {
+    WM_TASK_PROGRESS = 0x1400,
+    WM_END_OF_FILE = 0x1405,
+    WM_GPS_SAMPLE = 0x1406,
+    WM_STATUS_SAMPLE = 0x1407,
+    WM_SENSOR_SAMPLE = 0x1408,
+    WM_INIT_DRAW = 0x1413,
+    WM_PLAY_COMMAND = 0x1420,
+    WM_SELECT_TAB = 0x1421,
+    WM_PREVIEW_CELL = 0x1422,
+    WM_FILELIST_CLICK = 0x1423,
+    WM_FILETYPE_BUTTON = 0x1424,
+    WM_CALENDAR_DAY = 0x1425,
+    WM_SEARCH_REQUEST = 0x1426,
+    WM_PREVIEW_PLAY = 0x1428,
+    WM_PLAY_RECORD = 0x142A,
+    WM_FILES_READY = 0x142B,
+    WM_EVENTS_READY = 0x142D,
+    WM_PREVIEW_DONE = 0x142E,
+    WM_PLAY_AT_TIME = 0x142F,
+    WM_RECORD_BARS_CHANGED = 0x1431,
+    WM_PICKER_FILLED = 0x1432,
+    WM_DAYS_READY = 0x1433,
+    WM_LAYOUT_CHANGED = 0x1434,
+    WM_PANEL_PREVIEW_DONE = 0x1435,
+    WM_PREVIEW_PROGRESS = 0x1436,
+    WM_RECORD_MENU = 0x1439,
+    WM_DELETE_CHANNEL_FILE = 0x1440,
+    WM_COPY_CHANNEL_FILE = 0x1441,
+    WM_SECOND_INSTANCE = 0x1442,
+    WM_TREE_CHECK = 0x1443,
+    WM_STATUS_ITEMS_CHANGED = 0x1444,
+};
+
+// Numbers of the controls' own notifications (their owners set them).
+enum ControlMessage : UINT {
+    WM_CALENDAR_CHANGE = 0x0465,
+    WM_IMG_CLICK = 0x05F4,
+    WM_IMG_DBLCLICK = 0x05F5,
+    WM_IMG_RCLICK = 0x05F6,
+    WM_SLIDER_POS = 0x0BDC,
+    WM_SLIDER_DRAG = 0x0BDD,
+    WM_PICKER_SELECT = 0x0BDE,
+    WM_PICKER_SCROLL = 0x0BDF,
+    WM_PICKER_ACTIVATE = 0x0BE0,
+    WM_PROGRESS_UP = 0x2341,
+    WM_PROGRESS_DRAG = 0x2342,
+    WM_PROGRESS_DOWN = 0x2344,
+    WM_PROGRESS_MOVE = 0x2345,
+    WM_REPORT_PICTURE = 0x2400,
+};
+
+// A sample message: its own copy of one status block and the record's
+// 64-bit time stamp (microseconds). WParam() and LParam() point at the two
+// copies for the time the event is handled.
+template <typename Record> class CSampleMessageEvent : public CWndMessageEvent
+{
+public:
+    CSampleMessageEvent(UINT message, const Record &record, INT64 stamp)
+        : CWndMessageEvent(message, 0, 0), m_record(record), m_stamp(stamp)
+    {
+    }
+    const Record &GetRecord() const { return m_record; }
+    INT64 GetStamp() const { return m_stamp; }
+
+private:
+    Record m_record;
+    INT64 m_stamp;
+};
+
+// Posts a copy of record with its stamp; safe from any thread. FALSE when
+// there is no receiver (nothing is kept then).
+template <typename Record>
+BOOL PostSampleMessage(QObject *receiver, UINT message, const Record &record, INT64 stamp)
+{
+    if (!receiver || !IsValidMessageNumber(message))
+        return FALSE;
+    auto event = std::make_unique<CSampleMessageEvent<Record>>(message, record, stamp);
+    QCoreApplication::postEvent(receiver, event.release()); // the queue owns it now
+    return TRUE;
+}
+
+// The message of an event, 0 when it is not one of ours.
+UINT GetWndMessage(const QEvent *event);
