@@ -1,0 +1,413 @@
+// The wave player on SDL's disk driver: what the device played is read back
+// from the file the driver writes.
+#include "common/LogWriter.h"
+#include "core/CWavePlayer.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+WAVEFORMATEX Pcm(int channels, int bits, int rate = 8000)
+{
+    WAVEFORMATEX f{};
+    f.wFormatTag = WAVE_FORMAT_PCM;
+    f.nChannels = static_cast<WORD>(channels);
+    f.nSamplesPerSec = static_cast<DWORD>(rate);
+    f.wBitsPerSample = static_cast<WORD>(bits);
+    f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+    return f;
+}
+
+// The owner's side: writes a running byte pattern that never holds 0x00 or
+// 0x80 (so silence is told apart), and records every call.
+struct Source {
+    std::mutex lock;
+    std::vector<Bytes> calls; // bytes written by each call, in order
+    std::atomic<int> callCount{0};
+    std::atomic<bool> forbidden{false}; // set while no call may happen
+    std::atomic<int> violations{0};
+    std::function<int(int)> bytesToWrite = [](int asked) { return asked; };
+    std::function<uint8_t(size_t)> pattern = [](size_t i) {
+        return static_cast<uint8_t>(1 + i % 120); // 1..120
+    };
+    size_t produced = 0;
+
+    static int Write(void *buffer, int bytes, void *user)
+    {
+        auto *self = static_cast<Source *>(user);
+        if (self->forbidden)
+            ++self->violations;
+        std::lock_guard<std::mutex> guard(self->lock);
+        const int n = self->bytesToWrite(bytes);
+        Bytes data(static_cast<size_t>(n));
+        for (auto &b : data)
+            b = self->pattern(self->produced++);
+        std::memcpy(buffer, data.data(), data.size());
+        self->calls.push_back(std::move(data));
+        ++self->callCount;
+        return n;
+    }
+    std::vector<Bytes> Calls()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return calls;
+    }
+};
+
+class WavePlayerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("glasspan_wave_" + std::to_string(::getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(m_dir);
+        m_file = m_dir / "played.raw";
+        setenv("SDL_AUDIODRIVER", "disk", 0);
+        setenv("SDL_DISKAUDIOFILE", m_file.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1", 1);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    Bytes PlayedFile() const
+    {
+        std::ifstream in(m_file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The stream as the player sent it. SDL plays silence of its own while a
+    // device is open but not yet started; that lead-in is cut off so that the
+    // result starts with the player's two first buffers.
+    Bytes Played(int bufferBytes, uint8_t silence) const
+    {
+        const Bytes file = PlayedFile();
+        size_t lead = 0;
+        while (lead < file.size() && file[lead] == silence)
+            ++lead;
+        const size_t first = 2 * static_cast<size_t>(bufferBytes);
+        if (lead < first || lead == file.size())
+            return file;
+        return Bytes(file.begin() + static_cast<ptrdiff_t>(lead - first), file.end());
+    }
+    size_t PlayedSize() const
+    {
+        std::error_code ec;
+        const auto size = fs::file_size(m_file, ec);
+        return ec ? 0 : static_cast<size_t>(size);
+    }
+    static void WaitFor(const std::function<bool()> &done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "timed out";
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    fs::path m_dir;
+    fs::path m_file;
+};
+
+// What the device must have played: the two buffers as they were first
+// filled, then each buffer again after each refill, alternating.
+Bytes ModelStream(const std::vector<Bytes> &calls, int bufferBytes, uint8_t silence)
+{
+    Bytes buffers[2] = {Bytes(bufferBytes, silence), Bytes(bufferBytes, silence)};
+    Bytes out = buffers[0];
+    out.insert(out.end(), buffers[1].begin(), buffers[1].end());
+    int underruns = 0;
+    for (size_t k = 0; k < calls.size(); ++k) {
+        Bytes &buffer = buffers[k % 2];
+        std::copy(calls[k].begin(), calls[k].end(), buffer.begin());
+        if (static_cast<int>(calls[k].size()) < bufferBytes) {
+            if (underruns > 3)
+                std::fill(buffer.begin() + calls[k].size(), buffer.end(), silence);
+            ++underruns;
+        } else {
+            underruns = 0;
+        }
+        out.insert(out.end(), buffer.begin(), buffer.end());
+    }
+    return out;
+}
+
+void ExpectPrefixOf(const Bytes &played, const Bytes &model)
+{
+    ASSERT_LE(played.size(), model.size()) << "more played than was written";
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(played[i], model[i]) << "at byte " << i;
+}
+
+TEST_F(WavePlayerTest, PlaysTwoSilentBuffersThenTheCallbackDataInOrder)
+{
+    struct Case {
+        int channels, bits, bufferBytes;
+    } cases[] = {{1, 16, 1280}, {2, 16, 4096}, {1, 8, 1000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " ch " << c.bits << " bit");
+        fs::remove(m_file);
+        Source source;
+        CWavePlayer player;
+        const WAVEFORMATEX format = Pcm(c.channels, c.bits);
+        player.SetFormat(&format, c.bufferBytes);
+        player.SetWriteCallback(&source, &Source::Write);
+        ASSERT_EQ(player.Play(), 1);
+        EXPECT_EQ(player.OutputState(), CWavePlayer::kPlaying);
+        WaitFor([&] { return source.callCount >= 8; });
+        player.Stop();
+        source.forbidden = true; // no call once Stop has returned
+        EXPECT_EQ(player.OutputState(), CWavePlayer::kClosed);
+        const int callsAtStop = source.callCount;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(source.callCount, callsAtStop);
+        EXPECT_EQ(source.violations, 0);
+
+        const uint8_t silence = c.bits == 8 ? 0x80 : 0x00;
+        const Bytes played = Played(c.bufferBytes, silence);
+        ASSERT_GE(played.size(), size_t(2 * c.bufferBytes));
+        for (int i = 0; i < 2 * c.bufferBytes; ++i)
+            ASSERT_EQ(played[i], silence) << i;
+        ExpectPrefixOf(played, ModelStream(source.Calls(), c.bufferBytes, silence));
+    }
+}
+
+TEST_F(WavePlayerTest, ShortRefillsKeepTheOldTailFourTimesThenPlaySilence)
+{
+    const int bufferBytes = 1280;
+    Source source;
+    std::atomic<int> calls{0};
+    // Four full buffers first, so both buffers hold data in their tails.
+    source.bytesToWrite = [&](int asked) { return calls++ < 4 ? asked : asked / 2; };
+    CWavePlayer player;
+    const WAVEFORMATEX format = Pcm(1, 16);
+    player.SetFormat(&format, bufferBytes);
+    player.SetWriteCallback(&source, &Source::Write);
+    ASSERT_EQ(player.Play(), 1);
+    WaitFor([&] { return source.callCount >= 14 && PlayedSize() >= size_t(12 * bufferBytes); });
+    player.Stop();
+
+    const auto callLog = source.Calls();
+    const Bytes played = Played(bufferBytes, 0x00);
+    ExpectPrefixOf(played, ModelStream(callLog, bufferBytes, 0x00));
+    // The model's rule, spelled out on the played bytes: buffer k + 2 of the
+    // stream is the refill by call k.
+    const auto tailOf = [&](int streamBuffer) {
+        return Bytes(played.begin() + streamBuffer * bufferBytes + bufferBytes / 2,
+                     played.begin() + (streamBuffer + 1) * bufferBytes);
+    };
+    const auto tailOfCall = [&](int k) { // k from 0; calls 0..3 were full
+        return Bytes(callLog[k].begin() + bufferBytes / 2, callLog[k].end());
+    };
+    EXPECT_EQ(tailOf(2 + 4), tailOfCall(2)) << "1st short refill keeps its buffer's tail";
+    EXPECT_EQ(tailOf(2 + 7), tailOfCall(3)) << "4th short refill still keeps it";
+    EXPECT_EQ(tailOf(2 + 8), Bytes(bufferBytes / 2, 0x00)) << "5th short refill: silence";
+    EXPECT_EQ(tailOf(2 + 9), Bytes(bufferBytes / 2, 0x00));
+}
+
+TEST_F(WavePlayerTest, PausePlaysSilenceWithoutCallingBack)
+{
+    const int bufferBytes = 1280;
+    Source source;
+    CWavePlayer player;
+    const WAVEFORMATEX format = Pcm(1, 16);
+    player.SetFormat(&format, bufferBytes);
+    player.SetWriteCallback(&source, &Source::Write);
+    ASSERT_EQ(player.Play(), 1);
+    WaitFor([&] { return source.callCount >= 3; });
+
+    player.SetPause(1);
+    source.forbidden = true;
+    EXPECT_TRUE(player.IsPaused());
+    const int callsAtPause = source.callCount;
+    const size_t sizeAtPause = PlayedSize();
+    WaitFor([&] { return PlayedSize() >= sizeAtPause + size_t(6 * bufferBytes); });
+    EXPECT_EQ(source.callCount, callsAtPause);
+    EXPECT_EQ(source.violations, 0);
+    source.forbidden = false;
+    player.SetPause(0);
+    WaitFor([&] { return source.callCount >= callsAtPause + 3; });
+    player.Stop();
+
+    // Whole buffers of silence stand where the pause was; the other buffers,
+    // in order, are the callback's data.
+    const Bytes played = Played(bufferBytes, 0x00);
+    Bytes data;
+    int silentBuffers = 0;
+    const Bytes silence(bufferBytes, 0x00);
+    for (size_t at = 0; at + bufferBytes <= played.size(); at += bufferBytes) {
+        const Bytes chunk(played.begin() + at, played.begin() + at + bufferBytes);
+        if (chunk == silence)
+            ++silentBuffers;
+        else
+            data.insert(data.end(), chunk.begin(), chunk.end());
+    }
+    EXPECT_GE(silentBuffers, 2 + 4);
+    Bytes written;
+    for (const Bytes &call : source.Calls())
+        written.insert(written.end(), call.begin(), call.end());
+    ASSERT_LE(data.size(), written.size());
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), written.begin()));
+}
+
+TEST(WavePlayerVolume, ApplyVolumeScalesSamples)
+{
+    struct Case {
+        int bits;
+        Bytes in;
+        uint32_t volume;
+        Bytes want;
+    } cases[] = {
+        // 16-bit little endian: 1000, -1000, 32767, -32768.
+        {16,
+         {0xE8, 0x03, 0x18, 0xFC, 0xFF, 0x7F, 0x00, 0x80},
+         0xFFFF,
+         {0xE8, 0x03, 0x18, 0xFC, 0xFF, 0x7F, 0x00, 0x80}},
+        // at 0x7FFF: 499, -499, 16383, -16383 (toward zero)
+        {16,
+         {0xE8, 0x03, 0x18, 0xFC, 0xFF, 0x7F, 0x00, 0x80},
+         0x7FFF,
+         {0xF3, 0x01, 0x0D, 0xFE, 0xFF, 0x3F, 0x01, 0xC0}},
+        {16, {0xE8, 0x03, 0x18, 0xFC}, 0, {0, 0, 0, 0}},
+        // 8-bit unsigned around 0x80.
+        {8, {0x80, 0xE4, 0x1C, 0xFF, 0x00}, 0x7FFF, {0x80, 0xB1, 0x4F, 0xBF, 0x41}},
+        {8, {0xE4, 0x00}, 0, {0x80, 0x80}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bit, volume " << c.volume);
+        Bytes samples = c.in;
+        CWavePlayer::ApplyVolume(samples.data(), static_cast<int>(samples.size()), c.bits,
+                                 c.volume);
+        EXPECT_EQ(samples, c.want);
+    }
+}
+
+TEST_F(WavePlayerTest, VolumeScalesWhatIsPlayed)
+{
+    Source source;
+    std::atomic<bool> armed{false};
+    // Silence until armed, then the sample 1000 throughout.
+    source.pattern = [&](size_t i) -> uint8_t {
+        if (!armed)
+            return 0;
+        return (i % 2 == 0) ? 0xE8 : 0x03;
+    };
+    CWavePlayer player;
+    const WAVEFORMATEX format = Pcm(1, 16);
+    player.SetFormat(&format, 1280);
+    player.SetWriteCallback(&source, &Source::Write);
+    player.SetVolume(10); // closed: not taken
+    EXPECT_EQ(player.Volume(), 0xFFFFu);
+    ASSERT_EQ(player.Play(), 1);
+    player.SetVolume(100);
+    EXPECT_EQ(player.Volume(), 0xFFFFu);
+    player.SetVolume(50);
+    EXPECT_EQ(player.Volume(), 0x7FFFu);
+    armed = true;
+    WaitFor([&] { return PlayedSize() >= 2 * 1280 * 6; });
+    player.Stop();
+    EXPECT_EQ(player.Volume(), 0x7FFFu) << "the volume survives Stop";
+
+    const Bytes played = PlayedFile();
+    int scaled = 0;
+    for (size_t i = 0; i + 1 < played.size(); i += 2) {
+        const int sample = static_cast<int16_t>(played[i] | played[i + 1] << 8);
+        if (sample == 0)
+            continue;
+        ASSERT_EQ(sample, 499) << "at byte " << i;
+        ++scaled;
+    }
+    EXPECT_GT(scaled, 1000);
+}
+
+TEST_F(WavePlayerTest, StateRulesAndRefusedFormats)
+{
+    Source source;
+    CWavePlayer player;
+    player.Stop(); // closed: nothing
+    EXPECT_EQ(player.OutputState(), CWavePlayer::kClosed);
+    EXPECT_EQ(player.BufferBytes(), 1280);
+
+    // Zero format (the initial one) and unsupported ones are refused.
+    player.SetWriteCallback(&source, &Source::Write);
+    EXPECT_EQ(player.Play(), 0);
+    for (const WAVEFORMATEX &bad : {Pcm(1, 24), Pcm(0, 16), Pcm(1, 16, 0)}) {
+        player.SetFormat(&bad, 1280);
+        EXPECT_EQ(player.Play(), 0);
+    }
+    const WAVEFORMATEX good = Pcm(1, 16);
+    player.SetFormat(&good, 0);
+    EXPECT_EQ(player.Play(), 0) << "no buffer size";
+    EXPECT_EQ(player.OutputState(), CWavePlayer::kClosed);
+    EXPECT_EQ(source.callCount, 0);
+
+    player.SetFormat(&good, 640);
+    ASSERT_EQ(player.Play(), 1);
+    EXPECT_EQ(player.Play(), 0) << "already playing";
+    const WAVEFORMATEX stereo = Pcm(2, 16);
+    player.SetFormat(&stereo, 2048); // for the next Play only
+    WaitFor([&] { return source.callCount >= 3; });
+    player.Stop();
+    for (const Bytes &call : source.Calls())
+        ASSERT_EQ(call.size(), 640u);
+    EXPECT_EQ(PlayedSize() % 2, 0u);
+
+    fs::remove(m_file);
+    const int before = source.callCount;
+    ASSERT_EQ(player.Play(), 1);
+    WaitFor([&] { return source.callCount >= before + 2; });
+    player.Close();
+    const auto calls = source.Calls();
+    EXPECT_EQ(calls.back().size(), 2048u);
+}
+
+TEST_F(WavePlayerTest, DeviceThatCannotOpenLeavesTheStreamSilentAndIsLogged)
+{
+    const fs::path logFolder =
+        fs::path(CORVANE_BUILD_DIR) / "tests" / ("Log_wave_" + std::to_string(::getpid()));
+    CLogWriter::Instance()->SetFolder(logFolder.filename().c_str(), "glasspan_test", FALSE);
+    CLogWriter::Instance()->SetLevel(2);
+
+    const std::string driver = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    Source source;
+    CWavePlayer player;
+    const WAVEFORMATEX format = Pcm(1, 16);
+    player.SetFormat(&format, 1280);
+    player.SetWriteCallback(&source, &Source::Write);
+    const int result = player.Play();
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(player.OutputState(), CWavePlayer::kClosed);
+    EXPECT_EQ(source.callCount, 0);
+
+    const std::string logPath = CLogWriter::Instance()->CurrentFilePath();
+    CLogWriter::Instance()->CloseFile();
+    std::ifstream in(logPath);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find("cannot open the sound device"), std::string::npos) << logPath;
+    fs::remove_all(logFolder);
+
+    // A later Play tries again.
+    ASSERT_EQ(player.Play(), 1);
+    WaitFor([&] { return source.callCount >= 1; });
+    player.Stop();
+}
+
+} // namespace
