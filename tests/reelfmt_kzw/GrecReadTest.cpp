@@ -1,0 +1,395 @@
+// Opening ".grec" files, file information, audio description and reading
+// frames in file order, through the plug-in's exports.
+#include "GrecBuilder.h"
+#include "KzwPlugin.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr int64_t kT0 = 1772878830LL * 1000000; // 2026-03-07 10:20:30
+constexpr int64_t kFrameUs = 40000;
+
+std::string WriteFixture(const TempFolder &dir, GrecBuilder &builder,
+                         const std::string &name = GrecName(2026, 3, 7, 10, 20, 30, 1))
+{
+    std::string path = dir.Dir() + name;
+    EXPECT_TRUE(builder.WriteTo(path));
+    return path;
+}
+
+GrecBuilder TwoSecondFile()
+{
+    GrecBuilder b;
+    b.AddVideo(50, kT0, kFrameUs, 25);
+    return b;
+}
+
+} // namespace
+
+TEST(GrecOpen, FileInfoTextsAndIoNames)
+{
+    TempFolder dir;
+    GrecBuilder b = TwoSecondFile();
+    std::string path = WriteFixture(dir, b, GrecName(2026, 3, 7, 10, 20, 30, 1, '0', '7'));
+    ReaderHandle reader(path);
+    ASSERT_EQ(reader.OpenResult(), 0);
+
+    FileInfo info;
+    std::memset(&info, 0xCC, sizeof info);
+    EXPECT_EQ(Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info), 0);
+    EXPECT_EQ(info.stStart.wYear, 2026);
+    EXPECT_EQ(info.stStart.wMonth, 3);
+    EXPECT_EQ(info.stStart.wDay, 7);
+    EXPECT_EQ(info.stStart.wHour, 10);
+    EXPECT_EQ(info.stStart.wMinute, 20);
+    EXPECT_EQ(info.stStart.wSecond, 30);
+    EXPECT_EQ(info.stStart.wDayOfWeek, 0);
+    EXPECT_EQ(info.stStart.wMilliseconds, 0);
+    EXPECT_EQ(info.llFirstStamp, kT0);
+    // With an index the last stamp is that of the last key frame.
+    EXPECT_EQ(info.llLastStamp, kT0 + 25 * kFrameUs);
+    EXPECT_EQ(info.nDuration, 25 * 40);
+    EXPECT_EQ(info.nFormatWord1, 0);
+    EXPECT_EQ(info.nFormatWord2, 0);
+    EXPECT_EQ(info.nFrameRate, 7); // from the name
+
+    TerminalInfo terminal;
+    std::memset(&terminal, 0xCC, sizeof terminal);
+    EXPECT_EQ(Kzw().REELFMT_FEGetTerminalInfo(reader.Get(), &terminal), 1);
+    EXPECT_STREQ(terminal.szText[0], "DEV-0001");
+    EXPECT_STREQ(terminal.szText[1], "slot one");
+    EXPECT_STREQ(terminal.szText[2], "slot two");
+    EXPECT_STREQ(terminal.szText[3], "slot three");
+    EXPECT_EQ(terminal.szText[4][10], 0); // no watermark check asked
+
+    IOName io;
+    std::memset(&io, 0xCC, sizeof io);
+    EXPECT_EQ(Kzw().REELFMT_FEGetIOName(reader.Get(), &io), 1);
+    IOName zero = {};
+    EXPECT_EQ(std::memcmp(&io, &zero, sizeof io), 0);
+}
+
+TEST(GrecOpen, NullHandlesAnswerOne)
+{
+    FileFrame a = {}, b = {};
+    FileInfo info;
+    EXPECT_EQ(Kzw().REELFMT_FEGetFileInfo(nullptr, &info), 1);
+    EXPECT_EQ(Kzw().REELFMT_FEReadFrame(nullptr, &a, &b), 1);
+    EXPECT_EQ(Kzw().REELFMT_FESeekBegin(nullptr), 1);
+    EXPECT_EQ(Kzw().REELFMT_FESeekIFrame(nullptr, 0, 0), 1);
+    EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(nullptr, &a, &b), 1);
+    EXPECT_EQ(Kzw().REELFMT_FEForwardIFrame(nullptr, &a, &b), 1);
+    EXPECT_EQ(Kzw().REELFMT_FECloseFile(nullptr), 1);
+    void *handle = reinterpret_cast<void *>(1);
+    EXPECT_EQ(Kzw().REELFMT_FEOpenFile("/nonexistent/x.grec", 0, nullptr, 0, 0, &handle), 1);
+    EXPECT_EQ(handle, nullptr);
+}
+
+TEST(GrecOpen, RefusedFiles)
+{
+    struct Case {
+        const char *what;
+        void (*damage)(std::vector<uint8_t> &bytes);
+    } cases[] = {
+        {"wrong magic", [](std::vector<uint8_t> &b) { b[0] ^= 0xFF; }},
+        {"shorter than the header", [](std::vector<uint8_t> &b) { b.resize(150); }},
+        {"no video chunk at the data start",
+         [](std::vector<uint8_t> &b) {
+             // Index gone, first chunk tag made into a status tag.
+             PutLE32(b, 68, 0);
+             b[513] = '9';
+         }},
+        {"file cut inside the first chunk header (no index)",
+         [](std::vector<uint8_t> &b) {
+             PutLE32(b, 68, 0);
+             b.resize(512 + 20);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        GrecBuilder builder = TwoSecondFile();
+        std::vector<uint8_t> bytes = builder.Build();
+        c.damage(bytes);
+        std::string path = dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        ReaderHandle reader(path);
+        EXPECT_EQ(reader.OpenResult(), 1);
+        EXPECT_EQ(reader.Get(), nullptr);
+    }
+}
+
+TEST(GrecOpen, HeaderStartVersusName)
+{
+    struct Case {
+        const char *what;
+        uint8_t hour;
+        std::string name;
+        WORD year, month, day, wantHour, minute, second;
+    } cases[] = {
+        {"valid header clock wins over the name", 10, GrecName(2030, 1, 2, 3, 4, 5, 1), 2026, 3, 7,
+         10, 20, 30},
+        {"hour above 23 takes the whole start from the name", 24, GrecName(2030, 1, 2, 3, 4, 5, 1),
+         2030, 1, 2, 3, 4, 5},
+        {"hour above 23 and a name without a start: hour 0", 99, "ab-cd-ef-gh-00501000.grec", 2026,
+         3, 7, 0, 20, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        GrecBuilder b = TwoSecondFile();
+        b.start[3] = c.hour;
+        std::string path = WriteFixture(dir, b, c.name);
+        ReaderHandle reader(path);
+        ASSERT_EQ(reader.OpenResult(), 0);
+        FileInfo info = {};
+        Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+        EXPECT_EQ(info.stStart.wYear, c.year);
+        EXPECT_EQ(info.stStart.wMonth, c.month);
+        EXPECT_EQ(info.stStart.wDay, c.day);
+        EXPECT_EQ(info.stStart.wHour, c.wantHour);
+        EXPECT_EQ(info.stStart.wMinute, c.minute);
+        EXPECT_EQ(info.stStart.wSecond, c.second);
+    }
+}
+
+TEST(GrecOpen, AudioMap)
+{
+    struct Case {
+        int audioType, channels, rate, bits;
+        int codec, param, frameBytes;
+        WORD wantChannels;
+        DWORD wantRate;
+        WORD wantBits;
+    } cases[] = {
+        // type 1: codec 2 with parameter 1, always mono 8 kHz 16 bits
+        {1, 2, 16000, 8, 2, 1, 1280, 1, 8000, 16},
+        {2, 1, 8000, 16, 1, 0, 1280, 1, 8000, 16},
+        {3, 1, 8000, 16, 3, 1, 1280, 1, 8000, 16},
+        {4, 1, 8000, 16, 3, 5, 1280, 1, 8000, 16},
+        {5, 1, 8000, 16, 3, 4, 1280, 1, 8000, 16},
+        {6, 1, 8000, 16, 3, 2, 1280, 1, 8000, 16},
+        {7, 1, 8000, 16, 2, 5, 1280, 1, 8000, 16},
+        {8, 1, 8000, 16, 2, 4, 1280, 1, 8000, 16},
+        {9, 1, 8000, 16, 2, 2, 1280, 1, 8000, 16},
+        {10, 1, 8000, 16, 8, 0, 1280, 1, 8000, 16},
+        {11, 1, 8000, 16, 7, 0, 1280, 1, 8000, 16},
+        // AAC takes the header's format and 8192-byte frames
+        {12, 2, 44100, 16, 4, 3, 8192, 2, 44100, 16},
+        {13, 1, 16000, 16, 4, 2, 8192, 1, 16000, 16},
+        {15, 1, 32000, 8, 4, 4, 8192, 1, 32000, 8},
+        {16, 1, 8000, 16, 1, 0, 1280, 1, 8000, 16},
+        // G.711: only the codec, the wave format stays the default
+        {17, 2, 44100, 8, 6, 0, 1280, 1, 8000, 16},
+        {18, 2, 44100, 8, 5, 0, 1280, 1, 8000, 16},
+        {0, 1, 8000, 16, 0, 0, 1280, 1, 8000, 16},
+        {14, 1, 8000, 16, 0, 0, 1280, 1, 8000, 16},
+        {19, 1, 8000, 16, 0, 0, 1280, 1, 8000, 16},
+        {-5, 1, 8000, 16, 0, 0, 1280, 1, 8000, 16},
+        // rate and bits 0: mono 8 kHz 16 bits
+        {12, 0, 0, 0, 4, 3, 8192, 1, 8000, 16},
+        // odd sample size or channel count: default format, codec kept
+        {13, 1, 8000, 12, 4, 2, 8192, 1, 8000, 16},
+        {13, 0, 8000, 16, 4, 2, 8192, 1, 8000, 16},
+        {13, 70000, 8000, 16, 4, 2, 8192, 1, 8000, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "audio type " << c.audioType << " channels "
+                                        << c.channels << " bits " << c.bits);
+        TempFolder dir;
+        GrecBuilder b = TwoSecondFile();
+        b.audioType = c.audioType;
+        b.audioChannels = c.channels;
+        b.audioRate = c.rate;
+        b.audioBits = c.bits;
+        ReaderHandle reader(WriteFixture(dir, b));
+        ASSERT_EQ(reader.OpenResult(), 0);
+        WAVEFORMATEX wfx = {};
+        int frameBytes = 0, codec = -9, param = -9;
+        EXPECT_EQ(Kzw().REELFMT_FEGetWaveFormat(reader.Get(), &wfx, &frameBytes, &codec, &param),
+                  0);
+        EXPECT_EQ(codec, c.codec);
+        EXPECT_EQ(param, c.param);
+        EXPECT_EQ(frameBytes, c.frameBytes);
+        EXPECT_EQ(wfx.wFormatTag, WAVE_FORMAT_PCM);
+        EXPECT_EQ(wfx.nChannels, c.wantChannels);
+        EXPECT_EQ(wfx.nSamplesPerSec, c.wantRate);
+        EXPECT_EQ(wfx.wBitsPerSample, c.wantBits);
+        EXPECT_EQ(wfx.nBlockAlign, c.wantChannels * c.wantBits / 8);
+        EXPECT_EQ(wfx.nAvgBytesPerSec, c.wantRate * wfx.nBlockAlign);
+        EXPECT_EQ(wfx.cbSize, 0);
+    }
+}
+
+TEST(GrecRead, FramesInFileOrderWithAndWithoutIndex)
+{
+    for (GrecBuilder::Index index : {GrecBuilder::Index::Valid, GrecBuilder::Index::None,
+                                     GrecBuilder::Index::BadMagic, GrecBuilder::Index::Empty}) {
+        SCOPED_TRACE(testing::Message() << "index kind " << int(index));
+        TempFolder dir;
+        GrecBuilder b;
+        b.index = index;
+        b.dataStart = 64;
+        b.statusType = 21;
+        for (int n = 0; n < 60; ++n) {
+            b.AddChunk(n % 25 == 0 ? GrecChunk::Key : GrecChunk::Delta, kT0 + n * kFrameUs,
+                       VideoPayload(n, 300 + n));
+            if (n % 10 == 3)
+                b.AddChunk(n % 20 == 3 ? GrecChunk::Audio : GrecChunk::AudioWb,
+                           kT0 + n * kFrameUs + 1, std::vector<uint8_t>(320, 0x55));
+            if (n % 25 == 7)
+                b.AddChunk(GrecChunk::Status, 0, std::vector<uint8_t>(40, 0x11));
+        }
+        ReaderHandle reader(WriteFixture(dir, b));
+        ASSERT_EQ(reader.OpenResult(), 0);
+        ASSERT_EQ(Kzw().REELFMT_FESeekBegin(reader.Get()), 0);
+        std::vector<ReadFrameInfo> frames = ReadAll(reader.Get());
+        ASSERT_EQ(frames.size(), b.chunks.size());
+        int64_t lastMedia = kT0;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const GrecChunk &c = b.chunks[i];
+            const ReadFrameInfo &f = frames[i];
+            switch (c.kind) {
+            case GrecChunk::Key:
+            case GrecChunk::Delta:
+                EXPECT_EQ(f.type, c.kind == GrecChunk::Key ? 0 : 1) << i;
+                EXPECT_EQ(f.stamp, c.stamp) << i;
+                EXPECT_EQ(f.length, c.data.size()) << i;
+                EXPECT_EQ(f.frameNumber, FrameNumberOf(c.data.data())) << i;
+                lastMedia = c.stamp;
+                break;
+            case GrecChunk::Audio:
+            case GrecChunk::AudioWb:
+                EXPECT_EQ(f.type, 2) << i;
+                EXPECT_EQ(f.stamp, c.stamp) << i;
+                EXPECT_EQ(f.length, 320u) << i;
+                lastMedia = c.stamp;
+                break;
+            case GrecChunk::Status:
+                // Opaque status type: an empty record with the last media stamp.
+                EXPECT_EQ(f.type, 3) << i;
+                EXPECT_EQ(f.length, 4u) << i;
+                EXPECT_EQ(f.stamp, lastMedia) << i;
+                break;
+            }
+        }
+        // At the end every further read answers 1; SeekBegin starts again.
+        FileFrame first = {}, second = {};
+        EXPECT_EQ(Kzw().REELFMT_FEReadFrame(reader.Get(), &first, &second), 1);
+        ASSERT_EQ(Kzw().REELFMT_FESeekBegin(reader.Get()), 0);
+        EXPECT_EQ(ReadAll(reader.Get()).size(), b.chunks.size());
+    }
+}
+
+TEST(GrecRead, LargeFramesAcrossBufferRefills)
+{
+    TempFolder dir;
+    GrecBuilder b;
+    b.index = GrecBuilder::Index::None;
+    // 30 frames of 200,000 bytes: every third one crosses the 512,000-byte buffer.
+    b.AddVideo(30, kT0, kFrameUs, 10, 200000);
+    ReaderHandle reader(WriteFixture(dir, b));
+    ASSERT_EQ(reader.OpenResult(), 0);
+    Kzw().REELFMT_FESeekBegin(reader.Get());
+    std::vector<ReadFrameInfo> frames = ReadAll(reader.Get());
+    ASSERT_EQ(frames.size(), 30u);
+    for (uint32_t n = 0; n < 30; ++n) {
+        EXPECT_EQ(frames[n].frameNumber, n);
+        EXPECT_EQ(frames[n].length, 200000u);
+    }
+}
+
+TEST(GrecRead, GarbageBetweenChunksIsSkipped)
+{
+    TempFolder dir;
+    GrecBuilder b;
+    b.index = GrecBuilder::Index::None;
+    b.AddVideo(10, kT0, kFrameUs, 5);
+    std::vector<uint8_t> bytes = b.Build();
+    // 37 bytes of noise (no tag) between chunk 3 and chunk 4.
+    bytes.insert(bytes.begin() + b.chunks[4].offset, 37, 0x77);
+    std::string path = dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    ReaderHandle reader(path);
+    ASSERT_EQ(reader.OpenResult(), 0);
+    Kzw().REELFMT_FESeekBegin(reader.Get());
+    std::vector<ReadFrameInfo> frames = ReadAll(reader.Get());
+    ASSERT_EQ(frames.size(), 10u);
+    for (uint32_t n = 0; n < 10; ++n)
+        EXPECT_EQ(frames[n].frameNumber, n);
+}
+
+TEST(GrecRead, DamagedChunkLengthsEndReadingWithoutCrash)
+{
+    struct Case {
+        const char *what;
+        uint32_t length;
+    } cases[] = {
+        // 32 + 0xFFFFFFF0 wraps to 16 in 32 bits: the chunk must not be taken as whole.
+        {"length wrapping a 32-bit sum", 0xFFFFFFF0u},
+        {"length beyond the buffer", 600000u},
+        {"length beyond the file", 100000u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        GrecBuilder b;
+        b.index = GrecBuilder::Index::None;
+        b.AddVideo(12, kT0, kFrameUs, 4);
+        std::vector<uint8_t> bytes = b.Build();
+        PutLE32(bytes, size_t(b.chunks[8].offset) + 4, c.length);
+        std::string path = dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        ReaderHandle reader(path);
+        ASSERT_EQ(reader.OpenResult(), 0);
+        Kzw().REELFMT_FESeekBegin(reader.Get());
+        std::vector<ReadFrameInfo> frames = ReadAll(reader.Get());
+        ASSERT_EQ(frames.size(), 8u);
+        for (uint32_t n = 0; n < 8; ++n) {
+            EXPECT_EQ(frames[n].frameNumber, n);
+            EXPECT_EQ(frames[n].length, 600u);
+        }
+    }
+}
+
+TEST(GrecRead, IndexWithMagicButNoEntriesCountsAsNone)
+{
+    TempFolder dir;
+    GrecBuilder b;
+    b.index = GrecBuilder::Index::Empty;
+    b.AddVideo(75, kT0, kFrameUs, 25);
+    ReaderHandle reader(WriteFixture(dir, b));
+    ASSERT_EQ(reader.OpenResult(), 0);
+    FileInfo info = {};
+    Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+    EXPECT_EQ(info.llFirstStamp, kT0);
+    EXPECT_EQ(info.llLastStamp, kT0 + 74 * kFrameUs);
+    // Seek and steps work by scanning.
+    int64_t target = kT0 + 50 * kFrameUs;
+    ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(target), DWORD(target >> 32)), 0);
+    std::vector<ReadFrameInfo> frames = ReadAll(reader.Get(), 1);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].frameNumber, 50u);
+    FileFrame first = {}, second = {};
+    EXPECT_EQ(Kzw().REELFMT_FEForwardIFrame(reader.Get(), &first, &second), 0);
+    EXPECT_EQ(FrameNumberOf(first.pData), 50u);
+    EXPECT_EQ(Kzw().REELFMT_FEForwardIFrame(reader.Get(), &first, &second), 0);
+    EXPECT_EQ(FrameNumberOf(first.pData), 25u);
+}
+
+TEST(GrecRead, LastStampBelowFirstTakesLargestIndexStamp)
+{
+    TempFolder dir;
+    GrecBuilder b;
+    b.AddVideo(75, kT0, kFrameUs, 25);
+    b.chunks[50].stamp = kT0 - 5; // the last key frame's clock went back
+    ReaderHandle reader(WriteFixture(dir, b));
+    ASSERT_EQ(reader.OpenResult(), 0);
+    FileInfo info = {};
+    Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+    EXPECT_EQ(info.llLastStamp, kT0 + 25 * kFrameUs);
+    EXPECT_EQ(info.nDuration, 25 * 40);
+}

@@ -1,0 +1,100 @@
+#include "KzwPlugin.h"
+
+#include "GrecBuilder.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <system_error>
+#include <unistd.h>
+
+std::string KzwPluginPath()
+{
+    return std::string(CORVANE_BIN_DIR) + "/plugin/reelfmt_kzw/libreelfmt_kzw.so";
+}
+
+const KzwPlugin &Kzw()
+{
+    static KzwPlugin plugin = [] {
+        KzwPlugin p;
+        p.module = dlopen(KzwPluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!p.module) {
+            ADD_FAILURE() << "dlopen: " << dlerror();
+            return p;
+        }
+#define KZW_PLUGIN_RESOLVE(ret, name, args)                                                        \
+    p.name = reinterpret_cast<PFN_##name>(dlsym(p.module, #name));
+        REELFMT_EXPORT_FUNCTIONS(KZW_PLUGIN_RESOLVE)
+#undef KZW_PLUGIN_RESOLVE
+        return p;
+    }();
+    return plugin;
+}
+
+TempFolder::TempFolder()
+{
+    std::random_device rd;
+    m_path = std::filesystem::temp_directory_path() /
+             ("reelfmt_kzw_" + std::to_string(getpid()) + "_" + std::to_string(rd()));
+    std::filesystem::create_directories(m_path);
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+ReaderHandle::ReaderHandle(const std::string &path)
+{
+    m_result = Kzw().REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &m_handle);
+}
+
+ReaderHandle::~ReaderHandle()
+{
+    if (m_handle)
+        Kzw().REELFMT_FECloseFile(m_handle);
+}
+
+int64_t StampOf(const FileFrame &frame)
+{
+    return int64_t((uint64_t(frame.dwTimeHigh) << 32) | frame.dwTimeLow);
+}
+
+std::vector<ReadFrameInfo> ReadAll(void *handle, size_t limit)
+{
+    std::vector<ReadFrameInfo> frames;
+    while (frames.size() < limit) {
+        FileFrame first = {};
+        FileFrame second = {};
+        if (Kzw().REELFMT_FEReadFrame(handle, &first, &second) != 0)
+            break;
+        EXPECT_EQ(second.dwLength, 0u);
+        if (first.dwLength == 0)
+            continue;
+        uint32_t number = 0;
+        if (first.dwType <= 1 && first.dwLength >= 4)
+            number = FrameNumberOf(first.pData);
+        frames.push_back({int(first.dwType), StampOf(first), first.dwLength, number});
+    }
+    return frames;
+}
+
+std::vector<DayEntry> SearchDays(const std::string &root)
+{
+    std::vector<DayEntry> days;
+    Kzw().REELFMT_SearchDay(root.c_str(), &days, [](const DayEntry *day, void *user) {
+        static_cast<std::vector<DayEntry> *>(user)->push_back(*day);
+    });
+    return days;
+}
+
+std::vector<FileGroup> SearchFiles(const std::string &day)
+{
+    std::vector<FileGroup> groups;
+    Kzw().REELFMT_SearchFile(day.c_str(), &groups, [](const FileGroup *group, void *user) {
+        static_cast<std::vector<FileGroup> *>(user)->push_back(*group);
+    });
+    return groups;
+}

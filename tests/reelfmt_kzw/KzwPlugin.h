@@ -1,0 +1,67 @@
+// Loads the built ".grec" plug-in with dlopen and resolves its exports, the
+// way the engine does; plus a temp folder for generated recordings.
+#pragma once
+
+#include "reelfmt_api.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct KzwPlugin {
+#define KZW_PLUGIN_MEMBER(ret, name, args) PFN_##name name = nullptr;
+    REELFMT_EXPORT_FUNCTIONS(KZW_PLUGIN_MEMBER)
+#undef KZW_PLUGIN_MEMBER
+    void *module = nullptr;
+};
+
+// The process-wide loaded plug-in (loaded once, never unloaded while tests run).
+const KzwPlugin &Kzw();
+std::string KzwPluginPath();
+
+// A fresh folder under the system temp folder, removed at destruction.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    const std::filesystem::path &Path() const { return m_path; }
+    // The path as the searches take it, with a trailing "/".
+    std::string Dir() const { return m_path.string() + "/"; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// An open reader, closed at destruction.
+class ReaderHandle
+{
+public:
+    explicit ReaderHandle(const std::string &path);
+    ~ReaderHandle();
+    ReaderHandle(const ReaderHandle &) = delete;
+    ReaderHandle &operator=(const ReaderHandle &) = delete;
+    void *Get() const { return m_handle; }
+    int OpenResult() const { return m_result; }
+
+private:
+    void *m_handle = nullptr;
+    int m_result = 1;
+};
+
+int64_t StampOf(const FileFrame &frame);
+
+// A frame as the tests compare them.
+struct ReadFrameInfo {
+    int type;
+    int64_t stamp;
+    uint32_t length;
+    uint32_t frameNumber; // first 4 data bytes (video frames of GrecBuilder)
+};
+// Reads up to limit frames from the current position.
+std::vector<ReadFrameInfo> ReadAll(void *handle, size_t limit = 100000);
+
+std::vector<DayEntry> SearchDays(const std::string &root);
+std::vector<FileGroup> SearchFiles(const std::string &day);
