@@ -1,0 +1,35 @@
+// A temporary folder removed with everything in it.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/reelfmt-test-XXXXXX";
+        const char *made = mkdtemp(pattern);
+        m_path = made ? made : "";
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+
+    // The folder with a trailing "/".
+    std::string Path() const { return m_path + "/"; }
+    std::string Sub(const std::string &name) const
+    {
+        std::filesystem::create_directories(m_path + "/" + name);
+        return m_path + "/" + name + "/";
+    }
+
+private:
+    std::string m_path;
+};

@@ -1,0 +1,509 @@
+// The ".svr" plug-in through its exports, loaded as the engine loads it.
+#include "PluginLoader.h"
+#include "SvrFileBuilder.h"
+#include "TempFolder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const std::string kPluginPath =
+    std::string(CORVANE_BIN_DIR) + "/plugin/reelfmt_zosk/libreelfmt_zosk.so";
+
+constexpr int64_t kBase = 1425729600000000LL; // 2015-03-07 12:00:00
+
+int64_t StampOf(const FileFrame &frame)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(frame.dwTimeHigh) << 32) | frame.dwTimeLow);
+}
+
+// "H" + yyyyMMdd-HHmmss + three characters + the channel character.
+std::string ChannelFileName(char channel, const std::string &time = "20150307-120000")
+{
+    return "H" + time + "abc" + std::string(1, channel) + "x.svr";
+}
+
+struct Frames {
+    int result = -99;
+    FileFrame first{};
+    FileFrame second{};
+};
+
+class ZoskPlugin : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_plugin = std::make_unique<PluginLoader>(kPluginPath);
+        ASSERT_TRUE(m_plugin->Loaded()) << m_plugin->Error();
+    }
+    void TearDown() override { Close(); }
+
+    void Close()
+    {
+        if (m_handle)
+            m_plugin->REELFMT_FECloseFile(m_handle);
+        m_handle = nullptr;
+    }
+    int Open(const std::string &path)
+    {
+        Close();
+        return m_plugin->REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &m_handle);
+    }
+    Frames Read()
+    {
+        Frames f;
+        f.result = m_plugin->REELFMT_FEReadFrame(m_handle, &f.first, &f.second);
+        return f;
+    }
+    Frames Next()
+    {
+        Frames f;
+        f.result = m_plugin->REELFMT_FEBackwardIFrame(m_handle, &f.first, &f.second);
+        return f;
+    }
+    Frames Prev()
+    {
+        Frames f;
+        f.result = m_plugin->REELFMT_FEForwardIFrame(m_handle, &f.first, &f.second);
+        return f;
+    }
+    int Seek(int64_t time)
+    {
+        const auto bits = static_cast<uint64_t>(time);
+        return m_plugin->REELFMT_FESeekIFrame(m_handle, static_cast<DWORD>(bits),
+                                              static_cast<DWORD>(bits >> 32));
+    }
+
+    // One key frame a second with two delta frames, audio and status between.
+    std::vector<int64_t> WriteClip(const std::string &path, int seconds, int64_t base = kBase)
+    {
+        SvrFileBuilder file;
+        std::vector<int64_t> keys;
+        for (int s = 0; s < seconds; ++s) {
+            const int64_t key = base + s * 1000000LL;
+            keys.push_back(key);
+            file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
+            file.Frame(3, false, key, SvrFileBuilder::Status('A', 1500));
+            file.Frame(1, false, key + 400000, SvrFileBuilder::Payload(300, 1));
+            file.Frame(2, false, key + 500000, SvrFileBuilder::Payload(160, 2));
+            file.Frame(1, false, key + 800000, SvrFileBuilder::Payload(300, 3));
+        }
+        file.HeaderFields().firstStamp = base;
+        file.HeaderFields().lastStamp = base + (seconds - 1) * 1000000LL + 800000;
+        file.Write(path);
+        return keys;
+    }
+
+    std::string PathOf(char channel = '1') const
+    {
+        return m_temp.Path() + ChannelFileName(channel);
+    }
+
+    TempFolder m_temp;
+    std::unique_ptr<PluginLoader> m_plugin;
+    void *m_handle = nullptr;
+};
+
+} // namespace
+
+TEST_F(ZoskPlugin, ExportsOnlyReelfmtNamesWithTheCopy)
+{
+    ASSERT_NE(m_plugin->REELFMT_FECopyFile, nullptr);
+    EXPECT_EQ(m_plugin->REELFMT_SearchAlarmFile, nullptr);
+    const std::string command = "nm -D --defined-only '" + kPluginPath + "' 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
+    ASSERT_TRUE(pipe);
+    char line[512];
+    int symbols = 0;
+    while (std::fgets(line, sizeof(line), pipe.get())) {
+        std::string name = line;
+        name = name.substr(name.find_last_of(' ') + 1);
+        name.erase(name.find_last_not_of("\r\n") + 1);
+        ++symbols;
+        EXPECT_EQ(name.rfind("REELFMT_", 0), 0u) << name;
+    }
+    if (symbols == 0)
+        GTEST_SKIP() << "nm not available";
+
+    const std::string source = PathOf();
+    WriteClip(source, 1);
+    const std::string target = m_temp.Path() + "copy.svr";
+    EXPECT_EQ(m_plugin->REELFMT_FECopyFile(source.c_str(), target.c_str(), TRUE), 0);
+    EXPECT_EQ(fs::file_size(target), fs::file_size(source));
+    EXPECT_EQ(m_plugin->REELFMT_FECopyFile(source.c_str(), target.c_str(), TRUE), 1);
+    EXPECT_EQ(m_plugin->REELFMT_FECopyFile(source.c_str(), target.c_str(), FALSE), 0);
+}
+
+TEST_F(ZoskPlugin, ChecksFileNames)
+{
+    struct Case {
+        std::string path;
+        int result;
+    } cases[] = {
+        {"/r/" + ChannelFileName('1'), 0},
+        {"/r/" + ChannelFileName('@'), 0},
+        {"/r/" + ChannelFileName('0'), 0}, // a name without a channel still matches
+        {"C:\\r\\H20150307-120000abc1.SVR", 0},
+        {"/r/H20150307-1200.svr", 1}, // 20 characters
+        {"/r/h20150307-120000abc1x.svr", 1},
+        {"/r/H20150307-120000abc1x.sv", 1},
+        {ChannelFileName('1'), 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(m_plugin->REELFMT_CheckFileName(c.path.c_str()), c.result);
+    }
+}
+
+TEST_F(ZoskPlugin, IndexStateAndMagicDecideTheOpen)
+{
+    struct Case {
+        const char *what;
+        uint32_t magic, state;
+        bool withKeys;
+        int result;
+    } cases[] = {
+        {"unusable index", 0x68686868, 0x55AA55AA, true, 1},
+        {"closed without entries (a)", 0x68686868, 0xAA55AA55, false, 1},
+        {"closed without entries (b)", 0x68686868, 0xAAAA5555, false, 1},
+        {"closed with entries", 0x68686868, 0xAAAA5555, true, 0},
+        {"other state, no entries", 0x68686868, 0, false, 0},
+        {"other state", 0x68686868, 0x12345678, true, 0},
+        {"wrong magic", 0x68686869, 0xAA55AA55, true, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        file.Frame(1, c.withKeys, kBase, SvrFileBuilder::Payload(10, 1));
+        file.HeaderFields().magic = c.magic;
+        file.HeaderFields().indexState = c.state;
+        file.Write(PathOf());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Open(PathOf()), c.result);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(m_handle != nullptr, c.result == 0);
+        if (c.result == -1) {
+            EXPECT_EQ(printed, "CFileZOSK::OpenFile 65 RecordFileRead failed\n");
+        }
+    }
+
+    std::ofstream(PathOf()) << "short";
+    EXPECT_EQ(Open(PathOf()), 1);
+    EXPECT_EQ(Open(m_temp.Path() + "missing.svr"), 1);
+}
+
+TEST_F(ZoskPlugin, DescribesTheFile)
+{
+    SvrFileBuilder file;
+    file.Frame(1, true, kBase, SvrFileBuilder::Payload(10, 1));
+    auto &header = file.HeaderFields();
+    header.firstStamp = kBase + 500000;
+    header.lastStamp = kBase + 61750000;
+    header.formatWord1 = 77;
+    header.formatWord2 = 5;
+    header.frameRate = 30;
+    file.Write(PathOf());
+    ASSERT_EQ(Open(PathOf()), 0);
+
+    FileInfo info{};
+    ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+    EXPECT_EQ(info.stStart.wYear, 2015);
+    EXPECT_EQ(info.stStart.wMonth, 3);
+    EXPECT_EQ(info.stStart.wDay, 7);
+    EXPECT_EQ(info.stStart.wHour, 12);
+    EXPECT_EQ(info.stStart.wMinute, 0);
+    EXPECT_EQ(info.stStart.wSecond, 0);
+    EXPECT_EQ(info.stStart.wMilliseconds, 0);
+    EXPECT_EQ(info.nDuration, 61250);
+    EXPECT_EQ(info.nFormatWord1, 77);
+    EXPECT_EQ(info.nFormatWord2, 1);
+    EXPECT_EQ(info.llFirstStamp, kBase + 500000);
+    EXPECT_EQ(info.llLastStamp, kBase + 61750000);
+    EXPECT_EQ(info.nFrameRate, 30);
+
+    TerminalInfo terminal{};
+    IOName io{};
+    EXPECT_EQ(m_plugin->REELFMT_FEGetTerminalInfo(m_handle, &terminal), 1);
+    EXPECT_EQ(m_plugin->REELFMT_FEGetIOName(m_handle, &io), 1);
+    EXPECT_EQ(io.nCount, 0);
+
+    WAVEFORMATEX wfx{};
+    int frameBytes = 0, codec = 0, param = 0;
+    ASSERT_EQ(m_plugin->REELFMT_FEGetWaveFormat(m_handle, &wfx, &frameBytes, &codec, &param), 0);
+    EXPECT_EQ(codec, 2);
+    EXPECT_EQ(param, 1);
+    EXPECT_EQ(frameBytes, 1280);
+    EXPECT_EQ(wfx.nSamplesPerSec, 8000u);
+    EXPECT_EQ(wfx.wBitsPerSample, 16);
+}
+
+TEST_F(ZoskPlugin, ReadsEveryFrameKind)
+{
+    SvrFileBuilder file;
+    const auto key = SvrFileBuilder::Payload(3000, 1);
+    file.Frame(1, true, kBase, key);
+    file.Frame(1, false, kBase + 40000, SvrFileBuilder::Payload(500, 2));
+    file.Frame(2, false, kBase + 50000, SvrFileBuilder::Payload(160, 3));
+    file.Frame(3, false, kBase + 60000, SvrFileBuilder::Status('A', 4321));
+    file.Frame(3, false, kBase + 70000, SvrFileBuilder::Status('V', 1200));
+    file.Frame(3, false, kBase + 80000, SvrFileBuilder::Status('A', 4321, 20));
+    file.Frame(9, false, kBase + 90000, SvrFileBuilder::Payload(40, 4));
+    file.Write(PathOf());
+    ASSERT_EQ(Open(PathOf()), 0);
+
+    Frames f = Read();
+    ASSERT_EQ(f.result, 0);
+    EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_VIDEO_KEY));
+    EXPECT_EQ(StampOf(f.first), kBase);
+    ASSERT_EQ(f.first.dwLength, key.size());
+    EXPECT_EQ(std::memcmp(f.first.pData, key.data(), key.size()), 0);
+    EXPECT_EQ(f.second.dwLength, 0u);
+
+    f = Read();
+    EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_VIDEO_DELTA));
+    EXPECT_EQ(f.first.dwLength, 500u);
+    f = Read();
+    EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_AUDIO));
+    EXPECT_EQ(f.first.dwLength, 160u);
+    EXPECT_EQ(StampOf(f.first), kBase + 50000);
+
+    struct Case {
+        const char *what;
+        size_t length;
+        WORD flags;
+        int valid;
+        WORD speed;
+        double latitude;
+    } statusCases[] = {
+        {"with fix", 48, GPS_STATUS_HAS_GPS, 1, 4321, 31.2},
+        {"without fix", 48, GPS_STATUS_HAS_GPS, 0, 1200, 0},
+        {"20 bytes of status", 4, 0, 0, 0, 0},
+    };
+    for (const Case &c : statusCases) {
+        SCOPED_TRACE(c.what);
+        f = Read();
+        ASSERT_EQ(f.result, 0);
+        EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_STATUS));
+        ASSERT_EQ(f.first.dwLength, c.length);
+        GpsStatusRecord record{};
+        std::memcpy(&record, f.first.pData, f.first.dwLength);
+        EXPECT_EQ(record.wFlags, c.flags);
+        EXPECT_EQ(record.wLength, 0);
+        if (c.length < 48)
+            continue;
+        GpsInfo info{};
+        std::memcpy(&info, record.blocks, sizeof(info));
+        EXPECT_EQ(info.nValid, c.valid);
+        EXPECT_EQ(info.nSpeedUnit, 1);
+        EXPECT_EQ(info.wSpeed, c.speed);
+        EXPECT_NEAR(info.dLatitude, c.latitude, 1e-9);
+        EXPECT_EQ(info.wCourse, c.valid ? 90 : 0);
+    }
+
+    // A kind the reader does not know delivers nothing but reads on.
+    f = Read();
+    EXPECT_EQ(f.result, 0);
+    EXPECT_EQ(f.first.dwLength, 0u);
+    EXPECT_EQ(f.second.dwLength, 0u);
+    EXPECT_EQ(Read().result, 1);
+
+    EXPECT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+    EXPECT_EQ(StampOf(Read().first), kBase);
+}
+
+TEST_F(ZoskPlugin, NeverReportsMoreBytesThanWereRead)
+{
+    struct Case {
+        const char *what;
+        size_t stored;
+        int64_t reported;
+        size_t cut;
+        int result;
+        uint32_t length;
+    } cases[] = {
+        {"as stored", 1000, 1000, 0, 0, 1000},
+        {"reports less than stored", 1000, 600, 0, 0, 600},
+        {"reports more than stored", 1000, 200000, 0, 0, 1000},
+        {"truncated last frame", 1000, 1000, 300, 0, 700},
+        {"more than the buffer holds", 600000, 600000, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        file.Frame(1, true, kBase, SvrFileBuilder::Payload(c.stored, 1), c.reported);
+        file.Truncate(c.cut);
+        file.Write(PathOf());
+        ASSERT_EQ(Open(PathOf()), 0);
+        const Frames f = Read();
+        EXPECT_EQ(f.result, c.result);
+        EXPECT_EQ(f.first.dwLength, c.length);
+    }
+
+    // A status frame cut short is decoded from the bytes that are there.
+    SvrFileBuilder file;
+    file.Frame(3, false, kBase, SvrFileBuilder::Status('A', 99), 24);
+    file.Truncate(10);
+    file.HeaderFields().indexState = 0; // no key frame, no index: still opens
+    file.Write(PathOf());
+    ASSERT_EQ(Open(PathOf()), 0);
+    const Frames f = Read();
+    ASSERT_EQ(f.result, 0);
+    EXPECT_EQ(f.first.dwLength, 4u);
+}
+
+TEST_F(ZoskPlugin, SeeksAndStepsByTheIndex)
+{
+    const auto keys = WriteClip(PathOf(), 6);
+    ASSERT_EQ(Open(PathOf()), 0);
+
+    struct Case {
+        const char *what;
+        int64_t time;
+        int result;
+        size_t entry;
+    } cases[] = {
+        {"exact key", keys[2], 0, 2},
+        {"between keys", keys[2] + 1, 0, 3},
+        {"before the file", keys[0] - 5000000, 0, 0},
+        {"after the last key", keys[5] + 1, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Seek(c.time), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(StampOf(Read().first), keys[c.entry]);
+        }
+    }
+
+    // After a seek to entry k and the read of its key frame, "Forward" gives
+    // entry k - 1 and "Backward" entry k + 1.
+    const size_t k = 3;
+    ASSERT_EQ(Seek(keys[k]), 0);
+    ASSERT_EQ(StampOf(Read().first), keys[k]);
+    Frames f = Prev();
+    ASSERT_EQ(f.result, 0);
+    EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_VIDEO_KEY));
+    EXPECT_EQ(StampOf(f.first), keys[k - 1]);
+
+    ASSERT_EQ(Seek(keys[k]), 0);
+    ASSERT_EQ(StampOf(Read().first), keys[k]);
+    EXPECT_EQ(StampOf(Next().first), keys[k + 1]);
+    EXPECT_EQ(StampOf(Next().first), keys[k + 2]);
+    EXPECT_EQ(Next().result, 1);
+
+    // Stepping back down to the first key frame, then no further.
+    EXPECT_EQ(StampOf(Prev().first), keys[4]);
+    EXPECT_EQ(StampOf(Prev().first), keys[3]);
+    EXPECT_EQ(StampOf(Prev().first), keys[2]);
+    EXPECT_EQ(StampOf(Prev().first), keys[1]);
+    EXPECT_EQ(StampOf(Prev().first), keys[0]);
+    EXPECT_EQ(Prev().result, 1);
+
+    // Reading goes on behind the key frame a step delivered.
+    f = Read();
+    EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_STATUS));
+    EXPECT_EQ(StampOf(f.first), keys[0]);
+}
+
+TEST_F(ZoskPlugin, LoadsAtMost4092IndexEntries)
+{
+    SvrFileBuilder file;
+    const size_t frame = file.Frame(1, true, kBase, SvrFileBuilder::Payload(10, 1));
+    for (uint32_t i = 1; i < 4092; ++i)
+        file.IndexEntry(static_cast<uint32_t>(frame), kBase + i * 1000);
+    file.HeaderFields().indexCount = 5000;
+    file.Write(PathOf());
+    ASSERT_EQ(Open(PathOf()), 0);
+    EXPECT_EQ(Seek(kBase + 4091 * 1000), 0);
+    EXPECT_EQ(Seek(kBase + 4091 * 1000 + 1), 1);
+}
+
+TEST_F(ZoskPlugin, DamagedIndexNeverHoldsAStep)
+{
+    // Index entries that point at delta frames, past the end and at offset 0.
+    SvrFileBuilder file;
+    file.Frame(1, true, kBase, SvrFileBuilder::Payload(10, 1));
+    const size_t delta = file.Frame(1, false, kBase + 1, SvrFileBuilder::Payload(10, 2));
+    file.IndexEntry(static_cast<uint32_t>(delta), kBase + 1);
+    file.IndexEntry(0x7FFFFFF0u, kBase + 2);
+    file.IndexEntry(0, kBase + 3);
+    file.Write(PathOf());
+    ASSERT_EQ(Open(PathOf()), 0);
+    int steps = 0;
+    while (Next().result == 0 && steps < 10)
+        ++steps;
+    EXPECT_LE(steps, 4);
+}
+
+namespace
+{
+
+struct Found {
+    std::vector<DayEntry> days;
+    std::vector<FileGroup> groups;
+};
+
+void OnDay(const DayEntry *day, void *user)
+{
+    static_cast<Found *>(user)->days.push_back(*day);
+}
+
+void OnGroup(const FileGroup *group, void *user)
+{
+    static_cast<Found *>(user)->groups.push_back(*group);
+}
+
+} // namespace
+
+TEST_F(ZoskPlugin, SearchesDaysAndGroupsRecordings)
+{
+    const std::string day = m_temp.Sub("2015-03-07");
+    m_temp.Sub("1969-12-31");
+    Found found;
+    EXPECT_EQ(m_plugin->REELFMT_SearchDay(m_temp.Path().c_str(), &found, &OnDay), 0);
+    ASSERT_EQ(found.days.size(), 1u);
+    EXPECT_EQ(std::string(found.days[0].szPath), day);
+
+    // Three channels at 12:00:00 (one of them channel 15), one 5 s later that
+    // joins them by the near test, one 7 s later that does not.
+    WriteClip(day + ChannelFileName('1', "20150307-120000"), 2);
+    WriteClip(day + ChannelFileName('3', "20150307-120000"), 1);
+    WriteClip(day + ChannelFileName('@', "20150307-120000"), 1);
+    WriteClip(day + ChannelFileName('2', "20150307-120005"), 1);
+    WriteClip(day + ChannelFileName('5', "20150307-120007"), 1);
+    // No channel: no recording.
+    WriteClip(day + ChannelFileName('0', "20150307-130000"), 1);
+
+    EXPECT_EQ(m_plugin->REELFMT_SearchFile(day.c_str(), &found, &OnGroup), 0);
+    std::multiset<std::string> summary;
+    for (const FileGroup &group : found.groups) {
+        std::string line = "n=" + std::to_string(group.nCount) + " ch=";
+        for (int i = 0; i < group.nCount; ++i)
+            line += std::to_string(group.nChannel[i]) + ",";
+        line += " " + std::to_string(group.nDuration);
+        summary.insert(line);
+        EXPECT_EQ(group.nAlarm, 0);
+        EXPECT_EQ(group.stStart.wYear, 2015);
+        EXPECT_EQ(group.stStart.wHour, 12);
+    }
+    const std::multiset<std::string> expected = {"n=4 ch=0,1,2,15, 1800", "n=1 ch=4, 800"};
+    EXPECT_EQ(summary, expected);
+
+    TerminalInfo terminal{};
+    IOName io{};
+    EXPECT_EQ(m_plugin->REELFMT_CheckFolder(m_temp.Path().c_str(), nullptr, 0, 0, &terminal, &io),
+              0);
+}
