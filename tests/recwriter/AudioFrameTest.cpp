@@ -56,7 +56,7 @@ TEST_F(AudioFrameTest, GrecAudioDecodesToTheToneInTime)
         const auto audio = AudioChunks(w);
         ASSERT_FALSE(audio.empty());
         const int64_t frameUs = int64_t{c.frameSamples} * 1000000 / c.rate;
-        const int64_t lastVideo = ToStamp(spec.start) + (3 * 25 - 1) * 40000;
+        const int64_t lastVideo = ToStamp(spec.start) + 3000000;
         EXPECT_GT(audio.back().stamp + frameUs, lastVideo); // sound covers the pictures
         EXPECT_LE(audio.back().stamp, lastVideo);
 
@@ -104,9 +104,9 @@ TEST_F(AudioFrameTest, VoiceFramesComeFromTheHookAndOtherKindsStayOutOfVoiceForm
                              : format == Format::Svr ? walk::WalkSvr(path)
                                                      : walk::WalkGrec(path);
         const auto audio = AudioChunks(w);
-        // 20 ms frames from the start up to the last picture at 1.96 s.
-        ASSERT_EQ(audio.size(), 99u);
-        EXPECT_GE(calls, 99);
+        // 20 ms frames from the start up to the last picture at 2 s.
+        ASSERT_EQ(audio.size(), 101u);
+        EXPECT_GE(calls, 101);
         for (size_t i = 0; i < audio.size(); ++i) {
             ASSERT_EQ(audio[i].data.size(), 84u);
             EXPECT_EQ(audio[i].data[2] * 2 + 4, 84);

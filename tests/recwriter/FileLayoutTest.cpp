@@ -29,10 +29,11 @@ std::vector<walk::Chunk> VideoChunks(const walk::Walk &w)
     return video;
 }
 
-// Video stamps step by the frame time from the start; key frames sit every keyInterval frames.
+// Video stamps step by the frame time from the start to the end, both included; key frames
+// sit every keyInterval frames.
 void ExpectVideoTiming(const std::vector<walk::Chunk> &video, const RecordingSpec &spec)
 {
-    ASSERT_EQ(video.size(), static_cast<size_t>(spec.durationMs / 1000 * spec.fps));
+    ASSERT_EQ(video.size(), static_cast<size_t>(spec.durationMs / 1000 * spec.fps + 1));
     for (size_t i = 0; i < video.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(video[i].stamp,

@@ -64,7 +64,7 @@ TEST_F(PictureRoundTripTest, EveryPictureCarriesItsChunkStamp)
             EXPECT_EQ(got, 1) << "chunk at " << chunk.offset;
             pictures += got;
         }
-        EXPECT_EQ(pictures, 2 * c.fps);
+        EXPECT_EQ(pictures, 2 * c.fps + 1);
     }
 }
 

@@ -149,7 +149,7 @@ TEST_F(StatusRecordTest, GrecLayoutsDecodeToTheDrive)
                 break;
             }
         }
-        EXPECT_EQ(gpsRecords, 6); // 3 s at one record per 500 ms
+        EXPECT_EQ(gpsRecords, 7); // 0 to 3 s at one record per 500 ms
     }
 }
 
@@ -173,7 +173,7 @@ TEST_F(StatusRecordTest, SvrAndH264StatusDecodeToTheDrive)
         EXPECT_EQ(g.speed100, d.speed100);
         ++svrRecords;
     }
-    EXPECT_EQ(svrRecords, 3);
+    EXPECT_EQ(svrRecords, 4);
 
     const walk::Walk h264 = walk::WalkH264(WriteH264Recording(spec).front());
     int h264Records = 0;
@@ -199,7 +199,7 @@ TEST_F(StatusRecordTest, SvrAndH264StatusDecodeToTheDrive)
         EXPECT_EQ(static_cast<int8_t>(e[42]), d.gz);
         ++h264Records;
     }
-    EXPECT_EQ(h264Records, 3);
+    EXPECT_EQ(h264Records, 4);
 }
 
 TEST(SyntheticDriveTest, SameStampGivesSameSampleAndTheVehicleMoves)

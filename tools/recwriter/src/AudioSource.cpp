@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 }
 
 namespace recwriter
@@ -78,9 +79,14 @@ AudioSource::AudioSource(const RecordingSpec &spec, AudioKind kind, int channel)
     c->sample_fmt = kind == AudioKind::Aac ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
     av_channel_layout_default(&c->ch_layout, 1);
     c->time_base = AVRational{1, m_rate};
-    if (kind == AudioKind::Aac)
+    AVDictionary *options = nullptr;
+    if (kind == AudioKind::Aac) {
         c->bit_rate = 32000;
-    if (avcodec_open2(c, codec, nullptr) < 0)
+        av_dict_set(&options, "aac_coder", "fast", 0); // the default search is slow for a tone
+    }
+    const int opened = avcodec_open2(c, codec, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         throw std::runtime_error(std::string("cannot open the audio encoder ") + name);
     if (kind == AudioKind::Aac)
         m_frameSamples = c->frame_size;

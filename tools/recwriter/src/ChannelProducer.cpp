@@ -11,8 +11,10 @@ namespace recwriter
 
 int64_t VideoFrameCount(const RecordingSpec &spec)
 {
-    const int64_t n = static_cast<int64_t>(spec.durationMs) * spec.fps / 1000;
-    return n < 1 ? 1 : n;
+    // Pictures from the start up to and including the end: with whole-second durations and
+    // key intervals the recording then ends on a key frame, so that readers which take the
+    // last stamp from the key-frame index still see the full duration.
+    return static_cast<int64_t>(spec.durationMs) * spec.fps / 1000 + 1;
 }
 
 int64_t VideoStamp(const RecordingSpec &spec, int64_t frameIndex)
