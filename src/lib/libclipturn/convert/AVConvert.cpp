@@ -1,20 +1,24 @@
 #include "AVConvert.h"
 
-#include <cstring>
-#include <thread>
-
 #include "AudioDecoder.h"
 #include "AviWriter.h"
 #include "common/CommonFunc.h"
 #include "common/LogWriter.h"
 
-namespace {
+#include <cstring>
+#include <thread>
+
+namespace
+{
 // Bound on what waits for the first picture (a damaged range could
 // otherwise hold a whole file of audio in memory).
 constexpr size_t kMaxPendingBytes = 4 * 1048576;
 } // namespace
 
-CAVConvert::~CAVConvert() { Release(); }
+CAVConvert::~CAVConvert()
+{
+    Release();
+}
 
 int CAVConvert::Open(const char *pluginName, const char (*paths)[260], const int *channels,
                      int count, int type, int sourceChannel, const FilePassword *passwords,
@@ -22,10 +26,9 @@ int CAVConvert::Open(const char *pluginName, const char (*paths)[260], const int
 {
     Release();
     m_sources = std::make_unique<CSrcData>();
-    const int result =
-        m_sources->Open(pluginName, paths, channels, count, type, sourceChannel,
-                        &CAVConvert::OnSourceFrameThunk, this, passwords, passwordCount, widths,
-                        heights);
+    const int result = m_sources->Open(pluginName, paths, channels, count, type, sourceChannel,
+                                       &CAVConvert::OnSourceFrameThunk, this, passwords,
+                                       passwordCount, widths, heights);
     if (result != 0) {
         m_sources.reset();
         return result;
@@ -122,8 +125,8 @@ DWORD CAVConvert::ConvertProc(void *context)
     return 0;
 }
 
-void CAVConvert::OnSourceFrameThunk(int type, const void *data, int length, uint32_t,
-                                    uint32_t, void *user)
+void CAVConvert::OnSourceFrameThunk(int type, const void *data, int length, uint32_t, uint32_t,
+                                    void *user)
 {
     static_cast<CAVConvert *>(user)->OnSourceFrame(type, static_cast<const uint8_t *>(data),
                                                    length);
@@ -140,7 +143,8 @@ void CAVConvert::WriteOrQueue(bool text, const uint8_t *data, int length)
         }
         return;
     }
-    const int result = text ? AviWriteText(m_avi, data, length) : AviWriteAudio(m_avi, data, length);
+    const int result =
+        text ? AviWriteText(m_avi, data, length) : AviWriteAudio(m_avi, data, length);
     if (result != 0)
         m_bWriteFailed = true;
 }

@@ -3,22 +3,23 @@
 // Xvid, with the source channel's audio as PCM and its status records.
 #pragma once
 
+#include "AudioDecoder.h"
+#include "SrcData.h"
+#include "common/ThreadBase.h"
+
 #include <atomic>
 #include <memory>
 #include <vector>
 
-#include "SrcData.h"
-#include "common/ThreadBase.h"
-
 struct AviFile;
-class CADEC;
 
 // code 0 progress, 1 the range was written, 2 the file could not be written.
 typedef void (*ConvertCallBack)(int code, int positionMs, void *user);
 
 enum ConvertCode { CONVERT_PROGRESS = 0, CONVERT_DONE = 1, CONVERT_FAILED = 2 };
 
-class CAVConvert {
+class CAVConvert
+{
 public:
     CAVConvert() = default;
     virtual ~CAVConvert();

@@ -1,6 +1,9 @@
 #include "GpsDataSeparation.h"
 
-CGPSDataSeparation::~CGPSDataSeparation() { Close(); }
+CGPSDataSeparation::~CGPSDataSeparation()
+{
+    Close();
+}
 
 int CGPSDataSeparation::Open(const char *pluginName, const char *path, int channel,
                              const FilePassword *passwords)

@@ -2,25 +2,25 @@
 // every audio frame as stored and every status record as a text record.
 #pragma once
 
-#include <atomic>
-#include <memory>
-
 #include "SrcFile.h"
 #include "common/ThreadBase.h"
+
+#include <atomic>
+#include <memory>
 
 typedef void (*GPSDataMsgCallBack)(int code, int reserved, void *user);
 typedef void (*GPSDataFrameCallBack)(int type, const void *data, int length, uint32_t timeLow,
                                      uint32_t timeHigh, void *user);
 
-class CGPSDataSeparation {
+class CGPSDataSeparation
+{
 public:
     CGPSDataSeparation() = default;
     ~CGPSDataSeparation();
     CGPSDataSeparation(const CGPSDataSeparation &) = delete;
     CGPSDataSeparation &operator=(const CGPSDataSeparation &) = delete;
 
-    int Open(const char *pluginName, const char *path, int channel,
-             const FilePassword *passwords);
+    int Open(const char *pluginName, const char *path, int channel, const FilePassword *passwords);
     void SetMsgCallBack(void *user, GPSDataMsgCallBack callback);
     void SetFrameCallBack(void *user, GPSDataFrameCallBack callback);
     int Start();

@@ -1,10 +1,13 @@
 #include "SrcData.h"
 
-#include <cstring>
-
 #include "AviWriter.h"
 
-CSrcData::~CSrcData() { Free(); }
+#include <cstring>
+
+CSrcData::~CSrcData()
+{
+    Free();
+}
 
 void CSrcData::Free()
 {
@@ -19,8 +22,8 @@ void CSrcData::Free()
     m_encoder.Destroy();
 }
 
-int CSrcData::Open(const char *pluginName, const char (*paths)[260], const int *channels,
-                   int count, int type, int sourceChannel, SrcFrameCallBack callback, void *owner,
+int CSrcData::Open(const char *pluginName, const char (*paths)[260], const int *channels, int count,
+                   int type, int sourceChannel, SrcFrameCallBack callback, void *owner,
                    const FilePassword *passwords, int passwordCount, int *widths, int *heights)
 {
     Free();
@@ -155,6 +158,15 @@ int CSrcData::WriteStep(int *ms)
         if (master->AtEnd() && master->CurrentStamp() == 0)
             return 0;
     } else if (!ReadAll()) {
+        // The last picture stays until the end of the range, so the video
+        // lasts as long as the range (and its sound) does.
+        if (m_nType != 0 && m_previousStamp != 0) {
+            uint64_t end = master->CurrentStamp();
+            if (master->RangeEnd() != 0)
+                end = std::min(end, master->RangeEnd());
+            if (WritePaced(end) != 0)
+                return -1;
+        }
         return 0;
     }
 
@@ -179,30 +191,40 @@ int CSrcData::WriteStep(int *ms)
         for (int k = 0; k < shown; ++k) {
             const int row = k / m_nColumns, column = k % m_nColumns;
             const size_t yAt = size_t(row) * h0 * m_nOutputWidth + size_t(column) * w0;
-            const size_t cAt = size_t(row) * (h0 / 2) * (m_nOutputWidth / 2) + size_t(column) * (w0 / 2);
+            const size_t cAt =
+                size_t(row) * (h0 / 2) * (m_nOutputWidth / 2) + size_t(column) * (w0 / 2);
             m_sources[k]->CopyTile(m_tiled.data() + yAt, m_nOutputWidth,
-                                   m_tiled.data() + ySize + cAt, m_tiled.data() + ySize * 5 / 4 + cAt,
-                                   m_nOutputWidth / 2);
+                                   m_tiled.data() + ySize + cAt,
+                                   m_tiled.data() + ySize * 5 / 4 + cAt, m_nOutputWidth / 2);
         }
-        // Pictures are made at the output rate from the stamps: a slow
-        // source repeats pictures, a fast one drops some.
-        const int interval = 1000 / kOutputFrameRate;
-        int copies = 1;
-        const uint64_t current = master->CurrentStamp();
-        if (m_previousStamp != 0 && current >= m_previousStamp) {
-            const int64_t elapsed = int64_t((current - m_previousStamp) / 1000) + m_nCarry;
-            copies = int(elapsed / interval);
-            m_nCarry = int(elapsed % interval);
-        }
-        m_previousStamp = current;
-        for (int c = 0; c < copies; ++c) {
-            int key = 0, bytes = 0;
-            m_encoder.Encode(m_tiled.data(), m_nOutputWidth, m_output.data(), int(m_output.size()),
-                             &key, &bytes);
-            if (bytes > 0 && WriteVideo(m_output.data(), bytes, key != 0) != 0)
-                return -1;
-        }
+        if (WritePaced(master->CurrentStamp()) != 0)
+            return -1;
     }
     *ms = int((master->CurrentStamp() - m_earliestStart) / 1000);
     return 1;
+}
+
+int CSrcData::WritePaced(uint64_t stamp)
+{
+    // Pictures are made at the output rate from the stamps: a slow source
+    // repeats pictures, a fast one drops some.
+    const int interval = 1000 / kOutputFrameRate;
+    int copies = 1;
+    if (m_previousStamp != 0) {
+        copies = 0;
+        if (stamp >= m_previousStamp) {
+            const int64_t elapsed = int64_t((stamp - m_previousStamp) / 1000) + m_nCarry;
+            copies = int(elapsed / interval);
+            m_nCarry = int(elapsed % interval);
+        }
+    }
+    m_previousStamp = stamp;
+    for (int c = 0; c < copies; ++c) {
+        int key = 0, bytes = 0;
+        m_encoder.Encode(m_tiled.data(), m_nOutputWidth, m_output.data(), int(m_output.size()),
+                         &key, &bytes);
+        if (bytes > 0 && WriteVideo(m_output.data(), bytes, key != 0) != 0)
+            return -1;
+    }
+    return 0;
 }

@@ -3,15 +3,16 @@
 // (H.264 kept) and writes one video frame per step.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "SrcFile.h"
 #include "XvidEncore.h"
 
+#include <memory>
+#include <vector>
+
 struct AviFile;
 
-class CSrcData {
+class CSrcData
+{
 public:
     static constexpr int kMaxSources = 10;
     // Re-encoded pictures are made at this rate from the source stamps.
@@ -50,6 +51,8 @@ public:
 
 private:
     int WriteVideo(const uint8_t *data, int length, bool key);
+    // Encodes the tiled picture as often as the time up to stamp asks for.
+    int WritePaced(uint64_t stamp);
 
     std::unique_ptr<CSrcFile> m_sources[kMaxSources];
     int m_nMaster = 0;

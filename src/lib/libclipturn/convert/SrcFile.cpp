@@ -1,20 +1,27 @@
 #include "SrcFile.h"
 
-#include <cstring>
-
 #include "GpsTextRecord.h"
 #include "Reelfmt.h"
 #include "ReelfmtMgr.h"
 #include "VideoDecoderH264.h"
 #include "common/CommonFunc.h"
 
-namespace {
-uint64_t StampOf(const FileFrame &f) { return (uint64_t(f.dwTimeHigh) << 32) | f.dwTimeLow; }
+#include <cstring>
+
+namespace
+{
+uint64_t StampOf(const FileFrame &f)
+{
+    return (uint64_t(f.dwTimeHigh) << 32) | f.dwTimeLow;
+}
 } // namespace
 
 CSrcFile::CSrcFile() = default;
 
-CSrcFile::~CSrcFile() { Close(); }
+CSrcFile::~CSrcFile()
+{
+    Close();
+}
 
 int CSrcFile::Open(const char *pluginName, const char *path, int channel, int mode,
                    const FilePassword *passwords, int passwordCount)
@@ -74,7 +81,10 @@ void CSrcFile::SetFrameCallback(SrcFrameCallBack callback, void *user)
     m_pFrameUser = user;
 }
 
-int CSrcFile::GetFileInfo(FileInfo *info) { return m_file ? m_file->GetFileInfo(info) : 1; }
+int CSrcFile::GetFileInfo(FileInfo *info)
+{
+    return m_file ? m_file->GetFileInfo(info) : 1;
+}
 
 int CSrcFile::GetWaveFormat(WAVEFORMATEX *format, int *frameBytes, int *codec, int *parameter)
 {
@@ -127,10 +137,10 @@ bool CSrcFile::TakeRecord(const FileFrame &frame, bool decode, int *result)
         m_nKey = frame.dwType == REELFMT_FRAME_VIDEO_KEY ? 1 : 0;
         m_currentStamp = StampOf(frame);
         if (decode) {
-            *result = m_decoder ? m_decoder->Decode(int(frame.dwType), frame.pData,
-                                                    int(frame.dwLength), frame.dwTimeLow,
-                                                    frame.dwTimeHigh, 1)
-                                : 0;
+            *result = m_decoder
+                          ? m_decoder->Decode(int(frame.dwType), frame.pData, int(frame.dwLength),
+                                              frame.dwTimeLow, frame.dwTimeHigh, 1)
+                          : 0;
         } else if (!m_frameBuffer.empty()) {
             if (frame.dwLength > m_frameBuffer.size()) {
                 // Too large for the frame buffer: skip it rather than cut it.

@@ -4,11 +4,11 @@
 // frame callback.
 #pragma once
 
+#include "reelfmt_api.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-#include "reelfmt_api.h"
 
 class CReelfmt;
 class CVDECH264;
@@ -18,7 +18,8 @@ class CVDECH264;
 typedef void (*SrcFrameCallBack)(int type, const void *data, int length, uint32_t timeLow,
                                  uint32_t timeHigh, void *user);
 
-class CSrcFile {
+class CSrcFile
+{
 public:
     static constexpr size_t kFrameBufferBytes = 1048576;
 
@@ -48,6 +49,7 @@ public:
     bool AtEnd() const { return m_bAtEnd; }
     uint64_t FirstStamp() const { return m_firstStamp; }
     uint64_t CurrentStamp() const { return m_currentStamp; }
+    uint64_t RangeEnd() const { return m_rangeEnd; }
     int FrameRate() const { return m_nFrameRate; }
     int FrameLength() const { return m_nFrameLength; }
     void GetPictureSize(int *width, int *height) const;

@@ -3,7 +3,8 @@
 #include <mutex>
 #include <xvid.h>
 
-namespace {
+namespace
+{
 constexpr int kInterfaceVersion = 0x10202;
 constexpr int kVopFlags = 0x6;       // half-pel, four motion vectors
 constexpr int kMotionFlags = 0x3053; // quality preset 4
@@ -22,7 +23,10 @@ void CXvidEncore::GlobalInit()
     });
 }
 
-CXvidEncore::~CXvidEncore() { Destroy(); }
+CXvidEncore::~CXvidEncore()
+{
+    Destroy();
+}
 
 int CXvidEncore::Create(int width, int height)
 {

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-class CXvidEncore {
+class CXvidEncore
+{
 public:
     CXvidEncore() = default;
     virtual ~CXvidEncore();

@@ -1,0 +1,311 @@
+#include "AVConvert.h"
+#include "GpsDataSeparation.h"
+#include "GpsTextRecord.h"
+#include "Reelfmt.h"
+#include "ReelfmtMgr.h"
+#include "recwriter/RecWriter.h"
+#include "riff_walk.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+class ConversionTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        root = fs::temp_directory_path() / ("corvane-convert-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
+        auto spec = recwriter::MakeSpec(root / "rec25", {2026, 3, 7, 10, 0, 0}, 10, 4);
+        spec.audio = recwriter::AudioKind::G711Mu;
+        paths25 = recwriter::WriteGrecRecording(spec);
+        auto slow = recwriter::MakeSpec(root / "rec15", {2026, 3, 7, 11, 0, 0}, 6, 1);
+        slow.fps = 15;
+        slow.keyInterval = 15;
+        slow.audio = recwriter::AudioKind::G711A;
+        paths15 = recwriter::WriteGrecRecording(slow);
+        ASSERT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(paths25[0].c_str(), plugin), 0);
+    }
+    static void TearDownTestSuite() { fs::remove_all(root); }
+
+    void SetUp() override
+    {
+        out = root / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::create_directories(out);
+    }
+
+    static int OpenConvert(CAVConvert &convert, const recwriter::PathList &paths, int type,
+                           int *widths = nullptr, int *heights = nullptr)
+    {
+        std::vector<std::array<char, 260>> names(paths.size());
+        std::vector<int> channels(paths.size());
+        for (size_t i = 0; i < paths.size(); ++i) {
+            std::snprintf(names[i].data(), 260, "%s", paths[i].c_str());
+            channels[i] = int(i);
+        }
+        int w[10] = {}, h[10] = {};
+        return convert.Open(plugin, reinterpret_cast<const char(*)[260]>(names.data()),
+                            channels.data(), int(paths.size()), type, 0, nullptr, 0,
+                            widths ? widths : w, heights ? heights : h);
+    }
+
+    struct Progress {
+        std::mutex lock;
+        std::vector<std::pair<int, int>> calls;
+        std::atomic<bool> done{false};
+        static void Callback(int code, int ms, void *user)
+        {
+            auto *p = static_cast<Progress *>(user);
+            std::lock_guard<std::mutex> g(p->lock);
+            p->calls.emplace_back(code, ms);
+            if (code != CONVERT_PROGRESS)
+                p->done = true;
+        }
+        void Wait()
+        {
+            for (int i = 0; i < 6000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    static std::string Probe(const fs::path &file, const std::string &entries)
+    {
+        return RunCommand("ffprobe -v error -count_frames -show_entries " + entries +
+                          " -of default=nw=1 '" + file.string() + "' 2>&1");
+    }
+
+    static inline fs::path root;
+    static inline recwriter::PathList paths25, paths15;
+    static inline char plugin[kPluginNameBytes] = {};
+    fs::path out;
+};
+
+bool HaveFfprobe()
+{
+    return std::system("command -v ffprobe >/dev/null 2>&1") == 0;
+}
+
+double ProbeNumber(const std::string &text, const std::string &key)
+{
+    const size_t at = text.find(key + "=");
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + key.size() + 1);
+}
+
+// Seconds of sound ffmpeg decodes from the file's audio stream.
+double DecodedAudioSeconds(const fs::path &file)
+{
+    const std::string out = RunCommand("ffmpeg -nostats -v error -i '" + file.string() +
+                                       "' -map 0:a -f s16le - 2>/dev/null | wc -c");
+    return std::atof(out.c_str()) / 16000.0; // 8 kHz mono 16-bit
+}
+
+} // namespace
+
+TEST_F(ConversionTest, KeepsTheRecordedH264FramesOfTheRange)
+{
+    CAVConvert convert;
+    ASSERT_EQ(OpenConvert(convert, {paths25[0]}, 0), 0);
+    Progress progress;
+    convert.SetConvertCallBack(&progress, &Progress::Callback);
+    const fs::path file = out / "kept.avi";
+    ASSERT_EQ(convert.Start(2000, 6000, file.c_str(), 0), 0);
+    EXPECT_EQ(convert.Start(2000, 6000, file.c_str(), 0), 1); // already started
+    progress.Wait();
+    ASSERT_TRUE(progress.done);
+    EXPECT_EQ(convert.Stop(), 0);
+    ASSERT_FALSE(progress.calls.empty());
+    EXPECT_EQ(progress.calls.front().first, CONVERT_PROGRESS);
+    EXPECT_EQ(progress.calls.back().first, CONVERT_DONE);
+
+    // The recorded frames of the range, read straight from the plug-in.
+    int result = 1;
+    auto reader =
+        CReelfmtMgr::GetInstance()->OpenFile(plugin, paths25[0].c_str(), 0, nullptr, 0, 1, &result);
+    ASSERT_TRUE(reader);
+    FileInfo info{};
+    reader->GetFileInfo(&info);
+    const uint64_t first = uint64_t(info.llFirstStamp);
+    reader->SeekIFrame(first + 2000000);
+    std::vector<std::vector<uint8_t>> expected;
+    bool past = false;
+    while (!past) {
+        FileFrame f[2] = {};
+        if (reader->ReadFrame(&f[0], &f[1]) != 0)
+            break;
+        for (int i = 1; i >= 0; --i) {
+            if (f[i].dwLength == 0 || f[i].dwType > 1)
+                continue;
+            const uint64_t stamp = (uint64_t(f[i].dwTimeHigh) << 32) | f[i].dwTimeLow;
+            if (stamp >= first + 6500000) {
+                past = true;
+                break;
+            }
+            expected.emplace_back(f[i].pData, f[i].pData + f[i].dwLength);
+        }
+    }
+    reader->Close();
+
+    const auto chunks = ReadMoviChunks(file.string());
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.front().id, "00dc"); // a picture comes first, and it is the key frame
+    std::vector<std::vector<uint8_t>> video;
+    size_t audioBytes = 0, texts = 0;
+    for (const auto &c : chunks) {
+        if (c.id == "00dc")
+            video.push_back(c.data);
+        else if (c.id == "01wb")
+            audioBytes += c.data.size();
+        else if (c.id == "02tx") {
+            ++texts;
+            EXPECT_EQ(c.data.size(), kGpsTextRecordBytes);
+            EXPECT_EQ(std::memcmp(c.data.data() + kGpsTextEndOffset, "text end", 8), 0);
+        }
+    }
+    ASSERT_EQ(video.size(), expected.size());
+    for (size_t i = 0; i < video.size(); ++i)
+        ASSERT_EQ(video[i], expected[i]) << "frame " << i;
+    EXPECT_GE(texts, 4u);
+    EXPECT_NEAR(double(audioBytes) / 16000.0, 4.5, 0.3); // 8 kHz 16-bit PCM for the range
+
+    if (!HaveFfprobe())
+        GTEST_SKIP() << "ffprobe missing";
+    const std::string v =
+        Probe(file, "format=format_name:stream=codec_name,width,height,nb_read_frames,sample_rate");
+    EXPECT_NE(v.find("format_name=avi"), std::string::npos) << v;
+    EXPECT_NE(v.find("codec_name=h264"), std::string::npos) << v;
+    EXPECT_NE(v.find("codec_name=pcm_s16le"), std::string::npos) << v;
+    EXPECT_NE(v.find("width=352"), std::string::npos) << v;
+    EXPECT_NE(v.find("sample_rate=8000"), std::string::npos) << v;
+}
+
+TEST_F(ConversionTest, TilesAndReencodesAtTwentyFiveFramesPerSecond)
+{
+    struct Case {
+        const char *name;
+        const recwriter::PathList *paths;
+        int width, height;
+    } cases[] = {
+        {"4 channels at 25 fps", &paths25, 704, 576},
+        {"1 channel at 15 fps", &paths15, 352, 288},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CAVConvert convert;
+        int widths[10] = {}, heights[10] = {};
+        ASSERT_EQ(OpenConvert(convert, *c.paths, 1, widths, heights), 0);
+        EXPECT_EQ(widths[0], 352);
+        EXPECT_EQ(heights[c.paths->size() - 1], 288);
+        Progress progress;
+        convert.SetConvertCallBack(&progress, &Progress::Callback);
+        const fs::path file = out / (std::to_string(c.width) + ".avi");
+        ASSERT_EQ(convert.Start(1000, 4000, file.c_str(), 0), 0);
+        progress.Wait();
+        convert.Stop();
+        EXPECT_EQ(progress.calls.back().first, CONVERT_DONE);
+        ASSERT_EQ(ReadMoviChunks(file.string()).front().id, "00dc");
+
+        if (!HaveFfprobe())
+            continue;
+        const std::string v =
+            Probe(file, "stream=codec_type,codec_name,codec_tag_string,width,height,nb_read_frames,"
+                        "r_frame_rate,duration,sample_rate");
+        EXPECT_NE(v.find("codec_name=mpeg4"), std::string::npos) << v;
+        EXPECT_NE(v.find("codec_tag_string=xvid"), std::string::npos) << v;
+        EXPECT_NE(v.find("width=" + std::to_string(c.width)), std::string::npos) << v;
+        EXPECT_NE(v.find("height=" + std::to_string(c.height)), std::string::npos) << v;
+        EXPECT_NE(v.find("r_frame_rate=25/1"), std::string::npos) << v;
+        // The range plus the half-second margin of its end, within one frame.
+        const double frames = ProbeNumber(v, "nb_read_frames");
+        EXPECT_NEAR(frames / 25.0, 3.5, 0.041) << v;
+        // Sound as long as the pictures, within 100 ms (decoded by ffmpeg).
+        EXPECT_NEAR(DecodedAudioSeconds(file), frames / 25.0, 0.1);
+        const std::string errors =
+            RunCommand("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1");
+        EXPECT_EQ(errors, "");
+    }
+}
+
+TEST_F(ConversionTest, RefusesWhatCannotBeConverted)
+{
+    CAVConvert none;
+    EXPECT_EQ(none.Start(0, 1000, (out / "x.avi").c_str(), 0), 1); // no sources
+    CAVConvert convert;
+    ASSERT_EQ(OpenConvert(convert, {paths25[0]}, 0), 0);
+    EXPECT_EQ(convert.Start(3000, 3000, (out / "empty.avi").c_str(), 0), 1);
+    EXPECT_EQ(convert.Start(0, 1000, (out / "no/such/dir.avi").c_str(), 0), 1);
+    EXPECT_FALSE(fs::exists(out / "empty.avi"));
+    // Channels of different picture sizes cannot be tiled.
+    auto other = recwriter::MakeSpec(root / "small", {2026, 3, 7, 12, 0, 0}, 2, 1);
+    other.width = 176;
+    other.height = 144;
+    const auto small = recwriter::WriteGrecRecording(other);
+    CAVConvert mixed;
+    EXPECT_EQ(OpenConvert(mixed, {paths25[0], small[0]}, 1), 1);
+}
+
+namespace
+{
+struct SeparationLog {
+    std::mutex lock;
+    int audio = 0, texts = 0, ends = 0, textsAtEnd = -1;
+    static void Frame(int type, const void *data, int length, uint32_t, uint32_t, void *user)
+    {
+        auto *s = static_cast<SeparationLog *>(user);
+        std::lock_guard<std::mutex> g(s->lock);
+        if (type == 2)
+            ++s->audio;
+        if (type == 3 && length == int(kGpsTextRecordBytes) &&
+            std::memcmp(static_cast<const uint8_t *>(data) + kGpsTextEndOffset, "text end", 8) == 0)
+            ++s->texts;
+    }
+    static void Message(int code, int, void *user)
+    {
+        auto *s = static_cast<SeparationLog *>(user);
+        std::lock_guard<std::mutex> g(s->lock);
+        if (code == 1) {
+            ++s->ends;
+            s->textsAtEnd = s->texts;
+        }
+    }
+};
+} // namespace
+
+TEST_F(ConversionTest, SeparatesStatusAndAudioOnce)
+{
+    CGPSDataSeparation separation;
+    ASSERT_EQ(separation.Open(plugin, paths25[0].c_str(), 0, nullptr), 0);
+    SeparationLog log;
+    separation.SetFrameCallBack(&log, &SeparationLog::Frame);
+    separation.SetMsgCallBack(&log, &SeparationLog::Message);
+    ASSERT_EQ(separation.Start(), 0);
+    for (int i = 0; i < 3000; ++i) {
+        {
+            std::lock_guard<std::mutex> g(log.lock);
+            if (log.ends)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    separation.Stop();
+    EXPECT_EQ(log.ends, 1);
+    EXPECT_EQ(log.textsAtEnd, log.texts); // the end comes after the last record
+    EXPECT_GE(log.texts, 10);             // one a second over 10 s
+    EXPECT_GT(log.audio, 0);
+    EXPECT_EQ(separation.Close(), 0);
+
+    CGPSDataSeparation missing;
+    EXPECT_NE(missing.Open(plugin, (root / "none.grec").c_str(), 0, nullptr), 0);
+    EXPECT_EQ(missing.Start(), 1);
+}
