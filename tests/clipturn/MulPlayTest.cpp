@@ -1,0 +1,319 @@
+#include "MulPlayFixture.h"
+
+#include <array>
+#include <set>
+
+namespace
+{
+
+void EndCounter(int, void *user)
+{
+    ++*static_cast<int *>(user);
+}
+
+} // namespace
+
+TEST_F(MulPlayFixture, OpenTakesEarliestStartAndLongestReach)
+{
+    std::vector<std::shared_ptr<FakeRecording>> recs;
+    const int offsets[] = {0, 2, 5};
+    const int durations[] = {60000, 60000, 50000};
+    for (int i = 0; i < 3; ++i) {
+        auto rec = MakeRecording(kStart + offsets[i] * 1000000ull, 1);
+        rec->info.nDuration = durations[i];
+        recs.push_back(rec);
+    }
+    ASSERT_EQ(Open(recs), 0);
+    EXPECT_EQ(player->GetEarliestStart(), kStart);
+    EXPECT_EQ(player->GetDuration(), 62000);
+    EXPECT_EQ(player->GetEnd(), kStart + 62000000ull);
+    FileInfo info = {};
+    player->GetFileInfo(&info);
+    EXPECT_EQ(info.nDuration, 62000);
+    EXPECT_EQ(uint64_t(info.llLastStamp), kStart + 62000000ull);
+
+    // A channel that needs a password fails the whole open.
+    auto locked = MakeRecording(kStart, 1);
+    locked->openResult = 2;
+    EXPECT_EQ(Open({MakeRecording(kStart, 1), locked}), 2);
+    EXPECT_EQ(player->GetChannel(0), nullptr);
+    EXPECT_EQ(Open({}), 1);
+}
+
+TEST_F(MulPlayFixture, ClockStepPerRateAndFrameMode)
+{
+    ASSERT_EQ(OpenChannels(1, 1), 0);
+    struct Case {
+        int frameMode, rate;
+        int64_t deltaMs; // per 100 ms
+    } cases[] = {
+        {0, 0, 100},  {0, 1, 200},  {0, 6, 700},  {0, 10, 1100}, {0, 20, 2100},
+        {0, 11, 110}, {0, 15, 150}, {0, 19, 190}, {0, -1, 50},   {0, -6, 14},
+        {1, 0, -100}, {1, 4, -100}, {2, 5, 100},  {3, 0, 0},     {7, -2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.frameMode << " rate " << c.rate);
+        player->SetFrameMode(c.frameMode);
+        player->SetPlayRate(c.rate);
+        player->SetClockForTest(kStart + 10000000);
+        CAutoLock guard(&player->PlayLock());
+        player->StepClockBy(100);
+        EXPECT_EQ(int64_t(player->GetClock() - (kStart + 10000000)), c.deltaMs * 1000);
+    }
+    // Slow rates lose the remainder of every 10 ms step.
+    player->SetFrameMode(0);
+    player->SetPlayRate(-2);
+    player->SetClockForTest(kStart);
+    for (int i = 0; i < 10; ++i) {
+        CAutoLock guard(&player->PlayLock());
+        player->StepClockBy(10);
+    }
+    EXPECT_EQ(player->GetClock(), kStart + 30000); // 10 x (10 / 3) ms
+}
+
+TEST_F(MulPlayFixture, KeyFrameOnlyRule)
+{
+    ASSERT_EQ(OpenChannels(2, 1), 0);
+    struct Case {
+        int frameMode, playMode, selected, minRate, rate, channel;
+        bool keyOnly;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0, false},  {0, 0, 0, 0, 1, 0, true},   {0, 0, 0, 0, 6, 1, true},
+        {0, 0, 0, 0, 15, 0, false}, {0, 0, 0, 0, -3, 0, false}, {0, 0, 0, 3, 3, 0, false},
+        {0, 0, 0, 3, 4, 0, true},   {0, 1, 1, 0, 0, 0, true},   {0, 1, 1, 0, 0, 1, false},
+        {1, 0, 0, 0, 0, 0, true},   {3, 0, 0, 6, 0, 0, true},   {0, 0, 0, -2, -1, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameMode << " " << c.playMode << " " << c.selected
+                                        << " " << c.minRate << " " << c.rate << " " << c.channel);
+        player->SetFrameMode(c.frameMode);
+        player->SetPlayMode(c.selected, c.playMode);
+        player->SetMinPlayRate(c.minRate);
+        player->SetPlayRate(c.rate);
+        EXPECT_EQ(player->IsKeyFrameOnly(c.channel), c.keyOnly);
+    }
+    player->SetMinPlayRate(2);
+    player->SetMinPlayRate(7); // out of range: kept at 2
+    EXPECT_EQ(player->GetMinPlayRate(), 2);
+}
+
+TEST_F(MulPlayFixture, RateChangeEmptiesQueuesOnlyWhenTheDirectionTurns)
+{
+    ASSERT_EQ(OpenChannels(2, 2), 0);
+    player->SetPlayTime(0);
+    struct Case {
+        int from, to;
+        bool flushed;
+    } cases[] = {{0, -2, true}, {-2, 3, true}, {2, 3, false}, {-1, -4, false}, {3, 3, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        player->SetPlayRate(c.from);
+        for (int i = 0; i < 3; ++i)
+            player->GetChannel(0)->PushFrame(
+                {uint32_t(kStart), uint32_t(kStart >> 32), (BYTE *)"abc", 3, 0, 1});
+        ASSERT_GT(player->GetChannel(0)->GetVideoQueueCount(), 0);
+        player->SetPlayRate(c.to);
+        EXPECT_EQ(player->GetChannel(0)->GetVideoQueueCount() == 0, c.flushed);
+        player->GetChannel(0)->FlushQueues();
+    }
+}
+
+TEST_F(MulPlayFixture, SeekShowsTheKeyFrameAndDeliversOnlyLaterStatus)
+{
+    ASSERT_EQ(OpenChannels(2, 6), 0);
+    player->Pause(1);
+    player->SetPlayTime(2000);
+    int ms = 0;
+    player->GetPlayTime(&ms);
+    EXPECT_EQ(ms, 2000);
+    // The key frame at the target is shown at once, while paused.
+    auto shown = Pictures(0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].number, 50);
+    EXPECT_EQ(shown[0].time, kStart + 2000000);
+    EXPECT_EQ(Pictures(1).size(), 1u);
+
+    player->Pause(0);
+    Run(150); // 1.5 s
+    auto status = Statuses();
+    ASSERT_FALSE(status.empty());
+    std::set<uint64_t> seen;
+    uint64_t last = kStart + 2000000;
+    for (const auto &s : status) {
+        EXPECT_GT(s.time, last); // later than the target, each stamp once
+        EXPECT_TRUE(seen.insert(s.time).second);
+        last = s.time;
+    }
+    // Both channels carry the same stamps: each stamp went out once in all.
+    EXPECT_LE(status.back().time, player->GetClock() + 51000);
+    // The thread reads on from the key frame at the target, so it shows it
+    // once more, then every picture in turn.
+    auto pics = Pictures(0);
+    ASSERT_GE(pics.size(), 30u);
+    EXPECT_EQ(pics[1].number, 50);
+    for (size_t i = 2; i < pics.size(); ++i)
+        EXPECT_EQ(pics[i].number, pics[i - 1].number + 1);
+
+    // The same stamp again is not delivered.
+    const size_t before = Statuses().size();
+    const uint8_t record[4] = {0, 0, 0, 0};
+    player->DeliverStatus(0, record, 4, last);
+    EXPECT_EQ(Statuses().size(), before);
+}
+
+TEST_F(MulPlayFixture, SingleStepsForwardAndBack)
+{
+    ASSERT_EQ(OpenChannels(1, 6), 0);
+    EXPECT_EQ(player->PlayOneFrame(9, 2), 1); // empty slot: only pauses
+    EXPECT_EQ(player->IsPaused(), 1);
+    player->SetPlayTime(3000);
+    const uint64_t clock = player->GetClock();
+    EXPECT_EQ(player->PlayOneFrame(0, 2), 1); // queue empty after the seek: only pauses
+    EXPECT_EQ(player->GetClock(), clock);
+
+    ClearLogs();
+    CPlayer *ch = player->GetChannel(0);
+    for (int step = 0; step < 5; ++step) {
+        ch->StepLocked(); // the thread fills and shows what is due
+        const uint64_t next = ch->PeekNextVideoTime();
+        EXPECT_EQ(player->PlayOneFrame(0, 2), 1);
+        if (next != 0)
+            EXPECT_EQ(player->GetClock(), next - 50000);
+    }
+    for (int i = 0; i < 5; ++i)
+        ch->StepLocked();
+    auto pics = Pictures(0);
+    ASSERT_GE(pics.size(), 5u);
+    for (size_t i = 1; i < pics.size(); ++i)
+        EXPECT_EQ(pics[i].number, pics[i - 1].number + 1);
+
+    // Back: to the key frame before the clock, shown at once.
+    ClearLogs();
+    EXPECT_EQ(player->PlayOneFrame(0, 1), 1);
+    EXPECT_EQ(player->GetClock(), kStart + 3000000);
+    ASSERT_EQ(Pictures(0).size(), 1u);
+    EXPECT_EQ(Pictures(0)[0].number, 75);
+    EXPECT_EQ(player->PlayOneFrame(0, 1), 1);
+    EXPECT_EQ(player->GetClock(), kStart + 2000000);
+    EXPECT_EQ(Pictures(0).back().number, 50);
+}
+
+TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
+{
+    ASSERT_EQ(OpenChannels(2, 10), 0);
+    for (int rate = -6; rate <= 6; ++rate) {
+        SCOPED_TRACE(rate);
+        player->SetPlayRate(0);
+        player->SetPlayTime(1000);
+        player->SetPlayRate(rate);
+        ClearLogs();
+        const uint64_t startClock = player->GetClock();
+        Run(100);
+        // Milliseconds the clock moves in 100 steps of 10 ms.
+        const uint64_t expected = rate > 0   ? 1000 * uint64_t(rate + 1)
+                                  : rate < 0 ? 100 * (10 / (1 - rate))
+                                             : 1000;
+        EXPECT_EQ(player->GetClock() - startClock, expected * 1000);
+        for (int c = 0; c < 2; ++c) {
+            auto pics = Pictures(c);
+            ASSERT_FALSE(pics.empty());
+            for (size_t i = 0; i < pics.size(); ++i) {
+                if (i > 0)
+                    EXPECT_GT(pics[i].number, pics[i - 1].number);
+                if (rate > 0)
+                    EXPECT_EQ(pics[i].number % 25, 0) << pics[i].number;
+                // Due at most 50.999 ms early; a picture that follows a due
+                // status record goes out with it, one frame period earlier.
+                EXPECT_LE(int64_t(pics[i].time - pics[i].clock), 51000 + int64_t(kUsPerFrame));
+            }
+            if (rate <= 0)
+                EXPECT_GE(pics.size(), size_t(expected / 40) - 2);
+        }
+    }
+}
+
+TEST_F(MulPlayFixture, BackwardPlayShowsEarlierKeyFramesUntilTheStart)
+{
+    ASSERT_EQ(OpenChannels(1, 4), 0);
+    player->SetPlayTime(3500);
+    ClearLogs();
+    player->SetFrameMode(1);
+    // Run until the first picture of the file shows; reaching it sets the
+    // at-end flag.
+    for (int i = 0; i < 400 && (Pictures(0).empty() || Pictures(0).back().number != 0); ++i)
+        Run(1);
+    auto pics = Pictures(0);
+    ASSERT_GE(pics.size(), 2u);
+    for (size_t i = 1; i < pics.size(); ++i)
+        EXPECT_LT(pics[i].number, pics[i - 1].number);
+    EXPECT_EQ(pics.back().number, 0);
+    EXPECT_TRUE(player->GetChannel(0)->IsAtEnd());
+}
+
+TEST_F(MulPlayFixture, EndCallbackOnceWithinThirtySecondsOfTheEnd)
+{
+    std::vector<std::shared_ptr<FakeRecording>> recs;
+    for (int i = 0; i < 2; ++i) {
+        auto rec = MakeRecording(kStart, 2);
+        rec->info.nDuration = 60000; // the file says 60 s, its frames last 2 s
+        recs.push_back(rec);
+    }
+    ASSERT_EQ(Open(recs), 0);
+    int ends = 0;
+    player->SetPlayTime(0);
+    Run(1, 0);
+    {
+        CAutoLock guard(&player->PlayLock());
+        player->SetClockForTest(kStart + 20000000); // 40 s before the end
+    }
+    for (int i = 0; i < 200; ++i)
+        for (int c = 0; c < 2; ++c)
+            player->GetChannel(c)->StepLocked();
+    ASSERT_TRUE(player->GetChannel(0)->IsAtEnd());
+    ASSERT_TRUE(player->GetChannel(1)->IsAtEnd());
+    {
+        CAutoLock guard(&player->PlayLock());
+        EXPECT_EQ(player->CheckEnd(), 0); // no callback registered: the clock runs on
+    }
+    player->SetEndCallBack(&ends, EndCounter);
+    Run(10);
+    EXPECT_EQ(ends, 0); // still more than 30 s before the end
+    player->SetClockForTest(kStart + 30000001);
+    const uint64_t stopped = player->GetClock();
+    Run(50);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(player->GetClock(), stopped); // the clock stands after the end
+
+    player->SetPlayTime(0); // a seek back re-arms it
+    Run(1);
+    player->SetClockForTest(kStart + 31000000);
+    for (int i = 0; i < 200; ++i)
+        Run(1);
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(MulPlayFixture, InformationReads)
+{
+    ASSERT_EQ(OpenChannels(2, 2), 0);
+    GpsInfo gps = {};
+    EXPECT_EQ(player->GetChannel(0)->ReadFirstGps(3, &gps), 1); // no status in 3 reads
+    EXPECT_EQ(player->GetChannel(0)->ReadFirstGps(100, &gps), 0);
+    EXPECT_EQ(gps.nValid, 1);
+    EXPECT_EQ(gps.wSpeed, 4); // the first status record, after picture 4
+    player->ReadInfoFrames();
+    // Channel 0 reads on after its first-GPS reads and delivers first; channel
+    // 1 carries the same stamps, which are then no longer new.
+    auto status = Statuses();
+    ASSERT_EQ(status.size(), 9u);
+    EXPECT_EQ(status.front().channel, 0);
+    EXPECT_EQ(status.front().speed, 9);
+    EXPECT_EQ(status.back().speed, 49);
+    int w = 0, h = 0;
+    player->GetChannel(0)->GetVideoSize(&w, &h);
+    EXPECT_EQ(w, 0); // no picture decoded yet
+    player->PlayFirstFrame();
+    player->GetChannel(0)->GetVideoSize(&w, &h);
+    EXPECT_EQ(w, 128);
+    EXPECT_EQ(h, 64);
+    EXPECT_EQ(Pictures(0).front().number, 0);
+}

@@ -1,0 +1,130 @@
+#include "MulPlayFixture.h"
+
+namespace
+{
+
+FileFrame Record(int type, uint64_t stamp, const std::vector<uint8_t> &data)
+{
+    FileFrame f = {};
+    f.dwTimeLow = uint32_t(stamp);
+    f.dwTimeHigh = uint32_t(stamp >> 32);
+    f.pData = const_cast<BYTE *>(data.data());
+    f.dwLength = DWORD(data.size());
+    f.dwType = DWORD(type);
+    return f;
+}
+
+} // namespace
+
+TEST_F(MulPlayFixture, DueUpToFiftyMillisecondsAhead)
+{
+    ASSERT_EQ(OpenChannels(1, 1), 0);
+    CPlayer *ch = player->GetChannel(0);
+    const std::vector<uint8_t> data(10, 0);
+    struct Case {
+        int frameMode;
+        int64_t aheadUs;
+        bool due;
+    } cases[] = {{0, 50000, true}, {0, 50999, true}, {0, 51000, false}, {0, -1, true},
+                 {1, 1, true},     {1, 0, false},    {1, -40000, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frameMode << " " << c.aheadUs);
+        ch->FlushQueues();
+        ch->PushFrame(Record(2, kStart, data)); // other queues and types are passed over
+        ch->PushFrame(Record(1, kStart + 10000000, data));
+        player->SetFrameMode(c.frameMode);
+        player->SetClockForTest(uint64_t(int64_t(kStart + 10000000) - c.aheadUs));
+        EXPECT_EQ(ch->IsDue(), c.due);
+    }
+    player->SetFrameMode(0);
+    ch->FlushQueues();
+    ch->PushFrame(Record(7, kStart, data)); // only frames of other types: emptied
+    EXPECT_FALSE(ch->IsDue());
+    EXPECT_EQ(ch->GetVideoQueueCount(), 0);
+}
+
+TEST_F(MulPlayFixture, PushSplitsVoiceFramesAndSkipsOversizedFrames)
+{
+    ASSERT_EQ(OpenChannels(1, 1), 0);
+    CPlayer *ch = player->GetChannel(0);
+    struct Case {
+        uint8_t third;
+        int entries;
+    } cases[] = {{40, 2}, {42, 1}, {82, 1}, {84, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.third));
+        ch->FlushQueues();
+        std::vector<uint8_t> voice(168, 0);
+        voice[1] = 0x01;
+        voice[2] = c.third;
+        ch->PushFrame(Record(2, kStart, voice));
+        EXPECT_EQ(ch->GetAudioQueueCount(), c.entries);
+    }
+    ch->FlushQueues();
+    ch->PushFrame(Record(0, kStart, std::vector<uint8_t>(CPlayer::kDecodeBufferBytes + 1, 0)));
+    ch->PushFrame(Record(2, kStart, std::vector<uint8_t>(CWave::kFrameBufferBytes + 1, 1)));
+    ch->PushFrame(Record(1, kStart, {}));
+    EXPECT_EQ(ch->GetVideoQueueCount(), 0);
+    EXPECT_EQ(ch->GetAudioQueueCount(), 0);
+}
+
+TEST_F(MulPlayFixture, WatermarkLine)
+{
+    auto asks = MakeRecording(kStart, 1);
+    reinterpret_cast<char *>(&asks->terminal)[90] = 1;
+    asks->frames[2].data.back() = 0x5A; // picture 1 carries the mark
+    auto silent = MakeRecording(kStart, 1);
+    ASSERT_EQ(Open({asks, silent}), 0);
+    auto line5 = [](int) {
+        std::lock_guard<std::mutex> guard(TestOutput().mutex);
+        return TestOutput().line5;
+    };
+    WatermarkSwitch() = 0;
+    player->SetPlayTime(0);
+    auto lines = line5(0);
+    ASSERT_EQ(lines.size(), 2u);
+    for (auto &[handle, text] : lines)
+        EXPECT_EQ(text, "");
+
+    WatermarkSwitch() = 1;
+    {
+        std::lock_guard<std::mutex> guard(TestOutput().mutex);
+        TestOutput().line5.clear();
+    }
+    player->SetPlayTime(0); // picture 0: no mark
+    lines = line5(0);
+    ASSERT_EQ(lines.size(), 1u); // the file that does not ask keeps its line
+    EXPECT_EQ(lines.begin()->second, "WaterMark: UnValid");
+    EXPECT_EQ(TestOutput().line5Colour[lines.begin()->first], 0x0000FFu);
+    Run(3);
+    lines = line5(0);
+    EXPECT_EQ(lines.begin()->second, "WaterMark: UnValid"); // picture 2 again unmarked
+    WatermarkSwitch() = 0;
+}
+
+TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
+{
+    ASSERT_EQ(OpenChannels(2, 2), 0);
+    player->SetPlayTime(0);
+    CPlayer *ch = player->GetChannel(1);
+    Run(20);
+    ASSERT_GT(ch->GetAudioQueueCount(), 0);
+    EXPECT_EQ(ch->SoundOn(), 0);
+    EXPECT_EQ(ch->SoundOn(), 1);
+    EXPECT_EQ(TestOutput().wavePlays, 1);
+    // Audio up to the clock, and the first frame after it, was dropped.
+    uint64_t head = 0;
+    ch->AudioQueue().PeekHeadStamp(&head);
+    EXPECT_GT(head, player->GetClock());
+    player->SetPlayRate(2);
+    EXPECT_EQ(TestOutput().waveStops, 1);
+    EXPECT_TRUE(ch->IsSoundOn());
+    player->SetPlayRate(0);
+    EXPECT_EQ(TestOutput().wavePlays, 2);
+    EXPECT_EQ(ch->SoundOff(), 0);
+    EXPECT_EQ(ch->SoundOff(), 1);
+    // Stop on a channel whose thread never ran leaves the sound flag alone.
+    ch->SoundOn();
+    EXPECT_EQ(ch->Stop(), 1);
+    EXPECT_TRUE(ch->IsSoundOn());
+}
