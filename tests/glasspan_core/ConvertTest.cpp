@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <random>
 #include <vector>
@@ -69,14 +70,30 @@ std::vector<uint8_t> ReferenceRgb24(const Yv12Picture &p, int dstStride, int sig
     return out;
 }
 
-using ConvertFn = void (*)(uint8_t *, int, const uint8_t *, const uint8_t *, const uint8_t *, int,
-                           int, int, int);
-
+// Every code path this processor can run; each must give the reference bytes.
 struct NamedConverter {
     const char *name;
-    ConvertFn fn;
+    ConvertPath path;
+    void fn(uint8_t *dst, int dstStride, const uint8_t *y, const uint8_t *u, const uint8_t *v,
+            int yStride, int uvStride, int width, int height) const
+    {
+        Yv12ToRgb24On(path, dst, dstStride, y, u, v, yStride, uvStride, width, height);
+    }
 };
-const NamedConverter kConverters[] = {{"dispatch", Yv12ToRgb24}, {"scalar", Yv12ToRgb24Scalar}};
+
+std::vector<NamedConverter> Converters()
+{
+    std::vector<NamedConverter> list;
+    for (ConvertPath path : {ConvertPath::Scalar, ConvertPath::Ssse3, ConvertPath::Avx2}) {
+        if (ConvertPathAvailable(path))
+            list.push_back({ConvertPathName(path), path});
+        else
+            std::printf("note: the %s path cannot run here and is not tested\n",
+                        ConvertPathName(path));
+    }
+    return list;
+}
+const std::vector<NamedConverter> kConverters = Converters();
 
 TEST(Yv12ToRgb24, EdgeValuesGiveBlackWhiteAndSaturation)
 {

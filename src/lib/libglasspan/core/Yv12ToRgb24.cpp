@@ -85,6 +85,11 @@ bool CpuHasSsse3()
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
 }
+bool CpuHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
 #endif
 
 } // namespace
@@ -110,28 +115,64 @@ void ConvertRowPairScalar(const RowPairJob &job, int firstPair, const YuvTables1
     }
 }
 
-bool Yv12ToRgb24UsesSimd()
+bool ConvertPathAvailable(ConvertPath path)
 {
+    switch (path) {
+    case ConvertPath::Scalar:
+        return true;
 #if defined(__x86_64__) || defined(__i386__)
-    return CpuHasSsse3();
-#else
-    return false;
+    case ConvertPath::Ssse3:
+        return CpuHasSsse3();
+    case ConvertPath::Avx2:
+        return CpuHasAvx2() && CpuHasSsse3();
 #endif
+    default:
+        return false;
+    }
+}
+
+ConvertPath BestConvertPath()
+{
+    static const ConvertPath best = ConvertPathAvailable(ConvertPath::Avx2) ? ConvertPath::Avx2
+                                    : ConvertPathAvailable(ConvertPath::Ssse3)
+                                        ? ConvertPath::Ssse3
+                                        : ConvertPath::Scalar;
+    return best;
+}
+
+const char *ConvertPathName(ConvertPath path)
+{
+    switch (path) {
+    case ConvertPath::Ssse3:
+        return "SSSE3";
+    case ConvertPath::Avx2:
+        return "AVX2";
+    default:
+        return "scalar";
+    }
+}
+
+void Yv12ToRgb24On(ConvertPath path, uint8_t *dst, int dstStridePixels, const uint8_t *y,
+                   const uint8_t *u, const uint8_t *v, int yStride, int uvStride, int width,
+                   int height)
+{
+    RowPairFn rows = ScalarRows;
+#if defined(__x86_64__) || defined(__i386__)
+    if (ConvertPathAvailable(path)) {
+        if (path == ConvertPath::Avx2)
+            rows = ConvertRowPairAvx2;
+        else if (path == ConvertPath::Ssse3)
+            rows = ConvertRowPairSsse3;
+    }
+#else
+    (void)path;
+#endif
+    Convert(rows, dst, dstStridePixels, y, u, v, yStride, uvStride, width, height);
 }
 
 void Yv12ToRgb24(uint8_t *dst, int dstStridePixels, const uint8_t *y, const uint8_t *u,
                  const uint8_t *v, int yStride, int uvStride, int width, int height)
 {
-    RowPairFn rows = ScalarRows;
-#if defined(__x86_64__) || defined(__i386__)
-    if (CpuHasSsse3())
-        rows = ConvertRowPairSsse3;
-#endif
-    Convert(rows, dst, dstStridePixels, y, u, v, yStride, uvStride, width, height);
-}
-
-void Yv12ToRgb24Scalar(uint8_t *dst, int dstStridePixels, const uint8_t *y, const uint8_t *u,
-                       const uint8_t *v, int yStride, int uvStride, int width, int height)
-{
-    Convert(ScalarRows, dst, dstStridePixels, y, u, v, yStride, uvStride, width, height);
+    Yv12ToRgb24On(BestConvertPath(), dst, dstStridePixels, y, u, v, yStride, uvStride, width,
+                  height);
 }

@@ -31,10 +31,20 @@ const YuvTables13 &BuildYuvTables13();
 void Yv12ToRgb24(uint8_t *dst, int dstStridePixels, const uint8_t *y, const uint8_t *u,
                  const uint8_t *v, int yStride, int uvStride, int width, int height);
 
-// The plain table-driven loop, for tests and for processors without the
-// vector instructions. Same contract and result as Yv12ToRgb24.
-void Yv12ToRgb24Scalar(uint8_t *dst, int dstStridePixels, const uint8_t *y, const uint8_t *u,
-                       const uint8_t *v, int yStride, int uvStride, int width, int height);
+// The code paths, for tests and benchmarks: every path gives the same bytes.
+enum class ConvertPath {
+    Scalar, // the plain table-driven loop
+    Ssse3,  // 16 pixels per step
+    Avx2,   // 32 pixels per step (the rest through the SSSE3 and scalar steps)
+};
 
-// True when Yv12ToRgb24 takes the vector path on this processor.
-bool Yv12ToRgb24UsesSimd();
+// Whether this processor can run a path (Scalar always).
+bool ConvertPathAvailable(ConvertPath path);
+// The path Yv12ToRgb24 takes on this processor.
+ConvertPath BestConvertPath();
+const char *ConvertPathName(ConvertPath path);
+
+// Yv12ToRgb24 on a given path; a path the processor lacks falls back to Scalar.
+void Yv12ToRgb24On(ConvertPath path, uint8_t *dst, int dstStridePixels, const uint8_t *y,
+                   const uint8_t *u, const uint8_t *v, int yStride, int uvStride, int width,
+                   int height);

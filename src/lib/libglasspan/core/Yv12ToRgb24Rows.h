@@ -22,4 +22,6 @@ void ConvertRowPairScalar(const RowPairJob &job, int firstPair, const YuvTables1
 #if defined(__x86_64__) || defined(__i386__)
 // Whole groups of 16 pixels with SSSE3, then the rest with the scalar kernel.
 void ConvertRowPairSsse3(const RowPairJob &job, const YuvTables13 &tables);
+// Whole groups of 32 pixels with AVX2, then the SSSE3 kernel for the rest.
+void ConvertRowPairAvx2(const RowPairJob &job, const YuvTables13 &tables);
 #endif
