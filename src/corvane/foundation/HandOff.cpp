@@ -88,18 +88,18 @@ bool CHandOffServer::Listen(const QString &socketName)
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
         connect(m_server, &QLocalServer::newConnection, this, &CHandOffServer::OnNewConnection);
     }
-    if (m_server->listen(socketName))
-        return true;
-    if (m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        // Someone answers there: that instance is the running one.
-        QLocalSocket probe;
-        probe.connectToServer(socketName);
-        if (probe.waitForConnected(500))
-            return false;
-        QLocalServer::removeServer(socketName);
-        return m_server->listen(socketName);
+    // Someone answering there is the running instance. (With user-only access
+    // the socket is made aside and renamed into place, so listen() alone would
+    // silently take the name over.)
+    QLocalSocket probe;
+    probe.connectToServer(socketName);
+    if (probe.waitForConnected(500)) {
+        probe.abort();
+        return false;
     }
-    return false;
+    // Nobody answers: whatever is left there is stale.
+    QLocalServer::removeServer(socketName);
+    return m_server->listen(socketName);
 }
 
 QString CHandOffServer::SocketPath() const

@@ -16,6 +16,7 @@
 namespace
 {
 std::unique_ptr<CSetting> g_setting;
+QString g_programFolder;
 
 std::string Utf8(const QString &text)
 {
@@ -93,15 +94,27 @@ QString CSetting::GetIniPath()
     return UserSettingsFolder() + "/Player.ini";
 }
 
+QString CSetting::GetProgramFolder()
+{
+    return g_programFolder.isEmpty() ? QString::fromUtf8(GetAppFolder()) : g_programFolder;
+}
+
+void CSetting::SetProgramFolder(const QString &folder)
+{
+    g_programFolder = folder;
+    if (!g_programFolder.isEmpty() && !g_programFolder.endsWith('/'))
+        g_programFolder += '/';
+}
+
 QString CSetting::GetMapTypeIniPath()
 {
-    return QString::fromUtf8(GetAppFolder()) + "MapType.ini";
+    return GetProgramFolder() + "MapType.ini";
 }
 
 void CSetting::Init(const QStringList &arguments)
 {
     m_szExePath = QString::fromStdString(GetExecutablePath());
-    m_strAppFolder = QString::fromUtf8(GetAppFolder());
+    m_strAppFolder = GetProgramFolder();
     m_strIniPath = GetIniPath();
 
     if (!QFileInfo::exists(m_strIniPath)) {

@@ -50,6 +50,10 @@ public:
     void SetPasswordStore(std::unique_ptr<IPasswordStore> store);
 
     // Files and folders.
+    // The program folder with a trailing '/': the executable's folder unless
+    // another one was set (tests, or a program folder elsewhere).
+    static QString GetProgramFolder();
+    static void SetProgramFolder(const QString &folder);
     static QString GetIniPath();
     static QString GetMapTypeIniPath();
     QString GetModuleFolder() const { return m_strAppFolder; }

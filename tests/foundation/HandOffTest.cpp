@@ -1,0 +1,132 @@
+// Hand-off of a second start to the running instance: real second processes
+// talk to a server in this process over the per-user socket.
+#include "corvane/foundation/HandOff.h"
+
+#include "FoundationTestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace
+{
+// Runs the sender while this process keeps serving; returns its exit code.
+int RunSender(const QStringList &arguments)
+{
+    QProcess sender;
+    sender.start(QStringLiteral(HANDOFF_SENDER), arguments);
+    if (!sender.waitForStarted(5000))
+        return -1;
+    for (int i = 0; i < 1000 && sender.state() != QProcess::NotRunning; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        sender.waitForFinished(10);
+    }
+    return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
+}
+
+struct Received {
+    int type = -1;
+    QString path;
+    int activations = 0;
+    int count = 0;
+};
+} // namespace
+
+TEST(HandOff, SecondProcessHandsAPathToTheRunningOne)
+{
+    ScopedUserFolders folders;
+    const QString folder = folders.Root() + "/record folder";
+    const QString file = folders.Root() + "/clip.grec";
+    QDir().mkpath(folder);
+    WriteTextFile(file, "x");
+
+    const QString name = HandOffSocketName();
+    EXPECT_TRUE(name.startsWith(folders.Root() + "/runtime/"));
+    // Before anybody listens the sender finds no instance.
+    EXPECT_EQ(RunSender({name, "2", folder}), 2);
+
+    CHandOffServer server;
+    ASSERT_TRUE(server.Listen(name));
+    // The socket is the user's alone.
+    const QFileInfo socketInfo(server.SocketPath());
+    EXPECT_EQ(socketInfo.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther),
+              0);
+    // A second listener on the same name sees the running one.
+    CHandOffServer second;
+    EXPECT_FALSE(second.Listen(name));
+
+    Received got;
+    QObject::connect(&server, &CHandOffServer::handOffReceived, [&](int type, const QString &p) {
+        got.type = type;
+        got.path = p;
+        ++got.count;
+    });
+    QObject::connect(&server, &CHandOffServer::activationRequested, [&] { ++got.activations; });
+
+    struct Case {
+        const char *what;
+        QStringList args;
+        int exitCode;
+        int type;
+        QString path;
+    } cases[] = {
+        {"folder", {name, "2", folder}, 0, 2, folder},
+        {"file", {name, "1", file}, 0, 1, file},
+        {"folder sent as file", {name, "1", folder}, 1, -1, {}},
+        {"missing file", {name, "1", folders.Root() + "/missing.grec"}, 1, -1, {}},
+        {"unknown type", {name, "3", file}, 1, -1, {}},
+        {"type 0 with a path", {name, "0", file}, 1, -1, {}},
+        {"junk frame", {name, "--garbage"}, 1, -1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        got = Received();
+        EXPECT_EQ(RunSender(c.args), c.exitCode);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(got.type, c.type);
+        EXPECT_EQ(got.path, c.path);
+        EXPECT_EQ(got.count, c.type == -1 ? 0 : 1);
+    }
+
+    got = Received();
+    EXPECT_EQ(RunSender({name, "0", ""}), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got.activations, 1);
+    EXPECT_EQ(got.count, 0);
+}
+
+TEST(HandOff, StaleSocketOfACrashedInstanceIsTakenOver)
+{
+    ScopedUserFolders folders;
+    const QString name = folders.Root() + "/runtime/stale";
+    WriteTextFile(name, ""); // a leftover file where the socket would be
+    CHandOffServer server;
+    EXPECT_TRUE(server.Listen(name));
+}
+
+TEST(HandOff, ValidityOfRequests)
+{
+    ScopedUserFolders folders;
+    WriteTextFile(folders.Root() + "/f", "x");
+    struct Case {
+        int type;
+        QString path;
+        bool valid;
+    } cases[] = {
+        {0, {}, true},
+        {0, folders.Root(), false},
+        {1, folders.Root() + "/f", true},
+        {1, folders.Root(), false},
+        {2, folders.Root(), true},
+        {2, folders.Root() + "/f", false},
+        {2, {}, false},
+        {-1, folders.Root(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(IsValidHandOff(c.type, c.path), c.valid);
+    }
+}
