@@ -2,6 +2,10 @@
 
 #include "TestMedia.h"
 
+#include <chrono>
+#include <thread>
+#include <vector>
+
 namespace
 {
 
@@ -89,31 +93,77 @@ int Xy(DrawHandle *, int32_t, int32_t)
 {
     return 0;
 }
+// A sound stream that pulls every 10 ms on its own thread while it plays,
+// as the real one does on the audio device's thread.
+struct FakeWave {
+    WriteWaveCallBack callback = nullptr;
+    void *user = nullptr;
+    int bytes = 1280;
+    std::atomic<bool> running{false};
+    std::atomic<int> paused{0};
+    std::thread thread;
+
+    void Loop()
+    {
+        std::vector<uint8_t> buffer(bytes);
+        while (running) {
+            if (!paused && callback)
+                g_log.pulledBytes += callback(buffer.data(), bytes, user);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+};
+
 int OpenWave(CWavePlayer **out)
 {
-    *out = reinterpret_cast<CWavePlayer *>(&g_log);
+    *out = reinterpret_cast<CWavePlayer *>(new FakeWave);
     return 0;
 }
-int Wave(CWavePlayer *)
+FakeWave *AsWave(CWavePlayer *p)
 {
-    return 0;
+    return reinterpret_cast<FakeWave *>(p);
 }
-int Play(CWavePlayer *)
+int StopWave(CWavePlayer *p)
 {
-    ++g_log.wavePlays;
-    return 0;
-}
-int StopWave(CWavePlayer *)
-{
+    FakeWave *w = AsWave(p);
+    if (w == nullptr)
+        return 1;
     ++g_log.waveStops;
+    if (w->running.exchange(false))
+        w->thread.join();
     return 0;
 }
-int Format(CWavePlayer *, const WAVEFORMATEX *, int32_t)
+int CloseWave(CWavePlayer *p)
 {
+    StopWave(p);
+    delete AsWave(p);
     return 0;
 }
-int WaveCb(CWavePlayer *, void *, WriteWaveCallBack)
+int Play(CWavePlayer *p)
 {
+    FakeWave *w = AsWave(p);
+    if (w == nullptr)
+        return 1;
+    ++g_log.wavePlays;
+    if (!w->running.exchange(true))
+        w->thread = std::thread(&FakeWave::Loop, w);
+    return 0;
+}
+int Pause(CWavePlayer *p, int32_t flag)
+{
+    AsWave(p)->paused = flag;
+    return 0;
+}
+int WaveCb(CWavePlayer *p, void *user, WriteWaveCallBack cb)
+{
+    AsWave(p)->callback = cb;
+    AsWave(p)->user = user;
+    return 0;
+}
+int Format(CWavePlayer *p, const WAVEFORMATEX *, int32_t bytes)
+{
+    if (bytes > 0)
+        AsWave(p)->bytes = bytes;
     return 0;
 }
 int WaveInt(CWavePlayer *, int32_t)
@@ -122,10 +172,10 @@ int WaveInt(CWavePlayer *, int32_t)
 }
 
 const OutputApi kTestOutput = {
-    OpenDraw, CloseDraw, Hwnd, IntArg,   Cb,      Init,     Free,
-    NoArg,    Draw,      Osd,  Rect,     Xyz,     IntArg,   Mosaics,
-    Xy,       IntArg,    Xyz,  Xy,       IntArg,  OpenWave, Wave,
-    Format,   WaveCb,    Play, StopWave, WaveInt, WaveInt,  testmedia::Yv12ToBgr,
+    OpenDraw, CloseDraw, Hwnd, IntArg,   Cb,     Init,     Free,
+    NoArg,    Draw,      Osd,  Rect,     Xyz,    IntArg,   Mosaics,
+    Xy,       IntArg,    Xyz,  Xy,       IntArg, OpenWave, CloseWave,
+    Format,   WaveCb,    Play, StopWave, Pause,  WaveInt,  testmedia::Yv12ToBgr,
 };
 
 } // namespace
@@ -134,6 +184,7 @@ void TestOutputLog::Reset()
 {
     opened = closed = initDraw = freeDraw = draws = failNextDraws = 0;
     lastWidth = lastHeight = wavePlays = waveStops = 0;
+    pulledBytes = 0;
     std::lock_guard<std::mutex> guard(mutex);
     line5.clear();
     line5Colour.clear();

@@ -20,6 +20,7 @@ struct TestOutputLog {
     std::atomic<int> lastHeight{0};
     std::atomic<int> wavePlays{0};
     std::atomic<int> waveStops{0};
+    std::atomic<long> pulledBytes{0};
     std::mutex mutex;
     std::map<const DrawHandle *, std::string> line5; // guarded by mutex
     std::map<const DrawHandle *, COLORREF> line5Colour;

@@ -1,0 +1,157 @@
+// The player with its clock and channel threads running, and under control
+// calls from another thread (run this suite under TSan).
+#include "MulPlayFixture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+
+void CountEnd(int, void *user)
+{
+    ++*static_cast<std::atomic<int> *>(user);
+}
+
+template <class Pred> bool WaitFor(Pred pred, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
+{
+    ASSERT_EQ(OpenChannels(4, 4), 0);
+    player->Play();
+    player->GetChannel(0)->SoundOn();
+    ASSERT_TRUE(WaitFor([&] { return Pictures(3).size() >= 10; }, 5000ms));
+    player->Pause(1);
+    std::this_thread::sleep_for(100ms); // let a running clock step finish
+    const uint64_t paused = player->GetClock();
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(player->GetClock(), paused);
+    player->Pause(0);
+    ASSERT_TRUE(WaitFor([&] { return player->GetClock() > paused; }, 2000ms));
+    // The pause was not counted: the clock resumes from where it stood.
+    EXPECT_LT(player->GetClock() - paused, 150000u);
+    player->Stop();
+    for (int c = 0; c < 4; ++c) {
+        auto pics = Pictures(c);
+        ASSERT_FALSE(pics.empty()) << c;
+        for (size_t i = 1; i < pics.size(); ++i) {
+            EXPECT_EQ(pics[i].number, pics[i - 1].number + 1) << c;
+            EXPECT_LE(int64_t(pics[i].time - pics[i].clock), 51000 + int64_t(kUsPerFrame));
+        }
+    }
+    EXPECT_GT(TestOutput().pulledBytes.load(), 0);
+}
+
+TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)
+{
+    ASSERT_EQ(OpenChannels(4, 1), 0);
+    std::atomic<int> ends{0};
+    player->SetEndCallBack(&ends, CountEnd);
+    player->Play();
+    ASSERT_TRUE(WaitFor([&] { return ends.load() == 1; }, 5000ms));
+    const uint64_t clock = player->GetClock();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ends.load(), 1);
+    EXPECT_EQ(player->GetClock(), clock);
+    player->Stop();
+    player->CloseAll();
+}
+
+TEST_F(MulPlayFixture, ControlFromAnotherThreadWhilePlaying)
+{
+    ASSERT_EQ(OpenChannels(4, 6), 0);
+    std::atomic<int> ends{0};
+    player->Play();
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string shot = (dir / ("clipturn_stress_" + std::to_string(::getpid()))).string();
+    std::thread controller([&] {
+        std::mt19937 rng(7);
+        const auto until = std::chrono::steady_clock::now() + 1500ms;
+        while (std::chrono::steady_clock::now() < until) {
+            const int channel = int(rng() % 4);
+            switch (rng() % 12) {
+            case 0:
+                player->SetPlayRate(int(rng() % 13) - 6);
+                break;
+            case 1:
+                player->SetPlayRate(11 + int(rng() % 9));
+                break;
+            case 2:
+                player->SetFrameMode(int(rng() % 3));
+                break;
+            case 3:
+                player->SetPlayMode(channel, int(rng() % 2));
+                player->SetMinPlayRate(int(rng() % 7));
+                break;
+            case 4:
+                player->Pause(int(rng() % 2));
+                break;
+            case 5:
+                if (rng() % 2)
+                    player->GetChannel(channel)->SoundOn();
+                else
+                    player->GetChannel(channel)->SoundOff();
+                break;
+            case 6:
+                if (rng() % 2)
+                    player->SetBFrameCallBack(this, &MulPlayFixture::OnStatus);
+                else
+                    player->SetBFrameCallBack(nullptr, nullptr);
+                player->SetEndCallBack(&ends, rng() % 2 ? CountEnd : nullptr);
+                break;
+            case 7:
+                player->SetPlayTime(int(rng() % 6000));
+                break;
+            case 8:
+                player->PlayOneFrame(channel, 1 + int(rng() % 2));
+                break;
+            case 9:
+                if (rng() % 2)
+                    player->GetChannel(channel)->SetDecCallBack(this, &MulPlayFixture::OnPicture);
+                else
+                    player->GetChannel(channel)->SetDecCallBack(nullptr, nullptr);
+                break;
+            case 10:
+                player->GetChannel(channel)->CaptureBMP((shot + ".bmp").c_str());
+                player->GetChannel(channel)->CaptureJPEG((shot + ".jpg").c_str());
+                break;
+            default: {
+                int w, h, ms;
+                player->GetChannel(channel)->GetVideoSize(&w, &h);
+                player->GetPlayTime(&ms);
+                break;
+            }
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    controller.join();
+    player->Stop();
+    player->SetFrameMode(0);
+    player->SetPlayRate(0);
+    player->Pause(0);
+    player->SetPlayTime(0);
+    player->Play();
+    ClearLogs();
+    for (int c = 0; c < 4; ++c)
+        player->GetChannel(c)->SetDecCallBack(this, &MulPlayFixture::OnPicture);
+    EXPECT_TRUE(WaitFor([&] { return Pictures(2).size() >= 3; }, 5000ms));
+    player->CloseAll();
+    std::filesystem::remove(shot + ".bmp");
+    std::filesystem::remove(shot + ".jpg");
+}
