@@ -126,6 +126,9 @@ TEST_F(GrecNavigation, SeekThenPlaysOnInOrder)
         for (int n = 150; n < kFrames; ++n)
             ASSERT_EQ(NextVideo(), n);
         EXPECT_EQ(NextVideo(), -1);
+        // At the end a step back finds the last key frame (the index search
+        // stays inside the index).
+        EXPECT_EQ(Earlier(), 200);
         // A seek back after the end works again.
         ASSERT_EQ(Seek(kT0 + 30 * kFrameUs), 0);
         EXPECT_EQ(NextVideo(), 50);
