@@ -9,6 +9,8 @@ extern "C" {
 #include "TempFolder.h"
 #include "TestDecoders.h"
 #include "recwriter/RecWriter.h"
+#include "recwriter/VoiceAudio.h"
+#include "support/voice/VoiceEngine.h"
 
 namespace
 {
@@ -91,10 +93,12 @@ TEST_F(AudioFrameTest, VoiceFramesComeFromTheHookAndOtherKindsStayOutOfVoiceForm
     spec.audio = AudioKind::Voice;
     spec.voice.samplesPerFrame = 160;
     int calls = 0;
-    spec.voice.encode = [&calls](std::span<const int16_t> pcm) {
-        std::vector<uint8_t> frame{0x00, 0x01, static_cast<uint8_t>(pcm.size() / 4), 0x00};
-        frame.resize(4 + pcm.size() / 2, static_cast<uint8_t>(calls++));
-        return frame;
+    spec.voice.newStream = [&calls]() -> VoiceFrameEncoder {
+        return [&calls](std::span<const int16_t> pcm) {
+            std::vector<uint8_t> frame{0x00, 0x01, static_cast<uint8_t>(pcm.size() / 4), 0x00};
+            frame.resize(4 + pcm.size() / 2, static_cast<uint8_t>(calls++));
+            return frame;
+        };
     };
     for (Format format : {Format::H264, Format::Svr, Format::Grec}) {
         SCOPED_TRACE(FormatExtension(format));
@@ -117,8 +121,35 @@ TEST_F(AudioFrameTest, VoiceFramesComeFromTheHookAndOtherKindsStayOutOfVoiceForm
     spec.audio = AudioKind::G711Mu;
     EXPECT_TRUE(AudioChunks(walk::WalkSvr(WriteSvrRecording(spec).front())).empty());
     spec.audio = AudioKind::Voice;
-    spec.voice.encode = nullptr;
+    spec.voice.newStream = nullptr;
     EXPECT_THROW(WriteH264Recording(spec), std::runtime_error);
+}
+
+TEST_F(AudioFrameTest, ChipVoiceFramesDecodeToTheToneInTheModeTheReadersSelect)
+{
+    RecordingSpec spec = MakeSpec(m_root, {2026, 2, 2, 9, 0, 0}, 2, 1);
+    spec.audio = AudioKind::Voice;
+    spec.voice = ChipVoiceEncoder(kVoiceModeG726_40);
+    EXPECT_EQ(spec.voice.grecAudioType, 1); // codec 2, parameter 1: the same mode
+    const auto audio = AudioChunks(walk::WalkSvr(WriteSvrRecording(spec).front()));
+    ASSERT_EQ(audio.size(), 51u); // 40 ms frames from 0 to 2 s
+
+    HiVoiceState state;
+    ASSERT_EQ(HI_VOICE_DecReset(&state, kVoiceModeG726_40), 0);
+    std::vector<int16_t> pcm;
+    for (const auto &chunk : audio) {
+        ASSERT_EQ(chunk.data.size(), 204u); // 320 samples at 5 bits, behind the 4-byte header
+        ASSERT_EQ(voice::FrameLength(chunk.data.data(), static_cast<int>(chunk.data.size())), 204);
+        int16_t out[2048];
+        int count = sizeof out;
+        ASSERT_EQ(HI_VOICE_DecodeFrame(&state, chunk.data.data(),
+                                       static_cast<int>(chunk.data.size()), out, &count),
+                  0);
+        ASSERT_EQ(count, 320);
+        pcm.insert(pcm.end(), out, out + count);
+    }
+    const std::span<const int16_t> steady(pcm.data() + 800, pcm.size() - 800);
+    EXPECT_NEAR(testdec::ToneFrequency(steady, 8000), 1000.0, 15.0);
 }
 
 } // namespace

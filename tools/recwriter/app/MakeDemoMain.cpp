@@ -1,6 +1,7 @@
 // corvane-make-demo: fills a folder with a few days of synthetic 4-channel recordings in each
 // record-file format ("grec", "h264" and "svr" sub-folders) for trying the player out.
 #include "recwriter/RecWriter.h"
+#include "recwriter/VoiceAudio.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,7 +25,7 @@ const DemoRecording kDay[] = {
 };
 
 const recwriter::AudioKind kAudio[] = {recwriter::AudioKind::G711Mu, recwriter::AudioKind::Aac,
-                                       recwriter::AudioKind::G711A};
+                                       recwriter::AudioKind::G711A, recwriter::AudioKind::Voice};
 const recwriter::GrecStatusLayout kLayouts[] = {
     recwriter::GrecStatusLayout::Flag, recwriter::GrecStatusLayout::Typed,
     recwriter::GrecStatusLayout::Offset, recwriter::GrecStatusLayout::Packed};
@@ -49,14 +50,16 @@ int main(int argc, char **argv)
                     MakeSpec(root, {2026, 3, 2 + day, r.hour, r.minute, r.second}, r.seconds, 4);
                 spec.alarm = r.alarm;
                 spec.serial = serial;
-                spec.audio = kAudio[serial % 3];
+                spec.audio = kAudio[serial % 4];
+                spec.voice = ChipVoiceEncoder(kVoiceModeG726_40);
                 spec.statusLayout = kLayouts[serial % 4];
                 spec.toneStepHz = 250.0; // 1000, 1250, 1500, 1750 Hz on channels 1 to 4
                 ++serial;
-                // ".h264" and ".svr" carry voice-codec sound only; they get pictures and status.
-                const auto written = WriteRecordingSet(spec, {{Format::Grec, root / "grec"},
-                                                              {Format::H264, root / "h264"},
-                                                              {Format::Svr, root / "svr"}});
+                // ".h264" and ".svr" files carry the recorder chip's voice frames.
+                const auto written =
+                    WriteRecordingSet(spec, {{Format::Grec, root / "grec", std::nullopt},
+                                             {Format::H264, root / "h264", AudioKind::Voice},
+                                             {Format::Svr, root / "svr", AudioKind::Voice}});
                 for (const PathList &list : written)
                     files += static_cast<int>(list.size());
             }

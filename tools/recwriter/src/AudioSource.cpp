@@ -52,15 +52,17 @@ void AudioSource::CodecDeleter::operator()(AVPacket *p) const
 
 AudioSource::AudioSource(const RecordingSpec &spec, AudioKind kind, int channel)
     : m_kind(kind), m_startUs(ToStamp(spec.start)), m_rate(spec.audioRate),
-      m_toneHz(spec.toneHz + spec.toneStepHz * channel), m_voice(spec.voice)
+      m_toneHz(spec.toneHz + spec.toneStepHz * channel)
 {
     if (kind == AudioKind::None)
         return;
     if (kind == AudioKind::Voice) {
-        if (!m_voice.encode || m_voice.samplesPerFrame <= 0)
+        if (spec.voice.newStream)
+            m_voice = spec.voice.newStream();
+        if (!m_voice || spec.voice.samplesPerFrame <= 0)
             throw std::runtime_error("voice audio needs a voice encoder");
         m_rate = 8000;
-        m_frameSamples = m_voice.samplesPerFrame;
+        m_frameSamples = spec.voice.samplesPerFrame;
         return;
     }
     const char *name = kind == AudioKind::Aac     ? "aac"
@@ -125,7 +127,7 @@ void AudioSource::Produce()
     };
     const std::vector<int16_t> pcm = ToneSamples(m_frameSamples);
     if (m_kind == AudioKind::Voice) {
-        m_pending.push_back({stampOf(m_packetsMade++), m_voice.encode(pcm)});
+        m_pending.push_back({stampOf(m_packetsMade++), m_voice(pcm)});
         return;
     }
     AVFrame *f = m_frame.get();

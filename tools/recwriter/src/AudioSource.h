@@ -47,7 +47,7 @@ private:
     int64_t m_startUs;
     int m_rate;
     double m_toneHz;
-    VoiceEncoder m_voice;
+    VoiceFrameEncoder m_voice;
     int m_frameSamples = kG711FrameSamples;
     int64_t m_samplesMade = 0; // tone samples generated so far
     int64_t m_packetsMade = 0; // packets stamped so far

@@ -9,9 +9,9 @@
 namespace recwriter
 {
 
-int GrecAudioType(const RecordingSpec &spec)
+int GrecAudioType(AudioKind audio, const VoiceEncoder &voice)
 {
-    switch (spec.audio) {
+    switch (audio) {
     case AudioKind::G711Mu:
         return 18;
     case AudioKind::G711A:
@@ -19,7 +19,7 @@ int GrecAudioType(const RecordingSpec &spec)
     case AudioKind::Aac:
         return 12;
     case AudioKind::Voice:
-        return spec.voice.grecAudioType;
+        return voice.grecAudioType;
     case AudioKind::None:
         break;
     }
@@ -27,8 +27,8 @@ int GrecAudioType(const RecordingSpec &spec)
 }
 
 GrecChannelWriter::GrecChannelWriter(const std::filesystem::path &path, const RecordingSpec &spec,
-                                     int channel)
-    : m_file(path), m_spec(spec), m_channel(channel)
+                                     int channel, AudioKind audio)
+    : m_file(path), m_spec(spec), m_channel(channel), m_audio(audio)
 {
     m_file.WriteZeros(kHeaderArea); // the header is written once the index offset is known
 }
@@ -96,10 +96,10 @@ void GrecChannelWriter::WriteHeader(uint64_t indexOffset)
     PutText(&h[132], text, 19);
     std::snprintf(text, sizeof text, "CH%02d", m_channel + 1);
     PutText(&h[152], text, 19);
-    Put32(&h[180], static_cast<uint32_t>(GrecAudioType(m_spec)));
+    Put32(&h[180], static_cast<uint32_t>(GrecAudioType(m_audio, m_spec.voice)));
     Put32(&h[184], static_cast<uint32_t>(GrecStatusType(m_spec.statusLayout)));
     Put32(&h[188], 1);
-    Put32(&h[192], static_cast<uint32_t>(m_spec.audio == AudioKind::Aac ? m_spec.audioRate : 8000));
+    Put32(&h[192], static_cast<uint32_t>(m_audio == AudioKind::Aac ? m_spec.audioRate : 8000));
     Put32(&h[196], 16);
     m_file.Patch(0, h);
 }

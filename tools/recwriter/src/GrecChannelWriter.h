@@ -14,7 +14,8 @@ namespace recwriter
 class GrecChannelWriter : public ChannelSink
 {
 public:
-    GrecChannelWriter(const std::filesystem::path &path, const RecordingSpec &spec, int channel);
+    GrecChannelWriter(const std::filesystem::path &path, const RecordingSpec &spec, int channel,
+                      AudioKind audio);
 
     void Video(const VideoFrameInfo &frame) override;
     void Audio(int64_t stampUs, std::span<const uint8_t> data) override;
@@ -37,10 +38,11 @@ private:
     OutputFile m_file;
     const RecordingSpec &m_spec;
     int m_channel;
+    AudioKind m_audio;
     std::vector<IndexEntry> m_index;
     uint32_t m_frameNumber = 0;
 };
 
-int GrecAudioType(const RecordingSpec &spec);
+int GrecAudioType(AudioKind audio, const VoiceEncoder &voice);
 
 } // namespace recwriter

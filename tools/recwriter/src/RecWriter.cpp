@@ -43,11 +43,11 @@ AudioKind StoredAudio(Format format, AudioKind wanted)
 }
 
 std::unique_ptr<ChannelSink> MakeSink(Format format, const std::filesystem::path &path,
-                                      const RecordingSpec &spec, int channel)
+                                      const RecordingSpec &spec, int channel, AudioKind audio)
 {
     switch (format) {
     case Format::Grec:
-        return std::make_unique<GrecChannelWriter>(path, spec, channel);
+        return std::make_unique<GrecChannelWriter>(path, spec, channel, audio);
     case Format::H264:
         return std::make_unique<H264ChannelWriter>(path, spec, channel);
     case Format::Svr:
@@ -58,9 +58,8 @@ std::unique_ptr<ChannelSink> MakeSink(Format format, const std::filesystem::path
 
 } // namespace
 
-std::vector<PathList>
-WriteRecordingSet(const RecordingSpec &spec,
-                  const std::vector<std::pair<Format, std::filesystem::path>> &targets)
+std::vector<PathList> WriteRecordingSet(const RecordingSpec &spec,
+                                        const std::vector<RecordingTarget> &targets)
 {
     CheckSpec(spec);
     // The encoders report every stream at info level; keep the callers' output readable.
@@ -70,7 +69,7 @@ WriteRecordingSet(const RecordingSpec &spec,
     for (size_t t = 0; t < targets.size(); ++t) {
         for (int i = 0; i < spec.channelCount; ++i)
             paths[t].push_back(
-                ChannelFilePath(targets[t].first, targets[t].second, spec, spec.firstChannel + i));
+                ChannelFilePath(targets[t].format, targets[t].root, spec, spec.firstChannel + i));
     }
 
     // Channels are independent: encode them side by side.
@@ -84,10 +83,11 @@ WriteRecordingSet(const RecordingSpec &spec,
                 std::vector<std::unique_ptr<ChannelSink>> sinks;
                 std::vector<SinkTarget> sinkTargets;
                 for (size_t t = 0; t < targets.size(); ++t) {
-                    sinks.push_back(MakeSink(targets[t].first, paths[t][static_cast<size_t>(i)],
-                                             spec, channel));
-                    sinkTargets.push_back(
-                        {sinks.back().get(), StoredAudio(targets[t].first, spec.audio)});
+                    const AudioKind audio =
+                        StoredAudio(targets[t].format, targets[t].audio.value_or(spec.audio));
+                    sinks.push_back(MakeSink(targets[t].format, paths[t][static_cast<size_t>(i)],
+                                             spec, channel, audio));
+                    sinkTargets.push_back({sinks.back().get(), audio});
                 }
                 ProduceChannel(spec, channel, sinkTargets);
             } catch (...) {
@@ -113,7 +113,7 @@ WriteRecordingSet(const RecordingSpec &spec,
 
 PathList WriteRecording(Format format, const RecordingSpec &spec)
 {
-    return WriteRecordingSet(spec, {{format, spec.root}}).front();
+    return WriteRecordingSet(spec, {{format, spec.root, std::nullopt}}).front();
 }
 
 PathList WriteGrecRecording(const RecordingSpec &spec)

@@ -6,6 +6,7 @@
 #include "recwriter/RecordingSpec.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,11 +21,19 @@ PathList WriteH264Recording(const RecordingSpec &spec);
 PathList WriteSvrRecording(const RecordingSpec &spec);
 PathList WriteRecording(Format format, const RecordingSpec &spec);
 
-// One recording in several formats at once, each under its own root (the spec's root is not
-// used); the pictures and sound are encoded once and shared. Result: one path list per target.
-std::vector<PathList>
-WriteRecordingSet(const RecordingSpec &spec,
-                  const std::vector<std::pair<Format, std::filesystem::path>> &targets);
+// One target of WriteRecordingSet: a format, the root folder its files go under, and the sound
+// its files store (the spec's when unset). ".h264" and ".svr" files store voice frames only;
+// any other kind is left out of them.
+struct RecordingTarget {
+    Format format;
+    std::filesystem::path root;
+    std::optional<AudioKind> audio;
+};
+
+// One recording in several formats at once (the spec's root is not used); the pictures and
+// sound are encoded once and shared. Result: one path list per target.
+std::vector<PathList> WriteRecordingSet(const RecordingSpec &spec,
+                                        const std::vector<RecordingTarget> &targets);
 
 // Where a channel file of the spec lands (date folder and name rules of each format).
 std::filesystem::path ChannelFilePath(Format format, const std::filesystem::path &root,

@@ -39,11 +39,16 @@ struct DateTime {
 int64_t ToStamp(const DateTime &t);
 DateTime FromStamp(int64_t stampUs);
 
-// Turns 16-bit mono PCM into one voice-codec frame (4-byte header 00 01 <len> 00 and len x 2
-// payload bytes). Supplied by the voice layer; the writers only frame and place what it returns.
+// Turns 16-bit mono PCM (8000 samples per second) into one voice-codec frame: the 4-byte header
+// 00 01 <payload length in 16-bit words> 00, then the payload.
+using VoiceFrameEncoder = std::function<std::vector<uint8_t>(std::span<const int16_t>)>;
+
+// Voice frames of the recorder chip. newStream makes the encoder of one channel (each channel
+// keeps its own codec state); ChipVoiceEncoder (recwriter/VoiceAudio.h) gives one over the
+// voice layer, tests may plug in their own.
 struct VoiceEncoder {
     int samplesPerFrame = 320;
-    std::function<std::vector<uint8_t>(std::span<const int16_t>)> encode;
+    std::function<VoiceFrameEncoder()> newStream;
     int grecAudioType = 1; // ".grec" header audio type announcing this codec
 };
 
