@@ -19,9 +19,11 @@ void SetFrame(FileFrame *frame, int64_t stamp, const uint8_t *data, uint32_t len
     frame->dwType = type;
 }
 
-int64_t Distance(int64_t a, int64_t b)
+// Stamps come from the file: differences are taken wide so that no pair of
+// values can overflow.
+__int128 Diff(int64_t a, int64_t b)
 {
-    return a > b ? a - b : b - a;
+    return static_cast<__int128>(a) - b;
 }
 
 } // namespace
@@ -98,7 +100,7 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
     const int64_t firstStamp = firstKey.header.stamp;
     m_fileInfo = FileInfo{};
     m_fileInfo.stStart = m_header.start;
-    m_fileInfo.nDuration = static_cast<int>((lastStamp - firstStamp) / 1000);
+    m_fileInfo.nDuration = static_cast<int>(Diff(lastStamp, firstStamp) / 1000);
     m_fileInfo.llFirstStamp = firstStamp;
     m_fileInfo.llLastStamp = lastStamp;
     m_fileInfo.nFrameRate = 25;
@@ -124,6 +126,8 @@ int CFileVrel::CloseFile()
     CAutoLock lock(&m_lock);
     m_file.Close();
     m_filePos = 0;
+    m_bSteppingBack = false;
+    m_bSteppingForward = false;
     ResetBuffer();
     return REELFMT_OK;
 }
@@ -233,10 +237,9 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
     const int64_t end =
         m_header.dataEnd != 0 ? static_cast<int64_t>(m_header.dataEnd) : m_file.Size();
     int64_t estimate = vrel::kDataStart;
-    if (last > first && end > vrel::kDataStart) {
-        const __int128 span = static_cast<__int128>(end - vrel::kDataStart);
-        estimate += static_cast<int64_t>(span * (time - first) / (last - first));
-    }
+    if (last > first && end > vrel::kDataStart)
+        estimate += static_cast<int64_t>(Diff(end, vrel::kDataStart) * Diff(time, first) /
+                                         Diff(last, first));
 
     VrelKeyChunk key;
     if (FindVrelKeyForward(m_file, estimate, &key) || FindVrelKeyBackward(m_file, estimate, &key)) {
@@ -251,18 +254,18 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
 
 void CFileVrel::RefineSeek(int64_t time, VrelKeyChunk key)
 {
-    if (key.header.stamp < time && time - key.header.stamp > kOneSecond) {
+    if (Diff(time, key.header.stamp) > kOneSecond) {
         // Walk forward while the key lies more than a second before the time.
         // When no later key exists the walk stays on the last key found, so
         // a seek into the last group of frames still shows a picture.
         VrelKeyChunk next;
-        while (key.header.stamp < time && time - key.header.stamp > kOneSecond &&
+        while (Diff(time, key.header.stamp) > kOneSecond &&
                FindVrelKeyForward(
                    m_file, key.offset + static_cast<int64_t>(GetVrelChunkSize(key.header)), &next))
             key = next;
-    } else if (key.header.stamp > time && Distance(key.header.stamp, time) > kOneSecond) {
+    } else if (Diff(key.header.stamp, time) > kOneSecond) {
         VrelKeyChunk previous;
-        while (key.header.stamp - time > kOneSecond &&
+        while (Diff(key.header.stamp, time) > kOneSecond &&
                FindVrelKeyBackward(m_file, key.offset, &previous))
             key = previous;
     }

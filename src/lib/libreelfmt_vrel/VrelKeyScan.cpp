@@ -1,7 +1,7 @@
 #include "libreelfmt_vrel/VrelKeyScan.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 namespace
 {
@@ -33,16 +33,18 @@ bool ReadVrelKeyProbe(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out
 
 bool FindVrelKeyForward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out)
 {
-    std::vector<uint8_t> buffer(kForwardWindow);
+    // Not cleared first: only the bytes read are looked at.
+    const size_t capacity = kForwardWindow;
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     int64_t windowStart = offset;
     for (;;) {
-        const size_t n = file.ReadAt(windowStart, buffer.data(), buffer.size());
+        const size_t n = file.ReadAt(windowStart, buffer.get(), capacity);
         if (n < vrel::kTagWindow)
             return false;
         size_t p = 0;
         bool jumped = false;
         while (p + vrel::kTagWindow <= n) {
-            const VrelChunkKind kind = ClassifyVrelTag(buffer.data() + p);
+            const VrelChunkKind kind = ClassifyVrelTag(buffer.get() + p);
             if (kind == VrelChunkKind::None) {
                 ++p;
                 continue;
@@ -72,7 +74,7 @@ bool FindVrelKeyForward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *o
         }
         if (jumped)
             continue;
-        if (n < buffer.size())
+        if (n < capacity)
             return false; // the end of the file, no key frame behind it
         windowStart += static_cast<int64_t>(n - (vrel::kTagWindow - 1));
     }
@@ -80,16 +82,16 @@ bool FindVrelKeyForward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *o
 
 bool FindVrelKeyBackward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out)
 {
-    std::vector<uint8_t> buffer(kBackwardWindow + kOverlap);
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kBackwardWindow + kOverlap);
     int64_t windowEnd = std::min(offset, file.Size());
     bool first = true;
     while (windowEnd > vrel::kDataStart) {
         const int64_t windowStart =
             std::max<int64_t>(vrel::kDataStart, windowEnd - static_cast<int64_t>(kBackwardWindow));
         const size_t want = static_cast<size_t>(windowEnd - windowStart) + (first ? 0 : kOverlap);
-        const size_t n = file.ReadAt(windowStart, buffer.data(), want);
+        const size_t n = file.ReadAt(windowStart, buffer.get(), want);
         for (size_t p = n >= 4 ? n - 4 + 1 : 0; p-- > 0;) {
-            if (ClassifyVrelTag(buffer.data() + p) != VrelChunkKind::KeyFrame)
+            if (ClassifyVrelTag(buffer.get() + p) != VrelChunkKind::KeyFrame)
                 continue;
             if (ReadVrelKeyProbe(file, windowStart + static_cast<int64_t>(p), out))
                 return true;
@@ -105,19 +107,19 @@ bool FindVrelLastVideoStamp(const CBinaryFile &file, uint32_t dataEnd, int64_t *
     int64_t windowEnd =
         dataEnd != 0 ? static_cast<int64_t>(dataEnd) + vrel::kDataStart : file.Size();
     windowEnd = std::min(windowEnd, file.Size());
-    std::vector<uint8_t> buffer(kLastStampWindow + kOverlap);
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kLastStampWindow + kOverlap);
     bool first = true;
     while (windowEnd > vrel::kDataStart) {
         const int64_t windowStart =
             std::max<int64_t>(vrel::kDataStart, windowEnd - static_cast<int64_t>(kLastStampWindow));
         const size_t want = static_cast<size_t>(windowEnd - windowStart) + (first ? 0 : kOverlap);
-        const size_t n = file.ReadAt(windowStart, buffer.data(), want);
+        const size_t n = file.ReadAt(windowStart, buffer.get(), want);
         for (size_t p = n >= vrel::kVideoHeaderSize ? n - vrel::kVideoHeaderSize + 1 : 0;
              p-- > 0;) {
             VrelChunkHeader header;
-            if (!IsVrelVideoTag(ClassifyVrelTag(buffer.data() + p)))
+            if (!IsVrelVideoTag(ClassifyVrelTag(buffer.get() + p)))
                 continue;
-            if (ParseVrelChunkHeader(buffer.data() + p, n - p, &header)) {
+            if (ParseVrelChunkHeader(buffer.get() + p, n - p, &header)) {
                 *stamp = header.stamp;
                 return true;
             }

@@ -85,7 +85,9 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
         m_fileInfo.stStart.wMinute = static_cast<WORD>(broken.tm_min);
         m_fileInfo.stStart.wSecond = static_cast<WORD>(broken.tm_sec);
     }
-    m_fileInfo.nDuration = static_cast<int>((m_header.lastStamp - m_header.firstStamp) / 1000);
+    // Wide, so that stamps from a damaged header cannot overflow.
+    const __int128 span = static_cast<__int128>(m_header.lastStamp) - m_header.firstStamp;
+    m_fileInfo.nDuration = static_cast<int>(span / 1000);
     m_fileInfo.nFormatWord1 = static_cast<int>(m_header.formatWord1);
     m_fileInfo.nFormatWord2 = m_header.formatWord2 != 0 ? 1 : 0;
     m_fileInfo.llFirstStamp = m_header.firstStamp;

@@ -1,0 +1,122 @@
+// Feeds arbitrary headers, index entries and frames to the ".svr" reader.
+// The input holds the 56-byte header, up to 64 index entries whose offsets
+// count from the data start, and the frames placed at 0x10000.
+#include "libreelfmt_zosk/FileZOSK.h"
+#include "libreelfmt_zosk/ZoskFileName.h"
+#include "libreelfmt_zosk/ZoskFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+class MemoryFile
+{
+public:
+    explicit MemoryFile(const std::vector<uint8_t> &bytes)
+    {
+        m_fd = memfd_create("svr-fuzz", 0);
+        if (m_fd < 0)
+            return;
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write(m_fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        m_path = "/proc/self/fd/" + std::to_string(m_fd);
+    }
+    ~MemoryFile()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    const std::string &Path() const { return m_path; }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+uint32_t Le32(const uint8_t *p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+void Put32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void Exercise(CFileZOSK &reader)
+{
+    FileFrame first{}, second{};
+    FileInfo info{};
+    reader.GetFileInfo(&info);
+    for (int i = 0; i < 64 && reader.ReadFrame(&first, &second) == 0; ++i) {
+    }
+    // Unsigned: stamps from a damaged file may lie anywhere.
+    const uint64_t firstStamp = static_cast<uint64_t>(info.llFirstStamp);
+    const uint64_t span = static_cast<uint64_t>(info.llLastStamp) - firstStamp;
+    for (uint64_t part = 0; part <= 4; ++part) {
+        const uint64_t time = firstStamp + span / 4 * part;
+        reader.SeekIFrame(static_cast<DWORD>(time), static_cast<DWORD>(time >> 32), 0);
+        reader.ReadFrame(&first, &second);
+        for (int i = 0; i < 4; ++i)
+            reader.NextIFrame(&first, &second);
+        for (int i = 0; i < 6; ++i)
+            reader.PrevIFrame(&first, &second);
+        reader.ReadFrame(&first, &second);
+    }
+    reader.SeekBegin();
+    reader.ReadFrame(&first, &second);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    ParseSvrStatus(data, size);
+    const std::string name =
+        "/r/" + std::string(reinterpret_cast<const char *>(data), size < 40 ? size : 40);
+    SYSTEMTIME start{};
+    ZoskGetStartTime(name.c_str(), &start);
+    int channel = 0;
+    ZoskGetChannel(name.c_str(), &channel);
+
+    if (size < zosk::kHeaderSize)
+        return 0;
+    std::vector<uint8_t> file(zosk::kDataStart, 0);
+    std::memcpy(file.data(), data, zosk::kHeaderSize);
+    // Keep the magic right most of the time so that the rest gets parsed.
+    if ((data[0] & 0x0F) != 0x0F)
+        Put32(file.data(), zosk::kMagic);
+    size_t at = zosk::kHeaderSize;
+    const uint32_t entries = data[28] % 65;
+    for (uint32_t i = 0; i < entries && at + zosk::kIndexEntrySize <= size; ++i) {
+        uint8_t *entry = file.data() + zosk::kHeaderSize + i * zosk::kIndexEntrySize;
+        std::memcpy(entry, data + at, zosk::kIndexEntrySize);
+        Put32(entry, static_cast<uint32_t>(zosk::kDataStart) + (Le32(data + at) & 0xFFFF));
+        at += zosk::kIndexEntrySize;
+    }
+    file.insert(file.end(), data + at, data + size);
+
+    MemoryFile memory(file);
+    if (memory.Path().empty())
+        return 0;
+    // One reader for every run, as its buffer is large; each open starts afresh.
+    static CFileZOSK reader;
+    if (reader.OpenFile(memory.Path().c_str(), 0, nullptr, 0, 0) == REELFMT_OK)
+        Exercise(reader);
+    reader.CloseFile();
+    return 0;
+}
