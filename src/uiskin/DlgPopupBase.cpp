@@ -162,6 +162,7 @@ void CDlgPopupBase::mouseMoveEvent(QMouseEvent *event)
 void CDlgPopupBase::mouseReleaseEvent(QMouseEvent *event)
 {
     if (m_bManualDrag && event->button() == Qt::LeftButton) {
+        move(pos() + (event->globalPosition().toPoint() - m_ptLast));
         m_bManualDrag = false;
         return;
     }

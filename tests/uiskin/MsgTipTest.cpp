@@ -1,0 +1,150 @@
+// Message box: its size from the text, its buttons and its answers.
+#include "SkinTestUtil.h"
+#include "corvane/foundation/widgets/DlgMsgTip.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Runs action on the modal box once it is up.
+void WhenModal(std::function<void(QWidget *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal)
+            action(modal);
+    });
+}
+
+class MsgTipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        program.WriteSolidImage("Theme/Default/btn_bk.jpg", 80, 26, QColor(240, 240, 240));
+        program.UseAsTheme();
+    }
+    void TearDown() override { UseDefaultTheme(); }
+    TempProgramFolder program;
+};
+
+} // namespace
+
+TEST_F(MsgTipTest, TextDecidesLinesColumnsAndSize)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        int lines, columns;
+        QSize size;
+    } cases[] = {
+        {"short text", "Hello", 3, 30, QSize(300, 174)},
+        {"one line of 250 bytes", QString(250, 'x'), 3, 100, QSize(720, 174)},
+        {"60 lines", QString("line\n").repeated(59) + "end", 50, 30, QSize(300, 785)},
+        {"empty lines count", "a\n\n\n\nb", 5, 30, QSize(300, 200)},
+        {"carriage return not counted", QString(40, 'y') + "\r\nz", 3, 40, QSize(360, 174)},
+        {"three-byte characters", QString(40, QChar(0x4E2D)), 3, 100, QSize(720, 174)},
+        {"two long lines", QString(101, 'a') + "\n" + QString(300, 'b'), 5, 100, QSize(720, 200)},
+        {"empty text", "", 3, 30, QSize(300, 174)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgMsgTip box(MB_OK);
+        box.SetText(c.text, "Caption");
+        EXPECT_EQ(box.GetLines(), c.lines);
+        EXPECT_EQ(box.GetColumns(), c.columns);
+        box.show();
+        EXPECT_EQ(box.size(), c.size);
+        EXPECT_EQ(box.windowTitle(), QString("Caption"));
+        box.hide();
+    }
+}
+
+TEST_F(MsgTipTest, ButtonsOfEachType)
+{
+    struct Case {
+        int type;
+        bool ok, no, cancel;
+    } cases[] = {
+        {MB_OK, true, false, false},
+        {MB_OKCANCEL, true, false, true},
+        {MB_YESNOCANCEL, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        CDlgMsgTip box(c.type);
+        box.SetText("Text", "");
+        box.show();
+        CKvxTextButton *ok = box.GetButton(CDlgMsgTip::kIdOk);
+        CKvxTextButton *no = box.GetButton(CDlgMsgTip::kIdNo);
+        CKvxTextButton *cancel = box.GetButton(CDlgMsgTip::kIdCancel);
+        EXPECT_EQ(ok->isVisible(), c.ok);
+        EXPECT_EQ(no->isVisible(), c.no);
+        EXPECT_EQ(cancel->isVisible(), c.cancel);
+        EXPECT_EQ(ok->size(), QSize(80, 26)); // default button picture
+        // Every shown button sits 12 px above the bottom.
+        EXPECT_EQ(ok->geometry().bottom(), 174 - 12 - 1);
+        if (c.type == MB_OK)
+            EXPECT_EQ(ok->x(), (300 - 80) / 2);
+        if (c.type == MB_OKCANCEL) {
+            EXPECT_EQ(ok->x(), 55); // (300 + 30 - 220) / 2
+            EXPECT_EQ(cancel->x(), ok->x() + 110);
+        }
+        if (c.type == MB_YESNOCANCEL) {
+            EXPECT_LT(ok->x(), no->x());
+            EXPECT_LT(no->x(), cancel->x());
+        }
+    }
+}
+
+TEST_F(MsgTipTest, AnswersToKeysAndButtons)
+{
+    struct Case {
+        const char *name;
+        int type;
+        std::function<void(QWidget *)> act;
+        int answer;
+    } cases[] = {
+        {"type 0, Esc", MB_OK, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); }, IDOK},
+        {"type 1, Esc", MB_OKCANCEL, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); },
+         IDCANCEL},
+        {"type 3, Esc", MB_YESNOCANCEL, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); },
+         IDCANCEL},
+        {"type 1, Enter", MB_OKCANCEL, [](QWidget *w) { QTest::keyClick(w, Qt::Key_Return); },
+         IDOK},
+        {"type 1, Space on Cancel", MB_OKCANCEL,
+         [](QWidget *w) {
+             auto *cancel = w->findChild<QWidget *>("msgCancel");
+             QTest::keyClick(cancel, Qt::Key_Space);
+         },
+         IDOK},
+        {"type 1, Cancel clicked", MB_OKCANCEL,
+         [](QWidget *w) {
+             QTest::mouseClick(w->findChild<QWidget *>("msgCancel"), Qt::LeftButton);
+         },
+         IDCANCEL},
+        {"type 3, No clicked", MB_YESNOCANCEL,
+         [](QWidget *w) { QTest::mouseClick(w->findChild<QWidget *>("msgNo"), Qt::LeftButton); },
+         IDNO},
+        {"type 3, OK clicked", MB_YESNOCANCEL,
+         [](QWidget *w) { QTest::mouseClick(w->findChild<QWidget *>("msgOk"), Qt::LeftButton); },
+         IDYES},
+        {"type 0, title close", MB_OK,
+         [](QWidget *w) {
+             QTest::mouseClick(w->findChild<QWidget *>("popupClose"), Qt::LeftButton);
+         },
+         IDOK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgMsgTip box(c.type);
+        box.SetText("Question?", "");
+        WhenModal(c.act);
+        QTimer::singleShot(3000, &box, [&box] { box.done(-1); }); // never hang
+        EXPECT_EQ(box.DoModal(), c.answer);
+    }
+}
