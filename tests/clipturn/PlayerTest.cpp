@@ -127,4 +127,9 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     ch->SoundOn();
     EXPECT_EQ(ch->Stop(), 1);
     EXPECT_TRUE(ch->IsSoundOn());
+    // Closing stops that sound before the decoder it pulls through is freed.
+    const int stops = TestOutput().waveStops;
+    ch->Close();
+    EXPECT_FALSE(ch->IsSoundOn());
+    EXPECT_EQ(TestOutput().waveStops, stops + 1);
 }

@@ -90,6 +90,12 @@ void CPlayer::CreateDecoders()
 int CPlayer::Close()
 {
     Stop();
+    // Sound switched on while no thread ran is still pulling from the queue
+    // and the decoder: stop it before they go.
+    if (m_bSoundOn) {
+        m_pWave->Stop();
+        m_bSoundOn = 0;
+    }
     if (m_pFile) {
         m_pFile->Close();
         m_pFile.reset();
