@@ -1,9 +1,18 @@
 # Helpers that give every deliverable the same shape.
 
-# corvane_shared_library(name SOURCES ... [LIBS ...])
+# Limits a library's dynamic symbols to the names that start with prefix
+# (template code from the C++ library would otherwise be exported too).
+function(corvane_export_only name prefix)
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports.map)
+  file(WRITE ${map} "{\n  global: ${prefix}*;\n  local: *;\n};\n")
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+endfunction()
+
+# corvane_shared_library(name SOURCES ... [LIBS ...] [EXPORT_PREFIX prefix])
 # A shared library in the program folder, exporting only its extern "C" API.
 function(corvane_shared_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXPORT_PREFIX" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES
     PREFIX ""
@@ -13,6 +22,9 @@ function(corvane_shared_library name)
     INSTALL_RPATH "$ORIGIN")
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(ARG_EXPORT_PREFIX)
+    corvane_export_only(${name} ${ARG_EXPORT_PREFIX})
+  endif()
 endfunction()
 
 # corvane_plugin(name SOURCES ... [LIBS ...])

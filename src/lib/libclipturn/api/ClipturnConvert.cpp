@@ -1,4 +1,7 @@
 // Exports of conversions and GPS-data separations.
+#include "AVConvert.h"
+#include "GpsDataSeparation.h"
+#include "ListText.h"
 #include "clipturn_api.h"
 
 #include <algorithm>
@@ -10,15 +13,15 @@
 #include <new>
 #include <vector>
 
-#include "AVConvert.h"
-#include "GpsDataSeparation.h"
-#include "ListText.h"
-
-namespace {
+namespace
+{
 
 constexpr int kMaxListItems = 16;
 
-CAVConvert *AsConvert(ClipturnConvert *h) { return reinterpret_cast<CAVConvert *>(h); }
+CAVConvert *AsConvert(ClipturnConvert *h)
+{
+    return reinterpret_cast<CAVConvert *>(h);
+}
 CGPSDataSeparation *AsSeparation(ClipturnSeparation *h)
 {
     return reinterpret_cast<CGPSDataSeparation *>(h);
@@ -77,11 +80,10 @@ CORVANE_EXPORT int CLIPTURN_OpenConvertEx(const char *list1, const char *paths,
             passwordTable.push_back(p);
         }
     }
-    return CLIPTURN_OpenConvert(first[0].c_str(),
-                                reinterpret_cast<const char(*)[260]>(pathTable.data()),
-                                numbers.data(), count, type, sourceChannel,
-                                passwordTable.empty() ? nullptr : passwordTable.data(),
-                                int(passwordTable.size()), widths, heights, convert);
+    return CLIPTURN_OpenConvert(
+        first[0].c_str(), reinterpret_cast<const char(*)[260]>(pathTable.data()), numbers.data(),
+        count, type, sourceChannel, passwordTable.empty() ? nullptr : passwordTable.data(),
+        int(passwordTable.size()), widths, heights, convert);
 }
 
 CORVANE_EXPORT int CLIPTURN_SetConvertCallBack(ClipturnConvert *convert, void *user,
@@ -117,8 +119,7 @@ CORVANE_EXPORT int CLIPTURN_CloseConvert(ClipturnConvert *convert)
 }
 
 CORVANE_EXPORT int CLIPTURN_OpenGPSDataSeparation(const char *pluginName, const char *path,
-                                                  int channelNumber,
-                                                  const FilePassword *passwords,
+                                                  int channelNumber, const FilePassword *passwords,
                                                   ClipturnSeparation **separation)
 {
     if (!path || !separation)

@@ -1,16 +1,16 @@
 // Library lifetime, folder and file checks, searches and the copy: all go to
 // the plug-in manager.
-#include "clipturn_api.h"
-
-#include <cstring>
-
 #include "EngineCallbacks.h"
 #include "GlasspanOutput.h"
 #include "ReelfmtMgr.h"
 #include "XvidEncore.h"
+#include "clipturn_api.h"
 #include "common/LogWriter.h"
 
-namespace {
+#include <cstring>
+
+namespace
+{
 
 __attribute__((constructor)) void OnLoad()
 {
@@ -18,7 +18,10 @@ __attribute__((constructor)) void OnLoad()
     CXvidEncore::GlobalInit();
 }
 
-__attribute__((destructor)) void OnUnload() { CLogWriter::FreeInstance(); }
+__attribute__((destructor)) void OnUnload()
+{
+    CLogWriter::FreeInstance();
+}
 
 } // namespace
 
@@ -38,7 +41,10 @@ CORVANE_EXPORT int CLIPTURN_UnInitialize(void)
     return 0;
 }
 
-CORVANE_EXPORT int CLIPTURN_SetDDrawParam(int) { return 0; }
+CORVANE_EXPORT int CLIPTURN_SetDDrawParam(int)
+{
+    return 0;
+}
 
 CORVANE_EXPORT int CLIPTURN_SetVideoParam(int value)
 {
@@ -95,13 +101,12 @@ CORVANE_EXPORT int CLIPTURN_SearchEvent(const char *day, const char *pluginName,
     return CReelfmtMgr::GetInstance()->SearchEvent(day, pluginName, user, callback);
 }
 
-CORVANE_EXPORT int CLIPTURN_CopyFile(const char *pluginName, const char *source,
-                                     const char *target, int failIfExists)
+CORVANE_EXPORT int CLIPTURN_CopyFile(const char *pluginName, const char *source, const char *target,
+                                     int failIfExists)
 {
     if (!pluginName || !source || !target)
         return 1;
-    return CReelfmtMgr::GetInstance()->CopyFile(pluginName, source, target,
-                                                failIfExists ? 1 : 0);
+    return CReelfmtMgr::GetInstance()->CopyFile(pluginName, source, target, failIfExists ? 1 : 0);
 }
 
 } // extern "C"

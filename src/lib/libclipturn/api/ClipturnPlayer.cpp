@@ -1,5 +1,11 @@
 // Exports of one open recording: open and close, information, play control,
 // sound, display, capture and callbacks.
+#include "Draw.h"
+#include "ListText.h"
+#include "MulPlay.h"
+#include "Player.h"
+#include "Reelfmt.h"
+#include "Wave.h"
 #include "clipturn_api.h"
 
 #include <algorithm>
@@ -9,18 +15,15 @@
 #include <memory>
 #include <new>
 
-#include "Draw.h"
-#include "ListText.h"
-#include "MulPlay.h"
-#include "Player.h"
-#include "Reelfmt.h"
-#include "Wave.h"
-
-namespace {
+namespace
+{
 
 constexpr int kMaxListItems = 16;
 
-CMulPlay *AsPlayer(ClipturnPlayer *handle) { return reinterpret_cast<CMulPlay *>(handle); }
+CMulPlay *AsPlayer(ClipturnPlayer *handle)
+{
+    return reinterpret_cast<CMulPlay *>(handle);
+}
 
 // The channel rule: NULL handle, an index outside 0..9 or an empty slot gives none.
 CPlayer *Channel(ClipturnPlayer *handle, int index)
@@ -43,8 +46,8 @@ extern "C" {
 
 CORVANE_EXPORT int CLIPTURN_OpenFile(const char *pluginName, const char (*paths)[260],
                                      const int *channelNumbers, const HWND *windows, int count,
-                                     const FilePassword *passwords, int passwordCount,
-                                     int openFlag, ClipturnPlayer **player)
+                                     const FilePassword *passwords, int passwordCount, int openFlag,
+                                     ClipturnPlayer **player)
 {
     if (!paths || !channelNumbers || !windows || !player || count <= 0 ||
         count > CMulPlay::kMaxChannels)
@@ -69,8 +72,8 @@ CORVANE_EXPORT int CLIPTURN_OpenFileEx(const char *pluginName, const char *paths
     const auto pathList = SplitList(paths, kMaxListItems, 259);
     const auto numberList = SplitList(channelNumbers, kMaxListItems, 32);
     const auto windowList = SplitList(windows, kMaxListItems, 32);
-    count = std::min({count, int(pathList.size()), int(numberList.size()),
-                      int(windowList.size()), static_cast<int>(CMulPlay::kMaxChannels)});
+    count = std::min({count, int(pathList.size()), int(numberList.size()), int(windowList.size()),
+                      static_cast<int>(CMulPlay::kMaxChannels)});
     if (count <= 0)
         return 1;
     char pathTable[CMulPlay::kMaxChannels][260] = {};
@@ -187,7 +190,10 @@ CORVANE_EXPORT int CLIPTURN_IsPause(ClipturnPlayer *player)
     return player ? AsPlayer(player)->IsPaused() : 0;
 }
 
-CORVANE_EXPORT int CLIPTURN_PlayOneByOne(int value) { return value == 0 ? 1 : 0; }
+CORVANE_EXPORT int CLIPTURN_PlayOneByOne(int value)
+{
+    return value == 0 ? 1 : 0;
+}
 
 CORVANE_EXPORT int CLIPTURN_SetPlayRate(ClipturnPlayer *player, int rate)
 {
@@ -415,8 +421,7 @@ CORVANE_EXPORT int CLIPTURN_SetBFrameCallBack(ClipturnPlayer *player, void *user
     return 0;
 }
 
-CORVANE_EXPORT int CLIPTURN_SetEndCallBack(ClipturnPlayer *player, void *user,
-                                           EndCallBack callback)
+CORVANE_EXPORT int CLIPTURN_SetEndCallBack(ClipturnPlayer *player, void *user, EndCallBack callback)
 {
     if (!player)
         return 1;
@@ -424,8 +429,7 @@ CORVANE_EXPORT int CLIPTURN_SetEndCallBack(ClipturnPlayer *player, void *user,
     return 0;
 }
 
-CORVANE_EXPORT int CLIPTURN_SetDecCallBack(ClipturnPlayer *player, void *user,
-                                           DecCallBack callback)
+CORVANE_EXPORT int CLIPTURN_SetDecCallBack(ClipturnPlayer *player, void *user, DecCallBack callback)
 {
     if (!player)
         return 1;

@@ -13,9 +13,9 @@
  * never stop or close its own player, conversion or separation. */
 #pragma once
 
+#include "glasspan_api.h"
 #include "platform/export.h"
 #include "platform/wintypes.h"
-#include "glasspan_api.h"
 #include "reelfmt_api.h"
 
 #ifdef __cplusplus
@@ -43,8 +43,8 @@ typedef void (*BFrameCallBack)(int channel, const GpsStatusRecord *data, int len
 typedef void (*EndCallBack)(int reserved, void *user);
 /* The planes of a decoded picture (decoding thread); the result is ignored. */
 typedef int (*DecCallBack)(int channel, const uint8_t *y, int yStride, const uint8_t *u,
-                           const uint8_t *v, int uvStride, int width, int height,
-                           uint32_t timeLow, uint32_t timeHigh, int reserved, void *user);
+                           const uint8_t *v, int uvStride, int width, int height, uint32_t timeLow,
+                           uint32_t timeHigh, int reserved, void *user);
 /* Conversion progress: code, position in ms from the recording's start
  * (convert thread). */
 typedef void (*ConvertCallBack)(int code, int positionMs, void *user);
@@ -81,16 +81,16 @@ CORVANE_EXPORT int CLIPTURN_SearchAlarmFile(int filter, const char *day, const c
                                             void *user, SearchFileCallBack callback);
 CORVANE_EXPORT int CLIPTURN_SearchEvent(const char *day, const char *pluginName, void *user,
                                         SearchEventCallBack callback);
-CORVANE_EXPORT int CLIPTURN_CopyFile(const char *pluginName, const char *source,
-                                     const char *target, int failIfExists);
+CORVANE_EXPORT int CLIPTURN_CopyFile(const char *pluginName, const char *source, const char *target,
+                                     int failIfExists);
 
 /* ---- Open, close, information ------------------------------------------- */
 /* pluginName NULL tries every plug-in. 0 and *player; else the first failing
  * channel's result (2 password needed) and no handle. */
 CORVANE_EXPORT int CLIPTURN_OpenFile(const char *pluginName, const char (*paths)[260],
                                      const int *channelNumbers, const HWND *windows, int count,
-                                     const FilePassword *passwords, int passwordCount,
-                                     int openFlag, ClipturnPlayer **player);
+                                     const FilePassword *passwords, int passwordCount, int openFlag,
+                                     ClipturnPlayer **player);
 /* ";"-separated paths, decimal channel numbers and decimal window ids. */
 CORVANE_EXPORT int CLIPTURN_OpenFileEx(const char *pluginName, const char *paths,
                                        const char *channelNumbers, const char *windows, int count,
@@ -191,8 +191,7 @@ CORVANE_EXPORT int CLIPTURN_CloseConvert(ClipturnConvert *convert);
 
 /* ---- GPS-data separation --------------------------------------------------- */
 CORVANE_EXPORT int CLIPTURN_OpenGPSDataSeparation(const char *pluginName, const char *path,
-                                                  int channelNumber,
-                                                  const FilePassword *passwords,
+                                                  int channelNumber, const FilePassword *passwords,
                                                   ClipturnSeparation **separation);
 CORVANE_EXPORT int CLIPTURN_SetGPSDataMsgCallBack(ClipturnSeparation *separation, void *user,
                                                   GPSDataMsgCallBack callback);
