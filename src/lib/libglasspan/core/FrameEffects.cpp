@@ -239,38 +239,90 @@ void PixelateMosaics(const FrameJob &job, uint8_t *work)
         pixelate(rect);
 }
 
-bool ApplyZoom(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+namespace
 {
-    const int factor = job.zoomFactor;
-    if (factor < 2)
-        return false;
+
+// Zoom of all three planes: output (r, c) takes source (y0 + r * num / den,
+// x0 + c * num / den), chroma with x0 / 2 and y0 / 2.
+void ZoomPicture(const FrameJob &job, const uint8_t *src, uint8_t *dst, int num, int den)
+{
     const POINT origin = EffectiveZoomOrigin(job);
     const int x0 = static_cast<int>(static_cast<long long>(job.width) * origin.x / 1000);
     const int y0 = static_cast<int>(static_cast<long long>(job.height) * origin.y / 1000);
-    // Integer zoom: r / f; percentage zoom: r * 100 / p.
-    const int num = factor > 100 ? 100 : 1;
     const Yv12Planes in = PlanesOf(const_cast<uint8_t *>(src), job);
     const Yv12Planes out = PlanesOf(dst, job);
-    ZoomPlane(AsConst(in.y), out.y, x0, y0, num, factor);
-    ZoomPlane(AsConst(in.v), out.v, x0 / 2, y0 / 2, num, factor);
-    ZoomPlane(AsConst(in.u), out.u, x0 / 2, y0 / 2, num, factor);
+    ZoomPlane(AsConst(in.y), out.y, x0, y0, num, den);
+    ZoomPlane(AsConst(in.v), out.v, x0 / 2, y0 / 2, num, den);
+    ZoomPlane(AsConst(in.u), out.u, x0 / 2, y0 / 2, num, den);
+}
+
+double PictureRatio(const FrameJob &job)
+{
+    return static_cast<double>(job.width) / static_cast<double>(job.height);
+}
+
+} // namespace
+
+void ZoomInteger(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    ZoomPicture(job, src, dst, 1, std::max(job.zoomFactor, 1));
+}
+
+void ZoomPercent(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    ZoomPicture(job, src, dst, 100, std::max(job.zoomFactor, 1));
+}
+
+void Rotate90(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    const double s = PictureRatio(job);
+    ForEachPlane(job, src, dst, [s](const ConstPlaneView &in, const PlaneView &out) {
+        RotatePlane(in, out, s, true);
+    });
+}
+
+void Rotate180(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    ForEachPlane(job, src, dst, Rotate180Plane);
+}
+
+void Rotate270(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    const double s = PictureRatio(job);
+    ForEachPlane(job, src, dst, [s](const ConstPlaneView &in, const PlaneView &out) {
+        RotatePlane(in, out, s, false);
+    });
+}
+
+void MirrorLeftRight(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    ForEachPlane(job, src, dst, MirrorLeftRightPlane);
+}
+
+void MirrorUpDown(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    ForEachPlane(job, src, dst, MirrorUpDownPlane);
+}
+
+bool ApplyZoom(const FrameJob &job, const uint8_t *src, uint8_t *dst)
+{
+    if (job.zoomFactor > 100)
+        ZoomPercent(job, src, dst);
+    else if (job.zoomFactor >= 2)
+        ZoomInteger(job, src, dst);
+    else
+        return false;
     return true;
 }
 
 bool ApplyRotation(const FrameJob &job, const uint8_t *src, uint8_t *dst)
 {
-    const int flags = job.mirrorFlags;
-    const double s = static_cast<double>(job.width) / static_cast<double>(job.height);
-    if (flags & kRotate90)
-        ForEachPlane(job, src, dst, [s](const ConstPlaneView &in, const PlaneView &out) {
-            RotatePlane(in, out, s, true);
-        });
-    else if (flags & kRotate180)
-        ForEachPlane(job, src, dst, Rotate180Plane);
-    else if (flags & kRotate270)
-        ForEachPlane(job, src, dst, [s](const ConstPlaneView &in, const PlaneView &out) {
-            RotatePlane(in, out, s, false);
-        });
+    if (job.mirrorFlags & kRotate90)
+        Rotate90(job, src, dst);
+    else if (job.mirrorFlags & kRotate180)
+        Rotate180(job, src, dst);
+    else if (job.mirrorFlags & kRotate270)
+        Rotate270(job, src, dst);
     else
         return false;
     return true;
@@ -279,9 +331,9 @@ bool ApplyRotation(const FrameJob &job, const uint8_t *src, uint8_t *dst)
 bool ApplyMirror(const FrameJob &job, const uint8_t *src, uint8_t *dst)
 {
     if (job.mirrorFlags & kMirrorLeftRight)
-        ForEachPlane(job, src, dst, MirrorLeftRightPlane);
+        MirrorLeftRight(job, src, dst);
     else if (job.mirrorFlags & kMirrorUpDown)
-        ForEachPlane(job, src, dst, MirrorUpDownPlane);
+        MirrorUpDown(job, src, dst);
     else
         return false;
     return true;

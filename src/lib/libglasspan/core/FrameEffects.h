@@ -44,10 +44,28 @@ void CopyPlanes(const FrameJob &job, uint8_t *work);
 void PixelateMosaics(const FrameJob &job, uint8_t *work);
 // rect in picture pixels, clipped to the picture by the caller.
 void PixelateRect(const FrameJob &job, uint8_t *work, const RECT &rect);
-// Return true when they wrote dst (false: the stage does nothing at these settings).
+// Each stage chooses its operation from the job: zoom factor above 100 ->
+// ZoomPercent, 2..100 -> ZoomInteger; rotation 0x04 -> Rotate90, else 0x02 ->
+// Rotate180, else 0x08 -> Rotate270; mirror 0x01 -> MirrorLeftRight, else
+// 0x10 -> MirrorUpDown. They return true when they wrote dst (false: nothing
+// to do at these settings, dst untouched).
 bool ApplyZoom(const FrameJob &job, const uint8_t *src, uint8_t *dst);
 bool ApplyRotation(const FrameJob &job, const uint8_t *src, uint8_t *dst);
 bool ApplyMirror(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+
+// The operations, each from a whole YV12 picture src to dst (both laid out
+// as the surface). Zooms take nearest samples, integer: source (y0 + r / f,
+// x0 + c / f); percentage: (y0 + r * 100 / p, x0 + c * 100 / p); the origin is
+// EffectiveZoomOrigin and source indexes are clamped to the plane. The turns
+// by 90 and 270 degrees stretch the turned picture back into width x height
+// with s = width / height as a double, in every plane.
+void ZoomInteger(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+void ZoomPercent(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+void Rotate90(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+void Rotate180(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+void Rotate270(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+void MirrorLeftRight(const FrameJob &job, const uint8_t *src, uint8_t *dst);
+void MirrorUpDown(const FrameJob &job, const uint8_t *src, uint8_t *dst);
 
 // The visible origin for this picture: the stored one, shifted by the pan
 // while a pan is active, clamped to 0..1000 - span.
