@@ -58,10 +58,10 @@
 #ifndef GLASSPAN_API_H
 #define GLASSPAN_API_H
 
-#include <stdint.h>
-
 #include "platform/export.h"
 #include "platform/wintypes.h"
+
+#include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -79,9 +79,9 @@ extern "C" {
 #define GLASSPAN_GPU_DRAW_FAILED 0x2FFF /* drawing failed */
 
 /* Software displayer (mode 1) draw codes */
-#define GLASSPAN_SW_NOT_READY (-1)    /* no window, not initialised or not enabled */
-#define GLASSPAN_SW_LOCK_FAILED (-3)  /* picture buffer could not be taken */
-#define GLASSPAN_SW_NO_SURFACES (-9)  /* no picture buffers */
+#define GLASSPAN_SW_NOT_READY (-1)   /* no window, not initialised or not enabled */
+#define GLASSPAN_SW_LOCK_FAILED (-3) /* picture buffer could not be taken */
+#define GLASSPAN_SW_NO_SURFACES (-9) /* no picture buffers */
 
 /* ---- modes and flags ------------------------------------------------- */
 #define GLASSPAN_MODE_GPU 0
@@ -181,7 +181,8 @@ CORVANE_EXPORT int GLASSPAN_DWSetHwndEx(DrawHandle *handle, HWND window, const R
 /* Mode 1: index passed to DisplayCallBack. 0; 1 for NULL/no displayer. */
 CORVANE_EXPORT int GLASSPAN_DWSetIndex(DrawHandle *handle, int32_t index);
 /* Mode 1: stores callback and user value. 0; 1 for NULL/no displayer. */
-CORVANE_EXPORT int GLASSPAN_DWSetDisplayCB(DrawHandle *handle, void *user, DisplayCallBack callback);
+CORVANE_EXPORT int GLASSPAN_DWSetDisplayCB(DrawHandle *handle, void *user,
+                                           DisplayCallBack callback);
 /* Mode 1: stores callback and user value. 0; 1 for NULL/no displayer. */
 CORVANE_EXPORT int GLASSPAN_DWSetDecCB(DrawHandle *handle, void *user, DWDecCallBack callback);
 /* Prepares the displayer for a picture size. 0 whatever the displayer reports
@@ -191,9 +192,9 @@ CORVANE_EXPORT int GLASSPAN_DWSetDecCB(DrawHandle *handle, void *user, DWDecCall
  * software path is the only one). */
 CORVANE_EXPORT int GLASSPAN_DWInitDraw(DrawHandle *handle, int32_t width, int32_t height,
                                        int32_t forceGdi);
-/* Mode 1: releases the picture buffers (the next draw gives
- * GLASSPAN_SW_NO_SURFACES until the next DWInitDraw). Mode 0: no effect.
- * 0; 1 for NULL/no displayer. */
+/* Mode 1: releases the X image (the software path needs no surfaces, so the
+ * next draw works and makes it again). Mode 0: no effect. 0; 1 for NULL/no
+ * displayer. */
 CORVANE_EXPORT int GLASSPAN_DWFreeDraw(DrawHandle *handle);
 /* Mode 1: the destination becomes the window's own size again. Mode 0: no
  * effect. 0; 1 for NULL/no displayer. */
@@ -205,10 +206,10 @@ CORVANE_EXPORT int GLASSPAN_DWAdjustedWnd(DrawHandle *handle);
  *           handles opened later.
  *   mode 1: 0, GLASSPAN_SW_NOT_READY, GLASSPAN_SW_NO_SURFACES.
  * 1 for NULL/no displayer. */
-CORVANE_EXPORT int GLASSPAN_DWDrawYUV420(DrawHandle *handle, const unsigned char *y, int32_t yStride,
-                                         const unsigned char *u, const unsigned char *v,
-                                         int32_t uvStride, int32_t spare, uint32_t timeLow,
-                                         uint32_t timeHigh);
+CORVANE_EXPORT int GLASSPAN_DWDrawYUV420(DrawHandle *handle, const unsigned char *y,
+                                         int32_t yStride, const unsigned char *u,
+                                         const unsigned char *v, int32_t uvStride, int32_t spare,
+                                         uint32_t timeLow, uint32_t timeHigh);
 /* OSD line 0..5 (others ignored): up to 511 bytes of UTF-8 text (empty or NULL
  * empties the line; "\n" starts a new row), top-left at (x, y) picture pixels,
  * y counted from the bottom when fromBottom is 1, colour 0x00BBGGRR.
@@ -245,7 +246,8 @@ CORVANE_EXPORT int GLASSPAN_DWSetRClickPt(DrawHandle *handle, int32_t x, int32_t
 CORVANE_EXPORT int GLASSPAN_DWUpdateMosaics(DrawHandle *handle, int32_t add);
 /* Mode 0: start != 0 begins a pan drag at (x, y) while zoomed (1 when the zoom
  * is off); start == 0 ends a drag and applies its shift. Mode 1: 1. */
-CORVANE_EXPORT int GLASSPAN_DWSetOffsetStart(DrawHandle *handle, int32_t start, int32_t x, int32_t y);
+CORVANE_EXPORT int GLASSPAN_DWSetOffsetStart(DrawHandle *handle, int32_t start, int32_t x,
+                                             int32_t y);
 /* Mode 0: moves an active pan drag to (x, y). 0. Mode 1: 1. */
 CORVANE_EXPORT int GLASSPAN_DWSetOffsetEnd(DrawHandle *handle, int32_t x, int32_t y);
 /* Mode 0: stores the split mode (no visible effect). Mode 1: no effect, 0

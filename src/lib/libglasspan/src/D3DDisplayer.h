@@ -1,0 +1,80 @@
+// The displayer of draw-handle mode 0, on OpenGL ES 2 through EGL. Each
+// picture goes through the CPU frame effects (mosaics, zoom with pan,
+// rotation, mirror) into a YV12 picture; the GPU converts it, stretches it
+// onto the window (letterboxed with keep-aspect) and lays the OSD text over
+// it. The type keeps the name of the handle mode it serves.
+//
+// Threads: Init, Free and DrawYUV420 come from channel threads, seeks on the
+// caller's thread and redraws; they are serialised by the draw lock, and the
+// GL context is made current on the calling thread only while it is held.
+// Zoom, pan, mosaics, mirror and OSD text may be set from any thread at any
+// time; they survive Free and Init.
+#pragma once
+
+#include "BaseDisplayer.h"
+#include "EglWindowContext.h"
+#include "GlesPictureRenderer.h"
+#include "OsdFont.h"
+#include "core/FrameEffectsState.h"
+#include "core/FrameJob.h"
+
+#include <memory>
+#include <vector>
+
+namespace glasspan
+{
+
+class D3DDisplayer : public BaseDisplayer
+{
+public:
+    D3DDisplayer();
+    ~D3DDisplayer() override;
+
+    // window != 0 replaces the stored one. A width or height of 0 (or below),
+    // exactly 16, or the size already prepared does nothing (0). Otherwise the
+    // GL objects are made for the stored window; the size is kept only when
+    // that succeeds. 0, or GLASSPAN_GPU_NOT_CREATED.
+    int Init(HWND window, int width, int height) override;
+    int Free() override;
+    int DrawYUV420(const uint8_t *y, int yStride, const uint8_t *u, int uStride, const uint8_t *v,
+                   int vStride) override;
+    void SetMirrorMode(int flags) override { m_effects.SetMirrorMode(flags); }
+
+    int SetZoom(int x, int y, int factor) { return m_effects.SetZoom(x, y, factor); }
+    int SetMosaics(int left, int top, int right, int bottom)
+    {
+        return m_effects.SetMosaics(left, top, right, bottom);
+    }
+    int SetRClickPt(int x, int y) { return m_effects.SetRClickPt(x, y); }
+    int UpdateMosaics(int add) { return m_effects.UpdateMosaics(add); }
+    int SetOffsetStart(int start, int x, int y) { return m_effects.SetOffsetStart(start, x, y); }
+    int SetOffsetEnd(int x, int y) { return m_effects.SetOffsetEnd(x, y); }
+    void SplitScreen(int mode) { m_effects.SplitScreen(mode); }
+
+    const FrameEffectsState &effects() const { return m_effects; }
+    // Font size the OSD gets for a picture size: (width / 320) x height
+    // factor, (height / 240) x width factor.
+    static void OsdFontSize(int width, int height, int heightFactor, int widthFactor,
+                            int &fontHeight, int &fontWidth);
+
+private:
+    void FreeLocked();
+    int CreateDeviceLocked(int width, int height);
+    bool RenderOverlayLocked(bool &hasText);
+
+    CMutexLock m_drawLock;
+    FrameEffectsState m_effects;
+
+    // Guarded by m_drawLock:
+    EglWindowContext m_egl;
+    GlesPictureRenderer m_renderer;
+    std::vector<uint8_t> m_work1, m_work2, m_surface;
+    FrameJob m_job;
+    std::unique_ptr<OsdFont> m_font;
+    bool m_fontTried = false;
+    std::vector<uint8_t> m_overlay;
+    uint64_t m_overlayVersion = 0;
+    bool m_overlayHasText = false;
+};
+
+} // namespace glasspan

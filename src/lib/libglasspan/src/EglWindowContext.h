@@ -1,0 +1,49 @@
+// An OpenGL ES 2 context drawing into one X11 window through EGL, over a
+// private X connection. The context is made current only for the span of a
+// call (Bind ... Unbind) so that whichever thread draws next can take it.
+#pragma once
+
+#include "X11Common.h"
+
+#include <EGL/egl.h>
+#include <memory>
+
+namespace glasspan
+{
+
+class EglWindowContext
+{
+public:
+    EglWindowContext() = default;
+    ~EglWindowContext();
+    EglWindowContext(const EglWindowContext &) = delete;
+    EglWindowContext &operator=(const EglWindowContext &) = delete;
+
+    // Creates display, context and window surface. False (and nothing kept)
+    // when any step fails, e.g. no X display, no EGL or no such window.
+    bool Create(Window window);
+    void Destroy();
+    bool IsCreated() const { return m_surface != EGL_NO_SURFACE; }
+
+    // Makes the context current on the calling thread. False when that fails;
+    // *contextLost tells a lost context from any other failure.
+    bool Bind(bool *contextLost);
+    void Unbind();
+    bool SwapBuffers();
+
+    // The window's current size; false when the window is gone.
+    bool WindowSize(int &width, int &height) const;
+    Window window() const { return m_window; }
+
+private:
+    std::unique_ptr<XConnection> m_connection;
+    Window m_window = 0;
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLContext m_context = EGL_NO_CONTEXT;
+    EGLSurface m_surface = EGL_NO_SURFACE;
+};
+
+// Whether EGL with OpenGL ES 2 can be initialised on the X display at all.
+bool EglAvailable();
+
+} // namespace glasspan

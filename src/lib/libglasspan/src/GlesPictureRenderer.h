@@ -1,0 +1,45 @@
+// The GL objects of the GPU displayer: three luma-format textures for the
+// YV12 planes, a shader converting to RGB (the same BT.601 studio-range
+// coefficients as the CPU converter), and an RGBA overlay for OSD text. All
+// calls need the displayer's context current.
+#pragma once
+
+#include "platform/wintypes.h"
+
+#include <GLES2/gl2.h>
+#include <cstdint>
+
+namespace glasspan
+{
+
+class GlesPictureRenderer
+{
+public:
+    GlesPictureRenderer() = default;
+    ~GlesPictureRenderer() = default; // Release() with the context current
+    GlesPictureRenderer(const GlesPictureRenderer &) = delete;
+    GlesPictureRenderer &operator=(const GlesPictureRenderer &) = delete;
+
+    // Compiles the programs and makes textures for a picture size.
+    bool Create(int width, int height);
+    void Release();
+
+    // Uploads a YV12 picture at pitch == width: Y rows, then V, then U.
+    bool UploadPicture(const uint8_t *yv12);
+    // Uploads the OSD overlay (width x height RGBA, straight alpha).
+    bool UploadOverlay(const uint8_t *rgba);
+
+    // Clears the window to black, then draws the picture (and the overlay
+    // when withOverlay) stretched onto dest, without filtering. dest in window
+    // pixels, top-left origin; an empty dest means the whole window.
+    bool Draw(int windowWidth, int windowHeight, const RECT &dest, bool withOverlay);
+
+private:
+    GLuint m_pictureProgram = 0;
+    GLuint m_overlayProgram = 0;
+    GLuint m_textures[4] = {0, 0, 0, 0}; // Y, U, V, overlay
+    int m_width = 0;
+    int m_height = 0;
+};
+
+} // namespace glasspan

@@ -1,0 +1,56 @@
+// Puts 32-bit pixels into an X window over the displayer's own connection:
+// a shared-memory image where MIT-SHM is offered, a plain XImage otherwise.
+#pragma once
+
+#include "SoftwareBlit.h"
+#include "X11Common.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+#include <cstdint>
+#include <memory>
+
+namespace glasspan
+{
+
+class XImagePresenter
+{
+public:
+    XImagePresenter() = default;
+    ~XImagePresenter();
+    XImagePresenter(const XImagePresenter &) = delete;
+    XImagePresenter &operator=(const XImagePresenter &) = delete;
+
+    // Makes an image of the window's current size (kept while the size and
+    // visual stay). False when there is no display, the window is gone or its
+    // visual is not a 32-bit true-colour one.
+    bool Begin(Window window);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    uint32_t *pixels() const;
+    int stridePixels() const;
+    const PixelPacking &packing() const { return m_packing; }
+    // Shows the image in the window and waits until the server has it.
+    void Put(Window window);
+    // Frees the image and the window's graphics context.
+    void Release();
+
+private:
+    bool MakeImage(const WindowInfo &info);
+    void FreeImage();
+
+    std::unique_ptr<XConnection> m_connection;
+    bool m_shmAvailable = false;
+    bool m_shmChecked = false;
+    XImage *m_image = nullptr;
+    XShmSegmentInfo m_shm = {};
+    bool m_usingShm = false;
+    GC m_gc = nullptr;
+    Window m_gcWindow = 0;
+    VisualID m_visualId = 0;
+    int m_width = 0;
+    int m_height = 0;
+    PixelPacking m_packing;
+};
+
+} // namespace glasspan
