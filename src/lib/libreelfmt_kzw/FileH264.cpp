@@ -35,7 +35,7 @@ void CopyHeaderText(const uint8_t *header, size_t offset, char (&out)[20])
 
 } // namespace
 
-CFileH264::CFileH264() : m_buffer(kReadBufferSize), m_statusBuffer(kStatusBufferSize)
+CFileH264::CFileH264()
 {
     m_nCodecParam = 0;
 }
@@ -132,7 +132,11 @@ void CFileH264::ReadIndex()
         return;
     offset += sizeof(head);
     // Whole entries only; the buffer holds a whole number of them.
-    std::vector<uint8_t> chunk(kReadBufferSize / kIndexEntrySize * kIndexEntrySize);
+    int64_t rest = std::max<int64_t>(m_file.Size() - offset, 0);
+    size_t chunkSize = static_cast<size_t>(
+        std::min<int64_t>(rest, kReadBufferSize / kIndexEntrySize * kIndexEntrySize));
+    chunkSize = std::max(chunkSize / kIndexEntrySize, size_t(1)) * kIndexEntrySize;
+    CByteBuffer chunk(chunkSize);
     for (;;) {
         size_t got = m_file.ReadAt(offset, chunk.data(), chunk.size());
         size_t entries = got / kIndexEntrySize;
@@ -174,7 +178,7 @@ bool CFileH264::FindLastStamp(int64_t *stamp)
         m_header.dwIndexOffset != 0 ? int64_t(m_header.dwIndexOffset) + kDataBase : m_file.Size();
     end = std::min(end, m_file.Size());
     constexpr size_t kCarry = kVideoHeaderSize - 1;
-    std::vector<uint8_t> window(kLastStampWindow + kCarry);
+    CByteBuffer window(kLastStampWindow + kCarry);
     for (int64_t windowEnd = end; windowEnd > kDataBase;) {
         int64_t start = std::max<int64_t>(kDataBase, windowEnd - int64_t(kLastStampWindow));
         size_t span = static_cast<size_t>(windowEnd - start);

@@ -10,6 +10,7 @@
 
 #include "GrecFormat.h"
 #include "lib/libreelfmt/BinaryFile.h"
+#include "lib/libreelfmt/ByteBuffer.h"
 #include "lib/libreelfmt/RecFile.h"
 
 #include <cstdint>
@@ -99,7 +100,7 @@ private:
     std::vector<GrecIndexEntry> m_index;
     size_t m_nIndexCursor = 0;
 
-    std::vector<uint8_t> m_buffer;
+    CByteBuffer m_buffer{kReadBufferSize};
     size_t m_nFill = 0;          // bytes in the buffer
     size_t m_nParse = 0;         // next unparsed byte
     int64_t m_llBufferPos = 0;   // file offset of m_buffer[0]
@@ -115,5 +116,5 @@ private:
     int64_t m_llKeySize = 0; // data length + 32
     uint32_t m_dwKeyBackDistance = 0;
 
-    std::vector<uint8_t> m_statusBuffer;
+    CByteBuffer m_statusBuffer{kStatusBufferSize};
 };

@@ -72,7 +72,7 @@ bool CFileH264::ReadKeyHeader(int64_t offset, GrecKeyChunk *key) const
 
 bool CFileH264::FindKeyForward(int64_t from, GrecKeyChunk *key) const
 {
-    std::vector<uint8_t> window(kScanWindow);
+    CByteBuffer window(kScanWindow);
     int64_t end = DataEnd();
     int64_t pos = std::max<int64_t>(from, 0);
     while (pos < end) {
@@ -110,7 +110,7 @@ bool CFileH264::FindKeyForward(int64_t from, GrecKeyChunk *key) const
 bool CFileH264::FindKeyBackward(int64_t from, GrecKeyChunk *key) const
 {
     constexpr size_t kCarry = kVideoHeaderSize - 1;
-    std::vector<uint8_t> window(kScanWindow + kCarry);
+    CByteBuffer window(kScanWindow + kCarry);
     int64_t begin = DataBegin();
     int64_t windowEnd = std::min(from, DataEnd());
     while (windowEnd > begin) {
