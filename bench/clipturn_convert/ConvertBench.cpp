@@ -1,0 +1,170 @@
+// Times conversions of a synthetic 4-channel recording against ffmpeg doing
+// the same job on the same frames, and compares the re-encodes' PSNR.
+//
+//   clipturn_convert_bench [minutes=10] [work folder]
+#include "AVConvert.h"
+#include "Reelfmt.h"
+#include "ReelfmtMgr.h"
+#include "recwriter/RecWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+
+struct Cost {
+    double wall = 0, cpu = 0;
+};
+
+double CpuSeconds(int who)
+{
+    rusage r{};
+    getrusage(who, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+template <typename Fn> Cost Measure(int who, Fn fn)
+{
+    const double cpu0 = CpuSeconds(who);
+    const auto t0 = Clock::now();
+    fn();
+    return {std::chrono::duration<double>(Clock::now() - t0).count(), CpuSeconds(who) - cpu0};
+}
+
+std::string Run(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof(buf), p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+// The channel's coded frames as an H.264 elementary stream, for ffmpeg.
+void ExtractStream(const char *plugin, const fs::path &file, const fs::path &out)
+{
+    int result = 1;
+    auto reader =
+        CReelfmtMgr::GetInstance()->OpenFile(plugin, file.c_str(), 0, nullptr, 0, 1, &result);
+    std::ofstream stream(out, std::ios::binary);
+    FileFrame f[2] = {};
+    while (reader && reader->ReadFrame(&f[0], &f[1]) == 0)
+        for (int i = 1; i >= 0; --i)
+            if (f[i].dwLength && f[i].dwType <= 1)
+                stream.write(reinterpret_cast<const char *>(f[i].pData), f[i].dwLength);
+    if (reader)
+        reader->Close();
+}
+
+Cost Convert(const char *plugin, const recwriter::PathList &paths, int count, int type, int endMs,
+             const fs::path &out)
+{
+    return Measure(RUSAGE_SELF, [&] {
+        CAVConvert convert;
+        char names[4][260] = {};
+        int channels[4] = {0, 1, 2, 3};
+        for (int i = 0; i < count; ++i)
+            std::snprintf(names[i], 260, "%s", paths[size_t(i)].c_str());
+        int w[4], h[4];
+        if (convert.Open(plugin, names, channels, count, type, 0, nullptr, 0, w, h) != 0) {
+            std::fprintf(stderr, "open failed\n");
+            return;
+        }
+        std::atomic<bool> done{false};
+        convert.SetConvertCallBack(&done, [](int code, int, void *user) {
+            if (code != CONVERT_PROGRESS)
+                *static_cast<std::atomic<bool> *>(user) = true;
+        });
+        convert.Start(0, endMs, out.c_str(), 0);
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        convert.Stop();
+    });
+}
+
+void Report(const char *what, const Cost &ours, const Cost &theirs)
+{
+    std::printf("%-34s ours %7.2f s wall %7.2f s cpu | ffmpeg %7.2f s wall %7.2f s cpu | "
+                "cpu ratio %.2f\n",
+                what, ours.wall, ours.cpu, theirs.wall, theirs.cpu,
+                theirs.cpu > 0 ? ours.cpu / theirs.cpu : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int minutes = argc > 1 ? std::atoi(argv[1]) : 10;
+    const fs::path work =
+        argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "corvane-convert-bench";
+    fs::remove_all(work);
+    fs::create_directories(work);
+
+    auto spec = recwriter::MakeSpec(work / "rec", {2026, 6, 1, 9, 0, 0}, minutes * 60, 4);
+    spec.audio = recwriter::AudioKind::G711Mu;
+    std::printf("writing a %d-minute 4-channel recording...\n", minutes);
+    const auto paths = recwriter::WriteGrecRecording(spec);
+
+    CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
+    char plugin[kPluginNameBytes] = {};
+    if (CReelfmtMgr::GetInstance()->CheckFileName(paths[0].c_str(), plugin) != 0) {
+        std::fprintf(stderr, "no plug-in for %s\n", paths[0].c_str());
+        return 1;
+    }
+    std::string streams[4];
+    for (int i = 0; i < 4; ++i) {
+        streams[i] = (work / ("ch" + std::to_string(i) + ".h264")).string();
+        ExtractStream(plugin, paths[size_t(i)], streams[i]);
+    }
+    const int endMs = minutes * 60 * 1000;
+
+    // H.264 kept, one channel.
+    const Cost kept = Convert(plugin, paths, 1, 0, endMs, work / "kept.avi");
+    const Cost copy = Measure(RUSAGE_CHILDREN, [&] {
+        Run("ffmpeg -v error -y -r 25 -f h264 -i '" + streams[0] + "' -c copy -f avi '" +
+            (work / "copy.avi").string() + "'");
+    });
+    Report("H.264 kept (1 channel)", kept, copy);
+
+    // Tiled re-encode of the four channels at quantizer 3, one thread.
+    const Cost tiled = Convert(plugin, paths, 4, 1, endMs, work / "tiled.avi");
+    std::string inputs;
+    for (const auto &s : streams)
+        inputs += " -r 25 -f h264 -i '" + s + "'";
+    const std::string stack = "[0:v][1:v][2:v][3:v]xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0";
+    const Cost xvid = Measure(RUSAGE_CHILDREN, [&] {
+        Run("ffmpeg -v error -y -threads 1 -filter_threads 1" + inputs + " -filter_complex '" +
+            stack + "' -c:v libxvid -qscale:v 3 -threads 1 -an -f avi '" +
+            (work / "xvid.avi").string() + "'");
+    });
+    Report("tiled re-encode (4 channels)", tiled, xvid);
+
+    // PSNR of both re-encodes against the tiled source pictures.
+    for (const char *name : {"tiled.avi", "xvid.avi"}) {
+        const std::string psnr =
+            Run("ffmpeg -v info -nostats -i '" + (work / name).string() + "'" + inputs +
+                " -filter_complex '[1:v][2:v][3:v][4:v]xstack=inputs=4:layout=0_0|w0_0|0_h0|"
+                "w0_h0[ref];[0:v][ref]psnr' -f null - 2>&1 | grep -o 'average:[0-9.inf]*'");
+        std::printf("PSNR %-10s %s", name, psnr.empty() ? "n/a\n" : psnr.c_str());
+    }
+    const double seconds = minutes * 60.0;
+    std::printf("recording: %.0f s of 4 x 352x288 at 25 fps; kept %.1fx real time, tiled %.1fx "
+                "real time\n",
+                seconds, seconds / kept.wall, seconds / tiled.wall);
+    return 0;
+}
