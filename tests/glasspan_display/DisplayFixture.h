@@ -6,7 +6,6 @@
 #include "XvfbServer.h"
 #include "glasspan_api.h"
 
-#include <X11/Xlib.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -19,7 +18,7 @@ class DisplayFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        XInitThreads();
+        InitXThreads();
         std::string reason;
         if (!EnsureXvfb(&reason))
             GTEST_SKIP() << "no X server for display tests: " << reason;

@@ -2,6 +2,7 @@
 
 #include "glasspan_api.h"
 
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <chrono>
 #include <cstdlib>
@@ -9,6 +10,11 @@
 
 namespace glasspan_test
 {
+
+void InitXThreads()
+{
+    XInitThreads();
+}
 
 TestWindow::TestWindow(int width, int height) : m_width(width), m_height(height)
 {

@@ -3,12 +3,17 @@
 
 #include "platform/wintypes.h"
 
-#include <X11/Xlib.h>
 #include <cstdint>
 #include <vector>
 
+// Kept free of Xlib's macros, which clash with GoogleTest's names.
+struct _XDisplay;
+
 namespace glasspan_test
 {
+
+// Makes Xlib thread-safe; before any other X call of the test process.
+void InitXThreads();
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -38,8 +43,8 @@ public:
     int height() const { return m_height; }
 
 private:
-    Display *m_display = nullptr;
-    Window m_window = 0;
+    _XDisplay *m_display = nullptr;
+    unsigned long m_window = 0;
     int m_width = 0;
     int m_height = 0;
     std::vector<uint32_t> m_pixels;
