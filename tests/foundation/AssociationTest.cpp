@@ -25,7 +25,7 @@ std::string MimeDefault(const ScopedUserFolders &folders, const QString &mimeTyp
 }
 } // namespace
 
-TEST(Association, ExtensionComesFromTheFileNameOnly)
+TEST(FoundationAssociation, ExtensionComesFromTheFileNameOnly)
 {
     struct Case {
         const char *path;
@@ -44,7 +44,7 @@ TEST(Association, ExtensionComesFromTheFileNameOnly)
     }
 }
 
-TEST(Association, WrittenRecognisedAndReleased)
+TEST(FoundationAssociation, WrittenRecognisedAndReleased)
 {
     ScopedUserFolders folders;
     const QString cls = "Quillon.grec";
@@ -87,7 +87,7 @@ TEST(Association, WrittenRecognisedAndReleased)
     EXPECT_EQ(MimeDefault(folders, "application/x-quillon-grec"), "<none>");
 }
 
-TEST(Association, TurningOffLeavesOtherProgramsEntries)
+TEST(FoundationAssociation, TurningOffLeavesOtherProgramsEntries)
 {
     ScopedUserFolders folders;
     // Another player owns ".avi" for the user.

@@ -34,7 +34,7 @@ struct Received {
 };
 } // namespace
 
-TEST(HandOff, SecondProcessHandsAPathToTheRunningOne)
+TEST(FoundationHandOff, SecondProcessHandsAPathToTheRunningOne)
 {
     ScopedUserFolders folders;
     const QString folder = folders.Root() + "/record folder";
@@ -98,7 +98,7 @@ TEST(HandOff, SecondProcessHandsAPathToTheRunningOne)
     EXPECT_EQ(got.count, 0);
 }
 
-TEST(HandOff, StaleSocketOfACrashedInstanceIsTakenOver)
+TEST(FoundationHandOff, StaleSocketOfACrashedInstanceIsTakenOver)
 {
     ScopedUserFolders folders;
     const QString name = folders.Root() + "/runtime/stale";
@@ -107,7 +107,7 @@ TEST(HandOff, StaleSocketOfACrashedInstanceIsTakenOver)
     EXPECT_TRUE(server.Listen(name));
 }
 
-TEST(HandOff, ValidityOfRequests)
+TEST(FoundationHandOff, ValidityOfRequests)
 {
     ScopedUserFolders folders;
     WriteTextFile(folders.Root() + "/f", "x");

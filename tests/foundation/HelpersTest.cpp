@@ -5,6 +5,7 @@
 #include "corvane/foundation/CommandLine.h"
 #include "corvane/foundation/DrawHelpers.h"
 #include "corvane/foundation/FileAssociation.h"
+#include "corvane/foundation/FileGroupRecord.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/LocalDrives.h"
 #include "corvane/foundation/TempFile.h"
@@ -19,7 +20,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-TEST(TimeText, DurationsAndClockTexts)
+TEST(FoundationTimeText, DurationsAndClockTexts)
 {
     struct Case {
         INT64 seconds;
@@ -43,7 +44,7 @@ TEST(TimeText, DurationsAndClockTexts)
     EXPECT_EQ(FormatDateTime(st), "2024-02-29 07:05:09");
 }
 
-TEST(TimeText, DaysInMonth)
+TEST(FoundationTimeText, DaysInMonth)
 {
     struct Case {
         int year, month, days;
@@ -57,7 +58,7 @@ TEST(TimeText, DaysInMonth)
     }
 }
 
-TEST(TimeText, ConversionsOnTheUtcScale)
+TEST(FoundationTimeText, ConversionsOnTheUtcScale)
 {
     const SYSTEMTIME zero{};
     const SYSTEMTIME fromZero = Time64ToSystemTime(0, false);
@@ -76,7 +77,7 @@ TEST(TimeText, ConversionsOnTheUtcScale)
     EXPECT_EQ(FormatDateTime(AddSecondsToSystemTime(st, -86400)), "2024-02-28 23:59:30");
 }
 
-TEST(TextConversion, BufferLimits)
+TEST(FoundationTextConversion, BufferLimits)
 {
     char bytes[8];
     struct Case {
@@ -122,7 +123,7 @@ TEST(TextConversion, BufferLimits)
     EXPECT_EQ(joined, "a,b");
 }
 
-TEST(CommandLineSplit, QuotesAndBlanks)
+TEST(FoundationCommandLineSplit, QuotesAndBlanks)
 {
     struct Case {
         const char *line;
@@ -143,7 +144,7 @@ TEST(CommandLineSplit, QuotesAndBlanks)
     }
 }
 
-TEST(CommandLineSplit, ProcessesStartWithoutAShell)
+TEST(FoundationCommandLineSplit, ProcessesStartWithoutAShell)
 {
     ScopedUserFolders folders;
     const QString marker = folders.Root() + "/made by touch; rm -rf ~";
@@ -154,7 +155,7 @@ TEST(CommandLineSplit, ProcessesStartWithoutAShell)
     EXPECT_TRUE(QFileInfo::exists(marker));
 }
 
-TEST(WindowPlacement, KeepAspect)
+TEST(FoundationWindowPlacement, KeepAspect)
 {
     struct Case {
         const char *what;
@@ -188,7 +189,7 @@ TEST(WindowPlacement, KeepAspect)
     SetClientRoundRegion(nullptr, 10, 10);
 }
 
-TEST(AlarmNames, MaskToTexts)
+TEST(FoundationAlarmNames, MaskToTexts)
 {
     ScopedUserFolders folders;
     WriteTextFile(folders.Root() + "/lang",
@@ -209,7 +210,7 @@ TEST(AlarmNames, MaskToTexts)
     CLanguage::DestroyInstance();
 }
 
-TEST(Drawing, CornerMarksAndFrames)
+TEST(FoundationDrawing, CornerMarksAndFrames)
 {
     QImage image(10, 8, QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -245,7 +246,7 @@ TEST(Drawing, CornerMarksAndFrames)
     EXPECT_EQ(ColorFromRef(0xFF0000), QColor(0, 0, 255)); // COLORREF keeps red low
 }
 
-TEST(Drawing, ValueToX)
+TEST(FoundationDrawing, ValueToX)
 {
     const RECT rect{10, 0, 110, 20};
     struct Case {
@@ -261,7 +262,7 @@ TEST(Drawing, ValueToX)
     EXPECT_EQ(ValueToX(RECT{0, 0, 0, 10}, 1, 0, 2), 0);
 }
 
-TEST(Drives, RemovableFirstSystemAndRemoteLeftOut)
+TEST(FoundationDrives, RemovableFirstSystemAndRemoteLeftOut)
 {
     const QList<MountedVolume> volumes = {
         {"/", "/dev/sda1", "ext4", false},
@@ -281,7 +282,7 @@ TEST(Drives, RemovableFirstSystemAndRemoteLeftOut)
     EXPECT_TRUE(GetLocalDrives().contains("/"));
 }
 
-TEST(TempNames, UniqueAndAbsent)
+TEST(FoundationTempNames, UniqueAndAbsent)
 {
     const QString a = MakeTempFilePath("cap", ".bmp");
     const QString b = MakeTempFilePath("cap", ".bmp");
@@ -293,4 +294,37 @@ TEST(TempNames, UniqueAndAbsent)
     // A prefix cannot lead out of the temporary folder.
     EXPECT_EQ(QFileInfo(MakeTempFilePath("../x", ".jpg")).absolutePath(),
               QFileInfo(a).absolutePath());
+}
+
+TEST(FoundationFileGroupRecord, CopyEmptiesTheThumbnailAndCutsUnterminatedPaths)
+{
+    FileGroupEx source;
+    std::memset(&source, 'z', sizeof(source)); // no terminator anywhere
+    std::strcpy(source.group.szPath[0], "/media/card/ch1.grec");
+    source.group.nChannel[0] = 3;
+    source.group.nCount = 2;
+    source.group.stStart = SYSTEMTIME{2024, 5, 3, 1, 10, 20, 30, 0};
+    source.group.nDuration = 60000;
+    source.group.nAlarm = 6;
+    std::strcpy(source.group.ioName.szName[0], "door");
+    source.group.ioName.nCount = 1;
+
+    FileGroupEx destination;
+    std::memset(&destination, 'q', sizeof(destination));
+    CopyFileGroupEx(destination, source);
+    EXPECT_STREQ(destination.group.szPath[0], "/media/card/ch1.grec");
+    EXPECT_EQ(std::strlen(destination.group.szPath[1]), 259u);
+    EXPECT_EQ(destination.group.szPath[1][258], 'z');
+    EXPECT_EQ(destination.group.nChannel[0], 3);
+    EXPECT_EQ(destination.group.nCount, 2);
+    EXPECT_EQ(FormatDateTime(destination.group.stStart), "2024-05-01 10:20:30");
+    EXPECT_EQ(destination.group.nDuration, 60000);
+    EXPECT_EQ(destination.group.nAlarm, 6);
+    EXPECT_STREQ(destination.group.ioName.szName[0], "door");
+    EXPECT_EQ(destination.szThumbPath[0], '\0');
+    EXPECT_EQ(destination.szThumbPath[259], '\0');
+
+    EXPECT_EQ(GetAlarmTypeNames(nullptr), QString());
+    source.group.nAlarm = 0;
+    EXPECT_EQ(GetAlarmTypeNames(&source), QString());
 }

@@ -15,7 +15,7 @@
 
 namespace
 {
-class LanguageTest : public ::testing::Test
+class FoundationLanguageTest : public ::testing::Test
 {
 protected:
     void TearDown() override { CLanguage::DestroyInstance(); }
@@ -23,7 +23,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LanguageTest, MissingKeysAreEmptyAndLongTextsAreCut)
+TEST_F(FoundationLanguageTest, MissingKeysAreEmptyAndLongTextsAreCut)
 {
     const QString path = folders.Root() + "/lang1";
     const QByteArray long300(300, 'x');
@@ -41,7 +41,7 @@ TEST_F(LanguageTest, MissingKeysAreEmptyAndLongTextsAreCut)
     EXPECT_EQ(lang->GetString(10007), "漢字");
 }
 
-TEST_F(LanguageTest, LoadSwitchesOnlyToANewReadableFile)
+TEST_F(FoundationLanguageTest, LoadSwitchesOnlyToANewReadableFile)
 {
     const QString first = folders.Root() + "/first";
     const QString second = folders.Root() + "/second";
@@ -68,7 +68,7 @@ TEST_F(LanguageTest, LoadSwitchesOnlyToANewReadableFile)
     EXPECT_EQ(lang->GetString(10003), "取消");
 }
 
-TEST_F(LanguageTest, ShippedFilesCoverEveryTextId)
+TEST_F(FoundationLanguageTest, ShippedFilesCoverEveryTextId)
 {
     const QString folder = QStringLiteral(CORVANE_RES_DIR) + "/language/";
     struct File {
@@ -98,7 +98,7 @@ TEST_F(LanguageTest, ShippedFilesCoverEveryTextId)
     }
 }
 
-TEST_F(LanguageTest, ShippedSettingsStartInEnglishAndOfferChinese)
+TEST_F(FoundationLanguageTest, ShippedSettingsStartInEnglishAndOfferChinese)
 {
     const QString res = QStringLiteral(CORVANE_RES_DIR);
     QDir().mkpath(folders.ProgramFolder() + "language");

@@ -32,7 +32,7 @@ QByteArray Header(quint32 length)
     return h;
 }
 
-class PasswordTest : public ::testing::Test
+class FoundationPasswordTest : public ::testing::Test
 {
 protected:
     void TearDown() override { CLanguage::DestroyInstance(); }
@@ -41,7 +41,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PasswordTest, FileRoundTripHasTheRecordLayoutAndIsPrivate)
+TEST_F(FoundationPasswordTest, FileRoundTripHasTheRecordLayoutAndIsPrivate)
 {
     CAuthzFileStore store(AuthzPath(), kKey);
     ASSERT_TRUE(store.Save(true, Entry("abc")));
@@ -74,7 +74,7 @@ TEST_F(PasswordTest, FileRoundTripHasTheRecordLayoutAndIsPrivate)
     EXPECT_STREQ(loaded.szPassword, "abc");
 }
 
-TEST_F(PasswordTest, DamagedOrForeignFilesGiveNoPassword)
+TEST_F(FoundationPasswordTest, DamagedOrForeignFilesGiveNoPassword)
 {
     struct Case {
         const char *what;
@@ -104,7 +104,7 @@ TEST_F(PasswordTest, DamagedOrForeignFilesGiveNoPassword)
     }
 }
 
-TEST_F(PasswordTest, SettingsKeepOneEntryAndForgetItWhenAsked)
+TEST_F(FoundationPasswordTest, SettingsKeepOneEntryAndForgetItWhenAsked)
 {
     CSetting *s = CSetting::GetInstance();
     s->SetPasswordStore(std::make_unique<CAuthzFileStore>(AuthzPath(), kKey));
@@ -140,7 +140,7 @@ TEST_F(PasswordTest, SettingsKeepOneEntryAndForgetItWhenAsked)
     EXPECT_FALSE(s->HasFilePassword());
 }
 
-TEST_F(PasswordTest, ScrambleKeyIsASettingWithTheBuiltInDefault)
+TEST_F(FoundationPasswordTest, ScrambleKeyIsASettingWithTheBuiltInDefault)
 {
     CSetting *s = CSetting::GetInstance();
     s->SetPasswordStore(std::make_unique<CAuthzFileStore>(AuthzPath(), kKey));
@@ -163,7 +163,7 @@ TEST_F(PasswordTest, ScrambleKeyIsASettingWithTheBuiltInDefault)
     }
 }
 
-TEST(FilePasswordEntry, TypedPasswordsThatDoNotFitAreRefused)
+TEST(FoundationFilePasswordEntry, TypedPasswordsThatDoNotFitAreRefused)
 {
     struct Case {
         QString typed;

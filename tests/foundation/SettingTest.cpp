@@ -31,7 +31,7 @@ std::string IniValue(const char *section, const char *key)
     return ReadProfileString(CSetting::GetIniPath().toStdString(), section, key, "<missing>");
 }
 
-class SettingTest : public ::testing::Test
+class FoundationSettingTest : public ::testing::Test
 {
 protected:
     void TearDown() override { CLanguage::DestroyInstance(); }
@@ -39,7 +39,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SettingTest, EveryGetterGivesItsDefaultWithNoFileAnywhere)
+TEST_F(FoundationSettingTest, EveryGetterGivesItsDefaultWithNoFileAnywhere)
 {
     CSetting *s = StartSettings(folders);
     const QString program = folders.ProgramFolder();
@@ -136,7 +136,7 @@ TEST_F(SettingTest, EveryGetterGivesItsDefaultWithNoFileAnywhere)
     EXPECT_EQ(IniValue("VIDEO", "LOOP"), "0");
 }
 
-TEST_F(SettingTest, ProgramFolderCopyIsTakenOnceOnly)
+TEST_F(FoundationSettingTest, ProgramFolderCopyIsTakenOnceOnly)
 {
     WriteTextFile(folders.ProgramFolder() + "Player.ini", "[VIDEO]\nLOOP=0\nWNDNUM=3\n");
     CSetting *s = StartSettings(folders);
@@ -150,7 +150,7 @@ TEST_F(SettingTest, ProgramFolderCopyIsTakenOnceOnly)
     EXPECT_EQ(s->GetWndNum(), 3);
 }
 
-TEST_F(SettingTest, EachSetterWritesAtOnceAndKeepsUnrelatedLines)
+TEST_F(FoundationSettingTest, EachSetterWritesAtOnceAndKeepsUnrelatedLines)
 {
     CSetting *s = StartSettings(folders);
     WriteTextFile(CSetting::GetIniPath(),
@@ -217,7 +217,7 @@ TEST_F(SettingTest, EachSetterWritesAtOnceAndKeepsUnrelatedLines)
     EXPECT_FALSE(s->SetLanguageIndex(2));
 }
 
-TEST_F(SettingTest, SplitOutsideOneToThreeIsUsedAsFourCellsButKeptInTheFile)
+TEST_F(FoundationSettingTest, SplitOutsideOneToThreeIsUsedAsFourCellsButKeptInTheFile)
 {
     struct Case {
         const char *stored;
@@ -232,7 +232,7 @@ TEST_F(SettingTest, SplitOutsideOneToThreeIsUsedAsFourCellsButKeptInTheFile)
     }
 }
 
-TEST_F(SettingTest, HiddenStatusItemsAreParsedAndSavedInOrder)
+TEST_F(FoundationSettingTest, HiddenStatusItemsAreParsedAndSavedInOrder)
 {
     WriteTextFile(CSetting::GetIniPath(), "[STATUS]\nSHIELD=4001;;2003;abc;2002\n");
     CSetting *s = StartSettings(folders);
@@ -254,7 +254,7 @@ TEST_F(SettingTest, HiddenStatusItemsAreParsedAndSavedInOrder)
     EXPECT_EQ(IniValue("STATUS", "SHIELD"), "<missing>");
 }
 
-TEST_F(SettingTest, HiddenStatusItemsAreReadUpTo1023Characters)
+TEST_F(FoundationSettingTest, HiddenStatusItemsAreReadUpTo1023Characters)
 {
     QByteArray shield;
     for (int i = 0; i < 300; ++i)
@@ -269,7 +269,7 @@ TEST_F(SettingTest, HiddenStatusItemsAreReadUpTo1023Characters)
     EXPECT_FALSE(s->IsStatusItemHidden(1299));
 }
 
-TEST_F(SettingTest, MapTypesWithMissingSectionsGiveDefaults)
+TEST_F(FoundationSettingTest, MapTypesWithMissingSectionsGiveDefaults)
 {
     WriteTextFile(CSetting::GetMapTypeIniPath(),
                   "[CONFIG]\nCOUNT=2\nSeekGraphs=0\n[MAP_0]\nVALUE=3\nCaption_0=Street\n"
@@ -284,7 +284,7 @@ TEST_F(SettingTest, MapTypesWithMissingSectionsGiveDefaults)
     EXPECT_EQ(s->GetMapTypeCaption(1, 0), QString());
 }
 
-TEST_F(SettingTest, LanguageNamesAreTheCurrentLanguagesOwn)
+TEST_F(FoundationSettingTest, LanguageNamesAreTheCurrentLanguagesOwn)
 {
     WriteTextFile(CSetting::GetIniPath(),
                   "[LANGUAGE]\nLANG=1\nCOUNT=3\nFILE1=english\nNAME11=English\nNAME12=Chinese\n"
@@ -295,7 +295,7 @@ TEST_F(SettingTest, LanguageNamesAreTheCurrentLanguagesOwn)
     EXPECT_EQ(s->GetLanguageFilePath(2), folders.ProgramFolder() + "language/chinese");
 }
 
-TEST_F(SettingTest, CommandLineStartItem)
+TEST_F(FoundationSettingTest, CommandLineStartItem)
 {
     const QString folder = folders.Root() + "/record folder";
     const QString file = folders.Root() + "/clip 1.grec";
@@ -347,7 +347,7 @@ int RecordVideo(int v)
 }
 } // namespace
 
-TEST_F(SettingTest, EngineSwitchesAreHandedOnAtStartAndOnChange)
+TEST_F(FoundationSettingTest, EngineSwitchesAreHandedOnAtStartAndOnChange)
 {
     WriteTextFile(CSetting::GetIniPath(), "[VIDEO]\nRGB16=1\nWATERMARK=1\n");
     CSetting::DestroyInstance();
@@ -362,7 +362,7 @@ TEST_F(SettingTest, EngineSwitchesAreHandedOnAtStartAndOnChange)
     EXPECT_EQ(g_lastVideo, 0);
 }
 
-TEST_F(SettingTest, OutputFolderIsCreatedWithParentsOrFallsBack)
+TEST_F(FoundationSettingTest, OutputFolderIsCreatedWithParentsOrFallsBack)
 {
     CSetting *s = StartSettings(folders);
     const QString nested = folders.Root() + "/a/b/c/";

@@ -1,15 +1,13 @@
-// The 40-byte password entry handed with every engine open: the password's
-// UTF-8 bytes followed by zero bytes up to the 40th.
+// The 40-byte password entry (FilePassword of the plug-in records) handed
+// with every engine open: the password's UTF-8 bytes followed by zero bytes
+// up to the 40th.
 #pragma once
+
+#include "reelfmt_api.h"
 
 #include <QString>
 #include <cstring>
 
-#pragma pack(push, 4)
-struct FilePassword {
-    char szPassword[40];
-};
-#pragma pack(pop)
 static_assert(sizeof(FilePassword) == 40, "FilePassword layout");
 
 // Longest password text (bytes) an entry carries: the prompt converts into
