@@ -1,7 +1,6 @@
 #include "core/FrameEffects.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -72,48 +71,62 @@ void PixelatePlane(const ConstPlaneView &src, const PlaneView &dst, int left, in
 
 // Nearest-sample zoom of one plane: output (r, c) takes source
 // (y0 + r * num / den, x0 + c * num / den), clamped to the plane so that a
-// view at the pan limit never reads past the last row or column.
+// view at the pan limit never reads past the last row or column. Columns go
+// in blocks whose source indexes are computed once, on the stack; output rows
+// that come from the same source row as the row above are copies of it.
 void ZoomPlane(const ConstPlaneView &src, const PlaneView &dst, int x0, int y0, int num, int den)
 {
+    constexpr int kBlockColumns = 1024;
+    int sourceColumn[kBlockColumns];
     const int lastRow = src.height - 1;
     const int lastCol = src.width - 1;
-    int rowStep = 0;
-    int rowRem = 0;
-    for (int r = 0; r < dst.height; ++r) {
-        const uint8_t *in = Row(src, Clamp(y0 + rowStep, 0, lastRow));
-        uint8_t *out = Row(dst, r);
-        int colStep = 0;
-        int colRem = 0;
-        for (int c = 0; c < dst.width; ++c) {
-            out[c] = in[Clamp(x0 + colStep, 0, lastCol)];
-            // colStep = (c + 1) * num / den without a division per sample.
-            colRem += num;
-            while (colRem >= den) {
-                colRem -= den;
-                ++colStep;
+    const auto step = [num, den](int index) {
+        return static_cast<int>(static_cast<long long>(index) * num / den);
+    };
+    for (int c0 = 0; c0 < dst.width; c0 += kBlockColumns) {
+        const int columns = std::min(kBlockColumns, dst.width - c0);
+        for (int k = 0; k < columns; ++k)
+            sourceColumn[k] = Clamp(x0 + step(c0 + k), 0, lastCol);
+        int previousRow = -1;
+        for (int r = 0; r < dst.height; ++r) {
+            const int sourceRow = Clamp(y0 + step(r), 0, lastRow);
+            uint8_t *out = Row(dst, r) + c0;
+            if (sourceRow == previousRow) {
+                std::memcpy(out, out - dst.pitch, static_cast<size_t>(columns));
+                continue;
             }
-        }
-        rowRem += num;
-        while (rowRem >= den) {
-            rowRem -= den;
-            ++rowStep;
+            const uint8_t *in = Row(src, sourceRow);
+            for (int k = 0; k < columns; ++k)
+                out[k] = in[sourceColumn[k]];
+            previousRow = sourceRow;
         }
     }
 }
 
-// Turns by 90 (clockwise = false: 270) degrees, stretched back into the
-// plane's own shape with the picture's ratio s = width / height.
+// Turns by 90 (by90 false: 270) degrees, stretched back into the plane's own
+// shape with the picture's ratio s = width / height: output (i, j) reads
+// source row floor(j / s) from the bottom (90) or top (270) and column
+// floor(s * i) from the left (90) or right (270). Both values are never
+// negative, so truncation is the floor. Output rows go in blocks so that the
+// columns of a block are computed once, on the stack.
 void RotatePlane(const ConstPlaneView &src, const PlaneView &dst, double s, bool by90)
 {
+    constexpr int kBlockRows = 512;
+    int across[kBlockRows];
     const int lastRow = src.height - 1;
     const int lastCol = src.width - 1;
-    for (int j = 0; j < dst.width; ++j) {
-        const int down = Clamp(static_cast<int>(std::floor(j / s)), 0, lastRow);
-        const uint8_t *in = Row(src, by90 ? lastRow - down : down);
-        uint8_t *out = dst.data + j;
-        for (int i = 0; i < dst.height; ++i) {
-            const int across = Clamp(static_cast<int>(std::floor(s * i)), 0, lastCol);
-            out[static_cast<ptrdiff_t>(i) * dst.pitch] = in[by90 ? across : lastCol - across];
+    for (int i0 = 0; i0 < dst.height; i0 += kBlockRows) {
+        const int rows = std::min(kBlockRows, dst.height - i0);
+        for (int k = 0; k < rows; ++k) {
+            const int column = Clamp(static_cast<int>(s * (i0 + k)), 0, lastCol);
+            across[k] = by90 ? column : lastCol - column;
+        }
+        for (int j = 0; j < dst.width; ++j) {
+            const int down = Clamp(static_cast<int>(j / s), 0, lastRow);
+            const uint8_t *in = Row(src, by90 ? lastRow - down : down);
+            uint8_t *out = dst.data + static_cast<ptrdiff_t>(i0) * dst.pitch + j;
+            for (int k = 0; k < rows; ++k)
+                out[static_cast<ptrdiff_t>(k) * dst.pitch] = in[across[k]];
         }
     }
 }

@@ -26,8 +26,8 @@ struct ConstPlaneView {
 // ApplyRotation, ApplyMirror) and copies the result into job.surface in one
 // piece of FrameSurfaceBytes bytes. Returns false, touching nothing, when the
 // job is not usable: a null plane or buffer, a size that is not positive, a
-// pitch below the width, a stride below its plane's width, or buffers smaller
-// than FrameWorkBufferBytes / FrameSurfaceBytes.
+// pitch below the width, a stride below its plane's width, or work buffers or
+// a surface smaller than FrameSurfaceBytes (allocate FrameWorkBufferBytes).
 bool ProcessFrameJob(const FrameJob &job);
 
 // Source and destination rectangles for presenting the surface in the window.

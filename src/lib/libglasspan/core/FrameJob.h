@@ -47,8 +47,9 @@ struct FrameJob {
     int width = 0;
     int height = 0;
 
-    // Two work buffers of workBufferBytes each, at least
-    // FrameWorkBufferBytes(width, height, surfacePitch).
+    // Two work buffers of workBufferBytes each: FrameWorkBufferBytes(width,
+    // height, surfacePitch) when allocated; ProcessFrameJob needs at least
+    // FrameSurfaceBytes(height, surfacePitch).
     uint8_t *workBuffer1 = nullptr;
     uint8_t *workBuffer2 = nullptr;
     size_t workBufferBytes = 0;
