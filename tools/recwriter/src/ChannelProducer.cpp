@@ -9,19 +9,6 @@
 namespace recwriter
 {
 
-int64_t VideoFrameCount(const RecordingSpec &spec)
-{
-    // Pictures from the start up to and including the end: with whole-second durations and
-    // key intervals the recording then ends on a key frame, so that readers which take the
-    // last stamp from the key-frame index still see the full duration.
-    return static_cast<int64_t>(spec.durationMs) * spec.fps / 1000 + 1;
-}
-
-int64_t VideoStamp(const RecordingSpec &spec, int64_t frameIndex)
-{
-    return ToStamp(spec.start) + frameIndex * 1000000 / spec.fps;
-}
-
 void ProduceChannel(const RecordingSpec &spec, int channel, const std::vector<SinkTarget> &sinks)
 {
     VideoEncoder encoder(spec.width, spec.height, spec.fps, spec.keyInterval);

@@ -16,8 +16,4 @@ struct SinkTarget {
 
 void ProduceChannel(const RecordingSpec &spec, int channel, const std::vector<SinkTarget> &sinks);
 
-// Number of video frames a spec yields: start to start + duration, both included.
-int64_t VideoFrameCount(const RecordingSpec &spec);
-int64_t VideoStamp(const RecordingSpec &spec, int64_t frameIndex);
-
 } // namespace recwriter

@@ -32,6 +32,9 @@ void CheckSpec(const RecordingSpec &spec)
         throw std::invalid_argument("unusable picture size, rate or duration");
     if (spec.start.year < 2000 || spec.start.year > 2050)
         throw std::invalid_argument("start year must lie within 2000..2050");
+    if (spec.deviceId.empty() || spec.deviceId.size() > 19 ||
+        spec.deviceId.find_first_of("/\\.-") != std::string::npos)
+        throw std::invalid_argument("device id must be 1 to 19 characters without / \\ . -");
 }
 
 // ".h264" and ".svr" files store the recorder chip's voice frames only.

@@ -55,7 +55,7 @@ struct VoiceEncoder {
 struct RecordingSpec {
     std::filesystem::path root; // recordings go to root/YYYY-MM-DD/
     DateTime start;             // start of the recording (and of its file names)
-    int durationMs = 10000;     // video runs from start to start + duration
+    int durationMs = 10000;     // pictures from start to start + duration, both included
     int channelCount = 4;       // channels firstChannel .. firstChannel + count - 1
     int firstChannel = 0;       // 0-based channel number of the first file
     int fps = 25;
@@ -63,21 +63,27 @@ struct RecordingSpec {
     int height = 288;
     int keyInterval = 25; // frames from one key frame to the next
     AudioKind audio = AudioKind::None;
-    int audioRate = 8000;    // samples per second (G.711 is always 8000)
+    int audioRate = 8000;    // AAC samples per second (G.711 and voice: always 8000)
     double toneHz = 1000.0;  // test tone of channel 0
     double toneStepHz = 0.0; // added per further channel
     VoiceEncoder voice;      // used with AudioKind::Voice
     GrecStatusLayout statusLayout = GrecStatusLayout::Flag;
     int statusIntervalMs = 1000; // one status record per interval
     bool alarm = false;
-    bool grecIndex = true; // write the key-frame index at the end of ".grec" files
-    std::string deviceId = "CV0001";
-    int serial = 1; // sequence number written into ".grec" names
+    bool grecIndex = true;           // write the key-frame index at the end of ".grec" files
+    std::string deviceId = "CV0001"; // letters and digits; names and headers
+    int serial = 1;                  // sequence number written into ".grec" names
     std::string h264DeviceTag = "JXB_DVR_10XX";
     double originLat = 47.3769; // start of the synthetic drive (south negative)
     double originLon = 8.5417;  // west negative
     int gpsFixAfterMs = 0;      // no GPS fix before this offset into the recording
 };
+
+// Pictures of a spec: from the start to start + duration, both included; picture i is stamped
+// start + i x 1,000,000 / fps microseconds and is a key frame when i is a multiple of the key
+// interval. A status record goes with the first picture at or after each status interval.
+int64_t VideoFrameCount(const RecordingSpec &spec);
+int64_t VideoStamp(const RecordingSpec &spec, int64_t frameIndex);
 
 // A spec for "a recording of the given seconds" with every other field at its default.
 RecordingSpec MakeSpec(const std::filesystem::path &root, const DateTime &start, int seconds,
