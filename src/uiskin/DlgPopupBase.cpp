@@ -67,6 +67,7 @@ void CDlgPopupBase::ApplyCtrlBackground()
         QPalette pal = child->palette();
         pal.setColor(QPalette::Window, background);
         child->setPalette(pal);
+        child->setBackgroundRole(QPalette::Window); // buttons fill with Button otherwise
         child->setAutoFillBackground(true);
     }
 }

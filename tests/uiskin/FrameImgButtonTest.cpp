@@ -43,8 +43,13 @@ void SetTrims(int left, int right, int top, int bottom)
 
 TEST(WndFrameTest, ChildInsetAndPanelColours)
 {
-    CWndFrame frame;
+    QWidget host;
+    host.resize(300, 200);
+    auto *frame_ = new CWndFrame(&host);
+    CWndFrame &frame = *frame_;
     frame.resize(200, 100);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     EXPECT_EQ(frame.GetChild()->geometry(), QRect(1, 1, 196, 96));
     const QImage image = frame.grab().toImage();
     EXPECT_COLOR(image, 100, 50, RefColor(0xF2F2F2));

@@ -88,8 +88,9 @@ TEST_F(MsgTipTest, ButtonsOfEachType)
         EXPECT_EQ(ok->size(), QSize(80, 26)); // default button picture
         // Every shown button sits 12 px above the bottom.
         EXPECT_EQ(ok->geometry().bottom(), 174 - 12 - 1);
-        if (c.type == MB_OK)
+        if (c.type == MB_OK) {
             EXPECT_EQ(ok->x(), (300 - 80) / 2);
+        }
         if (c.type == MB_OKCANCEL) {
             EXPECT_EQ(ok->x(), 55); // (300 + 30 - 220) / 2
             EXPECT_EQ(cancel->x(), ok->x() + 110);

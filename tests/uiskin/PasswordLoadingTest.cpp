@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,17 @@ void WhenModal(std::function<void(QWidget *)> action, int delayMs = 0)
         if (QWidget *modal = QApplication::activeModalWidget())
             action(modal);
     });
+}
+
+// Types text character by character as the keyboard would (any script).
+void TypeText(QWidget *target, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(target, &release);
+    }
 }
 
 } // namespace
@@ -58,7 +71,7 @@ TEST(PasswordTest, EditKeepsAtMost32CharactersThatFitTheEntry)
         SCOPED_TRACE(c.name);
         CDlgPassword prompt;
         prompt.show();
-        QTest::keyClicks(prompt.GetEdit(), c.typed);
+        TypeText(prompt.GetEdit(), c.typed);
         EXPECT_EQ(prompt.GetEdit()->text().size(), c.keptChars);
         EXPECT_LE(prompt.GetEdit()->text().toUtf8().size(), 35);
     }
@@ -131,7 +144,7 @@ TEST(BrowseFolderTest, ChosenFolderThenCancelEmptiesTheResult)
             auto *dialog = qobject_cast<QFileDialog *>(w);
             ASSERT_NE(dialog, nullptr);
             dialog->selectFile(folder.Path() + "records");
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept();
         },
         50);
     const QString chosen = browse.Browse(folder.Path(), nullptr);
