@@ -145,4 +145,20 @@ TEST_F(FileLayoutTest, SvrIndexPointsAtEveryKeyFrameHeader)
     }
 }
 
+// Tests compare players' output with what was written: the same spec must give the same bytes
+// (no stray memory in headers, no clock or thread dependence).
+TEST_F(FileLayoutTest, SameSpecGivesSameBytes)
+{
+    for (Format format : {Format::Grec, Format::H264, Format::Svr}) {
+        SCOPED_TRACE(FormatExtension(format));
+        RecordingSpec spec = MakeSpec(m_root / "a", kStart, 1, 2);
+        spec.audio = AudioKind::Aac;
+        const PathList first = WriteRecording(format, spec);
+        spec.root = m_root / "b";
+        const PathList second = WriteRecording(format, spec);
+        for (size_t i = 0; i < first.size(); ++i)
+            EXPECT_EQ(walk::ReadAll(first[i]), walk::ReadAll(second[i]));
+    }
+}
+
 } // namespace
