@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <turbojpeg.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -184,6 +187,43 @@ int Yv12ToBgr(unsigned char *dst, int32_t dstStride, const unsigned char *y, con
         }
     }
     return 0;
+}
+
+std::string ProbeSize(const std::string &path)
+{
+    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries "
+                            "stream=width,height -of csv=p=0 '" +
+                            path + "' 2>/dev/null";
+    FILE *pipe = popen(cmd.c_str(), "r");
+    if (pipe == nullptr)
+        return "";
+    char line[128] = {};
+    if (fgets(line, sizeof(line), pipe) == nullptr)
+        line[0] = 0;
+    pclose(pipe);
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
+    return s;
+}
+
+std::vector<uint8_t> DecodeJpegBgr(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)), {});
+    std::vector<uint8_t> pixels;
+    tjhandle tj = tjInitDecompress();
+    int width = 0, height = 0, sub = 0, space = 0;
+    if (tj &&
+        tjDecompressHeader3(tj, jpeg.data(), jpeg.size(), &width, &height, &sub, &space) == 0) {
+        pixels.resize(size_t(width) * height * 3);
+        if (tjDecompress2(tj, jpeg.data(), jpeg.size(), pixels.data(), width, width * 3, height,
+                          TJPF_BGR, 0) != 0)
+            pixels.clear();
+    }
+    if (tj)
+        tjDestroy(tj);
+    return pixels;
 }
 
 } // namespace testmedia

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testmedia
@@ -32,5 +33,10 @@ std::vector<std::vector<uint8_t>> EncodeAac(int sampleRate, int channels, int fr
 int Yv12ToBgr(unsigned char *dst, int32_t dstStride, const unsigned char *y, const unsigned char *u,
               const unsigned char *v, int32_t yStride, int32_t uvStride, int32_t width,
               int32_t height);
+
+// "width,height" of the first video stream of a file as ffprobe reads it.
+std::string ProbeSize(const std::string &path);
+// A JPEG file decoded to packed BGR rows (empty on failure).
+std::vector<uint8_t> DecodeJpegBgr(const std::string &path);
 
 } // namespace testmedia

@@ -1,0 +1,337 @@
+// The engine on recordings written by the recording writer and read by the
+// ".grec" plug-in: pictures checked against the time stamp drawn into them,
+// sound against the tone that was recorded.
+#include "MulPlay.h"
+#include "ReelfmtMgr.h"
+#include "TestMedia.h"
+#include "TestOutput.h"
+#include "recwriter/BlockRow.h"
+#include "recwriter/RecWriter.h"
+#include "recwriter/VoiceAudio.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+constexpr int kSeconds = 10;
+
+struct Shown {
+    int channel;
+    uint64_t time;
+    bool readable;
+    int64_t drawn; // stamp read from the picture's block rows
+};
+
+class RecordingFixture : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        UseTestOutput();
+        root = fs::temp_directory_path() / ("clipturn_recordings_" + std::to_string(::getpid()));
+        fs::remove_all(root);
+        CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
+        recwriter::RecordingSpec spec =
+            recwriter::MakeSpec(root / "main", {2026, 3, 7, 9, 5, 0}, kSeconds, 4);
+        spec.audio = recwriter::AudioKind::G711Mu;
+        spec.statusIntervalMs = 200;
+        fourChannels = recwriter::WriteGrecRecording(spec);
+    }
+    static void TearDownTestSuite() { fs::remove_all(root); }
+    void SetUp() override
+    {
+        UseTestOutput();
+        if (CReelfmtMgr::GetInstance()->GetPluginNames().find("libreelfmt_kzw.so") ==
+            std::string::npos)
+            GTEST_SKIP() << "the .grec plug-in is not built";
+    }
+    void TearDown() override { player.reset(); }
+
+    int Open(const recwriter::PathList &files, const char *plugin = nullptr)
+    {
+        std::vector<std::array<char, MAX_PATH>> paths(files.size());
+        std::vector<int> numbers(files.size());
+        std::vector<HWND> windows(files.size(), 0);
+        for (size_t i = 0; i < files.size(); ++i) {
+            snprintf(paths[i].data(), MAX_PATH, "%s", files[i].c_str());
+            numbers[i] = int(i);
+        }
+        player = std::make_unique<CMulPlay>();
+        const int result =
+            player->Open(plugin, reinterpret_cast<const char(*)[MAX_PATH]>(paths.data()),
+                         numbers.data(), windows.data(), int(files.size()), nullptr, 0, 0);
+        if (result == 0) {
+            player->SetBFrameCallBack(this, OnStatus);
+            for (int c = 0; c < player->GetChannelCount(); ++c)
+                player->GetChannel(c)->SetDecCallBack(this, OnPicture);
+        }
+        return result;
+    }
+
+    static int OnPicture(int channel, const uint8_t *y, int yStride, const uint8_t *,
+                         const uint8_t *, int, int width, int height, uint32_t lo, uint32_t hi, int,
+                         void *user)
+    {
+        auto self = static_cast<RecordingFixture *>(user);
+        int64_t drawn = 0;
+        const bool readable = recwriter::DecodeBlockRow(y, yStride, width, height, &drawn);
+        std::lock_guard<std::mutex> guard(self->mutex);
+        self->shown.push_back({channel, (uint64_t(hi) << 32) | lo, readable, drawn});
+        return 0;
+    }
+    static void OnStatus(int, const GpsStatusRecord *, int, uint32_t lo, uint32_t hi, void *user)
+    {
+        auto self = static_cast<RecordingFixture *>(user);
+        std::lock_guard<std::mutex> guard(self->mutex);
+        self->statusTimes.push_back((uint64_t(hi) << 32) | lo);
+    }
+    std::vector<Shown> Pictures(int channel = -1)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::vector<Shown> out;
+        for (const Shown &s : shown)
+            if (channel < 0 || s.channel == channel)
+                out.push_back(s);
+        return out;
+    }
+    void Forget()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        shown.clear();
+        statusTimes.clear();
+    }
+    template <class Pred> static bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+    // Every picture shown so far carries the time stamp it was shown with.
+    void ExpectPicturesMatchTheirTimes()
+    {
+        for (const Shown &s : Pictures()) {
+            ASSERT_TRUE(s.readable) << "channel " << s.channel;
+            EXPECT_EQ(uint64_t(s.drawn), s.time) << "channel " << s.channel;
+        }
+    }
+
+    static fs::path root;
+    static recwriter::PathList fourChannels;
+    std::unique_ptr<CMulPlay> player;
+    std::mutex mutex;
+    std::vector<Shown> shown;          // mutex
+    std::vector<uint64_t> statusTimes; // mutex
+};
+
+fs::path RecordingFixture::root;
+recwriter::PathList RecordingFixture::fourChannels;
+
+void CountEnd(int, void *user)
+{
+    ++*static_cast<std::atomic<int> *>(user);
+}
+
+} // namespace
+
+TEST_F(RecordingFixture, PluginRecognisesTheRecording)
+{
+    char name[kPluginNameBytes] = {};
+    EXPECT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(fourChannels[0].c_str(), name), 0);
+    EXPECT_STREQ(name, "libreelfmt_kzw.so");
+    ASSERT_EQ(Open(fourChannels), 0); // every plug-in asked in turn
+    EXPECT_EQ(player->GetChannelCount(), 4);
+    EXPECT_EQ(player->GetDuration(), kSeconds * 1000);
+}
+
+TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
+{
+    ASSERT_EQ(Open(fourChannels, "libreelfmt_kzw.so"), 0);
+    const uint64_t start = player->GetEarliestStart();
+
+    player->PlayFirstFrame();
+    for (int c = 0; c < 4; ++c) {
+        auto first = Pictures(c);
+        ASSERT_EQ(first.size(), 1u) << c;
+        EXPECT_EQ(first[0].time, start);
+    }
+    ExpectPicturesMatchTheirTimes();
+
+    std::atomic<int> ends{0};
+    player->SetEndCallBack(&ends, CountEnd);
+    Forget();
+    player->Play();
+    ASSERT_TRUE(WaitFor([&] { return Pictures(3).size() >= 10; }));
+    player->Pause(1);
+    ExpectPicturesMatchTheirTimes();
+
+    // Seek while paused: the key frame at the target shows at once; status
+    // records that follow are later than the target.
+    Forget();
+    player->SetPlayTime(5000);
+    for (int c = 0; c < 4; ++c) {
+        auto pics = Pictures(c);
+        ASSERT_EQ(pics.size(), 1u);
+        EXPECT_EQ(pics[0].time, start + 5000000);
+    }
+    player->Pause(0);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        return statusTimes.size() >= 3;
+    }));
+    player->Pause(1);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        for (size_t i = 0; i < statusTimes.size(); ++i) {
+            EXPECT_GT(statusTimes[i], start + 5000000);
+            if (i > 0)
+                EXPECT_GT(statusTimes[i], statusTimes[i - 1]);
+        }
+    }
+    ExpectPicturesMatchTheirTimes();
+
+    // Frame by frame forward on channel 0, then back to key frames.
+    std::this_thread::sleep_for(100ms);
+    uint64_t last = Pictures(0).back().time;
+    for (int step = 0; step < 4; ++step) {
+        const size_t before = Pictures(0).size();
+        EXPECT_EQ(player->PlayOneFrame(0, 2), 1);
+        ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() > before; }));
+        const uint64_t now = Pictures(0).back().time;
+        EXPECT_EQ(now, last + 40000);
+        last = now;
+    }
+    Forget();
+    EXPECT_EQ(player->PlayOneFrame(0, 1), 1);
+    ASSERT_FALSE(Pictures(0).empty());
+    const uint64_t back = Pictures(0).back().time;
+    EXPECT_LT(back, last);
+    EXPECT_EQ((back - start) % 1000000, 0u); // key frames every second
+    ExpectPicturesMatchTheirTimes();
+
+    // Every rate for a moment: pictures keep matching their times, fast
+    // rates show key frames only.
+    player->Pause(0);
+    for (int rate = -6; rate <= 6; ++rate) {
+        SCOPED_TRACE(rate);
+        player->SetPlayTime(3000);
+        player->SetPlayRate(rate);
+        Forget();
+        std::this_thread::sleep_for(120ms);
+        for (const Shown &s : Pictures()) {
+            EXPECT_TRUE(s.readable);
+            EXPECT_EQ(uint64_t(s.drawn), s.time);
+            if (rate > 0)
+                EXPECT_EQ((s.time - start) % 1000000, 0u);
+        }
+    }
+    player->SetPlayRate(0);
+
+    // The end: one callback, and the clock stands.
+    player->SetPlayTime(kSeconds * 1000 - 1500);
+    ASSERT_TRUE(WaitFor([&] { return ends.load() == 1; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(ends.load(), 1);
+    player->Stop();
+    player->CloseAll();
+}
+
+TEST_F(RecordingFixture, CapturesShowTheShownPicture)
+{
+    ASSERT_EQ(Open(fourChannels), 0);
+    player->SetPlayTime(2000);
+    player->PlayOneFrame(1, 2);
+    player->GetChannel(1)->StepLocked();
+    const Shown shownLast = Pictures(1).back();
+    const fs::path bmp = root / "shot.bmp", jpg = root / "shot.jpg";
+    player->GetChannel(1)->CaptureBMP(bmp.c_str());
+    EXPECT_EQ(player->GetChannel(1)->CaptureJPEG(jpg.c_str()), 1);
+    EXPECT_EQ(testmedia::ProbeSize(bmp), "352,288");
+    EXPECT_EQ(testmedia::ProbeSize(jpg), "352,288");
+
+    // Luma from the green channel of each picture, then its block rows.
+    auto check = [&](const std::vector<uint8_t> &bgr, int stride, bool bottomUp) {
+        std::vector<uint8_t> luma(352 * 288);
+        for (int row = 0; row < 288; ++row)
+            for (int col = 0; col < 352; ++col)
+                luma[row * 352 + col] = bgr[(bottomUp ? 287 - row : row) * stride + col * 3 + 1];
+        int64_t stamp = 0;
+        ASSERT_TRUE(recwriter::DecodeBlockRow(luma.data(), 352, 352, 288, &stamp));
+        EXPECT_EQ(uint64_t(stamp), shownLast.time);
+    };
+    std::ifstream in(bmp, std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(file.size(), 54u + 352 * 288 * 3);
+    check(std::vector<uint8_t>(file.begin() + 54, file.end()), 352 * 3, true);
+    check(testmedia::DecodeJpegBgr(jpg), 352 * 3, false);
+}
+
+TEST_F(RecordingFixture, SoundOfEveryCodec)
+{
+    struct Case {
+        const char *name;
+        recwriter::AudioKind kind;
+        int rate;
+        int voiceMode;
+    } cases[] = {
+        {"G.711 mu-law", recwriter::AudioKind::G711Mu, 8000, 0},
+        {"G.711 A-law", recwriter::AudioKind::G711A, 8000, 0},
+        {"AAC", recwriter::AudioKind::Aac, 16000, 0},
+        {"G.726 40 kbit/s", recwriter::AudioKind::Voice, 8000, recwriter::kVoiceModeG726_40},
+        {"IMA ADPCM", recwriter::AudioKind::Voice, 8000, recwriter::kVoiceModeDvi4},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recwriter::RecordingSpec spec = recwriter::MakeSpec(
+            root / ("sound" + std::to_string(index)), {2026, 3, 7, 10, index++, 0}, 4, 1);
+        spec.width = 176;
+        spec.height = 144;
+        spec.audio = c.kind;
+        spec.audioRate = c.rate;
+        spec.toneHz = 1000.0;
+        if (c.kind == recwriter::AudioKind::Voice)
+            spec.voice = recwriter::ChipVoiceEncoder(c.voiceMode);
+        ASSERT_EQ(Open(recwriter::WriteGrecRecording(spec)), 0);
+        player->SetPlayTime(0);
+        CPlayer *ch = player->GetChannel(0);
+        player->SetClockForTest(player->GetEnd());
+        for (int i = 0; i < 400 && !ch->IsAtEnd(); ++i)
+            ch->StepLocked();
+        std::vector<int16_t> pcm;
+        std::vector<uint8_t> buffer(1280);
+        // A frame that yields no sound (the AAC decoder's first) ends a pull
+        // early; the next pull goes on with the queue.
+        for (int pulls = 0; pulls < 10000 && ch->GetAudioQueueCount() > 0; ++pulls) {
+            const int n = ch->Wave().FillBuffer(buffer.data(), int(buffer.size()));
+            pcm.insert(pcm.end(), reinterpret_cast<int16_t *>(buffer.data()),
+                       reinterpret_cast<int16_t *>(buffer.data() + n));
+        }
+        // About the recording's length of sound at its own rate.
+        ASSERT_GT(pcm.size(), size_t(c.rate * 3));
+        EXPECT_LT(pcm.size(), size_t(c.rate * 4.5));
+        // The 1 kHz tone: two zero crossings per period, and clearly audible.
+        int crossings = 0, peak = 0;
+        const size_t from = pcm.size() / 4, to = from + c.rate;
+        for (size_t i = from + 1; i < to; ++i) {
+            crossings += (pcm[i - 1] < 0) != (pcm[i] < 0);
+            peak = std::max(peak, std::abs(int(pcm[i])));
+        }
+        EXPECT_NEAR(crossings, 2000, 100);
+        EXPECT_GT(peak, 2000);
+        player.reset();
+    }
+}
