@@ -93,8 +93,10 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // The stream as the player sent it. SDL plays silence of its own while a
-    // device is open but not yet started; that lead-in is cut off so that the
-    // result starts with the player's two first buffers.
+    // device is open but not yet started, and the player sends silence from
+    // the moment Stop begins until the device is closed (what was still queued
+    // is dropped). Both are cut off, so that the result starts with the
+    // player's two first buffers and ends with the last data byte played.
     Bytes Played(int bufferBytes, uint8_t silence) const
     {
         const Bytes file = PlayedFile();
@@ -104,7 +106,11 @@ protected:
         const size_t first = 2 * static_cast<size_t>(bufferBytes);
         if (lead < first || lead == file.size())
             return file;
-        return Bytes(file.begin() + static_cast<ptrdiff_t>(lead - first), file.end());
+        size_t end = file.size();
+        while (end > lead && file[end - 1] == silence)
+            --end;
+        return Bytes(file.begin() + static_cast<ptrdiff_t>(lead - first),
+                     file.begin() + static_cast<ptrdiff_t>(end));
     }
     size_t PlayedSize() const
     {
@@ -200,12 +206,14 @@ TEST_F(WavePlayerTest, ShortRefillsKeepTheOldTailFourTimesThenPlaySilence)
     player.SetFormat(&format, bufferBytes);
     player.SetWriteCallback(&source, &Source::Write);
     ASSERT_EQ(player.Play(), 1);
-    WaitFor([&] { return source.callCount >= 14 && PlayedSize() >= size_t(12 * bufferBytes); });
+    // Call k's data is played as stream buffer k + 2; 14 calls cover buffer 11.
+    WaitFor([&] { return source.callCount >= 14; });
     player.Stop();
 
     const auto callLog = source.Calls();
     const Bytes played = Played(bufferBytes, 0x00);
     ExpectPrefixOf(played, ModelStream(callLog, bufferBytes, 0x00));
+    ASSERT_GE(played.size(), size_t(12 * bufferBytes));
     // The model's rule, spelled out on the played bytes: buffer k + 2 of the
     // stream is the refill by call k.
     const auto tailOf = [&](int streamBuffer) {
@@ -237,7 +245,8 @@ TEST_F(WavePlayerTest, PausePlaysSilenceWithoutCallingBack)
     EXPECT_TRUE(player.IsPaused());
     const int callsAtPause = source.callCount;
     const size_t sizeAtPause = PlayedSize();
-    WaitFor([&] { return PlayedSize() >= sizeAtPause + size_t(6 * bufferBytes); });
+    // The file trails what was played by the writer's buffer (a few kB).
+    WaitFor([&] { return PlayedSize() >= sizeAtPause + size_t(12 * bufferBytes); });
     EXPECT_EQ(source.callCount, callsAtPause);
     EXPECT_EQ(source.violations, 0);
     source.forbidden = false;
@@ -319,8 +328,10 @@ TEST_F(WavePlayerTest, VolumeScalesWhatIsPlayed)
     EXPECT_EQ(player.Volume(), 0xFFFFu);
     player.SetVolume(50);
     EXPECT_EQ(player.Volume(), 0x7FFFu);
+    const int callsBeforeData = source.callCount;
     armed = true;
-    WaitFor([&] { return PlayedSize() >= 2 * 1280 * 6; });
+    // A call's data is played two buffers after it was written.
+    WaitFor([&] { return source.callCount >= callsBeforeData + 6; });
     player.Stop();
     EXPECT_EQ(player.Volume(), 0x7FFFu) << "the volume survives Stop";
 
