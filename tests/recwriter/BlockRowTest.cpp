@@ -12,26 +12,30 @@ namespace
 using recwriter::DecodeBlockRow;
 using recwriter::DrawBlockRow;
 
-TEST(BlockRowTest, RoundTripsStampsAtSeveralSizes)
+TEST(BlockRowTest, RoundTripsStampAndChannelAtSeveralSizes)
 {
     const int64_t stamp2026 = recwriter::ToStamp({2026, 12, 14, 8, 15, 0}) + 40000;
     struct Case {
         int width, height, stride;
         int64_t stamp;
+        int channel;
     } cases[] = {
-        {352, 288, 352, stamp2026},
-        {176, 144, 192, stamp2026 + 1},
-        {704, 576, 704, 0},
-        {1280, 720, 1344, (int64_t{1} << 56) - 1},
-        {352, 288, 384, 0x00AAAAAAAAAAAAAA},
+        {352, 288, 352, stamp2026, 0},
+        {176, 144, 192, stamp2026 + 1, 15},
+        {704, 576, 704, 0, 3},
+        {1280, 720, 1344, (int64_t{1} << recwriter::kBlockStampBits) - 1, 9},
+        {352, 288, 384, 0x000AAAAAAAAAAAAA, 10},
+        {352, 288, 352, recwriter::ToStamp({2050, 12, 31, 23, 59, 59}) + 999999, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " stamp " << c.stamp);
         std::vector<uint8_t> y(static_cast<size_t>(c.stride) * c.height, 90);
-        DrawBlockRow(y.data(), c.stride, c.width, c.height, c.stamp);
+        DrawBlockRow(y.data(), c.stride, c.width, c.height, c.stamp, c.channel);
         int64_t read = -1;
-        ASSERT_TRUE(DecodeBlockRow(y.data(), c.stride, c.width, c.height, &read));
+        int channel = -1;
+        ASSERT_TRUE(DecodeBlockRow(y.data(), c.stride, c.width, c.height, &read, &channel));
         EXPECT_EQ(read, c.stamp);
+        EXPECT_EQ(channel, c.channel);
     }
 }
 

@@ -57,9 +57,11 @@ TEST_F(PictureRoundTripTest, EveryPictureCarriesItsChunkStamp)
                 EXPECT_EQ(frame.width, c.width);
                 EXPECT_EQ(frame.height, c.height);
                 int64_t stamp = -1;
+                int channel = -1;
                 EXPECT_TRUE(DecodeBlockRow(frame.data[0], frame.linesize[0], frame.width,
-                                           frame.height, &stamp));
+                                           frame.height, &stamp, &channel));
                 EXPECT_EQ(stamp, chunk.stamp);
+                EXPECT_EQ(channel, 2);
             }));
             EXPECT_EQ(got, 1) << "chunk at " << chunk.offset;
             pictures += got;

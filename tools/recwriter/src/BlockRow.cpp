@@ -9,7 +9,7 @@ namespace
 {
 
 constexpr int kCells = 2 * kBlockColumns;
-constexpr int kDataBits = 56;
+constexpr int kDataBits = kBlockStampBits + 4; // stamp, then channel
 constexpr int kFirstDataCell = 2;
 constexpr int kFirstCheckCell = kFirstDataCell + kDataBits;
 constexpr uint8_t kWhite = 235;
@@ -23,9 +23,11 @@ uint8_t NibbleCheck(uint64_t value)
     return check;
 }
 
-std::array<bool, kCells> CellsOf(int64_t stamp)
+std::array<bool, kCells> CellsOf(int64_t stamp, int channel)
 {
-    const uint64_t value = static_cast<uint64_t>(stamp) & ((uint64_t{1} << kDataBits) - 1);
+    const uint64_t stampBits =
+        static_cast<uint64_t>(stamp) & ((uint64_t{1} << kBlockStampBits) - 1);
+    const uint64_t value = stampBits << 4 | (static_cast<uint64_t>(channel) & 0xF);
     std::array<bool, kCells> cells{};
     cells[0] = true;
     cells[1] = false;
@@ -57,12 +59,12 @@ bool GeometryOf(int width, int height, Geometry *g)
 
 } // namespace
 
-void DrawBlockRow(uint8_t *y, int stride, int width, int height, int64_t stamp)
+void DrawBlockRow(uint8_t *y, int stride, int width, int height, int64_t stamp, int channel)
 {
     Geometry g;
     if (!y || !GeometryOf(width, height, &g))
         return;
-    const auto cells = CellsOf(stamp);
+    const auto cells = CellsOf(stamp, channel);
     for (int row = 0; row < kBlockAreaHeight; ++row) {
         uint8_t *line = y + static_cast<ptrdiff_t>(g.top + row) * stride;
         const int cellRow = row / kBlockRowHeight;
@@ -77,7 +79,8 @@ void DrawBlockRow(uint8_t *y, int stride, int width, int height, int64_t stamp)
     }
 }
 
-bool DecodeBlockRow(const uint8_t *y, int stride, int width, int height, int64_t *stamp)
+bool DecodeBlockRow(const uint8_t *y, int stride, int width, int height, int64_t *stamp,
+                    int *channel)
 {
     Geometry g;
     if (!y || !stamp || !GeometryOf(width, height, &g))
@@ -120,7 +123,9 @@ bool DecodeBlockRow(const uint8_t *y, int stride, int width, int height, int64_t
         check = static_cast<uint8_t>((check << 1) | (cells[kFirstCheckCell + i] ? 1 : 0));
     if (check != NibbleCheck(value))
         return false;
-    *stamp = static_cast<int64_t>(value);
+    *stamp = static_cast<int64_t>(value >> 4);
+    if (channel)
+        *channel = static_cast<int>(value & 0xF);
     return true;
 }
 

@@ -153,7 +153,7 @@ void DrawTestPicture(const PlanarPicture &picture, int channel, int64_t stampUs)
     std::snprintf(line, sizeof line, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, ms);
     pen.Text(margin, margin + 2 * lineStep, line);
 
-    DrawBlockRow(picture.plane[0], picture.stride[0], w, h, stampUs);
+    DrawBlockRow(picture.plane[0], picture.stride[0], w, h, stampUs, channel);
 }
 
 } // namespace recwriter
