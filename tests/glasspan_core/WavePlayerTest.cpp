@@ -275,6 +275,31 @@ TEST_F(WavePlayerTest, PausePlaysSilenceWithoutCallingBack)
     EXPECT_TRUE(std::equal(data.begin(), data.end(), written.begin()));
 }
 
+// The owner may pause from inside its own callback (the refill is running on
+// that thread): the call must not wait for itself, and no call follows.
+TEST_F(WavePlayerTest, PauseFromInsideTheCallback)
+{
+    Source source;
+    CWavePlayer player;
+    std::atomic<int> calls{0};
+    source.bytesToWrite = [&](int asked) {
+        if (++calls == 3)
+            player.SetPause(1);
+        return asked;
+    };
+    const WAVEFORMATEX format = Pcm(1, 16);
+    player.SetFormat(&format, 1280);
+    player.SetWriteCallback(&source, &Source::Write);
+    ASSERT_EQ(player.Play(), 1);
+    WaitFor([&] { return player.IsPaused(); });
+    const size_t sizeAtPause = PlayedSize();
+    WaitFor([&] { return PlayedSize() >= sizeAtPause + 12 * 1280; });
+    EXPECT_EQ(source.callCount, 3);
+    player.SetPause(0);
+    WaitFor([&] { return source.callCount >= 5; });
+    player.Stop();
+}
+
 TEST(WavePlayerVolume, ApplyVolumeScalesSamples)
 {
     struct Case {

@@ -6,6 +6,20 @@
 namespace
 {
 
+// One plane of a YV12 picture inside a buffer.
+struct PlaneView {
+    uint8_t *data;
+    int pitch;
+    int width;
+    int height;
+};
+struct ConstPlaneView {
+    const uint8_t *data;
+    int pitch;
+    int width;
+    int height;
+};
+
 // The three planes of a YV12 picture at pitch P inside a buffer: Y, then V,
 // then U.
 struct Yv12Planes {

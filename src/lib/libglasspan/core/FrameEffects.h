@@ -8,20 +8,6 @@
 #include "core/FrameJob.h"
 #include "platform/wintypes.h"
 
-// One plane of a YV12 picture inside a buffer.
-struct PlaneView {
-    uint8_t *data;
-    int pitch;
-    int width;
-    int height;
-};
-struct ConstPlaneView {
-    const uint8_t *data;
-    int pitch;
-    int width;
-    int height;
-};
-
 // Runs the whole pipeline (CopyPlanes, PixelateMosaics, ApplyZoom,
 // ApplyRotation, ApplyMirror) and copies the result into job.surface in one
 // piece of FrameSurfaceBytes bytes. Returns false, touching nothing, when the
@@ -38,8 +24,10 @@ bool ProcessFrameJob(const FrameJob &job);
 // flags are set), with integer margins.
 void ComputePresentRects(const FrameJob &job, RECT *source, RECT *destination);
 
-// The stages, exposed for tests. Each writes every sample of the planes it
-// produces. Planes of the work buffers are at pitch P (Y) and P / 2 (U, V).
+// The stages, for tests and for callers that need one step. They assume a job
+// that ProcessFrameJob would accept. Each writes every sample of the planes it
+// produces; buffers hold the surface layout (Y at pitch P, then V and U at
+// pitch P / 2).
 void CopyPlanes(const FrameJob &job, uint8_t *work);
 void PixelateMosaics(const FrameJob &job, uint8_t *work);
 // rect in picture pixels, clipped to the picture by the caller.
