@@ -38,8 +38,13 @@ struct Server {
             return;
         }
         std::string fd = std::to_string(fds[1]);
-        const char *argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen",  "0",
-                              "1024x768x24", "-nolisten",  "tcp",      "-noreset", nullptr};
+        const char *argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                              "-nolisten", "tcp", "-noreset",
+#ifdef GLASSPAN_TEST_XVFB_NO_SHM
+                              // No shared-memory images, as on a remote display.
+                              "-extension", "MIT-SHM",
+#endif
+                              nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);

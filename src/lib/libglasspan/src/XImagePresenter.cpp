@@ -49,7 +49,7 @@ bool XImagePresenter::Begin(Window window)
         return false;
     if (!m_shmChecked) {
         m_shmChecked = true;
-        m_shmAvailable = XShmQueryExtension(display) && !getenv("CORVANE_NO_XSHM");
+        m_shmAvailable = XShmQueryExtension(display);
     }
     WindowInfo info;
     if (!QueryWindow(display, window, info) || info.width <= 0 || info.height <= 0 || !info.visual)
