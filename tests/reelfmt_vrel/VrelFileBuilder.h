@@ -143,7 +143,7 @@ private:
             full[42] = static_cast<uint8_t>(gps.gz);
             full[43] = 1;
         }
-        std::memcpy(ext.data(), full.data(), std::min(ext.size(), full.size()));
+        std::copy_n(full.begin(), std::min(ext.size(), full.size()), ext.begin());
     }
 
     size_t Video(char kind, int64_t stamp, const std::vector<uint8_t> &video,

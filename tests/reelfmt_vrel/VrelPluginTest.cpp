@@ -233,8 +233,8 @@ TEST_F(VrelPlugin, DescribesTheFile)
     EXPECT_EQ(info.stStart.wHour, 12);
     EXPECT_EQ(info.stStart.wMinute, 30);
     EXPECT_EQ(info.stStart.wSecond, 45);
-    EXPECT_EQ(info.llFirstStamp, keys.front());
-    EXPECT_EQ(info.llLastStamp, keys.back() + 800000);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, keys.front());
+    EXPECT_EQ(int64_t{info.llLastStamp}, keys.back() + 800000);
     EXPECT_EQ(info.nDuration, 2800);
     EXPECT_EQ(info.nFrameRate, 25);
     EXPECT_EQ(info.nFormatWord1, 0);

@@ -114,8 +114,8 @@ TEST_F(VrelWrittenRecording, FoundGroupedAndReadInOrder)
         ASSERT_EQ(Open(group.szPath[ch]), 0);
         FileInfo info{};
         m_plugin.REELFMT_FEGetFileInfo(m_handle, &info);
-        EXPECT_EQ(info.llFirstStamp, t0);
-        EXPECT_EQ(info.llLastStamp, t0 + 4000000);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, t0);
+        EXPECT_EQ(int64_t{info.llLastStamp}, t0 + 4000000);
 
         ASSERT_EQ(m_plugin.REELFMT_FESeekBegin(m_handle), 0);
         int video = 0, audio = 0, status = 0;

@@ -230,8 +230,8 @@ TEST_F(ZoskPlugin, DescribesTheFile)
     EXPECT_EQ(info.nDuration, 61250);
     EXPECT_EQ(info.nFormatWord1, 77);
     EXPECT_EQ(info.nFormatWord2, 1);
-    EXPECT_EQ(info.llFirstStamp, kBase + 500000);
-    EXPECT_EQ(info.llLastStamp, kBase + 61750000);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, kBase + 500000);
+    EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 61750000);
     EXPECT_EQ(info.nFrameRate, 30);
 
     TerminalInfo terminal{};

@@ -105,7 +105,7 @@ TEST_F(ZoskWrittenRecording, FoundGroupedAndReadInOrder)
         ASSERT_EQ(Open(group.szPath[ch]), 0);
         FileInfo info{};
         m_plugin.REELFMT_FEGetFileInfo(m_handle, &info);
-        EXPECT_EQ(info.llFirstStamp, t0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, t0);
         EXPECT_EQ(info.nFrameRate, spec.fps);
         EXPECT_EQ(info.nFormatWord2, 1) << "the file has sound";
         WAVEFORMATEX wfx{};

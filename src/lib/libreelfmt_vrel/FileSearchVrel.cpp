@@ -10,8 +10,9 @@
 
 CFileSearchVrel *CFileSearchVrel::Instance()
 {
-    static CFileSearchVrel *instance = new CFileSearchVrel; // lives until the process ends
-    return instance;
+    // Lives as long as the plug-in is loaded; it keeps no state between calls.
+    static CFileSearchVrel instance;
+    return &instance;
 }
 
 CRecFile *CFileSearchVrel::CreateReader(const char *path, int channel,

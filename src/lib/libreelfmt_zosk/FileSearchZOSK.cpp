@@ -8,8 +8,9 @@
 
 CFileSearchZOSK *CFileSearchZOSK::Instance()
 {
-    static CFileSearchZOSK *instance = new CFileSearchZOSK; // lives until the process ends
-    return instance;
+    // Lives as long as the plug-in is loaded; it keeps no state between calls.
+    static CFileSearchZOSK instance;
+    return &instance;
 }
 
 CRecFile *CFileSearchZOSK::CreateReader(const char *path, int channel,
