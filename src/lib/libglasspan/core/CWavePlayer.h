@@ -3,10 +3,16 @@
 // played one, the owner's write callback fills it again and it goes to the
 // back of the queue. The device therefore plays the two first buffers
 // (silence) and then the callback's bytes in the order they were written.
+// Silence is 0x80 for 8-bit and 0 for 16-bit samples. A refill that gets
+// fewer bytes than a buffer holds keeps the rest of the buffer as it was for
+// four such refills in a row; from the fifth on the rest is silence. While
+// paused, refills are silence.
 //
 // Threads: every operation may be called from any thread except the write
-// callback's (the SDL audio thread); SetPause and SetVolume may also be called
-// from inside the callback. The write callback runs on the audio thread.
+// callback's (the SDL audio thread); SetPause, SetVolume and SetWriteCallback
+// may also be called from inside the callback, and Stop called there only
+// stops the refills (the device is closed by a later Stop from another
+// thread). The write callback runs on the audio thread.
 //
 // Callback contract:
 //   - it is never called while paused: once SetPause(1) has returned no call

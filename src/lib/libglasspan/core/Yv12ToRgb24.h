@@ -3,7 +3,8 @@
 //
 // This is the converter behind the library's exported GLASSPAN_yv12_to_rgb24_c
 // and the software displayer's path to XPutImage. The result is the same on
-// every code path (vector or scalar); tests hold both to a plain reference.
+// every code path (vector or scalar); the tests hold each path to a plain
+// reference over every input triple.
 #pragma once
 
 #include <cstdint>
