@@ -48,9 +48,9 @@ TEST(GrecOpen, FileInfoTextsAndIoNames)
     EXPECT_EQ(info.stStart.wSecond, 30);
     EXPECT_EQ(info.stStart.wDayOfWeek, 0);
     EXPECT_EQ(info.stStart.wMilliseconds, 0);
-    EXPECT_EQ(info.llFirstStamp, kT0);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, kT0);
     // With an index the last stamp is that of the last key frame.
-    EXPECT_EQ(info.llLastStamp, kT0 + 25 * kFrameUs);
+    EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 25 * kFrameUs);
     EXPECT_EQ(info.nDuration, 25 * 40);
     EXPECT_EQ(info.nFormatWord1, 0);
     EXPECT_EQ(info.nFormatWord2, 0);
@@ -365,8 +365,8 @@ TEST(GrecRead, IndexWithMagicButNoEntriesCountsAsNone)
     ASSERT_EQ(reader.OpenResult(), 0);
     FileInfo info = {};
     Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
-    EXPECT_EQ(info.llFirstStamp, kT0);
-    EXPECT_EQ(info.llLastStamp, kT0 + 74 * kFrameUs);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, kT0);
+    EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 74 * kFrameUs);
     // Seek and steps work by scanning.
     int64_t target = kT0 + 50 * kFrameUs;
     ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(target), DWORD(target >> 32)), 0);
@@ -390,6 +390,6 @@ TEST(GrecRead, LastStampBelowFirstTakesLargestIndexStamp)
     ASSERT_EQ(reader.OpenResult(), 0);
     FileInfo info = {};
     Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
-    EXPECT_EQ(info.llLastStamp, kT0 + 25 * kFrameUs);
+    EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 25 * kFrameUs);
     EXPECT_EQ(info.nDuration, 25 * 40);
 }

@@ -89,9 +89,9 @@ TEST_F(GrecNavigation, SeekLandsOnTheNearestKeyFrame)
         FileInfo info = {};
         Kzw().REELFMT_FEGetFileInfo(H(), &info);
         // With an index the last stamp is the last key frame's.
-        EXPECT_EQ(info.llLastStamp, ic.index == GrecBuilder::Index::Valid
-                                        ? kT0 + 200 * kFrameUs
-                                        : kT0 + (kFrames - 1) * kFrameUs);
+        EXPECT_EQ(int64_t{info.llLastStamp}, ic.index == GrecBuilder::Index::Valid
+                                                 ? kT0 + 200 * kFrameUs
+                                                 : kT0 + (kFrames - 1) * kFrameUs);
         struct Target {
             const char *what;
             int64_t time;
@@ -209,7 +209,7 @@ TEST_F(GrecNavigation, SingleFrameFileSeeksWithoutDividingByZero)
         Open(ic.index, 1);
         FileInfo info = {};
         Kzw().REELFMT_FEGetFileInfo(H(), &info);
-        ASSERT_EQ(info.llFirstStamp, info.llLastStamp);
+        ASSERT_EQ(int64_t{info.llFirstStamp}, int64_t{info.llLastStamp});
         EXPECT_EQ(Seek(kT0), 0);
         EXPECT_EQ(NextVideo(), 0);
         EXPECT_EQ(Seek(kT0 + 1), 1);

@@ -200,8 +200,8 @@ TEST(GrecStatus, FieldValues)
         EXPECT_EQ(gps.nSpeedUnit, 3); // unit and speed are kept without a fix
         EXPECT_EQ(gps.wSpeed, 5120);
         EXPECT_EQ(gps.wCourse, 0);
-        EXPECT_EQ(gps.dLatitude, 0.0);
-        EXPECT_EQ(gps.dLongitude, 0.0);
+        EXPECT_EQ(double{gps.dLatitude}, 0.0);
+        EXPECT_EQ(double{gps.dLongitude}, 0.0);
     }
     {
         SCOPED_TRACE("typed GPS divides the course by 100");

@@ -140,7 +140,7 @@ TEST(GrecWrittenRecording, FoundGroupedAndReadInOrder)
         ASSERT_EQ(reader.OpenResult(), 0);
         FileInfo info = {};
         Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
-        EXPECT_EQ(info.llFirstStamp, t0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, t0);
         if (ch == 0) {
             EXPECT_EQ(group.nDuration, info.nDuration);
         }

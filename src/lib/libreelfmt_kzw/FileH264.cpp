@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 using namespace grec;
 
@@ -212,8 +213,11 @@ void CFileH264::FillFileInfo()
             st.wHour = 0;
     }
     m_fileInfo.stStart = st;
-    m_fileInfo.nDuration =
-        static_cast<int>((m_fileInfo.llLastStamp - m_fileInfo.llFirstStamp) / 1000);
+    // Stamps come from the file: take the difference wide and keep it in range.
+    __int128 durationMs =
+        (static_cast<__int128>(m_fileInfo.llLastStamp) - m_fileInfo.llFirstStamp) / 1000;
+    m_fileInfo.nDuration = static_cast<int>(std::clamp<__int128>(
+        durationMs, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     m_fileInfo.nFormatWord1 = 0;
     m_fileInfo.nFormatWord2 = 0;
     int rate = 0;
