@@ -190,3 +190,16 @@ TEST(FoundationFilePasswordEntry, TypedPasswordsThatDoNotFitAreRefused)
             ASSERT_EQ(entry.szPassword[i], '\0');
     }
 }
+
+TEST_F(FoundationPasswordTest, WithoutAKeyringThePrivateFileIsUsed)
+{
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    std::unique_ptr<IPasswordStore> store = MakePasswordStore(kKey);
+    ASSERT_TRUE(store);
+    EXPECT_STREQ(store->Name(), "file");
+    ASSERT_TRUE(store->Save(true, Entry("xyz")));
+    EXPECT_EQ(ReadWholeFile(AuthzPath()).size(), 56);
+    if (!bus.isNull())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+}

@@ -7,6 +7,7 @@
 #include "corvane/foundation/PasswordStore.h"
 #include "platform/profile.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -291,6 +292,12 @@ TEST_F(FoundationSettingTest, LanguageNamesAreTheCurrentLanguagesOwn)
                   "NAME13=German\nNAME21=Yingwen\n");
     CSetting *s = StartSettings(folders);
     EXPECT_EQ(s->GetLanguageNames(), (QStringList{"English", "Chinese", "German"}));
+    QComboBox combo;
+    combo.addItem("stale");
+    s->FillLanguageCombo(&combo);
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(1), "Chinese");
+    EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_TRUE(s->IsLanguageEnglish());
     EXPECT_EQ(s->GetLanguageFilePath(2), folders.ProgramFolder() + "language/chinese");
 }

@@ -1,7 +1,8 @@
 // The two engine switches the settings hand on at start and on change. The
-// engine library is bound by the application at start-up; until then (and in
-// tests) the calls go nowhere. Both take the value and return the engine's
-// result code, like the engine exports they stand for.
+// foundation does not link the engine: the application sets the engine's
+// exports here before CSetting::Init (seam.setDDrawParam =
+// &CLIPTURN_SetDDrawParam, seam.setVideoParam = &CLIPTURN_SetVideoParam);
+// without them (tests) the calls go nowhere.
 #pragma once
 
 using EngineParamFunc = int (*)(int value);
