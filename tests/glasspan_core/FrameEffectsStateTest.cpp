@@ -3,6 +3,7 @@
 #include "core/FrameEffects.h"
 
 #include <atomic>
+#include <climits>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -144,6 +145,26 @@ TEST(FrameEffectsState, MosaicListLifecycle)
     EXPECT_EQ(job.mosaics.size(), 1u);
     EXPECT_EQ(job.splitMode, 4);
     EXPECT_EQ(job.mosaicCellWidth, 16);
+}
+
+// Points far outside the window (a drag that left it) must not overflow the
+// origin arithmetic; the origin stays inside the picture.
+TEST(FrameEffectsState, ExtremePointsKeepTheOriginInside)
+{
+    FrameEffectsState state;
+    state.SetMirrorMode(0x01);
+    state.SetZoom(INT_MAX, INT_MIN, 3);
+    EXPECT_EQ(state.ZoomFactor(), 3);
+    state.SetOffsetStart(1, INT_MIN, INT_MAX);
+    state.SetOffsetEnd(INT_MAX, INT_MIN);
+    FrameJob job;
+    state.FillFrameJob(job);
+    const POINT during = EffectiveZoomOrigin(job);
+    EXPECT_TRUE(during.x >= 0 && during.x <= 667 && during.y >= 0 && during.y <= 667);
+    state.SetOffsetStart(0, 0, 0);
+    const POINT after = state.ZoomOrigin();
+    EXPECT_TRUE(after.x >= 0 && after.x <= 667 && after.y >= 0 && after.y <= 667);
+    EXPECT_EQ(state.SetMosaics(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 0);
 }
 
 // The UI thread changes the settings while the drawing thread copies them

@@ -204,14 +204,15 @@ int CellSize(int value)
 
 POINT EffectiveZoomOrigin(const FrameJob &job)
 {
-    const int span = ZoomSpan(job.zoomFactor);
-    int x = job.originX;
-    int y = job.originY;
+    const long long limit = 1000 - ZoomSpan(job.zoomFactor);
+    long long x = job.originX;
+    long long y = job.originY;
     if (job.panActive) {
-        x += job.panStartX - job.panCurrentX;
-        y += job.panStartY - job.panCurrentY;
+        x += static_cast<long long>(job.panStartX) - job.panCurrentX;
+        y += static_cast<long long>(job.panStartY) - job.panCurrentY;
     }
-    return {Clamp(x, 0, 1000 - span), Clamp(y, 0, 1000 - span)};
+    return {static_cast<LONG>(std::clamp(x, 0LL, limit)),
+            static_cast<LONG>(std::clamp(y, 0LL, limit))};
 }
 
 void CopyPlanes(const FrameJob &job, uint8_t *work)

@@ -13,16 +13,24 @@ bool ZoomIsOn(int factor)
            (factor >= kZoomPercentMin && factor <= kZoomPercentMax);
 }
 
-int ClampOrigin(int value, int span)
+// Points come per mille of the window; anything far outside is held to a
+// range where the mapping and origin arithmetic cannot overflow.
+int HoldNear(int value)
 {
-    return std::clamp(value, 0, 1000 - span);
+    constexpr int kFar = 1000000;
+    return std::clamp(value, -kFar, kFar);
+}
+
+int ClampOrigin(long long value, int span)
+{
+    return static_cast<int>(std::clamp<long long>(value, 0, 1000 - span));
 }
 
 } // namespace
 
 POINT FrameEffectsState::MapLocked(int x, int y) const
 {
-    POINT point = {x, y};
+    POINT point = {HoldNear(x), HoldNear(y)};
     MapViewPoint(m_originX, m_originY, m_zoomFactor, m_mirrorFlags, &point);
     return point;
 }
@@ -65,8 +73,10 @@ int FrameEffectsState::SetZoom(int x, int y, int factor)
 void FrameEffectsState::EndPanLocked()
 {
     const int span = ZoomSpan(m_zoomFactor);
-    m_originX = ClampOrigin(m_originX + m_panStart.x - m_panCurrent.x, span);
-    m_originY = ClampOrigin(m_originY + m_panStart.y - m_panCurrent.y, span);
+    m_originX =
+        ClampOrigin(static_cast<long long>(m_originX) + m_panStart.x - m_panCurrent.x, span);
+    m_originY =
+        ClampOrigin(static_cast<long long>(m_originY) + m_panStart.y - m_panCurrent.y, span);
     m_panActive = 0;
 }
 
@@ -98,7 +108,7 @@ int FrameEffectsState::SetOffsetEnd(int x, int y)
 int FrameEffectsState::SetMosaics(int left, int top, int right, int bottom)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    RECT rect = {left, top, right, bottom};
+    RECT rect = {HoldNear(left), HoldNear(top), HoldNear(right), HoldNear(bottom)};
     MapViewRect(m_originX, m_originY, m_zoomFactor, m_mirrorFlags, &rect);
     m_currentMosaic = rect;
     m_currentMosaicValid = (rect.left < rect.right && rect.top < rect.bottom) ? 1 : 0;
