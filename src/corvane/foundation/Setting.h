@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -187,10 +188,10 @@ public:
     void RebuildPasswordList();
 
     // Process-wide flags, only ever set.
-    void SetRestart() { m_bRestart = 1; }
-    BOOL NeedRestart() const { return m_bRestart; }
-    void SetHandedOff() { m_bHandedOff = 1; }
-    BOOL IsHandedOff() const { return m_bHandedOff; }
+    void SetRestart() { m_bRestart.store(1); }
+    BOOL NeedRestart() const { return m_bRestart.load(); }
+    void SetHandedOff() { m_bHandedOff.store(1); }
+    BOOL IsHandedOff() const { return m_bHandedOff.load(); }
 
     // The command-line start item.
     QString GetStartFolder() const { return m_strStartFolder; }
@@ -238,8 +239,9 @@ private:
     std::vector<FilePassword> m_passwordList; // handed to every engine open
     int m_nFilmMode = 1;
     int m_nWndNum = 2;
-    int m_bRestart = 0;
-    int m_bHandedOff = 0;
+    std::atomic<int> m_bRestart{0};
+    std::atomic<int> m_bHandedOff{0}; // set by the search thread
+
     std::set<int> m_setHiddenItems;
 
     EngineSettingsSeam m_engine;
