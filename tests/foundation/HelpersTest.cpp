@@ -328,3 +328,29 @@ TEST(FoundationFileGroupRecord, CopyEmptiesTheThumbnailAndCutsUnterminatedPaths)
     source.group.nAlarm = 0;
     EXPECT_EQ(GetAlarmTypeNames(&source), QString());
 }
+
+TEST(FoundationDrawing, RoundShapesArcsAndTextExtents)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        FillRoundRect(p, 0, 0, 40, 30, 16, 16, RGB(0, 255, 0));
+        DrawArc(p, RGB(255, 255, 255), 20, 15, 5, 0.0f, 90.0f);
+    }
+    EXPECT_EQ(image.pixel(20, 15), qRgb(0, 255, 0));     // inside
+    EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));         // cut corner
+    EXPECT_EQ(image.pixel(25, 15), qRgb(255, 255, 255)); // arc start, east of the centre
+    EXPECT_EQ(image.pixel(15, 15), qRgb(0, 255, 0));     // the arc's other side is not drawn
+
+    int height = -1;
+    EXPECT_EQ(GetTextExtentWithFont(14, QString(), &height), 0);
+    EXPECT_EQ(height, 0);
+    const int narrow = GetTextExtentWithFont(14, "ab", &height);
+    EXPECT_GT(narrow, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_GT(GetTextExtentWithFont(14, "abababab"), narrow);
+    EXPECT_EQ(CreateUiFont(14, 700).pixelSize(), 14);
+    EXPECT_EQ(CreateUiFont(14, 700).weight(), QFont::Bold);
+}
