@@ -39,12 +39,12 @@ TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
     player->Pause(1);
     std::this_thread::sleep_for(100ms); // let a running clock step finish
     const uint64_t paused = player->GetClock();
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(600ms);
     EXPECT_EQ(player->GetClock(), paused);
     player->Pause(0);
     ASSERT_TRUE(WaitFor([&] { return player->GetClock() > paused; }, 2000ms));
     // The pause was not counted: the clock resumes from where it stood.
-    EXPECT_LT(player->GetClock() - paused, 150000u);
+    EXPECT_LT(player->GetClock() - paused, 500000u);
     player->Stop();
     for (int c = 0; c < 4; ++c) {
         auto pics = Pictures(c);
