@@ -4,6 +4,7 @@
 #include "VrelFileBuilder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -722,4 +724,39 @@ TEST(VrelPluginConfig, ReadsConfigIniBesideItsOwnFile)
     EXPECT_EQ(frameBytes, 1280);
     EXPECT_EQ(wfx.nSamplesPerSec, 8000u);
     plugin.REELFMT_FECloseFile(handle);
+}
+
+// The engine reads a channel on its thread while seeks and steps come from
+// another; the reader's lock keeps each call whole.
+TEST_F(VrelPlugin, OneReaderUsedFromTwoThreads)
+{
+    const std::string path = m_temp.Path() + ChannelFileName(0, "123045");
+    const auto keys = WriteClip(path, 6);
+    ASSERT_EQ(Open(path), 0);
+    ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> badFrames{0};
+    std::thread reader([&] {
+        while (!stop) {
+            FileFrame first{}, second{};
+            if (m_plugin->REELFMT_FEReadFrame(m_handle, &first, &second) != 0) {
+                m_plugin->REELFMT_FESeekBegin(m_handle);
+                continue;
+            }
+            if (first.dwType > REELFMT_FRAME_STATUS || StampOf(first) < keys.front() ||
+                StampOf(first) > keys.back() + 800000)
+                ++badFrames;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        Seek(keys[static_cast<size_t>(i) % keys.size()] + 300000);
+        if (i % 3 == 0)
+            Next();
+        if (i % 5 == 0)
+            Prev();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(badFrames.load(), 0);
 }
