@@ -3,6 +3,7 @@
 #include "GrecBuilder.h"
 #include "KzwPlugin.h"
 
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -392,4 +393,34 @@ TEST(GrecRead, LastStampBelowFirstTakesLargestIndexStamp)
     Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
     EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 25 * kFrameUs);
     EXPECT_EQ(info.nDuration, 25 * 40);
+}
+
+TEST(GrecRead, DurationOfWildStampsStaysInRange)
+{
+    struct Case {
+        int64_t first, last;
+        int wantDuration;
+    } cases[] = {
+        {INT64_MIN + 5, INT64_MAX - 5, INT32_MAX},
+        {kT0, kT0 + 3000000000000LL, INT32_MAX}, // 34 days
+        {INT64_MAX - 5, INT64_MIN + 5, INT32_MIN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.first);
+        TempFolder dir;
+        GrecBuilder b;
+        b.index = GrecBuilder::Index::None;
+        b.AddChunk(GrecChunk::Key, c.first, VideoPayload(0, 100));
+        b.AddChunk(GrecChunk::Delta, c.last, VideoPayload(1, 100));
+        ReaderHandle reader(WriteFixture(dir, b));
+        ASSERT_EQ(reader.OpenResult(), 0);
+        FileInfo info = {};
+        Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+        EXPECT_EQ(info.nDuration, c.wantDuration);
+        // Seeks across the whole range stay well behaved.
+        for (int64_t t : {c.first, c.last}) {
+            Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(uint64_t(t)), DWORD(uint64_t(t) >> 32));
+            ReadAll(reader.Get(), 3);
+        }
+    }
 }
