@@ -149,3 +149,19 @@ TEST_F(MsgTipTest, AnswersToKeysAndButtons)
         EXPECT_EQ(box.DoModal(), c.answer);
     }
 }
+
+TEST_F(MsgTipTest, IconAndTextArePaintedOverTheBackground)
+{
+    program.WriteSolidImage("Theme/Default/msg_tip.png", 40, 40, QColor(10, 150, 60));
+    program.UseAsTheme();
+    CDlgMsgTip box(MB_OK);
+    box.SetText("WWWWWWWWWW", "");
+    box.show();
+    const QImage image = box.RenderToImage();
+    EXPECT_COLOR(image, 50, 70, QColor(10, 150, 60)); // icon at (50, 70), own size
+    EXPECT_COLOR(image, 89, 109, QColor(10, 150, 60));
+    EXPECT_COLOR(image, 90, 110, QColor(255, 255, 255));
+    const QColor ink = DarkestPixel(image, QRect(100, 75, 180, 174 - 60 - 75));
+    EXPECT_NEAR(ink.red(), 0x3C, 25);
+    EXPECT_EQ(ink.red(), ink.green());
+}
