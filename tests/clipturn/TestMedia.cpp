@@ -21,7 +21,8 @@ constexpr int kBits = 16;
 constexpr int kRowHeight = 16;
 } // namespace
 
-std::vector<EncodedFrame> EncodeH264(int width, int height, int frames, int gop, int firstNumber)
+std::vector<EncodedFrame> EncodeH264(int width, int height, int frames, int gop, int firstNumber,
+                                     bool fullRange)
 {
     std::vector<EncodedFrame> out;
     const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
@@ -30,7 +31,8 @@ std::vector<EncodedFrame> EncodeH264(int width, int height, int frames, int gop,
     AVCodecContext *ctx = avcodec_alloc_context3(codec);
     ctx->width = width;
     ctx->height = height;
-    ctx->pix_fmt = AV_PIX_FMT_YUV420P;
+    ctx->pix_fmt = fullRange ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    ctx->color_range = fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     ctx->time_base = {1, 25};
     ctx->gop_size = gop;
     ctx->max_b_frames = 0;
@@ -45,7 +47,7 @@ std::vector<EncodedFrame> EncodeH264(int width, int height, int frames, int gop,
     AVFrame *frame = av_frame_alloc();
     frame->width = width;
     frame->height = height;
-    frame->format = AV_PIX_FMT_YUV420P;
+    frame->format = ctx->pix_fmt;
     av_frame_get_buffer(frame, 0);
     AVPacket *packet = av_packet_alloc();
     auto drain = [&]() {

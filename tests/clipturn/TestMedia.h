@@ -18,8 +18,9 @@ struct EncodedFrame {
 // frames pictures of width x height; picture i carries the number i in its
 // top block row. A key frame every gop pictures. Empty when no H.264 encoder
 // is available.
+// fullRange marks the stream as full-range (JPEG) YUV.
 std::vector<EncodedFrame> EncodeH264(int width, int height, int frames, int gop,
-                                     int firstNumber = 0);
+                                     int firstNumber = 0, bool fullRange = false);
 
 // Reads the number back from a luma plane (-1 when the row is unreadable).
 int DecodeNumber(const uint8_t *y, int stride, int width);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <turbojpeg.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,23 +38,6 @@ int OnPicture(int channel, const uint8_t *y, int yStride, const uint8_t *, const
     log->time = (uint64_t(hi) << 32) | lo;
     log->number = testmedia::DecodeNumber(y, yStride, width);
     return 0;
-}
-
-std::string Probe(const fs::path &file)
-{
-    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries "
-                            "stream=width,height -of csv=p=0 '" +
-                            file.string() + "' 2>/dev/null";
-    FILE *pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return "";
-    char line[128] = {};
-    fgets(line, sizeof(line), pipe);
-    pclose(pipe);
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-        s.pop_back();
-    return s;
 }
 
 std::vector<uint8_t> ReadFile(const fs::path &file)
@@ -174,8 +156,8 @@ TEST_F(VideoFixture, CapturesShowTheDecodedPicture)
         local.CaptureBMP(bmp.c_str());
         EXPECT_EQ(local.CaptureJPEG(jpg.c_str()), 1);
         const std::string size = std::to_string(c.width) + "," + std::to_string(c.height);
-        EXPECT_EQ(Probe(bmp), size);
-        EXPECT_EQ(Probe(jpg), size);
+        EXPECT_EQ(testmedia::ProbeSize(bmp), size);
+        EXPECT_EQ(testmedia::ProbeSize(jpg), size);
 
         // BMP: rows padded to 4 bytes, bottom row first.
         const size_t stride = (size_t(c.width) * 3 + 3) & ~size_t(3);
@@ -186,13 +168,20 @@ TEST_F(VideoFixture, CapturesShowTheDecodedPicture)
             std::copy_n(&file[54 + (c.height - 1 - row) * stride], stride, &topDown[row * stride]);
         EXPECT_EQ(testmedia::DecodeNumberBgr(topDown.data(), int(stride), c.width), 505);
 
-        auto jpeg = ReadFile(jpg);
-        tjhandle tj = tjInitDecompress();
-        std::vector<uint8_t> pixels(size_t(c.width) * c.height * 3);
-        ASSERT_EQ(tjDecompress2(tj, jpeg.data(), jpeg.size(), pixels.data(), c.width, c.width * 3,
-                                c.height, TJPF_BGR, 0),
-                  0);
-        tjDestroy(tj);
+        auto pixels = testmedia::DecodeJpegBgr(jpg);
+        ASSERT_EQ(pixels.size(), size_t(c.width) * c.height * 3);
         EXPECT_EQ(testmedia::DecodeNumberBgr(pixels.data(), c.width * 3, c.width), 505);
     }
+}
+
+TEST_F(VideoFixture, FullRangeStreamsAreShownToo)
+{
+    auto full = testmedia::EncodeH264(128, 64, 3, 25, 77, true);
+    ASSERT_FALSE(full.empty());
+    PictureLog log;
+    dec.SetPictureCallback(OnPicture, &log);
+    for (const auto &f : full)
+        EXPECT_EQ(DecodeFrame(f), 1);
+    EXPECT_EQ(log.calls, 3);
+    EXPECT_EQ(log.number, 79);
 }

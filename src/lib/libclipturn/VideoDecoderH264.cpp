@@ -70,7 +70,8 @@ int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLo
     if (avcodec_receive_frame(m_pContext, m_pFrame) < 0)
         return 0;
     int result = 0;
-    if (draw && m_pFrame->data[0] != nullptr && m_pFrame->format == AV_PIX_FMT_YUV420P) {
+    if (draw && m_pFrame->data[0] != nullptr &&
+        (m_pFrame->format == AV_PIX_FMT_YUV420P || m_pFrame->format == AV_PIX_FMT_YUVJ420P)) {
         const uint64_t time = (static_cast<uint64_t>(timeHigh) << 32) | timeLow;
         OnPicture(type == 0, m_pContext->width, m_pContext->height, m_pFrame->data[0],
                   m_pFrame->linesize[0], m_pFrame->data[1], m_pFrame->data[2],
