@@ -1,7 +1,7 @@
-// 256-bit form of the vector converter: each 128-bit lane does what the SSSE3
-// path does for 16 pixels (lane 0 pixels 0..15, lane 1 pixels 16..31), so the
-// in-lane unpacks, packs and byte shuffles keep their meaning; the lanes are
-// put in memory order at the end. Same exact integer sums as the tables.
+// 256-bit form of the vector converter (see the SSSE3 file for the sums):
+// each 128-bit lane does what the SSSE3 path does for 16 pixels (lane 0
+// pixels 0..15, lane 1 pixels 16..31), so the in-lane unpacks, packs and byte
+// shuffles keep their meaning; the lanes are put in memory order at the end.
 #if defined(__x86_64__) || defined(__i386__)
 
 #include "core/Yv12ToRgb24Rows.h"
@@ -17,7 +17,6 @@ constexpr int kUGreen = 3203;
 constexpr int kVGreen = 6660;
 constexpr int kVRed = 13074;
 
-// (low, high) 16-bit coefficient pairs for pmaddwd.
 constexpr int Pair(int low, int high)
 {
     return static_cast<int>((static_cast<unsigned>(high) << 16) |
@@ -44,30 +43,56 @@ __attribute__((target("avx2"))) Masks256 MakeMasks()
     return masks;
 }
 
+struct Chroma32 {
+    __m256i uDup[2];
+    __m256i greenAdd[4];
+    __m256i redAdd[4];
+};
+
+// 16 chroma pairs: lane 0 gets 0..7, lane 1 gets 8..15.
+__attribute__((target("avx2"))) inline Chroma32 LoadChroma(const uint8_t *u, const uint8_t *v)
+{
+    const __m256i c128 = _mm256_set1_epi16(128);
+    const __m256i u16 = _mm256_sub_epi16(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(u))), c128);
+    const __m256i v16 = _mm256_sub_epi16(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(v))), c128);
+    const __m256i uv[2] = {_mm256_unpacklo_epi16(u16, v16), _mm256_unpackhi_epi16(u16, v16)};
+    const __m256i coefGreen = _mm256_set1_epi32(Pair(-(kUBlue + kUGreen), -kVGreen));
+    const __m256i coefRed = _mm256_set1_epi32(Pair(-kUBlue, kVRed));
+    Chroma32 c;
+    c.uDup[0] = _mm256_unpacklo_epi16(u16, u16);
+    c.uDup[1] = _mm256_unpackhi_epi16(u16, u16);
+    for (int h = 0; h < 2; ++h) {
+        const __m256i green = _mm256_madd_epi16(uv[h], coefGreen);
+        const __m256i red = _mm256_madd_epi16(uv[h], coefRed);
+        c.greenAdd[2 * h] = _mm256_unpacklo_epi32(green, green);
+        c.greenAdd[2 * h + 1] = _mm256_unpackhi_epi32(green, green);
+        c.redAdd[2 * h] = _mm256_unpacklo_epi32(red, red);
+        c.redAdd[2 * h + 1] = _mm256_unpackhi_epi32(red, red);
+    }
+    return c;
+}
+
 __attribute__((target("avx2"))) inline void Row32(uint8_t *dst, const uint8_t *yRow,
-                                                  const __m256i uDup[2], const __m256i vDup[2],
-                                                  const __m256i greenV[4], const Masks256 &masks)
+                                                  const Chroma32 &c, const Masks256 &masks)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i sixteen = _mm256_set1_epi16(16);
     const __m256i coefBlue = _mm256_set1_epi32(Pair(kLuma, kUBlue));
-    const __m256i coefGreen = _mm256_set1_epi32(Pair(kLuma, -kUGreen));
-    const __m256i coefRed = _mm256_set1_epi32(Pair(kLuma, kVRed));
     const __m256i y8 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(yRow));
     const __m256i y16[2] = {_mm256_sub_epi16(_mm256_unpacklo_epi8(y8, zero), sixteen),
                             _mm256_sub_epi16(_mm256_unpackhi_epi8(y8, zero), sixteen)};
     __m256i b[4], g[4], r[4];
     for (int half = 0; half < 2; ++half) {
-        const __m256i yu[2] = {_mm256_unpacklo_epi16(y16[half], uDup[half]),
-                               _mm256_unpackhi_epi16(y16[half], uDup[half])};
-        const __m256i yv[2] = {_mm256_unpacklo_epi16(y16[half], vDup[half]),
-                               _mm256_unpackhi_epi16(y16[half], vDup[half])};
+        const __m256i yu[2] = {_mm256_unpacklo_epi16(y16[half], c.uDup[half]),
+                               _mm256_unpackhi_epi16(y16[half], c.uDup[half])};
         for (int q = 0; q < 2; ++q) {
             const int i = 2 * half + q;
-            b[i] = _mm256_srai_epi32(_mm256_madd_epi16(yu[q], coefBlue), 13);
-            g[i] = _mm256_srai_epi32(
-                _mm256_add_epi32(_mm256_madd_epi16(yu[q], coefGreen), greenV[i]), 13);
-            r[i] = _mm256_srai_epi32(_mm256_madd_epi16(yv[q], coefRed), 13);
+            const __m256i blue = _mm256_madd_epi16(yu[q], coefBlue);
+            b[i] = _mm256_srai_epi32(blue, 13);
+            g[i] = _mm256_srai_epi32(_mm256_add_epi32(blue, c.greenAdd[i]), 13);
+            r[i] = _mm256_srai_epi32(_mm256_add_epi32(blue, c.redAdd[i]), 13);
         }
     }
     const __m256i blue =
@@ -97,28 +122,12 @@ __attribute__((target("avx2"))) void ConvertRowPairAvx2(const RowPairJob &job,
                                                         const YuvTables13 &tables)
 {
     static const Masks256 masks = MakeMasks();
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i c128 = _mm256_set1_epi16(128);
-    const __m256i coefGreenV = _mm256_set1_epi32(Pair(-kVGreen, 0));
     const int groups = job.pairs / 16; // 32 pixels each
     for (int gi = 0; gi < groups; ++gi) {
         const int c = gi * 16;
-        // 16 chroma samples: lane 0 gets 0..7, lane 1 gets 8..15.
-        const __m256i u16 = _mm256_sub_epi16(
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(job.u + c))),
-            c128);
-        const __m256i v16 = _mm256_sub_epi16(
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(job.v + c))),
-            c128);
-        const __m256i uDup[2] = {_mm256_unpacklo_epi16(u16, u16), _mm256_unpackhi_epi16(u16, u16)};
-        const __m256i vDup[2] = {_mm256_unpacklo_epi16(v16, v16), _mm256_unpackhi_epi16(v16, v16)};
-        const __m256i gvLo = _mm256_madd_epi16(_mm256_unpacklo_epi16(v16, zero), coefGreenV);
-        const __m256i gvHi = _mm256_madd_epi16(_mm256_unpackhi_epi16(v16, zero), coefGreenV);
-        const __m256i greenV[4] = {
-            _mm256_unpacklo_epi32(gvLo, gvLo), _mm256_unpackhi_epi32(gvLo, gvLo),
-            _mm256_unpacklo_epi32(gvHi, gvHi), _mm256_unpackhi_epi32(gvHi, gvHi)};
-        Row32(job.dst0 + c * 6, job.y0 + c * 2, uDup, vDup, greenV, masks);
-        Row32(job.dst1 + c * 6, job.y1 + c * 2, uDup, vDup, greenV, masks);
+        const Chroma32 chroma = LoadChroma(job.u + c, job.v + c);
+        Row32(job.dst0 + c * 6, job.y0 + c * 2, chroma, masks);
+        Row32(job.dst1 + c * 6, job.y1 + c * 2, chroma, masks);
     }
     // The rest: 16-pixel groups, then single pixel pairs.
     RowPairJob rest = job;
