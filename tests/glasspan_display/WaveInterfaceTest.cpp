@@ -21,7 +21,7 @@ int32_t WriteTone(void *buffer, int32_t bytes, void *user)
 {
     g_pulls++;
     memset(buffer, 0x20, static_cast<size_t>(bytes));
-    *static_cast<int *>(user) = bytes;
+    static_cast<std::atomic<int> *>(user)->store(bytes);
     return bytes;
 }
 
@@ -53,13 +53,13 @@ TEST(WaveInterfaceTest, PullsWhilePlayingOnly)
     format.wBitsPerSample = 16;
     format.nBlockAlign = 2;
     format.nAvgBytesPerSec = 16000;
-    int lastAsked = 0;
+    std::atomic<int> lastAsked{0};
     EXPECT_EQ(GLASSPAN_WVSetWaveFormat(player, &format, 640), 0);
     EXPECT_EQ(GLASSPAN_WVSetWriteWaveCB(player, &lastAsked, WriteTone), 0);
     EXPECT_EQ(GLASSPAN_WVSetVolume(player, 50), 0);
     EXPECT_EQ(GLASSPAN_WVPlayWave(player), 0);
     ASSERT_TRUE(WaitForPulls(3)) << "the device never asked for sound";
-    EXPECT_EQ(lastAsked, 640);
+    EXPECT_EQ(lastAsked.load(), 640);
 
     EXPECT_EQ(GLASSPAN_WVPauseWave(player, 1), 0);
     const int whilePaused = g_pulls.load();
