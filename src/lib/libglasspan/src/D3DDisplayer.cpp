@@ -95,6 +95,8 @@ void D3DDisplayer::FreeLocked()
     if (m_egl.IsCreated() && m_egl.Bind(nullptr)) {
         m_renderer.Release();
         m_egl.Unbind();
+    } else {
+        m_renderer.Forget(); // the context goes, and its objects with it
     }
     m_egl.Destroy();
     m_font.reset();

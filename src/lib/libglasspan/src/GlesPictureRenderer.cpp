@@ -158,6 +158,14 @@ void GlesPictureRenderer::Release()
     m_width = m_height = 0;
 }
 
+void GlesPictureRenderer::Forget()
+{
+    for (GLuint &texture : m_textures)
+        texture = 0;
+    m_pictureProgram = m_overlayProgram = 0;
+    m_width = m_height = 0;
+}
+
 bool GlesPictureRenderer::UploadPicture(const uint8_t *yv12)
 {
     if (!m_textures[0] || !yv12)

@@ -23,6 +23,8 @@ public:
     // Compiles the programs and makes textures for a picture size.
     bool Create(int width, int height);
     void Release();
+    // Drops the object names without GL calls, for a context that is gone.
+    void Forget();
 
     // Uploads a YV12 picture at pitch == width: Y rows, then V, then U.
     bool UploadPicture(const uint8_t *yv12);
