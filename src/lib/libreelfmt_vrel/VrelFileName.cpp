@@ -1,21 +1,13 @@
 #include "libreelfmt_vrel/VrelFileName.h"
 
+#include "lib/libreelfmt/FolderListing.h"
+
 #include <cstdio>
 #include <cstring>
 
-const char *VrelFileNamePart(const char *path)
-{
-    if (!path)
-        return nullptr;
-    const char *slash = std::strrchr(path, '/');
-    if (!slash)
-        slash = std::strrchr(path, '\\');
-    return slash ? slash + 1 : nullptr;
-}
-
 const char *VrelMatchFileName(const char *path)
 {
-    const char *name = VrelFileNamePart(path);
+    const char *name = FileNamePart(path);
     if (!name || std::strlen(name) != vrel::kNameLength)
         return nullptr;
     if (name[3] != '-' || name[6] != '-' || name[13] != '-' || name[20] != '-')

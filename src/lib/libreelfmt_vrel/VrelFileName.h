@@ -11,10 +11,6 @@ namespace vrel
 constexpr int kNameLength = 32;
 }
 
-// The file-name part of a path (after the last "/", else the last "\");
-// nullptr when the path has neither separator.
-const char *VrelFileNamePart(const char *path);
-
 // The name part when it follows the naming rule, else nullptr.
 const char *VrelMatchFileName(const char *path);
 

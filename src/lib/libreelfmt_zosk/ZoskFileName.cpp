@@ -1,5 +1,7 @@
 #include "libreelfmt_zosk/ZoskFileName.h"
 
+#include "lib/libreelfmt/FolderListing.h"
+
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -10,19 +12,9 @@ namespace
 constexpr size_t kMinNameLength = 21;
 } // namespace
 
-const char *ZoskFileNamePart(const char *path)
-{
-    if (!path)
-        return nullptr;
-    const char *slash = std::strrchr(path, '/');
-    if (!slash)
-        slash = std::strrchr(path, '\\');
-    return slash ? slash + 1 : nullptr;
-}
-
 const char *ZoskMatchFileName(const char *path)
 {
-    const char *name = ZoskFileNamePart(path);
+    const char *name = FileNamePart(path);
     if (!name)
         return nullptr;
     const size_t length = std::strlen(name);

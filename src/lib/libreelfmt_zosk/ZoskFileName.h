@@ -5,10 +5,6 @@
 
 #include "platform/wintypes.h"
 
-// The file-name part of a path (after the last "/", else the last "\");
-// nullptr when the path has neither separator.
-const char *ZoskFileNamePart(const char *path);
-
 // The name part when it follows the naming rule, else nullptr.
 const char *ZoskMatchFileName(const char *path);
 
