@@ -47,10 +47,12 @@ TEST(GeneratedThemeTest, PicturesDecodeAtTheirSizes)
         QImageReader reader(bin + c.path);
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
-        if (c.width)
+        if (c.width) {
             EXPECT_EQ(image.width(), c.width);
-        if (c.height)
+        }
+        if (c.height) {
             EXPECT_EQ(image.height(), c.height);
+        }
     }
 
     QMovie busy(bin + "Theme/loading.gif");
