@@ -162,3 +162,24 @@ TEST(ButtonSTEXTest, BlackPixelsOfABitmapAreTransparent)
     EXPECT_COLOR(image, 10, 5, QColor(250, 250, 0));
     EXPECT_COLOR(image, 3, 3, button.palette().color(QPalette::Button));
 }
+
+TEST_F(KvxButtonTest, HoverPassesFromOneButtonToTheNext)
+{
+    QWidget parent;
+    parent.resize(300, 100);
+    CKvxButton first(&parent), second(&parent);
+    first.SetImages();
+    second.SetImages();
+    first.move(10, 10);
+    second.move(150, 10);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    QTest::mouseMove(&first, QPoint(20, 10));
+    EXPECT_TRUE(first.IsHovering());
+    EXPECT_FALSE(second.IsHovering());
+    QTest::mouseMove(&second, QPoint(20, 10));
+    EXPECT_FALSE(first.IsHovering());
+    EXPECT_TRUE(second.IsHovering());
+    EXPECT_COLOR(second.grab().toImage(), 2, 2, kHover);
+    EXPECT_COLOR(first.grab().toImage(), 2, 2, kNormal);
+}
