@@ -60,6 +60,21 @@ TEST_F(SoftwareDisplayerTest, PlayRectangleCutsTheSource)
     }
 }
 
+// A rectangle stored for a larger picture must not be read past a smaller one.
+TEST_F(SoftwareDisplayerTest, PlayRectangleOfAnEarlierLargerPicture)
+{
+    TestWindow window(320, 240);
+    GLASSPAN_DWSetHwnd(m_handle, window.id());
+    GLASSPAN_DWInitDraw(m_handle, 704, 576, 0);
+    const RECT large = {0, 0, 600, 400};
+    EXPECT_EQ(GLASSPAN_DWSetPlayRect(m_handle, &large), 0);
+    GLASSPAN_DWInitDraw(m_handle, 320, 240, 0);
+    const TestPicture picture = TestPicture::Quadrants(320, 240, kRed, kGreen, kBlue, kGrey);
+    ASSERT_EQ(Draw(m_handle, picture), 0);
+    ASSERT_TRUE(window.Capture());
+    EXPECT_TRUE(Near(window.At(315, 235), ExpectedRgb(kGrey)));
+}
+
 struct CallbackRecord {
     int calls = 0;
     int index = -1;

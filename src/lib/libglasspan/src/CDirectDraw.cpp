@@ -213,7 +213,8 @@ void CDirectDraw::Present(HWND window)
     bool playRect = false;
     {
         CAutoLock lock(&m_playRectLock);
-        if (m_playRectEnabled) {
+        // A rectangle taken for an earlier, larger picture is not used.
+        if (m_playRectEnabled && m_playRect.right < width && m_playRect.bottom < height) {
             source = m_playRect;
             playRect = true;
         }
