@@ -145,6 +145,15 @@ TEST_F(InterfaceTest, DisplayChoice)
     unsetenv("CORVANE_SOFTWARE_VIDEO");
     EXPECT_EQ(GLASSPAN_Initialize(), 0);
     EXPECT_EQ(GLASSPAN_IsSupport(), 1);
+
+    // No X server to initialise EGL on.
+    const std::string display = getenv("DISPLAY");
+    setenv("DISPLAY", ":65000", 1);
+    EXPECT_EQ(GLASSPAN_Initialize(), 0);
+    EXPECT_EQ(GLASSPAN_IsSupport(), 0);
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(GLASSPAN_Initialize(), 0);
+    EXPECT_EQ(GLASSPAN_IsSupport(), 1);
 }
 
 } // namespace
