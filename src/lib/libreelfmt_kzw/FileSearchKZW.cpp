@@ -45,8 +45,8 @@ bool ReadSixDigits(const char *p, int *a, int *b, int *c)
 
 CFileSearchKZW *CFileSearchKZW::Instance()
 {
-    static CFileSearchKZW *instance = new CFileSearchKZW;
-    return instance;
+    static CFileSearchKZW instance;
+    return &instance;
 }
 
 CRecFile *CFileSearchKZW::CreateReader(const char *path, int channel, const FilePassword *passwords,
