@@ -47,7 +47,11 @@ protected:
         spec.statusIntervalMs = 200;
         fourChannels = recwriter::WriteGrecRecording(spec);
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite()
+    {
+        CReelfmtMgr::DeleteInstance(); // each plug-in's uninitialise, then unload
+        fs::remove_all(root);
+    }
     void SetUp() override
     {
         UseTestOutput();

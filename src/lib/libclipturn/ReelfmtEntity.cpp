@@ -29,8 +29,10 @@ int CReelfmtEntity::Load(const char *path)
     strncpy(m_szPath, path, sizeof(m_szPath) - 1);
     errno = 0;
     // The plug-ins carry their own run path, so their dependencies are found
-    // beside them first.
-    m_hModule = dlopen(m_szPath, RTLD_NOW | RTLD_LOCAL);
+    // beside them first. An unloaded plug-in stays mapped until the process
+    // ends: what it keeps for its lifetime (its search object) and any code
+    // address still held elsewhere stay valid.
+    m_hModule = dlopen(m_szPath, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (m_hModule == nullptr) {
         const char *reason = dlerror();
         CLogWriter::Instance()->WriteFormat(2, "%s Load Fail lError:%d", m_szPath, errno);
