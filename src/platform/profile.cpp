@@ -296,7 +296,9 @@ BOOL WritePrivateProfileStringA(const char *section, const char *key, const char
             --at;
         ini.lines.insert(ini.lines.begin() + long(at), line);
     } else {
-        ini.lines.push_back("[" + std::string(section) + "]");
+        std::string header = "[";
+        header.append(section).append("]");
+        ini.lines.push_back(header);
         ini.lines.push_back(line);
     }
     return SaveIni(fileName, ini) ? TRUE : FALSE;
