@@ -2,7 +2,7 @@
 // picture goes through the CPU frame effects (mosaics, zoom with pan,
 // rotation, mirror) into a YV12 picture; the GPU converts it, stretches it
 // onto the window (letterboxed with keep-aspect) and lays the OSD text over
-// it. The type keeps the name of the handle mode it serves.
+// it. The class keeps the name the interface gives mode-0 displayers.
 //
 // Threads: Init, Free and DrawYUV420 come from channel threads, seeks on the
 // caller's thread and redraws; they are serialised by the draw lock, and the

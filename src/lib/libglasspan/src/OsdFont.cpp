@@ -101,7 +101,7 @@ std::unique_ptr<OsdFont> OsdFont::Create(const char *face, int cellHeight, int a
     if (!FT_IS_SCALABLE(ft))
         return nullptr;
 
-    // The cell height covers ascender and descender, as a Windows font height does.
+    // The height asked for is the cell height (ascender plus descender), not the em size.
     if (cellHeight <= 0)
         cellHeight = kDefaultCellHeight;
     const int units = ft->units_per_EM > 0 ? ft->units_per_EM : 2048;
