@@ -22,7 +22,9 @@
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -184,12 +186,34 @@ int main(int argc, char **argv)
     CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
     // Recordings long enough for the fastest run (rate 2 plays three times as fast).
     const int length = seconds * 3 + 5;
-    std::vector<recwriter::PathList> sets;
+    // The recordings are written by a child process, so that the peak memory
+    // below is the playback's alone.
+    std::vector<recwriter::RecordingSpec> specs;
     for (int channels : {4, 9}) {
         recwriter::RecordingSpec spec = recwriter::MakeSpec(
             work / ("ch" + std::to_string(channels)), {2026, 3, 7, 9, 0, 0}, length, channels);
         spec.audio = recwriter::AudioKind::G711Mu;
-        sets.push_back(recwriter::WriteGrecRecording(spec));
+        specs.push_back(spec);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const auto &spec : specs)
+            recwriter::WriteGrecRecording(spec);
+        _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "writing the recordings failed\n");
+        return 1;
+    }
+    std::vector<recwriter::PathList> sets;
+    for (const auto &spec : specs) {
+        recwriter::PathList files;
+        for (int c = 0; c < spec.channelCount; ++c)
+            files.push_back(
+                recwriter::ChannelFilePath(recwriter::Format::Grec, spec.root, spec, c));
+        sets.push_back(files);
     }
     printf("352x288, 25 fps, key frame every 25; %d s per run, null output\n", seconds);
     for (const auto &files : sets)
@@ -198,7 +222,7 @@ int main(int argc, char **argv)
     CompareWithFfmpeg(sets[0][0], work);
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    printf("peak resident memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    printf("peak resident memory of the playback process: %.1f MB\n", usage.ru_maxrss / 1024.0);
     fs::remove_all(work);
     return 0;
 }
