@@ -6,6 +6,7 @@
 #include "recwriter/RecWriter.h"
 #include "riff_walk.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -308,4 +309,55 @@ TEST_F(ConversionTest, SeparatesStatusAndAudioOnce)
     CGPSDataSeparation missing;
     EXPECT_NE(missing.Open(plugin, (root / "none.grec").c_str(), 0, nullptr), 0);
     EXPECT_EQ(missing.Start(), 1);
+}
+
+TEST_F(ConversionTest, TileCopyStaysInsideItsTile)
+{
+    // A stream may change its picture size after the tiles were laid out:
+    // a 352 x 288 picture copied into a 176 x 144 tile fills the tile only.
+    CSrcFile source;
+    ASSERT_EQ(source.Open(plugin, paths25[0].c_str(), 0, 1, nullptr, 0), 0);
+    int w = 0, h = 0;
+    source.GetPictureSize(&w, &h);
+    ASSERT_EQ(w, 352);
+    ASSERT_EQ(h, 288);
+    const int canvasW = 400, canvasH = 300, tileW = 176, tileH = 144;
+    constexpr uint8_t kUntouched = 0x5A;
+    std::vector<uint8_t> y(size_t(canvasW) * canvasH, kUntouched);
+    std::vector<uint8_t> u(size_t(canvasW / 2) * (canvasH / 2), kUntouched), v = u;
+    source.CopyTile(y.data(), canvasW, u.data(), v.data(), canvasW / 2, tileW, tileH);
+    for (int row = 0; row < canvasH; ++row)
+        for (int column = tileW; column < canvasW; ++column)
+            ASSERT_EQ(y[size_t(row) * canvasW + column], kUntouched) << row << "," << column;
+    for (int row = tileH; row < canvasH; ++row)
+        ASSERT_EQ(y[size_t(row) * canvasW], kUntouched) << row;
+    for (const auto *plane : {&u, &v}) {
+        for (int row = 0; row < canvasH / 2; ++row)
+            for (int column = tileW / 2; column < canvasW / 2; ++column)
+                ASSERT_EQ((*plane)[size_t(row) * (canvasW / 2) + column], kUntouched);
+        for (int row = tileH / 2; row < canvasH / 2; ++row)
+            ASSERT_EQ((*plane)[size_t(row) * (canvasW / 2)], kUntouched);
+    }
+    EXPECT_NE(std::count(y.begin(), y.end(), kUntouched), long(y.size())); // the tile was filled
+}
+
+TEST_F(ConversionTest, StartsAgainAfterARangeWasWritten)
+{
+    CAVConvert convert;
+    ASSERT_EQ(OpenConvert(convert, {paths25[0]}, 0), 0);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Progress progress;
+        convert.SetConvertCallBack(&progress, &Progress::Callback);
+        const fs::path file = out / ("run" + std::to_string(run) + ".avi");
+        // The first run reads the file to its end; the second starts earlier.
+        ASSERT_EQ(convert.Start(run == 0 ? 8000 : 1000, run == 0 ? 10000 : 3000, file.c_str(), 0),
+                  0);
+        progress.Wait();
+        EXPECT_EQ(convert.Stop(), 0);
+        const auto chunks = ReadMoviChunks(file.string());
+        const auto frames = std::count_if(chunks.begin(), chunks.end(),
+                                          [](const RiffChunk &c) { return c.id == "00dc"; });
+        EXPECT_NEAR(double(frames), run == 0 ? 51 : 63, 13);
+    }
 }

@@ -89,6 +89,8 @@ int CSrcData::Open(const char *pluginName, const char (*paths)[260], const int *
         m_nRows = m_nColumns = 3;
     }
 
+    m_nTileWidth = w0;
+    m_nTileHeight = h0;
     if (type == 0) {
         m_nOutputWidth = w0;
         m_nOutputHeight = h0;
@@ -116,6 +118,7 @@ void CSrcData::SetRange(int startMs, int endMs)
     CSrcFile *master = Master();
     if (!master)
         return;
+    master->ClearEnd(); // the end of an earlier range must not stop the seek
     master->SeekToOffset(startMs);
     master->SetEnd(endMs);
     for (int i = 0; i < m_nCount; ++i)
@@ -184,8 +187,9 @@ int CSrcData::WriteStep(int *ms)
         if (total > 0 && WriteVideo(m_output.data(), int(total), key != 0) != 0)
             return -1;
     } else {
-        int w0 = 0, h0 = 0;
-        m_sources[0]->GetPictureSize(&w0, &h0);
+        // The tile size laid out at open: a channel's picture may change
+        // size later on, and must then not reach past its tile.
+        const int w0 = m_nTileWidth, h0 = m_nTileHeight;
         const size_t ySize = size_t(m_nOutputWidth) * size_t(m_nOutputHeight);
         const int shown = std::min(m_nCount, m_nRows * m_nColumns);
         for (int k = 0; k < shown; ++k) {
@@ -193,9 +197,9 @@ int CSrcData::WriteStep(int *ms)
             const size_t yAt = size_t(row) * h0 * m_nOutputWidth + size_t(column) * w0;
             const size_t cAt =
                 size_t(row) * (h0 / 2) * (m_nOutputWidth / 2) + size_t(column) * (w0 / 2);
-            m_sources[k]->CopyTile(m_tiled.data() + yAt, m_nOutputWidth,
-                                   m_tiled.data() + ySize + cAt,
-                                   m_tiled.data() + ySize * 5 / 4 + cAt, m_nOutputWidth / 2);
+            m_sources[k]->CopyTile(
+                m_tiled.data() + yAt, m_nOutputWidth, m_tiled.data() + ySize + cAt,
+                m_tiled.data() + ySize * 5 / 4 + cAt, m_nOutputWidth / 2, w0, h0);
         }
         if (WritePaced(master->CurrentStamp()) != 0)
             return -1;

@@ -60,6 +60,7 @@ private:
     uint64_t m_earliestStart = 0;
     int m_nHighestFrameRate = 0;
     int m_nOutputWidth = 0, m_nOutputHeight = 0;
+    int m_nTileWidth = 0, m_nTileHeight = 0; // channel 0's picture size at open
     int m_nRows = 1, m_nColumns = 1;
     std::vector<uint8_t> m_tiled;
     std::vector<uint8_t> m_output;

@@ -6,6 +6,7 @@
 #include "VideoDecoderH264.h"
 #include "common/CommonFunc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -221,6 +222,7 @@ void CSrcFile::SeekToOffset(int ms)
     if (!m_file)
         return;
     m_file->SeekIFrame(m_firstStamp + uint64_t(int64_t(ms)) * 1000u);
+    m_bAtEnd = false; // a file read to its end can be read again from here
     ReadUntilVideo(m_nMode != 0);
 }
 
@@ -229,6 +231,7 @@ void CSrcFile::SeekTo(uint64_t stamp)
     if (!m_file)
         return;
     m_file->SeekIFrame(stamp);
+    m_bAtEnd = false;
     ReadUntilVideo(m_nMode != 0);
     while (!m_bAtEnd && m_currentStamp < stamp && stamp - m_currentStamp >= 200000)
         ReadStep(m_nMode != 0);
@@ -250,16 +253,24 @@ void CSrcFile::TakeFrame(uint8_t *destination, int *length, int *key) const
         std::memcpy(destination, m_frameBuffer.data(), size_t(m_nFrameLength));
 }
 
-void CSrcFile::CopyTile(uint8_t *y, int yRowLength, uint8_t *u, uint8_t *v, int uvRowLength) const
+void CSrcFile::CopyTile(uint8_t *y, int yRowLength, uint8_t *u, uint8_t *v, int uvRowLength,
+                        int tileWidth, int tileHeight) const
 {
     if (m_y.empty())
         return;
-    for (int row = 0; row < m_nHeight; ++row)
+    const int width = std::min(m_nWidth, tileWidth);
+    const int height = std::min(m_nHeight, tileHeight);
+    if (width <= 0 || height <= 0)
+        return;
+    for (int row = 0; row < height; ++row)
         std::memcpy(y + ptrdiff_t(row) * yRowLength, &m_y[size_t(row) * size_t(m_nWidth)],
-                    size_t(m_nWidth));
+                    size_t(width));
     const int cw = m_nWidth / 2;
-    for (int row = 0; row < m_nHeight / 2; ++row) {
-        std::memcpy(u + ptrdiff_t(row) * uvRowLength, &m_u[size_t(row) * size_t(cw)], size_t(cw));
-        std::memcpy(v + ptrdiff_t(row) * uvRowLength, &m_v[size_t(row) * size_t(cw)], size_t(cw));
+    const int copyWidth = std::min(cw, tileWidth / 2);
+    for (int row = 0; row < std::min(m_nHeight, tileHeight) / 2; ++row) {
+        std::memcpy(u + ptrdiff_t(row) * uvRowLength, &m_u[size_t(row) * size_t(cw)],
+                    size_t(copyWidth));
+        std::memcpy(v + ptrdiff_t(row) * uvRowLength, &m_v[size_t(row) * size_t(cw)],
+                    size_t(copyWidth));
     }
 }

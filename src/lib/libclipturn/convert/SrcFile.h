@@ -43,8 +43,13 @@ public:
     void SeekToOffset(int ms);
     void SeekTo(uint64_t stamp);
     void SetEnd(int ms);
+    void ClearEnd() { m_rangeEnd = 0; }
     void TakeFrame(uint8_t *destination, int *length, int *key) const;
-    void CopyTile(uint8_t *y, int yRowLength, uint8_t *u, uint8_t *v, int uvRowLength) const;
+    // Copies the last picture into a tile of a larger picture; at most
+    // tileWidth x tileHeight pixels, since a stream may change its picture
+    // size after the tile was laid out.
+    void CopyTile(uint8_t *y, int yRowLength, uint8_t *u, uint8_t *v, int uvRowLength,
+                  int tileWidth, int tileHeight) const;
 
     bool AtEnd() const { return m_bAtEnd; }
     uint64_t FirstStamp() const { return m_firstStamp; }
