@@ -39,14 +39,23 @@ int CAVConvert::Open(const char *pluginName, const char (*paths)[260], const int
 
 void CAVConvert::SetConvertCallBack(void *user, ConvertCallBack callback)
 {
+    std::lock_guard<std::mutex> guard(m_callbackLock);
     m_pfnProgress = callback;
     m_pProgressUser = user;
 }
 
 void CAVConvert::Report(int code, int ms)
 {
-    if (m_pfnProgress)
-        m_pfnProgress(code, ms, m_pProgressUser);
+    ConvertCallBack callback;
+    void *user;
+    {
+        // The pair may be replaced while the thread runs; it is called unlocked.
+        std::lock_guard<std::mutex> guard(m_callbackLock);
+        callback = m_pfnProgress;
+        user = m_pProgressUser;
+    }
+    if (callback)
+        callback(code, ms, user);
 }
 
 int CAVConvert::Start(int startMs, int endMs, const char *path, int option)
@@ -77,9 +86,12 @@ int CAVConvert::Start(int startMs, int endMs, const char *path, int option)
 
     WAVEFORMATEX format{};
     int frameBytes = 0, codec = 0, parameter = 0;
-    if (m_sources->GetWaveFormat(&format, &frameBytes, &codec, &parameter) == 0 &&
-        format.nSamplesPerSec > 0 && format.nChannels > 0) {
-        const int bits = format.wBitsPerSample ? format.wBitsPerSample : 16;
+    m_bAudioStream = m_sources->GetWaveFormat(&format, &frameBytes, &codec, &parameter) == 0 &&
+                     format.nSamplesPerSec > 0 && format.nChannels > 0;
+    if (m_bAudioStream) {
+        // Decoders give 16-bit PCM whatever the stored sample size; only
+        // audio stored as PCM keeps its own.
+        const int bits = codec == -1 && format.wBitsPerSample ? format.wBitsPerSample : 16;
         AviSetAudio(m_avi, format.nChannels, long(format.nSamplesPerSec), bits, WAVE_FORMAT_PCM,
                     long(format.nChannels) * bits * long(format.nSamplesPerSec));
         AviSetAudioFlags(m_avi, DWORD(frameBytes));
@@ -136,6 +148,8 @@ void CAVConvert::WriteOrQueue(bool text, const uint8_t *data, int length)
 {
     if (!m_avi || length <= 0)
         return;
+    if (!text && !m_bAudioStream)
+        return; // no audio stream was declared: the sound has no place in the file
     if (!m_sources->WroteVideo()) {
         if (m_pendingBytes + size_t(length) <= kMaxPendingBytes) {
             m_pending.push_back({text, std::vector<uint8_t>(data, data + length)});

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct AviFile;
@@ -47,8 +48,9 @@ private:
     void FlushQueued();
     void Report(int code, int ms);
 
-    ConvertCallBack m_pfnProgress = nullptr;
-    void *m_pProgressUser = nullptr;
+    std::mutex m_callbackLock;
+    ConvertCallBack m_pfnProgress = nullptr; // m_callbackLock
+    void *m_pProgressUser = nullptr;         // m_callbackLock
     CThreadBase m_thread;
     std::unique_ptr<CSrcData> m_sources;
     AviFile *m_avi = nullptr;
@@ -57,6 +59,7 @@ private:
     char m_fourcc[5] = "h264";
     int m_nOption = 0;
     bool m_bRawAudio = false;
+    bool m_bAudioStream = false; // the file declares an audio stream
     bool m_bWriteFailed = false;
     uint32_t m_clipStart = 0, m_clipEnd = 0;
     struct Pending {
