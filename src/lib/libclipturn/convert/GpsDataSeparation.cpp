@@ -18,6 +18,7 @@ int CGPSDataSeparation::Open(const char *pluginName, const char *path, int chann
 
 void CGPSDataSeparation::SetMsgCallBack(void *user, GPSDataMsgCallBack callback)
 {
+    std::lock_guard<std::mutex> guard(m_callbackLock);
     m_pfnMsg = callback;
     m_pMsgUser = user;
 }
@@ -58,7 +59,17 @@ DWORD CGPSDataSeparation::SeparationProc(void *context)
             break;
         source.ReadStep(false);
     }
-    if (!self->m_thread.WaitStop(0) && self->m_pfnMsg)
-        self->m_pfnMsg(1, 0, self->m_pMsgUser);
+    if (self->m_thread.WaitStop(0))
+        return 0;
+    GPSDataMsgCallBack callback;
+    void *user;
+    {
+        // The pair may be replaced while the thread runs; it is called unlocked.
+        std::lock_guard<std::mutex> guard(self->m_callbackLock);
+        callback = self->m_pfnMsg;
+        user = self->m_pMsgUser;
+    }
+    if (callback)
+        callback(1, 0, user);
     return 0;
 }

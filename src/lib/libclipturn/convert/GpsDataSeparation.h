@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 typedef void (*GPSDataMsgCallBack)(int code, int reserved, void *user);
 typedef void (*GPSDataFrameCallBack)(int type, const void *data, int length, uint32_t timeLow,
@@ -30,8 +31,9 @@ public:
 private:
     static DWORD SeparationProc(void *context);
 
-    GPSDataMsgCallBack m_pfnMsg = nullptr;
-    void *m_pMsgUser = nullptr;
+    std::mutex m_callbackLock;
+    GPSDataMsgCallBack m_pfnMsg = nullptr; // m_callbackLock
+    void *m_pMsgUser = nullptr;            // m_callbackLock
     GPSDataFrameCallBack m_pfnFrame = nullptr;
     void *m_pFrameUser = nullptr;
     std::unique_ptr<CSrcFile> m_source;
