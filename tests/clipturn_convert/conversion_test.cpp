@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
@@ -360,4 +361,47 @@ TEST_F(ConversionTest, StartsAgainAfterARangeWasWritten)
                                           [](const RiffChunk &c) { return c.id == "00dc"; });
         EXPECT_NEAR(double(frames), run == 0 ? 51 : 63, 13);
     }
+}
+
+TEST_F(ConversionTest, WildStampIsNotFilledWithPictures)
+{
+    // One picture stamped near 1970 in the middle of a 4-second recording:
+    // the jump back to the real stamps must not be filled with decades of
+    // repeated pictures.
+    auto spec = recwriter::MakeSpec(root / "wild", {2026, 3, 7, 13, 0, 0}, 4, 1);
+    const fs::path path = recwriter::WriteGrecRecording(spec)[0];
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const uint64_t stamp = uint64_t(recwriter::VideoStamp(spec, 30));
+    uint8_t pattern[8];
+    for (int i = 0; i < 8; ++i)
+        pattern[i] = uint8_t(stamp >> (8 * i));
+    int patched = 0;
+    for (auto at = std::search(bytes.begin(), bytes.end(), pattern, pattern + 8); at != bytes.end();
+         at = std::search(at + 8, bytes.end(), pattern, pattern + 8)) {
+        std::fill(at, at + 8, uint8_t(0));
+        *at = 1; // 1 µs after 1970
+        ++patched;
+    }
+    ASSERT_GE(patched, 1);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+
+    CAVConvert convert;
+    ASSERT_EQ(OpenConvert(convert, {path}, 1), 0);
+    Progress progress;
+    convert.SetConvertCallBack(&progress, &Progress::Callback);
+    const fs::path file = out / "wild.avi";
+    ASSERT_EQ(convert.Start(0, 3000, file.c_str(), 0), 0);
+    progress.Wait();
+    convert.Stop();
+    ASSERT_TRUE(progress.done);
+    const auto chunks = ReadMoviChunks(file.string());
+    const auto frames = std::count_if(chunks.begin(), chunks.end(),
+                                      [](const RiffChunk &c) { return c.id == "00dc"; });
+    EXPECT_GT(frames, 60);
+    EXPECT_LE(frames, 90); // 3.5 s at 25 per second
 }

@@ -217,9 +217,17 @@ int CSrcData::WritePaced(uint64_t stamp)
     if (m_previousStamp != 0) {
         copies = 0;
         if (stamp >= m_previousStamp) {
-            const int64_t elapsed = int64_t((stamp - m_previousStamp) / 1000) + m_nCarry;
-            copies = int(elapsed / interval);
-            m_nCarry = int(elapsed % interval);
+            const uint64_t gapMs = (stamp - m_previousStamp) / 1000;
+            if (gapMs > kMaxGapMs) {
+                // A damaged stamp (or a break in the recording) is one
+                // step, not hours of repeated pictures.
+                copies = 1;
+                m_nCarry = 0;
+            } else {
+                const int elapsed = int(gapMs) + m_nCarry;
+                copies = elapsed / interval;
+                m_nCarry = elapsed % interval;
+            }
         }
     }
     m_previousStamp = stamp;

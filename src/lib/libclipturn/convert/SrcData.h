@@ -17,6 +17,8 @@ public:
     static constexpr int kMaxSources = 10;
     // Re-encoded pictures are made at this rate from the source stamps.
     static constexpr int kOutputFrameRate = 25;
+    // A longer gap between two pictures is taken as a break, not filled.
+    static constexpr uint64_t kMaxGapMs = 10000;
 
     CSrcData() = default;
     virtual ~CSrcData();
