@@ -236,7 +236,7 @@ int CAVConvert::Stop()
     if (m_sources && m_sources->Type() == 0) {
         // The stored rate may be off: measure it from what was written.
         CSrcFile *first = m_sources->Source(0);
-        if (first) {
+        if (first && first->CurrentStamp() >= first->FirstStamp()) {
             uint64_t span = (first->CurrentStamp() - first->FirstStamp()) / 1000000u;
             if (span != 0) {
                 if (m_clipEnd > m_clipStart && m_clipEnd - m_clipStart < span)

@@ -2,6 +2,8 @@
 
 #include "AviWriter.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 CSrcData::~CSrcData()
@@ -204,7 +206,11 @@ int CSrcData::WriteStep(int *ms)
         if (WritePaced(master->CurrentStamp()) != 0)
             return -1;
     }
-    *ms = int((master->CurrentStamp() - m_earliestStart) / 1000);
+    // A damaged stamp may lie before the start or far after it.
+    const uint64_t current = master->CurrentStamp();
+    *ms = current > m_earliestStart
+              ? int(std::min<uint64_t>((current - m_earliestStart) / 1000, INT32_MAX))
+              : 0;
     return 1;
 }
 
