@@ -300,11 +300,23 @@ TEST_F(ConversionTest, SeparatesStatusAndAudioOnce)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    separation.Stop();
     EXPECT_EQ(log.ends, 1);
     EXPECT_EQ(log.textsAtEnd, log.texts); // the end comes after the last record
     EXPECT_GE(log.texts, 10);             // one a second over 10 s
     EXPECT_GT(log.audio, 0);
+    // A separation that ended by itself starts again (at the file's end).
+    for (int i = 0; i < 300 && separation.Start() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 300; ++i) {
+        {
+            std::lock_guard<std::mutex> g(log.lock);
+            if (log.ends == 2)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    separation.Stop();
+    EXPECT_EQ(log.ends, 2);
     EXPECT_EQ(separation.Close(), 0);
 
     CGPSDataSeparation missing;

@@ -31,8 +31,14 @@ void CGPSDataSeparation::SetFrameCallBack(void *user, GPSDataFrameCallBack callb
 
 int CGPSDataSeparation::Start()
 {
-    if (m_thread.IsRunning() || !m_source)
+    if (!m_source)
         return 1;
+    if (m_thread.IsRunning()) {
+        if (!m_bFinished)
+            return 1;
+        m_thread.Stop(INFINITE); // ended by itself: collect it before starting again
+    }
+    m_bFinished = false;
     m_source->SetFrameCallback(m_pfnFrame, m_pFrameUser);
     return m_thread.Start(&CGPSDataSeparation::SeparationProc, this) ? 0 : 1;
 }
@@ -71,5 +77,6 @@ DWORD CGPSDataSeparation::SeparationProc(void *context)
     }
     if (callback)
         callback(1, 0, user);
+    self->m_bFinished = true;
     return 0;
 }

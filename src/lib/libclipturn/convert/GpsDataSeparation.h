@@ -38,4 +38,5 @@ private:
     void *m_pFrameUser = nullptr;
     std::unique_ptr<CSrcFile> m_source;
     CThreadBase m_thread;
+    std::atomic<bool> m_bFinished{false}; // the thread read the file to its end
 };
