@@ -1,4 +1,5 @@
 #include "AviWriter.h"
+#include "riff_walk.h"
 
 #include <array>
 #include <cstdio>
@@ -33,18 +34,6 @@ uint16_t U16(const std::vector<uint8_t> &b, size_t at)
 std::string Tag(const std::vector<uint8_t> &b, size_t at)
 {
     return std::string(reinterpret_cast<const char *>(&b[at]), 4);
-}
-
-std::string RunCommand(const std::string &cmd)
-{
-    std::string out;
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof(buf), p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
 }
 
 class AviWriterTest : public ::testing::Test
