@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 CSrcData::~CSrcData()
 {
@@ -101,8 +102,15 @@ int CSrcData::Open(const char *pluginName, const char (*paths)[260], const int *
         m_nOutputWidth = w0 * m_nColumns;
         m_nOutputHeight = h0 * m_nRows;
         const size_t bytes = 2 * size_t(m_nOutputWidth) * size_t(m_nOutputHeight);
-        m_tiled.assign(bytes, 0);
-        m_output.assign(bytes, 0);
+        try {
+            m_tiled.assign(bytes, 0);
+            m_output.assign(bytes, 0);
+        } catch (const std::bad_alloc &) {
+            // Nine tiles of a very large picture: refused, not thrown
+            // across the library's C boundary.
+            Free();
+            return 1;
+        }
         if (m_nOutputWidth > 0 && m_nOutputHeight > 0)
             m_encoder.Create(m_nOutputWidth, m_nOutputHeight);
     }
