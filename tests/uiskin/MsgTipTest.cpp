@@ -10,16 +10,6 @@
 namespace
 {
 
-// Runs action on the modal box once it is up.
-void WhenModal(std::function<void(QWidget *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal)
-            action(modal);
-    });
-}
-
 class MsgTipTest : public ::testing::Test
 {
 protected:

@@ -22,14 +22,6 @@
 namespace
 {
 
-void WhenModal(std::function<void(QWidget *)> action, int delayMs = 0)
-{
-    QTimer::singleShot(delayMs, [action] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            action(modal);
-    });
-}
-
 // Types text character by character as the keyboard would (any script).
 void TypeText(QWidget *target, const QString &text)
 {
@@ -143,7 +135,11 @@ TEST(BrowseFolderTest, ChosenFolderThenCancelEmptiesTheResult)
         [&](QWidget *w) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             ASSERT_NE(dialog, nullptr);
-            dialog->selectFile(folder.Path() + "records");
+            // selectFile leaves the name box alone once it has the focus,
+            // so type the folder into it as a user would.
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(folder.Path() + "records");
             static_cast<QDialog *>(dialog)->accept();
         },
         50);

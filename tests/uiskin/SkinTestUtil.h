@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 
 // A program folder in a temporary directory whose theme the tests write.
@@ -31,6 +32,11 @@ private:
 void UseDefaultTheme();
 
 QColor Pixel(const QImage &image, int x, int y);
+
+class QWidget;
+// Runs action on the modal window once it is up (after at least delayMs),
+// waiting for it however slowly the machine shows it.
+void WhenModal(std::function<void(QWidget *)> action, int delayMs = 0);
 QColor RefColor(COLORREF c);
 // The pixel in the area whose red+green+blue sum is lowest.
 QColor DarkestPixel(const QImage &image, const QRect &area);
