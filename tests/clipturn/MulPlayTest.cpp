@@ -177,8 +177,9 @@ TEST_F(MulPlayFixture, SingleStepsForwardAndBack)
         ch->StepLocked(); // the thread fills and shows what is due
         const uint64_t next = ch->PeekNextVideoTime();
         EXPECT_EQ(player->PlayOneFrame(0, 2), 1);
-        if (next != 0)
+        if (next != 0) {
             EXPECT_EQ(player->GetClock(), next - 50000);
+        }
     }
     for (int i = 0; i < 5; ++i)
         ch->StepLocked();
@@ -218,16 +219,18 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
             auto pics = Pictures(c);
             ASSERT_FALSE(pics.empty());
             for (size_t i = 0; i < pics.size(); ++i) {
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_GT(pics[i].number, pics[i - 1].number);
+                }
                 if (rate > 0)
                     EXPECT_EQ(pics[i].number % 25, 0) << pics[i].number;
                 // Due at most 50.999 ms early; a picture that follows a due
                 // status record goes out with it, one frame period earlier.
                 EXPECT_LE(int64_t(pics[i].time - pics[i].clock), 51000 + int64_t(kUsPerFrame));
             }
-            if (rate <= 0)
+            if (rate <= 0) {
                 EXPECT_GE(pics.size(), size_t(expected / 40) - 2);
+            }
         }
     }
 }

@@ -212,8 +212,9 @@ TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
         std::lock_guard<std::mutex> guard(mutex);
         for (size_t i = 0; i < statusTimes.size(); ++i) {
             EXPECT_GT(statusTimes[i], start + 5000000);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(statusTimes[i], statusTimes[i - 1]);
+            }
         }
     }
     ExpectPicturesMatchTheirTimes();
@@ -251,8 +252,9 @@ TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
         for (const Shown &s : Pictures()) {
             EXPECT_TRUE(s.readable);
             EXPECT_EQ(uint64_t(s.drawn), s.time);
-            if (rate > 0)
+            if (rate > 0) {
                 EXPECT_EQ((s.time - start) % 1000000, 0u);
+            }
         }
     }
     player->SetPlayRate(0);

@@ -105,8 +105,9 @@ TEST_F(BmpFileTest, FailuresReportZero)
     EXPECT_EQ(YUV2RGB::WriteBmpFile((m_dir / "no/such/dir/x.bmp").c_str(), pixels.data(), 4, 4), 0);
     EXPECT_EQ(YUV2RGB::WriteBmpFile("", pixels.data(), 4, 4), 0);
     EXPECT_EQ(YUV2RGB::WriteBmpFile((m_dir / "x.bmp").c_str(), pixels.data(), 0, 4), 0);
-    if (fs::exists("/dev/full")) // every write fails: no success may be reported
+    if (fs::exists("/dev/full")) { // every write fails: no success may be reported
         EXPECT_EQ(YUV2RGB::WriteBmpFile("/dev/full", pixels.data(), 4, 4), 0);
+    }
 }
 
 } // namespace
