@@ -222,8 +222,9 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
                 if (i > 0) {
                     EXPECT_GT(pics[i].number, pics[i - 1].number);
                 }
-                if (rate > 0)
+                if (rate > 0) {
                     EXPECT_EQ(pics[i].number % 25, 0) << pics[i].number;
+                }
                 // Due at most 50.999 ms early; a picture that follows a due
                 // status record goes out with it, one frame period earlier.
                 EXPECT_LE(int64_t(pics[i].time - pics[i].clock), 51000 + int64_t(kUsPerFrame));

@@ -24,13 +24,13 @@ struct Engine {
     void *library = nullptr;
 #define ENGINE_FUNCTIONS(X)                                                                        \
     X(CLIPTURN_Initialize)                                                                         \
+    X(CLIPTURN_SearchEvent)                                                                        \
     X(CLIPTURN_UnInitialize)                                                                       \
     X(CLIPTURN_CheckFileName)                                                                      \
     X(CLIPTURN_CheckFolder)                                                                        \
     X(CLIPTURN_SearchDay)                                                                          \
     X(CLIPTURN_SearchFile)                                                                         \
     X(CLIPTURN_SearchAlarmFile)                                                                    \
-    X(CLIPTURN_SearchEvent)                                                                        \
     X(CLIPTURN_OpenFile)                                                                           \
     X(CLIPTURN_CloseFile)                                                                          \
     X(CLIPTURN_GetFileInfo)                                                                        \
@@ -188,6 +188,10 @@ TEST_F(EngineApiTest, FindsSearchesOpensAndPlaysEveryFormat)
         EXPECT_EQ(
             e.CLIPTURN_SearchAlarmFile(0, found.days[0].szPath, plugin, &alarms, &Found::Group), 0);
         EXPECT_EQ(alarms.groups.size(), 1u);
+        // No alarms were recorded: the event search finds nothing (or is not offered).
+        EXPECT_LE(e.CLIPTURN_SearchEvent(found.days[0].szPath, plugin, nullptr,
+                                         [](const EventEntry *, void *) { ADD_FAILURE(); }),
+                  1);
 
         char byName[CLIPTURN_PLUGIN_NAME_BYTES] = {};
         ASSERT_EQ(e.CLIPTURN_CheckFileName(group.szPath[0], byName), 0);
