@@ -1,4 +1,4 @@
-// Sound of one channel: a sine test tone, coded as the spec asks and cut into frames with
+// Sound of one channel: a sine test tone, coded as the RecordingSpec asks and cut into frames with
 // their time stamps. G.711 frames hold 320 samples (40 ms); AAC frames are ADTS-framed.
 #pragma once
 

@@ -11,7 +11,7 @@ namespace recwriter
 
 struct SinkTarget {
     ChannelSink *sink;
-    AudioKind audio; // what this sink stores (None where its format cannot carry the spec's)
+    AudioKind audio; // what this sink stores (None where its format cannot carry the RecordingSpec's)
 };
 
 void ProduceChannel(const RecordingSpec &spec, int channel, const std::vector<SinkTarget> &sinks);

@@ -22,7 +22,7 @@ PathList WriteSvrRecording(const RecordingSpec &spec);
 PathList WriteRecording(Format format, const RecordingSpec &spec);
 
 // One target of WriteRecordingSet: a format, the root folder its files go under, and the sound
-// its files store (the spec's when unset). ".h264" and ".svr" files store voice frames only;
+// its files store (the RecordingSpec's when unset). ".h264" and ".svr" files store voice frames only;
 // any other kind is left out of them.
 struct RecordingTarget {
     Format format;
@@ -30,12 +30,12 @@ struct RecordingTarget {
     std::optional<AudioKind> audio;
 };
 
-// One recording in several formats at once (the spec's root is not used); the pictures and
+// One recording in several formats at once (RecordingSpec::root is not used); the pictures and
 // sound are encoded once and shared. Result: one path list per target.
 std::vector<PathList> WriteRecordingSet(const RecordingSpec &spec,
                                         const std::vector<RecordingTarget> &targets);
 
-// Where a channel file of the spec lands (date folder and name rules of each format).
+// Where a channel file of the RecordingSpec lands (date folder and name rules of each format).
 std::filesystem::path ChannelFilePath(Format format, const std::filesystem::path &root,
                                       const RecordingSpec &spec, int channel);
 
