@@ -31,6 +31,8 @@ struct Engine {
     X(CLIPTURN_SearchDay)                                                                          \
     X(CLIPTURN_SearchFile)                                                                         \
     X(CLIPTURN_SearchAlarmFile)                                                                    \
+    X(CLIPTURN_SetMessagePoster)                                                                   \
+    X(CLIPTURN_SetMsgInitDraw)                                                                     \
     X(CLIPTURN_OpenFile)                                                                           \
     X(CLIPTURN_CloseFile)                                                                          \
     X(CLIPTURN_GetFileInfo)                                                                        \
@@ -149,6 +151,14 @@ struct Status {
     }
 };
 
+// Init-draw messages the engine hands to the front end.
+std::atomic<int> g_initDrawMessages{0};
+void PostMessageStub(HWND window, UINT message, WPARAM wParam, LPARAM)
+{
+    if (window == 77 && message == 0x1401 && wParam < 4)
+        ++g_initDrawMessages;
+}
+
 std::string Probe(const fs::path &file)
 {
     std::string out;
@@ -216,7 +226,11 @@ TEST_F(EngineApiTest, FindsSearchesOpensAndPlaysEveryFormat)
         Status status;
         e.CLIPTURN_SetBFrameCallBack(player, &status, &Status::Record);
         e.CLIPTURN_SetEndCallBack(player, &status, &Status::End);
+        g_initDrawMessages = 0;
+        ASSERT_EQ(e.CLIPTURN_SetMessagePoster(&PostMessageStub), 0);
+        ASSERT_EQ(e.CLIPTURN_SetMsgInitDraw(player, 77, 0x1401), 0);
         EXPECT_EQ(e.CLIPTURN_PlayFirstFrame(player), 0);
+        EXPECT_EQ(g_initDrawMessages, 4); // each channel's first key frame
         int width = -1, height = -1;
         EXPECT_EQ(e.CLIPTURN_GetVideoSize(player, 3, &width, &height), 0);
         EXPECT_EQ(width, 352);

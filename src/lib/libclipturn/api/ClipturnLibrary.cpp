@@ -52,6 +52,12 @@ CORVANE_EXPORT int CLIPTURN_SetVideoParam(int value)
     return 0;
 }
 
+CORVANE_EXPORT int CLIPTURN_SetMessagePoster(ClipturnMessagePoster poster)
+{
+    SetWindowMessagePoster(poster);
+    return 0;
+}
+
 CORVANE_EXPORT int CLIPTURN_CheckFileName(const char *path, char *pluginName)
 {
     if (!path || !pluginName)

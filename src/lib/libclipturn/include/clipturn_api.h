@@ -64,6 +64,11 @@ CORVANE_EXPORT int CLIPTURN_UnInitialize(void);
 CORVANE_EXPORT int CLIPTURN_SetDDrawParam(int value);
 /* Watermark check switch; 0. */
 CORVANE_EXPORT int CLIPTURN_SetVideoParam(int value);
+/* Window messages (the init-draw message of CLIPTURN_SetMsgInitDraw) are
+ * handed to this function, on the thread that sends them; the front end
+ * posts them into its own event queue. NULL: no message is sent. 0. */
+typedef void (*ClipturnMessagePoster)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+CORVANE_EXPORT int CLIPTURN_SetMessagePoster(ClipturnMessagePoster poster);
 
 /* ---- Checks, searches, copy --------------------------------------------- */
 /* 0 and the plug-in's name; 1 when no plug-in knows the file. */
