@@ -1,6 +1,7 @@
 // Parsing of ".h264" headers, chunk headers, status extensions and names.
 #include "libreelfmt_vrel/VrelFormat.h"
 
+#include "LittleEndian.h"
 #include "libreelfmt_vrel/VrelFileName.h"
 #include "libreelfmt_vrel/VrelStatusRecord.h"
 #include "reelfmt_api.h"
@@ -10,29 +11,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-namespace
-{
-
-void PutLe16(uint8_t *p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLe32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void PutLe64(uint8_t *p, uint64_t v)
-{
-    PutLe32(p, static_cast<uint32_t>(v));
-    PutLe32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
-} // namespace
 
 TEST(VrelFormat, ClassifiesTags)
 {

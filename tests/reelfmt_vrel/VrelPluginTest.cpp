@@ -1,5 +1,7 @@
 // The ".h264" plug-in through its exports, loaded as the engine loads it.
-#include "PluginLoader.h"
+#include "FrameStamp.h"
+#include "PluginFixture.h"
+#include "SearchCollect.h"
 #include "TempFolder.h"
 #include "VrelFileBuilder.h"
 
@@ -21,13 +23,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const std::string kPluginPath =
-    std::string(CORVANE_BIN_DIR) + "/plugin/reelfmt_vrel/libreelfmt_vrel.so";
-
-int64_t StampOf(const FileFrame &frame)
-{
-    return static_cast<int64_t>((static_cast<uint64_t>(frame.dwTimeHigh) << 32) | frame.dwTimeLow);
-}
+const std::string kPluginPath = BuiltPluginPath("reelfmt_vrel");
 
 // A 32-character name: channel digit at 5, start time at 7.
 std::string ChannelFileName(int channel, const std::string &hhmmss, char alarm = '0')
@@ -37,57 +33,10 @@ std::string ChannelFileName(int channel, const std::string &hhmmss, char alarm =
     return name;
 }
 
-struct Frames {
-    int result = -99;
-    FileFrame first{};
-    FileFrame second{};
-};
-
-class VrelPlugin : public ::testing::Test
+class VrelPlugin : public PluginFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_plugin = std::make_unique<PluginLoader>(kPluginPath);
-        ASSERT_TRUE(m_plugin->Loaded()) << m_plugin->Error();
-    }
-    void TearDown() override
-    {
-        if (m_handle)
-            m_plugin->REELFMT_FECloseFile(m_handle);
-    }
-
-    int Open(const std::string &path)
-    {
-        if (m_handle)
-            m_plugin->REELFMT_FECloseFile(m_handle);
-        m_handle = nullptr;
-        return m_plugin->REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &m_handle);
-    }
-    Frames Read()
-    {
-        Frames f;
-        f.result = m_plugin->REELFMT_FEReadFrame(m_handle, &f.first, &f.second);
-        return f;
-    }
-    Frames Next()
-    {
-        Frames f;
-        f.result = m_plugin->REELFMT_FEBackwardIFrame(m_handle, &f.first, &f.second);
-        return f;
-    }
-    Frames Prev()
-    {
-        Frames f;
-        f.result = m_plugin->REELFMT_FEForwardIFrame(m_handle, &f.first, &f.second);
-        return f;
-    }
-    int Seek(int64_t time)
-    {
-        const auto bits = static_cast<uint64_t>(time);
-        return m_plugin->REELFMT_FESeekIFrame(m_handle, static_cast<DWORD>(bits),
-                                              static_cast<DWORD>(bits >> 32));
-    }
+    VrelPlugin() : PluginFixture(kPluginPath) {}
 
     // Keys every second for `seconds` seconds, four delta frames and one
     // audio chunk between them; returns the key stamps.
@@ -115,8 +64,6 @@ protected:
     static constexpr int64_t kBase = 1425731445000000LL; // 2015-03-07 12:30:45
 
     TempFolder m_temp;
-    std::unique_ptr<PluginLoader> m_plugin;
-    void *m_handle = nullptr;
 };
 
 } // namespace
@@ -604,26 +551,6 @@ TEST_F(VrelPlugin, RejectsPathsLongerThanTheRecordField)
     EXPECT_EQ(Open(path), 1);
 }
 
-namespace
-{
-
-struct Found {
-    std::vector<DayEntry> days;
-    std::vector<FileGroup> groups;
-};
-
-void OnDay(const DayEntry *day, void *user)
-{
-    static_cast<Found *>(user)->days.push_back(*day);
-}
-
-void OnGroup(const FileGroup *group, void *user)
-{
-    static_cast<Found *>(user)->groups.push_back(*group);
-}
-
-} // namespace
-
 TEST_F(VrelPlugin, SearchesDaysAndChecksFolders)
 {
     const std::string root = m_temp.Path();
@@ -633,16 +560,16 @@ TEST_F(VrelPlugin, SearchesDaysAndChecksFolders)
     m_temp.Sub("2015-3-09");
     WriteClip(day + ChannelFileName(0, "123045"), 1);
 
-    Found found;
-    EXPECT_EQ(m_plugin->REELFMT_SearchDay(root.c_str(), &found, &OnDay), 0);
-    ASSERT_EQ(found.days.size(), 2u);
-    std::sort(found.days.begin(), found.days.end(),
+    std::vector<DayEntry> days;
+    EXPECT_EQ(m_plugin->REELFMT_SearchDay(root.c_str(), &days, &CollectDay), 0);
+    ASSERT_EQ(days.size(), 2u);
+    std::sort(days.begin(), days.end(),
               [](const DayEntry &a, const DayEntry &b) { return a.nDay < b.nDay; });
-    EXPECT_EQ(found.days[0].nYear, 2015);
-    EXPECT_EQ(found.days[0].nMonth, 3);
-    EXPECT_EQ(found.days[0].nDay, 7);
-    EXPECT_EQ(std::string(found.days[0].szPath), day);
-    EXPECT_EQ(found.days[1].nDay, 8);
+    EXPECT_EQ(days[0].nYear, 2015);
+    EXPECT_EQ(days[0].nMonth, 3);
+    EXPECT_EQ(days[0].nDay, 7);
+    EXPECT_EQ(std::string(days[0].szPath), day);
+    EXPECT_EQ(days[1].nDay, 8);
 
     TerminalInfo terminal{};
     IOName io{};
@@ -671,10 +598,10 @@ TEST_F(VrelPlugin, GroupsChannelFilesIntoRecordings)
     // A channel file that does not open drops its recording.
     std::ofstream(day + ChannelFileName(5, "140000")) << "damaged";
 
-    Found found;
-    EXPECT_EQ(m_plugin->REELFMT_SearchFile(day.c_str(), &found, &OnGroup), 0);
+    std::vector<FileGroup> groups;
+    EXPECT_EQ(m_plugin->REELFMT_SearchFile(day.c_str(), &groups, &CollectGroup), 0);
     std::multiset<std::string> summary;
-    for (const FileGroup &group : found.groups) {
+    for (const FileGroup &group : groups) {
         std::string line =
             std::to_string(group.stStart.wHour) + ":" + std::to_string(group.stStart.wMinute) +
             ":" + std::to_string(group.stStart.wSecond) + " n=" + std::to_string(group.nCount) +

@@ -2,7 +2,10 @@
 // their stamp as a block row, voice audio, status extensions), read back
 // through the ".h264" plug-in.
 #include "BlockRowDecoder.h"
-#include "PluginLoader.h"
+#include "FrameStamp.h"
+#include "PluginFixture.h"
+#include "SearchCollect.h"
+#include "SmallRecordingSpec.h"
 #include "TempFolder.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/SyntheticDrive.h"
@@ -17,52 +20,10 @@
 namespace
 {
 
-const std::string kPluginPath =
-    std::string(CORVANE_BIN_DIR) + "/plugin/reelfmt_vrel/libreelfmt_vrel.so";
-
-int64_t StampOf(const FileFrame &frame)
-{
-    return static_cast<int64_t>((static_cast<uint64_t>(frame.dwTimeHigh) << 32) | frame.dwTimeLow);
-}
-
-recwriter::RecordingSpec Spec(const TempFolder &root, int seconds, int channels)
-{
-    recwriter::RecordingSpec spec = recwriter::MakeSpec(
-        root.Path(), recwriter::DateTime{2026, 3, 7, 10, 20, 30}, seconds, channels);
-    spec.width = 176;
-    spec.height = 144;
-    return spec;
-}
-
-void OnDay(const DayEntry *day, void *user)
-{
-    static_cast<std::vector<DayEntry> *>(user)->push_back(*day);
-}
-
-void OnGroup(const FileGroup *group, void *user)
-{
-    static_cast<std::vector<FileGroup> *>(user)->push_back(*group);
-}
-
-class VrelWrittenRecording : public ::testing::Test
+class VrelWrittenRecording : public PluginFixture
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_plugin.Loaded()) << m_plugin.Error(); }
-    void TearDown() override
-    {
-        if (m_handle)
-            m_plugin.REELFMT_FECloseFile(m_handle);
-    }
-    int Open(const std::string &path)
-    {
-        if (m_handle)
-            m_plugin.REELFMT_FECloseFile(m_handle);
-        m_handle = nullptr;
-        return m_plugin.REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &m_handle);
-    }
-
-    PluginLoader m_plugin{kPluginPath};
-    void *m_handle = nullptr;
+    VrelWrittenRecording() : PluginFixture(BuiltPluginPath("reelfmt_vrel")) {}
 };
 
 } // namespace
@@ -70,7 +31,7 @@ protected:
 TEST_F(VrelWrittenRecording, FoundGroupedAndReadInOrder)
 {
     TempFolder root;
-    recwriter::RecordingSpec spec = Spec(root, 4, 4);
+    recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 4, 4);
     spec.audio = recwriter::AudioKind::Voice;
     spec.voice = recwriter::ChipVoiceEncoder();
     const recwriter::PathList paths = recwriter::WriteH264Recording(spec);
@@ -78,19 +39,19 @@ TEST_F(VrelWrittenRecording, FoundGroupedAndReadInOrder)
 
     TerminalInfo terminal{};
     IOName io{};
-    ASSERT_EQ(m_plugin.REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io), 0);
+    ASSERT_EQ(m_plugin->REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io), 0);
     EXPECT_STREQ(terminal.szText[0], spec.deviceId.c_str());
     EXPECT_EQ(io.nCount, 4);
 
     std::vector<DayEntry> days;
-    m_plugin.REELFMT_SearchDay(root.Path().c_str(), &days, &OnDay);
+    m_plugin->REELFMT_SearchDay(root.Path().c_str(), &days, &CollectDay);
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days[0].nYear, 2026);
     EXPECT_EQ(days[0].nMonth, 3);
     EXPECT_EQ(days[0].nDay, 7);
 
     std::vector<FileGroup> groups;
-    m_plugin.REELFMT_SearchFile(days[0].szPath, &groups, &OnGroup);
+    m_plugin->REELFMT_SearchFile(days[0].szPath, &groups, &CollectGroup);
     ASSERT_EQ(groups.size(), 1u);
     const FileGroup &group = groups[0];
     ASSERT_EQ(group.nCount, 4);
@@ -113,16 +74,16 @@ TEST_F(VrelWrittenRecording, FoundGroupedAndReadInOrder)
         SCOPED_TRACE(ch);
         ASSERT_EQ(Open(group.szPath[ch]), 0);
         FileInfo info{};
-        m_plugin.REELFMT_FEGetFileInfo(m_handle, &info);
+        m_plugin->REELFMT_FEGetFileInfo(m_handle, &info);
         EXPECT_EQ(int64_t{info.llFirstStamp}, t0);
         EXPECT_EQ(int64_t{info.llLastStamp}, t0 + 4000000);
 
-        ASSERT_EQ(m_plugin.REELFMT_FESeekBegin(m_handle), 0);
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
         int video = 0, audio = 0, status = 0;
         int64_t lastVideo = t0 - 1;
         for (;;) {
             FileFrame first{}, second{};
-            if (m_plugin.REELFMT_FEReadFrame(m_handle, &first, &second) != 0)
+            if (m_plugin->REELFMT_FEReadFrame(m_handle, &first, &second) != 0)
                 break;
             const int64_t stamp = StampOf(first);
             if (first.dwType == REELFMT_FRAME_AUDIO) {
@@ -171,15 +132,15 @@ TEST_F(VrelWrittenRecording, PicturesCarryTheStampsTheReaderReports)
     if (!all.Ok())
         GTEST_SKIP() << "no H.264 decoder in this FFmpeg";
     TempFolder root;
-    const recwriter::RecordingSpec spec = Spec(root, 6, 1);
+    const recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 6, 1);
     const recwriter::PathList paths = recwriter::WriteH264Recording(spec);
     ASSERT_EQ(paths.size(), 1u);
     ASSERT_EQ(Open(paths[0].string()), 0);
 
-    ASSERT_EQ(m_plugin.REELFMT_FESeekBegin(m_handle), 0);
+    ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
     for (;;) {
         FileFrame first{}, second{};
-        if (m_plugin.REELFMT_FEReadFrame(m_handle, &first, &second) != 0)
+        if (m_plugin->REELFMT_FEReadFrame(m_handle, &first, &second) != 0)
             break;
         if (first.dwType <= 1)
             all.Feed(first.pData, first.dwLength, StampOf(first));
@@ -196,10 +157,10 @@ TEST_F(VrelWrittenRecording, PicturesCarryTheStampsTheReaderReports)
     for (int64_t target : {t0 + 2000000, t0 + 3500000, t0 + 5900000}) {
         SCOPED_TRACE(target - t0);
         ASSERT_EQ(
-            m_plugin.REELFMT_FESeekIFrame(m_handle, DWORD(target), DWORD(uint64_t(target) >> 32)),
+            m_plugin->REELFMT_FESeekIFrame(m_handle, DWORD(target), DWORD(uint64_t(target) >> 32)),
             0);
         FileFrame first{}, second{};
-        ASSERT_EQ(m_plugin.REELFMT_FEReadFrame(m_handle, &first, &second), 0);
+        ASSERT_EQ(m_plugin->REELFMT_FEReadFrame(m_handle, &first, &second), 0);
         ASSERT_EQ(first.dwType, 0u);
         EXPECT_LE(std::llabs(StampOf(first) - target), 1000000);
         BlockRowDecoder one;
@@ -208,8 +169,8 @@ TEST_F(VrelWrittenRecording, PicturesCarryTheStampsTheReaderReports)
         ASSERT_EQ(one.pictures.size(), 1u);
         EXPECT_EQ(one.pictures[0].second, StampOf(first));
 
-        for (auto step : {m_plugin.REELFMT_FEForwardIFrame, m_plugin.REELFMT_FEForwardIFrame,
-                          m_plugin.REELFMT_FEForwardIFrame}) {
+        for (auto step : {m_plugin->REELFMT_FEForwardIFrame, m_plugin->REELFMT_FEForwardIFrame,
+                          m_plugin->REELFMT_FEForwardIFrame}) {
             FileFrame key{}, keyStatus{};
             if (step(m_handle, &key, &keyStatus) != 0)
                 break;

@@ -1,6 +1,7 @@
 // Parsing of ".svr" headers, index states, frame headers, status data and names.
 #include "libreelfmt_zosk/ZoskFormat.h"
 
+#include "LittleEndian.h"
 #include "libreelfmt_zosk/ZoskFileName.h"
 #include "libreelfmt_zosk/ZoskStatusRecord.h"
 #include "reelfmt_api.h"
@@ -9,29 +10,6 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-namespace
-{
-
-void PutLe16(uint8_t *p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLe32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void PutLe64(uint8_t *p, uint64_t v)
-{
-    PutLe32(p, static_cast<uint32_t>(v));
-    PutLe32(p + 4, static_cast<uint32_t>(v >> 32));
-}
-
-} // namespace
 
 TEST(ZoskFormat, ParsesTheHeader)
 {

@@ -1,5 +1,7 @@
 // The ".svr" plug-in through its exports, loaded as the engine loads it.
-#include "PluginLoader.h"
+#include "FrameStamp.h"
+#include "PluginFixture.h"
+#include "SearchCollect.h"
 #include "SvrFileBuilder.h"
 #include "TempFolder.h"
 
@@ -19,15 +21,9 @@ namespace fs = std::filesystem;
 namespace
 {
 
-const std::string kPluginPath =
-    std::string(CORVANE_BIN_DIR) + "/plugin/reelfmt_zosk/libreelfmt_zosk.so";
+const std::string kPluginPath = BuiltPluginPath("reelfmt_zosk");
 
 constexpr int64_t kBase = 1425729600000000LL; // 2015-03-07 12:00:00
-
-int64_t StampOf(const FileFrame &frame)
-{
-    return static_cast<int64_t>((static_cast<uint64_t>(frame.dwTimeHigh) << 32) | frame.dwTimeLow);
-}
 
 // "H" + yyyyMMdd-HHmmss + three characters + the channel character.
 std::string ChannelFileName(char channel, const std::string &time = "20150307-120000")
@@ -35,57 +31,10 @@ std::string ChannelFileName(char channel, const std::string &time = "20150307-12
     return "H" + time + "abc" + std::string(1, channel) + "x.svr";
 }
 
-struct Frames {
-    int result = -99;
-    FileFrame first{};
-    FileFrame second{};
-};
-
-class ZoskPlugin : public ::testing::Test
+class ZoskPlugin : public PluginFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_plugin = std::make_unique<PluginLoader>(kPluginPath);
-        ASSERT_TRUE(m_plugin->Loaded()) << m_plugin->Error();
-    }
-    void TearDown() override { Close(); }
-
-    void Close()
-    {
-        if (m_handle)
-            m_plugin->REELFMT_FECloseFile(m_handle);
-        m_handle = nullptr;
-    }
-    int Open(const std::string &path)
-    {
-        Close();
-        return m_plugin->REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &m_handle);
-    }
-    Frames Read()
-    {
-        Frames f;
-        f.result = m_plugin->REELFMT_FEReadFrame(m_handle, &f.first, &f.second);
-        return f;
-    }
-    Frames Next()
-    {
-        Frames f;
-        f.result = m_plugin->REELFMT_FEBackwardIFrame(m_handle, &f.first, &f.second);
-        return f;
-    }
-    Frames Prev()
-    {
-        Frames f;
-        f.result = m_plugin->REELFMT_FEForwardIFrame(m_handle, &f.first, &f.second);
-        return f;
-    }
-    int Seek(int64_t time)
-    {
-        const auto bits = static_cast<uint64_t>(time);
-        return m_plugin->REELFMT_FESeekIFrame(m_handle, static_cast<DWORD>(bits),
-                                              static_cast<DWORD>(bits >> 32));
-    }
+    ZoskPlugin() : PluginFixture(kPluginPath) {}
 
     // One key frame a second with two delta frames, audio and status between.
     std::vector<int64_t> WriteClip(const std::string &path, int seconds, int64_t base = kBase)
@@ -113,8 +62,6 @@ protected:
     }
 
     TempFolder m_temp;
-    std::unique_ptr<PluginLoader> m_plugin;
-    void *m_handle = nullptr;
 };
 
 } // namespace
@@ -448,34 +395,15 @@ TEST_F(ZoskPlugin, DamagedIndexNeverHoldsAStep)
     EXPECT_LE(steps, 4);
 }
 
-namespace
-{
-
-struct Found {
-    std::vector<DayEntry> days;
-    std::vector<FileGroup> groups;
-};
-
-void OnDay(const DayEntry *day, void *user)
-{
-    static_cast<Found *>(user)->days.push_back(*day);
-}
-
-void OnGroup(const FileGroup *group, void *user)
-{
-    static_cast<Found *>(user)->groups.push_back(*group);
-}
-
-} // namespace
-
 TEST_F(ZoskPlugin, SearchesDaysAndGroupsRecordings)
 {
     const std::string day = m_temp.Sub("2015-03-07");
     m_temp.Sub("1969-12-31");
-    Found found;
-    EXPECT_EQ(m_plugin->REELFMT_SearchDay(m_temp.Path().c_str(), &found, &OnDay), 0);
-    ASSERT_EQ(found.days.size(), 1u);
-    EXPECT_EQ(std::string(found.days[0].szPath), day);
+    std::vector<DayEntry> days;
+    std::vector<FileGroup> groups;
+    EXPECT_EQ(m_plugin->REELFMT_SearchDay(m_temp.Path().c_str(), &days, &CollectDay), 0);
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(std::string(days[0].szPath), day);
 
     // Three channels at 12:00:00 (one of them channel 15), one 5 s later that
     // joins them by the near test, one 7 s later that does not.
@@ -487,9 +415,9 @@ TEST_F(ZoskPlugin, SearchesDaysAndGroupsRecordings)
     // No channel: no recording.
     WriteClip(day + ChannelFileName('0', "20150307-130000"), 1);
 
-    EXPECT_EQ(m_plugin->REELFMT_SearchFile(day.c_str(), &found, &OnGroup), 0);
+    EXPECT_EQ(m_plugin->REELFMT_SearchFile(day.c_str(), &groups, &CollectGroup), 0);
     std::multiset<std::string> summary;
-    for (const FileGroup &group : found.groups) {
+    for (const FileGroup &group : groups) {
         std::string line = "n=" + std::to_string(group.nCount) + " ch=";
         for (int i = 0; i < group.nCount; ++i)
             line += std::to_string(group.nChannel[i]) + ",";

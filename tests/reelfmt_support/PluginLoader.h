@@ -7,6 +7,12 @@
 #include <dlfcn.h>
 #include <string>
 
+// Where the build puts the plug-in of that name (e.g. "reelfmt_vrel").
+inline std::string BuiltPluginPath(const std::string &name)
+{
+    return std::string(CORVANE_BIN_DIR) + "/plugin/" + name + "/lib" + name + ".so";
+}
+
 class PluginLoader
 {
 public:
