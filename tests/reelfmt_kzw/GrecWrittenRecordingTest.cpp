@@ -1,108 +1,21 @@
 // Recordings made by the recording writer (real H.264 whose pictures carry
 // their time stamp as a block row, audio, status records, date folders),
 // read back through the plug-in.
+#include "BlockRowDecoder.h"
+#include "KzwPlugin.h"
+#include "SmallRecordingSpec.h"
+#include "recwriter/RecWriter.h"
+#include "recwriter/SyntheticDrive.h"
+
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-}
-
-#include "KzwPlugin.h"
-#include "recwriter/BlockRow.h"
-#include "recwriter/RecWriter.h"
-#include "recwriter/SyntheticDrive.h"
-
-namespace
-{
-
-struct CodecContextFree {
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct FrameFree {
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct PacketFree {
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-
-// Decodes H.264 frames and reads the stamp each picture carries.
-class BlockRowDecoder
-{
-public:
-    BlockRowDecoder()
-    {
-        const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        if (!codec)
-            return;
-        m_ctx.reset(avcodec_alloc_context3(codec));
-        m_ctx->thread_count = 1;
-        if (avcodec_open2(m_ctx.get(), codec, nullptr) < 0)
-            m_ctx.reset();
-        m_frame.reset(av_frame_alloc());
-        m_packet.reset(av_packet_alloc());
-    }
-    bool Ok() const { return m_ctx != nullptr; }
-
-    // Feeds one frame tagged with the stamp the reader reported; appends
-    // (reported, decoded) pairs for each picture that comes out.
-    void Feed(const uint8_t *data, size_t length, int64_t reported)
-    {
-        m_data.assign(data, data + length);
-        m_data.resize(length + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-        m_packet->data = m_data.data();
-        m_packet->size = int(length);
-        m_packet->pts = reported;
-        avcodec_send_packet(m_ctx.get(), m_packet.get());
-        Drain();
-    }
-    void Flush()
-    {
-        avcodec_send_packet(m_ctx.get(), nullptr);
-        Drain();
-    }
-
-    std::vector<std::pair<int64_t, int64_t>> pictures; // reported, read from the picture
-    int unreadable = 0;
-
-private:
-    void Drain()
-    {
-        while (avcodec_receive_frame(m_ctx.get(), m_frame.get()) == 0) {
-            int64_t stamp = 0;
-            if (recwriter::DecodeBlockRow(m_frame->data[0], m_frame->linesize[0], m_frame->width,
-                                          m_frame->height, &stamp))
-                pictures.emplace_back(m_frame->pts, stamp);
-            else
-                ++unreadable;
-            av_frame_unref(m_frame.get());
-        }
-    }
-
-    std::unique_ptr<AVCodecContext, CodecContextFree> m_ctx;
-    std::unique_ptr<AVFrame, FrameFree> m_frame;
-    std::unique_ptr<AVPacket, PacketFree> m_packet;
-    std::vector<uint8_t> m_data;
-};
-
-recwriter::RecordingSpec Spec(const TempFolder &root, int seconds, int channels)
-{
-    recwriter::RecordingSpec spec = recwriter::MakeSpec(
-        root.Path(), recwriter::DateTime{2026, 3, 7, 10, 20, 30}, seconds, channels);
-    spec.width = 176;
-    spec.height = 144;
-    return spec;
-}
-
-} // namespace
-
 TEST(GrecWrittenRecording, FoundGroupedAndReadInOrder)
 {
     TempFolder root;
-    recwriter::RecordingSpec spec = Spec(root, 4, 4);
+    recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 4, 4);
     spec.audio = recwriter::AudioKind::G711Mu;
     spec.statusLayout = recwriter::GrecStatusLayout::Flag;
     recwriter::PathList paths = recwriter::WriteGrecRecording(spec);
@@ -197,7 +110,7 @@ TEST(GrecWrittenRecording, PicturesCarryTheStampsTheReaderReports)
     TempFolder root;
     for (bool index : {true, false}) {
         SCOPED_TRACE(index ? "with index" : "without index");
-        recwriter::RecordingSpec spec = Spec(root, 6, 1);
+        recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 6, 1);
         spec.grecIndex = index;
         spec.serial = index ? 1 : 2;
         recwriter::PathList paths = recwriter::WriteGrecRecording(spec);
@@ -268,7 +181,7 @@ TEST(GrecWrittenRecording, StatusLayoutsOfTheWriter)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder root;
-        recwriter::RecordingSpec spec = Spec(root, 3, 1);
+        recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 3, 1);
         spec.statusLayout = c.layout;
         recwriter::PathList paths = recwriter::WriteGrecRecording(spec);
         ReaderHandle reader(paths.at(0).string());

@@ -1,34 +1,23 @@
 #include "KzwPlugin.h"
 
 #include "GrecBuilder.h"
+#include "SearchCollect.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <random>
 #include <system_error>
 #include <unistd.h>
 
-std::string KzwPluginPath()
+const PluginLoader &Kzw()
 {
-    return std::string(CORVANE_BIN_DIR) + "/plugin/reelfmt_kzw/libreelfmt_kzw.so";
-}
-
-const KzwPlugin &Kzw()
-{
-    static KzwPlugin plugin = [] {
-        KzwPlugin p;
-        p.module = dlopen(KzwPluginPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!p.module) {
-            ADD_FAILURE() << "dlopen: " << dlerror();
-            return p;
-        }
-#define KZW_PLUGIN_RESOLVE(ret, name, args)                                                        \
-    p.name = reinterpret_cast<PFN_##name>(dlsym(p.module, #name));
-        REELFMT_EXPORT_FUNCTIONS(KZW_PLUGIN_RESOLVE)
-#undef KZW_PLUGIN_RESOLVE
-        return p;
+    static const PluginLoader plugin(BuiltPluginPath("reelfmt_kzw"));
+    static const bool reported = [] {
+        if (!plugin.Loaded())
+            ADD_FAILURE() << "dlopen: " << plugin.Error();
+        return true;
     }();
+    (void)reported;
     return plugin;
 }
 
@@ -57,11 +46,6 @@ ReaderHandle::~ReaderHandle()
         Kzw().REELFMT_FECloseFile(m_handle);
 }
 
-int64_t StampOf(const FileFrame &frame)
-{
-    return int64_t((uint64_t(frame.dwTimeHigh) << 32) | frame.dwTimeLow);
-}
-
 std::vector<ReadFrameInfo> ReadAll(void *handle, size_t limit)
 {
     std::vector<ReadFrameInfo> frames;
@@ -84,17 +68,13 @@ std::vector<ReadFrameInfo> ReadAll(void *handle, size_t limit)
 std::vector<DayEntry> SearchDays(const std::string &root)
 {
     std::vector<DayEntry> days;
-    Kzw().REELFMT_SearchDay(root.c_str(), &days, [](const DayEntry *day, void *user) {
-        static_cast<std::vector<DayEntry> *>(user)->push_back(*day);
-    });
+    Kzw().REELFMT_SearchDay(root.c_str(), &days, &CollectDay);
     return days;
 }
 
 std::vector<FileGroup> SearchFiles(const std::string &day)
 {
     std::vector<FileGroup> groups;
-    Kzw().REELFMT_SearchFile(day.c_str(), &groups, [](const FileGroup *group, void *user) {
-        static_cast<std::vector<FileGroup> *>(user)->push_back(*group);
-    });
+    Kzw().REELFMT_SearchFile(day.c_str(), &groups, &CollectGroup);
     return groups;
 }

@@ -1,23 +1,17 @@
-// Loads the built ".grec" plug-in with dlopen and resolves its exports, the
-// way the engine does; plus a temp folder for generated recordings.
+// The built ".grec" plug-in, loaded once for the whole test run, and the
+// helpers the tests share: a temp folder, an open reader, reads and searches.
 #pragma once
 
+#include "FrameStamp.h"
+#include "PluginLoader.h"
 #include "reelfmt_api.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-struct KzwPlugin {
-#define KZW_PLUGIN_MEMBER(ret, name, args) PFN_##name name = nullptr;
-    REELFMT_EXPORT_FUNCTIONS(KZW_PLUGIN_MEMBER)
-#undef KZW_PLUGIN_MEMBER
-    void *module = nullptr;
-};
-
 // The process-wide loaded plug-in (loaded once, never unloaded while tests run).
-const KzwPlugin &Kzw();
-std::string KzwPluginPath();
+const PluginLoader &Kzw();
 
 // A fresh folder under the system temp folder, removed at destruction.
 class TempFolder
@@ -50,8 +44,6 @@ private:
     void *m_handle = nullptr;
     int m_result = 1;
 };
-
-int64_t StampOf(const FileFrame &frame);
 
 // A frame as the tests compare them.
 struct ReadFrameInfo {
