@@ -1,6 +1,7 @@
 // Feeds arbitrary chunk data to the ".h264" reader: a valid header, then the
 // fuzzer's bytes from 0x10000 on. Reads, seeks and steps must never crash
 // nor read outside their buffers.
+#include "MemoryFile.h"
 #include "libreelfmt_vrel/FileVrel.h"
 #include "libreelfmt_vrel/VrelFileName.h"
 #include "libreelfmt_vrel/VrelFormat.h"
@@ -9,42 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-
-// The file lives in memory; the reader opens it by its /proc path.
-class MemoryFile
-{
-public:
-    explicit MemoryFile(const std::vector<uint8_t> &bytes)
-    {
-        m_fd = memfd_create("vrel-fuzz", 0);
-        if (m_fd < 0)
-            return;
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        m_path = "/proc/self/fd/" + std::to_string(m_fd);
-    }
-    ~MemoryFile()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    const std::string &Path() const { return m_path; }
-
-private:
-    int m_fd = -1;
-    std::string m_path;
-};
 
 void Exercise(CFileVrel &reader)
 {
@@ -95,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::memcpy(file.data() + 68, &dataEnd, sizeof(dataEnd));
     file.insert(file.end(), data + 4, data + size);
 
-    MemoryFile memory(file);
+    MemoryFile memory("vrel-fuzz", file);
     if (memory.Path().empty())
         return 0;
     // One reader for every run, as its buffer is large; each open starts afresh.

@@ -1,6 +1,7 @@
 // Feeds arbitrary headers, index entries and frames to the ".svr" reader.
 // The input holds the 56-byte header, up to 64 index entries whose offsets
 // count from the data start, and the frames placed at 0x10000.
+#include "MemoryFile.h"
 #include "libreelfmt_zosk/FileZOSK.h"
 #include "libreelfmt_zosk/ZoskFileName.h"
 #include "libreelfmt_zosk/ZoskFormat.h"
@@ -9,41 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
-
-class MemoryFile
-{
-public:
-    explicit MemoryFile(const std::vector<uint8_t> &bytes)
-    {
-        m_fd = memfd_create("svr-fuzz", 0);
-        if (m_fd < 0)
-            return;
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        m_path = "/proc/self/fd/" + std::to_string(m_fd);
-    }
-    ~MemoryFile()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    const std::string &Path() const { return m_path; }
-
-private:
-    int m_fd = -1;
-    std::string m_path;
-};
 
 uint32_t Le32(const uint8_t *p)
 {
@@ -110,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     file.insert(file.end(), data + at, data + size);
 
-    MemoryFile memory(file);
+    MemoryFile memory("svr-fuzz", file);
     if (memory.Path().empty())
         return 0;
     // One reader for every run, as its buffer is large; each open starts afresh.
