@@ -16,7 +16,7 @@ constexpr int64_t kFrameUs = 40000;
 std::string WriteFixture(const TempFolder &dir, GrecBuilder &builder,
                          const std::string &name = GrecName(2026, 3, 7, 10, 20, 30, 1))
 {
-    std::string path = dir.Dir() + name;
+    std::string path = dir.Path() + name;
     EXPECT_TRUE(builder.WriteTo(path));
     return path;
 }
@@ -115,7 +115,7 @@ TEST(GrecOpen, RefusedFiles)
         GrecBuilder builder = TwoSecondFile();
         std::vector<uint8_t> bytes = builder.Build();
         c.damage(bytes);
-        std::string path = dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+        std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
         ASSERT_TRUE(WriteFileBytes(path, bytes));
         ReaderHandle reader(path);
         EXPECT_EQ(reader.OpenResult(), 1);
@@ -312,7 +312,7 @@ TEST(GrecRead, GarbageBetweenChunksIsSkipped)
     std::vector<uint8_t> bytes = b.Build();
     // 37 bytes of noise (no tag) between chunk 3 and chunk 4.
     bytes.insert(bytes.begin() + b.chunks[4].offset, 37, 0x77);
-    std::string path = dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+    std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     ReaderHandle reader(path);
     ASSERT_EQ(reader.OpenResult(), 0);
@@ -342,7 +342,7 @@ TEST(GrecRead, DamagedChunkLengthsEndReadingWithoutCrash)
         b.AddVideo(12, kT0, kFrameUs, 4);
         std::vector<uint8_t> bytes = b.Build();
         PutLE32(bytes, size_t(b.chunks[8].offset) + 4, c.length);
-        std::string path = dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+        std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
         ASSERT_TRUE(WriteFileBytes(path, bytes));
         ReaderHandle reader(path);
         ASSERT_EQ(reader.OpenResult(), 0);

@@ -25,8 +25,8 @@ void WriteGrec(const fs::path &path, int durationMs = 2000)
 
 std::string Day(const TempFolder &root, const char *name = "2026-03-07")
 {
-    fs::create_directories(root.Path() / name);
-    return (root.Path() / name).string() + "/";
+    fs::create_directories(root.Path() + name);
+    return root.Path() + name + "/";
 }
 
 } // namespace
@@ -75,11 +75,11 @@ TEST(GrecNames, DateFoldersOfTheDaySearch)
     TempFolder root;
     for (const Case &c : cases) {
         if (c.folder)
-            fs::create_directories(root.Path() / c.name);
+            fs::create_directories(root.Path() + c.name);
         else
-            WriteFileBytes((root.Path() / c.name).string(), {1, 2, 3});
+            WriteFileBytes(root.Path() + c.name, {1, 2, 3});
     }
-    std::vector<DayEntry> days = SearchDays(root.Dir());
+    std::vector<DayEntry> days = SearchDays(root.Path());
     std::vector<std::string> listed;
     for (const DayEntry &d : days)
         listed.push_back(fs::path(d.szPath).parent_path().filename().string());
@@ -93,7 +93,7 @@ TEST(GrecNames, DateFoldersOfTheDaySearch)
     EXPECT_EQ(first.nYear, 1970);
     EXPECT_EQ(first.nMonth, 1);
     EXPECT_EQ(first.nDay, 1);
-    EXPECT_EQ(std::string(first.szPath), root.Dir() + "1970-01-01/");
+    EXPECT_EQ(std::string(first.szPath), root.Path() + "1970-01-01/");
     for (const DayEntry &d : days) {
         if (std::string(d.szPath).find("2015-03-07-extra") != std::string::npos) {
             EXPECT_EQ(d.nYear, 2015);
@@ -110,22 +110,22 @@ TEST(GrecSearch, FolderCheck)
     {
         SCOPED_TRACE("a record file in a date folder fills the terminal texts");
         TempFolder root;
-        WriteFileBytes((root.Path() / "notes-a-b-c-d.txt").string(), {1});
+        WriteFileBytes(root.Path() + "notes-a-b-c-d.txt", {1});
         WriteGrec(Day(root) + GrecName(2026, 3, 7, 10, 20, 30, 1));
         TerminalInfo terminal = {};
         IOName io;
         std::memset(&io, 0x5A, sizeof io);
-        EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Dir().c_str(), nullptr, 0, 0, &terminal, &io), 0);
+        EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io), 0);
         EXPECT_STREQ(terminal.szText[0], "DEV-0001");
         EXPECT_EQ(io.nCount, 0);
     }
     {
         SCOPED_TRACE("a record file directly in the folder");
         TempFolder root;
-        WriteGrec(root.Path() / GrecName(2026, 3, 7, 10, 20, 30, 1));
+        WriteGrec(root.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1));
         TerminalInfo terminal = {};
         IOName io = {};
-        EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Dir().c_str(), nullptr, 0, 0, &terminal, &io), 0);
+        EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io), 0);
     }
     {
         SCOPED_TRACE("only other plug-ins' files, a broken one and a non-date folder");
@@ -133,20 +133,20 @@ TEST(GrecSearch, FolderCheck)
         std::string day = Day(root);
         WriteFileBytes(day + "H20260307-102030-0001-x.svr", {1, 2});
         WriteFileBytes(day + GrecName(2026, 3, 7, 10, 20, 30, 1), {1, 2, 3});
-        fs::create_directories(root.Path() / "misc");
-        WriteGrec(root.Path() / "misc" / GrecName(2026, 3, 7, 10, 20, 30, 1));
-        fs::create_directories(root.Path() / "2051-01-01");
-        WriteGrec(root.Path() / "2051-01-01" / GrecName(2026, 3, 7, 10, 20, 30, 1));
+        fs::create_directories(root.Path() + "misc");
+        WriteGrec(root.Path() + "misc/" + GrecName(2026, 3, 7, 10, 20, 30, 1));
+        fs::create_directories(root.Path() + "2051-01-01");
+        WriteGrec(root.Path() + "2051-01-01/" + GrecName(2026, 3, 7, 10, 20, 30, 1));
         TerminalInfo terminal = {};
         IOName io = {};
-        EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Dir().c_str(), nullptr, 0, 0, &terminal, &io), 1);
+        EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io), 1);
     }
     {
         SCOPED_TRACE("empty or missing folder");
         TempFolder root;
         TerminalInfo terminal = {};
         IOName io = {};
-        EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Dir().c_str(), nullptr, 0, 0, &terminal, &io), 1);
+        EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io), 1);
         EXPECT_EQ(Kzw().REELFMT_CheckFolder("/nonexistent/", nullptr, 0, 0, &terminal, &io), 1);
     }
 }
@@ -160,10 +160,10 @@ TEST(GrecSearch, FolderCheckDoesNotFollowALinkLoop)
     fs::create_directory_symlink(fs::path(day), fs::path(day) / "2026-03-09");
     TerminalInfo terminal = {};
     IOName io = {};
-    EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Dir().c_str(), nullptr, 0, 0, &terminal, &io), 1);
+    EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io), 1);
     // With a record file behind the loop it is still found.
     WriteGrec(fs::path(day) / GrecName(2026, 3, 7, 10, 20, 30, 1));
-    EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Dir().c_str(), nullptr, 0, 0, &terminal, &io), 0);
+    EXPECT_EQ(Kzw().REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io), 0);
 }
 
 TEST(GrecSearch, GroupsChannelFilesIntoRecordings)
@@ -295,8 +295,8 @@ TEST(GrecSearch, PathsTooLongForTheRecordsAreSkipped)
 TEST(GrecSearch, CopyFileAndWatermark)
 {
     TempFolder root;
-    fs::path source = root.Path() / "a.grec";
-    fs::path target = root.Path() / "b.grec";
+    fs::path source = root.Path() + "a.grec";
+    fs::path target = root.Path() + "b.grec";
     WriteGrec(source);
     EXPECT_EQ(Kzw().REELFMT_FECopyFile(source.c_str(), target.c_str(), TRUE), 0);
     EXPECT_EQ(fs::file_size(source), fs::file_size(target));

@@ -38,7 +38,7 @@ protected:
             b.chunks.insert(b.chunks.begin() + (n + n / 5 + 1),
                             GrecChunk{GrecChunk::Audio, kT0 + n * kFrameUs + 10,
                                       std::vector<uint8_t>(160, 0x66)});
-        m_path = m_dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+        m_path = m_dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
         ASSERT_TRUE(b.WriteTo(m_path));
         m_reader = std::make_unique<ReaderHandle>(m_path);
         ASSERT_EQ(m_reader->OpenResult(), 0);
@@ -225,7 +225,7 @@ TEST(GrecNavigationDamage, OversizedKeyChunkIsRefusedByTheSteps)
     GrecBuilder b;
     b.AddVideo(75, kT0, kFrameUs, 25);
     b.chunks[25].data.assign(600000, 0xEE);
-    std::string path = dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+    std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
     ASSERT_TRUE(b.WriteTo(path));
     ReaderHandle reader(path);
     ASSERT_EQ(reader.OpenResult(), 0);
@@ -250,7 +250,7 @@ TEST(GrecNavigationDamage, IndexEntriesPointingAnywhere)
     size_t indexAt = bytes.size() - 3 * 64;
     PutLE32(bytes, indexAt + 64 + 4, 0xFFFFFF00u); // entry 1 past the end
     PutLE32(bytes, indexAt + 128 + 4, 600);        // entry 2 inside a frame
-    std::string path = dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+    std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
     ASSERT_TRUE(WriteFileBytes(path, bytes));
     ReaderHandle reader(path);
     ASSERT_EQ(reader.OpenResult(), 0);

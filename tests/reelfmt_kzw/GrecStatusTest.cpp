@@ -54,7 +54,7 @@ StatusRead ReadStatus(int statusType, const std::vector<uint8_t> &data)
     b.AddVideo(1, kT0, 40000, 1);
     b.AddChunk(GrecChunk::Status, 0, data);
     b.AddVideo(1, kT0 + 40000, 40000, 1);
-    std::string path = dir.Dir() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+    std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
     EXPECT_TRUE(b.WriteTo(path));
     ReaderHandle reader(path);
     EXPECT_EQ(reader.OpenResult(), 0);

@@ -23,10 +23,10 @@ TEST(GrecWrittenRecording, FoundGroupedAndReadInOrder)
 
     TerminalInfo terminal = {};
     IOName io = {};
-    ASSERT_EQ(Kzw().REELFMT_CheckFolder(root.Dir().c_str(), nullptr, 0, 0, &terminal, &io), 0);
+    ASSERT_EQ(Kzw().REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io), 0);
     EXPECT_STREQ(terminal.szText[0], spec.deviceId.c_str());
 
-    std::vector<DayEntry> days = SearchDays(root.Dir());
+    std::vector<DayEntry> days = SearchDays(root.Path());
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days[0].nYear, 2026);
     EXPECT_EQ(days[0].nMonth, 3);

@@ -3,11 +3,7 @@
 #include "GrecBuilder.h"
 #include "SearchCollect.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
-#include <random>
-#include <system_error>
-#include <unistd.h>
 
 const PluginLoader &Kzw()
 {
@@ -19,20 +15,6 @@ const PluginLoader &Kzw()
     }();
     (void)reported;
     return plugin;
-}
-
-TempFolder::TempFolder()
-{
-    std::random_device rd;
-    m_path = std::filesystem::temp_directory_path() /
-             ("reelfmt_kzw_" + std::to_string(getpid()) + "_" + std::to_string(rd()));
-    std::filesystem::create_directories(m_path);
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
 }
 
 ReaderHandle::ReaderHandle(const std::string &path)

@@ -4,30 +4,14 @@
 
 #include "FrameStamp.h"
 #include "PluginLoader.h"
+#include "TempFolder.h"
 #include "reelfmt_api.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 // The process-wide loaded plug-in (loaded once, never unloaded while tests run).
 const PluginLoader &Kzw();
-
-// A fresh folder under the system temp folder, removed at destruction.
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const std::filesystem::path &Path() const { return m_path; }
-    // The path as the searches take it, with a trailing "/".
-    std::string Dir() const { return m_path.string() + "/"; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // An open reader, closed at destruction.
 class ReaderHandle

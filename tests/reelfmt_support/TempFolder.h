@@ -16,7 +16,10 @@ public:
     }
     ~TempFolder()
     {
+        // A test may have made the folder read-only; removal needs it writable.
         std::error_code ec;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(m_path, ec);
     }
     TempFolder(const TempFolder &) = delete;

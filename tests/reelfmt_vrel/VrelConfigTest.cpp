@@ -1,8 +1,9 @@
 // "config.ini" beside the ".h264" plug-in.
 #include "libreelfmt_vrel/VrelConfig.h"
 
+#include "TempFolder.h"
+
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -10,30 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace
 {
-
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/vrelcfg-XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        fs::permissions(m_path, fs::perms::owner_all, ec);
-        fs::remove_all(m_path, ec);
-    }
-    const std::string &Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 void WriteFile(const std::string &path, const std::string &text)
 {
@@ -45,7 +24,7 @@ void WriteFile(const std::string &path, const std::string &text)
 TEST(VrelConfig, ReadsTheAudioTypeFromTheFirstBytes)
 {
     TempFolder folder;
-    const std::string ini = folder.Path() + "/config.ini";
+    const std::string ini = folder.Path() + "config.ini";
     struct Case {
         std::string text;
         int audioType;
@@ -64,7 +43,7 @@ TEST(VrelConfig, ReadsTheAudioTypeFromTheFirstBytes)
         WriteFile(ini, c.text);
         EXPECT_EQ(ReadVrelAudioType(ini.c_str()), c.audioType);
     }
-    EXPECT_EQ(ReadVrelAudioType((folder.Path() + "/missing.ini").c_str()), 0);
+    EXPECT_EQ(ReadVrelAudioType((folder.Path() + "missing.ini").c_str()), 0);
     EXPECT_EQ(ReadVrelAudioType(nullptr), 0);
 }
 
@@ -73,7 +52,7 @@ TEST(VrelConfig, ReadsTheAudioTypeFromTheFirstBytes)
 TEST(VrelConfig, ReadsFromAReadOnlyFolder)
 {
     TempFolder folder;
-    const std::string ini = folder.Path() + "/config.ini";
+    const std::string ini = folder.Path() + "config.ini";
     WriteFile(ini, "AudioType=3\n");
     chmod(ini.c_str(), 0444);
     chmod(folder.Path().c_str(), 0555);
