@@ -121,14 +121,7 @@ TEST(GrecWrittenRecording, PicturesCarryTheStampsTheReaderReports)
         // Every picture of the file, in file order.
         BlockRowDecoder all;
         Kzw().REELFMT_FESeekBegin(reader.Get());
-        for (;;) {
-            FileFrame first = {}, second = {};
-            if (Kzw().REELFMT_FEReadFrame(reader.Get(), &first, &second) != 0)
-                break;
-            if (first.dwType <= 1)
-                all.Feed(first.pData, first.dwLength, StampOf(first));
-        }
-        all.Flush();
+        all.FeedToEnd(Kzw(), reader.Get());
         EXPECT_EQ(all.unreadable, 0);
         ASSERT_EQ(all.pictures.size(), size_t(6 * spec.fps + 1));
         for (auto [reported, inPicture] : all.pictures)

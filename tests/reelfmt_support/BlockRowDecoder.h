@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "FrameStamp.h"
+#include "PluginLoader.h"
 #include "recwriter/BlockRow.h"
 
 class BlockRowDecoder
@@ -47,6 +49,19 @@ public:
     {
         avcodec_send_packet(m_ctx.get(), nullptr);
         Drain();
+    }
+    // Feeds every video frame from the reader's position to the end of the
+    // file, then flushes.
+    void FeedToEnd(const PluginLoader &plugin, void *handle)
+    {
+        for (;;) {
+            FileFrame first{}, second{};
+            if (plugin.REELFMT_FEReadFrame(handle, &first, &second) != 0)
+                break;
+            if (first.dwType <= 1)
+                Feed(first.pData, first.dwLength, StampOf(first));
+        }
+        Flush();
     }
 
     std::vector<std::pair<int64_t, int64_t>> pictures;

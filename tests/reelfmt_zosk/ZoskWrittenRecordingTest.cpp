@@ -122,14 +122,7 @@ TEST_F(ZoskWrittenRecording, PicturesCarryTheStampsTheReaderReports)
     ASSERT_EQ(Open(paths[0].string()), 0);
 
     ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
-    for (;;) {
-        FileFrame first{}, second{};
-        if (m_plugin->REELFMT_FEReadFrame(m_handle, &first, &second) != 0)
-            break;
-        if (first.dwType <= 1)
-            all.Feed(first.pData, first.dwLength, StampOf(first));
-    }
-    all.Flush();
+    all.FeedToEnd(*m_plugin, m_handle);
     EXPECT_EQ(all.unreadable, 0);
     ASSERT_EQ(all.pictures.size(), size_t(6 * spec.fps + 1));
     for (const auto &[reported, inPicture] : all.pictures)
