@@ -9,6 +9,14 @@ function(corvane_export_only name prefix)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
+# Every library resolves all its symbols at link time; not in the fuzz
+# build, where clang leaves the sanitizer runtime to the fuzz executable.
+function(corvane_no_undefined name)
+  if(NOT CORVANE_BUILD_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 # corvane_shared_library(name SOURCES ... [LIBS ...] [EXPORT_PREFIX prefix])
 # A shared library in the program folder, exporting only its extern "C" API.
 function(corvane_shared_library name)
@@ -20,7 +28,7 @@ function(corvane_shared_library name)
     LIBRARY_OUTPUT_DIRECTORY ${CORVANE_BIN_DIR}
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  corvane_no_undefined(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(ARG_EXPORT_PREFIX)
     corvane_export_only(${name} ${ARG_EXPORT_PREFIX})
@@ -39,7 +47,7 @@ function(corvane_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${CORVANE_BIN_DIR}/plugin/${folder}
     BUILD_RPATH "$ORIGIN/../.."
     INSTALL_RPATH "$ORIGIN/../..")
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  corvane_no_undefined(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
