@@ -188,9 +188,9 @@ int main(int argc, char **argv)
     const int length = seconds * 3 + 5;
     // The recordings are written by a child process, so that the peak memory
     // below is the playback's alone.
-    std::vector<recwriter::RecordingSpec> specs;
+    std::vector<recwriter::RecordingPlan> specs;
     for (int channels : {4, 9}) {
-        recwriter::RecordingSpec spec = recwriter::MakeSpec(
+        recwriter::RecordingPlan spec = recwriter::MakePlan(
             work / ("ch" + std::to_string(channels)), {2026, 3, 7, 9, 0, 0}, length, channels);
         spec.audio = recwriter::AudioKind::G711Mu;
         specs.push_back(spec);

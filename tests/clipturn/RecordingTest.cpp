@@ -41,8 +41,8 @@ protected:
         root = fs::temp_directory_path() / ("clipturn_recordings_" + std::to_string(::getpid()));
         fs::remove_all(root);
         CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
-        recwriter::RecordingSpec spec =
-            recwriter::MakeSpec(root / "main", {2026, 3, 7, 9, 5, 0}, kSeconds, 4);
+        recwriter::RecordingPlan spec =
+            recwriter::MakePlan(root / "main", {2026, 3, 7, 9, 5, 0}, kSeconds, 4);
         spec.audio = recwriter::AudioKind::G711Mu;
         spec.statusIntervalMs = 200;
         fourChannels = recwriter::WriteGrecRecording(spec);
@@ -315,7 +315,7 @@ TEST_F(RecordingFixture, SoundOfEveryCodec)
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        recwriter::RecordingSpec spec = recwriter::MakeSpec(
+        recwriter::RecordingPlan spec = recwriter::MakePlan(
             root / ("sound" + std::to_string(index)), {2026, 3, 7, 10, index++, 0}, 4, 1);
         spec.width = 176;
         spec.height = 144;

@@ -75,7 +75,7 @@ struct Engine {
 
 Engine g_engine;
 fs::path g_root;
-recwriter::RecordingSpec g_spec;
+recwriter::RecordingPlan g_spec;
 std::vector<std::pair<recwriter::Format, fs::path>> g_formats;
 
 class EngineApiTest : public ::testing::Test
@@ -102,7 +102,7 @@ protected:
 #undef RESOLVE
         ASSERT_EQ(g_engine.CLIPTURN_Initialize(), 0);
 
-        g_spec = recwriter::MakeSpec({}, {2026, 5, 4, 8, 30, 0}, 6, 4);
+        g_spec = recwriter::MakePlan({}, {2026, 5, 4, 8, 30, 0}, 6, 4);
         g_spec.audio = recwriter::AudioKind::G711Mu;
         for (auto format :
              {recwriter::Format::Grec, recwriter::Format::H264, recwriter::Format::Svr})

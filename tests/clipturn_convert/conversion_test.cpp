@@ -30,10 +30,10 @@ protected:
         root = fs::temp_directory_path() / ("corvane-convert-" + std::to_string(getpid()));
         fs::remove_all(root);
         CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
-        auto spec = recwriter::MakeSpec(root / "rec25", {2026, 3, 7, 10, 0, 0}, 10, 4);
+        auto spec = recwriter::MakePlan(root / "rec25", {2026, 3, 7, 10, 0, 0}, 10, 4);
         spec.audio = recwriter::AudioKind::G711Mu;
         paths25 = recwriter::WriteGrecRecording(spec);
-        auto slow = recwriter::MakeSpec(root / "rec15", {2026, 3, 7, 11, 0, 0}, 6, 1);
+        auto slow = recwriter::MakePlan(root / "rec15", {2026, 3, 7, 11, 0, 0}, 6, 1);
         slow.fps = 15;
         slow.keyInterval = 15;
         slow.audio = recwriter::AudioKind::G711A;
@@ -249,7 +249,7 @@ TEST_F(ConversionTest, RefusesWhatCannotBeConverted)
     EXPECT_EQ(convert.Start(0, 1000, (out / "no/such/dir.avi").c_str(), 0), 1);
     EXPECT_FALSE(fs::exists(out / "empty.avi"));
     // Channels of different picture sizes cannot be tiled.
-    auto other = recwriter::MakeSpec(root / "small", {2026, 3, 7, 12, 0, 0}, 2, 1);
+    auto other = recwriter::MakePlan(root / "small", {2026, 3, 7, 12, 0, 0}, 2, 1);
     other.width = 176;
     other.height = 144;
     const auto small = recwriter::WriteGrecRecording(other);
@@ -380,7 +380,7 @@ TEST_F(ConversionTest, WildStampIsNotFilledWithPictures)
     // One picture stamped near 1970 in the middle of a 4-second recording:
     // the jump back to the real stamps must not be filled with decades of
     // repeated pictures.
-    auto spec = recwriter::MakeSpec(root / "wild", {2026, 3, 7, 13, 0, 0}, 4, 1);
+    auto spec = recwriter::MakePlan(root / "wild", {2026, 3, 7, 13, 0, 0}, 4, 1);
     const fs::path path = recwriter::WriteGrecRecording(spec)[0];
     std::vector<uint8_t> bytes;
     {

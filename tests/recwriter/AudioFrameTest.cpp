@@ -46,8 +46,8 @@ TEST_F(AudioFrameTest, GrecAudioDecodesToTheToneInTime)
         {AudioKind::Aac, "aac", 12, 1024, 16000},
     };
     for (const Case &c : cases) {
-        RecordingSpec spec =
-            MakeSpec(m_root / std::to_string(c.rate) / c.decoder, {2026, 2, 2, 7, 0, 0}, 3, 1);
+        RecordingPlan spec =
+            MakePlan(m_root / std::to_string(c.rate) / c.decoder, {2026, 2, 2, 7, 0, 0}, 3, 1);
         spec.audio = c.kind;
         spec.audioRate = c.rate;
         spec.toneHz = 1000;
@@ -89,7 +89,7 @@ TEST_F(AudioFrameTest, GrecAudioDecodesToTheToneInTime)
 
 TEST_F(AudioFrameTest, VoiceFramesComeFromTheHookAndOtherKindsStayOutOfVoiceFormats)
 {
-    RecordingSpec spec = MakeSpec(m_root, {2026, 2, 2, 8, 0, 0}, 2, 1);
+    RecordingPlan spec = MakePlan(m_root, {2026, 2, 2, 8, 0, 0}, 2, 1);
     spec.audio = AudioKind::Voice;
     spec.voice.samplesPerFrame = 160;
     int calls = 0;
@@ -127,7 +127,7 @@ TEST_F(AudioFrameTest, VoiceFramesComeFromTheHookAndOtherKindsStayOutOfVoiceForm
 
 TEST_F(AudioFrameTest, ChipVoiceFramesDecodeToTheToneInTheModeTheReadersSelect)
 {
-    RecordingSpec spec = MakeSpec(m_root, {2026, 2, 2, 9, 0, 0}, 2, 1);
+    RecordingPlan spec = MakePlan(m_root, {2026, 2, 2, 9, 0, 0}, 2, 1);
     spec.audio = AudioKind::Voice;
     spec.voice = ChipVoiceEncoder(kVoiceModeG726_40);
     EXPECT_EQ(spec.voice.grecAudioType, 1); // codec 2, parameter 1: the same mode

@@ -1,6 +1,6 @@
 #include "recwriter/BlockRow.h"
 
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

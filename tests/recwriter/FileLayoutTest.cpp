@@ -31,7 +31,7 @@ std::vector<walk::Chunk> VideoChunks(const walk::Walk &w)
 
 // Video stamps step by the frame time from the start to the end, both included; key frames
 // sit every keyInterval frames.
-void ExpectVideoTiming(const std::vector<walk::Chunk> &video, const RecordingSpec &spec)
+void ExpectVideoTiming(const std::vector<walk::Chunk> &video, const RecordingPlan &spec)
 {
     ASSERT_EQ(video.size(), static_cast<size_t>(spec.durationMs / 1000 * spec.fps + 1));
     for (size_t i = 0; i < video.size(); ++i) {
@@ -44,7 +44,7 @@ void ExpectVideoTiming(const std::vector<walk::Chunk> &video, const RecordingSpe
 
 TEST_F(FileLayoutTest, GrecFilesLandWhereNamedAndIndexEveryKeyFrame)
 {
-    RecordingSpec spec = MakeSpec(m_root, kStart, 3, 2);
+    RecordingPlan spec = MakePlan(m_root, kStart, 3, 2);
     spec.keyInterval = 10;
     spec.audio = AudioKind::G711Mu;
     spec.statusLayout = GrecStatusLayout::Typed;
@@ -83,7 +83,7 @@ TEST_F(FileLayoutTest, GrecFilesLandWhereNamedAndIndexEveryKeyFrame)
 
 TEST_F(FileLayoutTest, GrecWithoutIndexRunsChunksToTheEnd)
 {
-    RecordingSpec spec = MakeSpec(m_root, kStart, 2, 1);
+    RecordingPlan spec = MakePlan(m_root, kStart, 2, 1);
     spec.grecIndex = false;
     const walk::Walk w = walk::WalkGrec(WriteGrecRecording(spec).front());
     EXPECT_EQ(Get32(&w.file[68]), 0u);
@@ -94,7 +94,7 @@ TEST_F(FileLayoutTest, GrecWithoutIndexRunsChunksToTheEnd)
 
 TEST_F(FileLayoutTest, H264KeyChunksChainByBackDistance)
 {
-    RecordingSpec spec = MakeSpec(m_root, kStart, 3, 2);
+    RecordingPlan spec = MakePlan(m_root, kStart, 3, 2);
     spec.keyInterval = 10;
     const PathList files = WriteH264Recording(spec);
     for (int ch = 0; ch < 2; ++ch) {
@@ -119,7 +119,7 @@ TEST_F(FileLayoutTest, H264KeyChunksChainByBackDistance)
 
 TEST_F(FileLayoutTest, SvrIndexPointsAtEveryKeyFrameHeader)
 {
-    RecordingSpec spec = MakeSpec(m_root, kStart, 3, 2);
+    RecordingPlan spec = MakePlan(m_root, kStart, 3, 2);
     spec.keyInterval = 10;
     const PathList files = WriteSvrRecording(spec);
     for (int ch = 0; ch < 2; ++ch) {
@@ -151,7 +151,7 @@ TEST_F(FileLayoutTest, SameSpecGivesSameBytes)
 {
     for (Format format : {Format::Grec, Format::H264, Format::Svr}) {
         SCOPED_TRACE(FormatExtension(format));
-        RecordingSpec spec = MakeSpec(m_root / "a", kStart, 1, 2);
+        RecordingPlan spec = MakePlan(m_root / "a", kStart, 1, 2);
         spec.audio = AudioKind::Aac;
         const PathList first = WriteRecording(format, spec);
         spec.root = m_root / "b";

@@ -86,7 +86,7 @@ TEST(FileNameTest, NamesCarryWhatTheSearchRulesRead)
         {Format::H264, 15, false, 1}, {Format::Svr, 0, false, 25},  {Format::Svr, 15, true, 25},
     };
     for (const Case &c : cases) {
-        RecordingSpec spec = MakeSpec("/data", {2026, 3, 7, 9, 5, 2}, 10);
+        RecordingPlan spec = MakePlan("/data", {2026, 3, 7, 9, 5, 2}, 10);
         spec.alarm = c.alarm;
         spec.fps = c.fps;
         const auto path = ChannelFilePath(c.format, "/data", spec, c.channel);

@@ -32,8 +32,8 @@ TEST_F(PictureRoundTripTest, EveryPictureCarriesItsChunkStamp)
         {Format::Grec, 640, 480, 30},
     };
     for (const Case &c : cases) {
-        RecordingSpec spec =
-            MakeSpec(m_root / FormatExtension(c.format), {2026, 5, 1, 23, 59, 59}, 2, 1);
+        RecordingPlan spec =
+            MakePlan(m_root / FormatExtension(c.format), {2026, 5, 1, 23, 59, 59}, 2, 1);
         spec.firstChannel = 2;
         spec.width = c.width;
         spec.height = c.height;

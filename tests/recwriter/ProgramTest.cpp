@@ -40,7 +40,7 @@ TEST_F(ProgramTest, RecwriterWritesTheFilesItPrints)
                 " --format svr --start 2026-04-05T06:07:08 --seconds 2 --channels 3 --alarm",
             &rc);
     ASSERT_EQ(rc, 0);
-    recwriter::RecordingSpec spec = recwriter::MakeSpec(m_root, {2026, 4, 5, 6, 7, 8}, 2, 3);
+    recwriter::RecordingPlan spec = recwriter::MakePlan(m_root, {2026, 4, 5, 6, 7, 8}, 2, 3);
     spec.alarm = true;
     std::string expected;
     for (int ch = 0; ch < 3; ++ch) {

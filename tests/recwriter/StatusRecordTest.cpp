@@ -74,8 +74,8 @@ TEST_F(StatusRecordTest, GrecLayoutsDecodeToTheDrive)
         {GrecStatusLayout::Packed, 4, -1.2921, 36.8219, 0},
     };
     for (const Case &c : cases) {
-        RecordingSpec spec =
-            MakeSpec(m_root, {2026, 6, 1, 10, 0, static_cast<int>(c.layout) * 10}, 3, 1);
+        RecordingPlan spec =
+            MakePlan(m_root, {2026, 6, 1, 10, 0, static_cast<int>(c.layout) * 10}, 3, 1);
         spec.statusLayout = c.layout;
         spec.statusIntervalMs = 500;
         spec.originLat = c.lat;
@@ -155,7 +155,7 @@ TEST_F(StatusRecordTest, GrecLayoutsDecodeToTheDrive)
 
 TEST_F(StatusRecordTest, SvrAndH264StatusDecodeToTheDrive)
 {
-    RecordingSpec spec = MakeSpec(m_root, {2026, 6, 1, 11, 0, 0}, 3, 1);
+    RecordingPlan spec = MakePlan(m_root, {2026, 6, 1, 11, 0, 0}, 3, 1);
     spec.originLat = -41.2865;
     spec.originLon = 174.7762;
     spec.gpsFixAfterMs = 1000;
@@ -204,7 +204,7 @@ TEST_F(StatusRecordTest, SvrAndH264StatusDecodeToTheDrive)
 
 TEST(SyntheticDriveTest, SameStampGivesSameSampleAndTheVehicleMoves)
 {
-    const RecordingSpec spec = MakeSpec("/x", {2026, 6, 1, 12, 0, 0}, 60, 1);
+    const RecordingPlan spec = MakePlan("/x", {2026, 6, 1, 12, 0, 0}, 60, 1);
     const SyntheticDrive drive(spec);
     const int64_t t0 = ToStamp(spec.start);
     const DriveSample a = drive.At(t0 + 30000000);

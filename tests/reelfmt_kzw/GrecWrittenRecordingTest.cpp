@@ -3,7 +3,7 @@
 // read back through the plug-in.
 #include "BlockRowDecoder.h"
 #include "KzwPlugin.h"
-#include "SmallRecordingSpec.h"
+#include "SmallRecordingPlan.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/SyntheticDrive.h"
 
@@ -15,7 +15,7 @@
 TEST(GrecWrittenRecording, FoundGroupedAndReadInOrder)
 {
     TempFolder root;
-    recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 4, 4);
+    recwriter::RecordingPlan spec = SmallRecordingPlan(root.Path(), 4, 4);
     spec.audio = recwriter::AudioKind::G711Mu;
     spec.statusLayout = recwriter::GrecStatusLayout::Flag;
     recwriter::PathList paths = recwriter::WriteGrecRecording(spec);
@@ -110,7 +110,7 @@ TEST(GrecWrittenRecording, PicturesCarryTheStampsTheReaderReports)
     TempFolder root;
     for (bool index : {true, false}) {
         SCOPED_TRACE(index ? "with index" : "without index");
-        recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 6, 1);
+        recwriter::RecordingPlan spec = SmallRecordingPlan(root.Path(), 6, 1);
         spec.grecIndex = index;
         spec.serial = index ? 1 : 2;
         recwriter::PathList paths = recwriter::WriteGrecRecording(spec);
@@ -174,7 +174,7 @@ TEST(GrecWrittenRecording, StatusLayoutsOfTheWriter)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder root;
-        recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 3, 1);
+        recwriter::RecordingPlan spec = SmallRecordingPlan(root.Path(), 3, 1);
         spec.statusLayout = c.layout;
         recwriter::PathList paths = recwriter::WriteGrecRecording(spec);
         ReaderHandle reader(paths.at(0).string());

@@ -5,7 +5,7 @@
 #include "FrameStamp.h"
 #include "PluginFixture.h"
 #include "SearchCollect.h"
-#include "SmallRecordingSpec.h"
+#include "SmallRecordingPlan.h"
 #include "TempFolder.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/SyntheticDrive.h"
@@ -31,7 +31,7 @@ protected:
 TEST_F(VrelWrittenRecording, FoundGroupedAndReadInOrder)
 {
     TempFolder root;
-    recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 4, 4);
+    recwriter::RecordingPlan spec = SmallRecordingPlan(root.Path(), 4, 4);
     spec.audio = recwriter::AudioKind::Voice;
     spec.voice = recwriter::ChipVoiceEncoder();
     const recwriter::PathList paths = recwriter::WriteH264Recording(spec);
@@ -132,7 +132,7 @@ TEST_F(VrelWrittenRecording, PicturesCarryTheStampsTheReaderReports)
     if (!all.Ok())
         GTEST_SKIP() << "no H.264 decoder in this FFmpeg";
     TempFolder root;
-    const recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 6, 1);
+    const recwriter::RecordingPlan spec = SmallRecordingPlan(root.Path(), 6, 1);
     const recwriter::PathList paths = recwriter::WriteH264Recording(spec);
     ASSERT_EQ(paths.size(), 1u);
     ASSERT_EQ(Open(paths[0].string()), 0);

@@ -5,7 +5,7 @@
 #include "FrameStamp.h"
 #include "PluginFixture.h"
 #include "SearchCollect.h"
-#include "SmallRecordingSpec.h"
+#include "SmallRecordingPlan.h"
 #include "TempFolder.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/SyntheticDrive.h"
@@ -31,7 +31,7 @@ protected:
 TEST_F(ZoskWrittenRecording, FoundGroupedAndReadInOrder)
 {
     TempFolder root;
-    recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 4, 3);
+    recwriter::RecordingPlan spec = SmallRecordingPlan(root.Path(), 4, 3);
     spec.audio = recwriter::AudioKind::Voice;
     spec.voice = recwriter::ChipVoiceEncoder();
     const recwriter::PathList paths = recwriter::WriteSvrRecording(spec);
@@ -116,7 +116,7 @@ TEST_F(ZoskWrittenRecording, PicturesCarryTheStampsTheReaderReports)
     if (!all.Ok())
         GTEST_SKIP() << "no H.264 decoder in this FFmpeg";
     TempFolder root;
-    const recwriter::RecordingSpec spec = SmallRecordingSpec(root.Path(), 6, 1);
+    const recwriter::RecordingPlan spec = SmallRecordingPlan(root.Path(), 6, 1);
     const recwriter::PathList paths = recwriter::WriteSvrRecording(spec);
     ASSERT_EQ(paths.size(), 1u);
     ASSERT_EQ(Open(paths[0].string()), 0);

@@ -46,8 +46,8 @@ int main(int argc, char **argv)
         int files = 0;
         for (int day = 0; day < 3; ++day) {
             for (const DemoRecording &r : kDay) {
-                RecordingSpec spec =
-                    MakeSpec(root, {2026, 3, 2 + day, r.hour, r.minute, r.second}, r.seconds, 4);
+                RecordingPlan spec =
+                    MakePlan(root, {2026, 3, 2 + day, r.hour, r.minute, r.second}, r.seconds, 4);
                 spec.alarm = r.alarm;
                 spec.serial = serial;
                 spec.audio = kAudio[serial % 4];

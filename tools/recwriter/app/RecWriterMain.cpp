@@ -45,7 +45,7 @@ bool ParseStart(const char *text, recwriter::DateTime *t)
 int main(int argc, char **argv)
 {
     using namespace recwriter;
-    RecordingSpec spec;
+    RecordingPlan spec;
     spec.start = DateTime{2026, 1, 1, 8, 0, 0};
     Format format = Format::Grec;
     for (int i = 1; i < argc; ++i) {

@@ -50,7 +50,7 @@ void AudioSource::CodecDeleter::operator()(AVPacket *p) const
     av_packet_free(&p);
 }
 
-AudioSource::AudioSource(const RecordingSpec &spec, AudioKind kind, int channel)
+AudioSource::AudioSource(const RecordingPlan &spec, AudioKind kind, int channel)
     : m_kind(kind), m_startUs(ToStamp(spec.start)), m_rate(spec.audioRate),
       m_toneHz(spec.toneHz + spec.toneStepHz * channel)
 {

@@ -1,8 +1,8 @@
-// Sound of one channel: a sine test tone, coded as the RecordingSpec asks and cut into frames with
+// Sound of one channel: a sine test tone, coded as the RecordingPlan asks and cut into frames with
 // their time stamps. G.711 frames hold 320 samples (40 ms); AAC frames are ADTS-framed.
 #pragma once
 
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,7 @@ class AudioSource
 {
 public:
     // kind None gives no packets at all.
-    AudioSource(const RecordingSpec &spec, AudioKind kind, int channel);
+    AudioSource(const RecordingPlan &spec, AudioKind kind, int channel);
     ~AudioSource();
     AudioSource(const AudioSource &) = delete;
     AudioSource &operator=(const AudioSource &) = delete;

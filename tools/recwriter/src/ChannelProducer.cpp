@@ -9,7 +9,7 @@
 namespace recwriter
 {
 
-void ProduceChannel(const RecordingSpec &spec, int channel, const std::vector<SinkTarget> &sinks)
+void ProduceChannel(const RecordingPlan &spec, int channel, const std::vector<SinkTarget> &sinks)
 {
     VideoEncoder encoder(spec.width, spec.height, spec.fps, spec.keyInterval);
     const SyntheticDrive drive(spec);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ChannelSink.h"
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 #include <vector>
 
@@ -11,9 +11,10 @@ namespace recwriter
 
 struct SinkTarget {
     ChannelSink *sink;
-    AudioKind audio; // what this sink stores (None where its format cannot carry the RecordingSpec's)
+    AudioKind
+        audio; // what this sink stores (None where its format cannot carry the RecordingPlan's)
 };
 
-void ProduceChannel(const RecordingSpec &spec, int channel, const std::vector<SinkTarget> &sinks);
+void ProduceChannel(const RecordingPlan &spec, int channel, const std::vector<SinkTarget> &sinks);
 
 } // namespace recwriter

@@ -13,7 +13,7 @@ namespace
 // ('0' + fps) sits 11 places before the end, the alarm mark ('0' normal, 'A' alarm) after it.
 // Channels 10 and above take two digits; the rate character then repeats in front of them so
 // that it still stands 11 places before the end.
-std::string GrecName(const RecordingSpec &spec, int channel)
+std::string GrecName(const RecordingPlan &spec, int channel)
 {
     const DateTime &t = spec.start;
     const char rate = static_cast<char>('0' + spec.fps);
@@ -32,7 +32,7 @@ std::string GrecName(const RecordingSpec &spec, int channel)
 
 // 32 characters: "DVR-C<ch>-HHMMSS-YYMMDD-000<rate><alarm>0.h264" with the channel character
 // '1' + channel at 5, the rate character ('a' = 1 fps) at 24 and the alarm mark at 25.
-std::string H264Name(const RecordingSpec &spec, int channel)
+std::string H264Name(const RecordingPlan &spec, int channel)
 {
     const DateTime &t = spec.start;
     const char rate = static_cast<char>(96 + spec.fps);
@@ -45,7 +45,7 @@ std::string H264Name(const RecordingSpec &spec, int channel)
 
 // "HYYYYMMDD-HHMMSS-CH<ch>-N.svr" with the channel character '1' + channel at 19; the last
 // letter marks alarm recordings (A) for people, the reader does not look at it.
-std::string SvrName(const RecordingSpec &spec, int channel)
+std::string SvrName(const RecordingPlan &spec, int channel)
 {
     const DateTime &t = spec.start;
     char name[64];
@@ -78,7 +78,7 @@ const char *FormatExtension(Format format)
 }
 
 std::filesystem::path ChannelFilePath(Format format, const std::filesystem::path &root,
-                                      const RecordingSpec &spec, int channel)
+                                      const RecordingPlan &spec, int channel)
 {
     std::string name;
     switch (format) {

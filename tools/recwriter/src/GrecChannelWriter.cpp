@@ -26,7 +26,7 @@ int GrecAudioType(AudioKind audio, const VoiceEncoder &voice)
     return 0;
 }
 
-GrecChannelWriter::GrecChannelWriter(const std::filesystem::path &path, const RecordingSpec &spec,
+GrecChannelWriter::GrecChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec,
                                      int channel, AudioKind audio)
     : m_file(path), m_spec(spec), m_channel(channel), m_audio(audio)
 {

@@ -10,7 +10,7 @@
 namespace recwriter
 {
 
-H264ChannelWriter::H264ChannelWriter(const std::filesystem::path &path, const RecordingSpec &spec,
+H264ChannelWriter::H264ChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec,
                                      int channel)
     : m_file(path), m_spec(spec), m_channel(channel)
 {

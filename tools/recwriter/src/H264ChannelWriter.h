@@ -4,7 +4,7 @@
 
 #include "ChannelSink.h"
 #include "OutputFile.h"
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 #include <filesystem>
 
@@ -14,7 +14,7 @@ namespace recwriter
 class H264ChannelWriter : public ChannelSink
 {
 public:
-    H264ChannelWriter(const std::filesystem::path &path, const RecordingSpec &spec, int channel);
+    H264ChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec, int channel);
 
     void Video(const VideoFrameInfo &frame) override;
     void Audio(int64_t stampUs, std::span<const uint8_t> data) override;
@@ -25,7 +25,7 @@ public:
 
 private:
     OutputFile m_file;
-    const RecordingSpec &m_spec;
+    const RecordingPlan &m_spec;
     int m_channel;
     uint64_t m_lastKeyOffset = 0;
     bool m_haveKey = false;

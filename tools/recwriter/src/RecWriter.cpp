@@ -22,7 +22,7 @@ namespace recwriter
 namespace
 {
 
-void CheckSpec(const RecordingSpec &spec)
+void CheckSpec(const RecordingPlan &spec)
 {
     if (spec.channelCount < 1 || spec.firstChannel < 0 ||
         spec.firstChannel + spec.channelCount > 16)
@@ -46,7 +46,7 @@ AudioKind StoredAudio(Format format, AudioKind wanted)
 }
 
 std::unique_ptr<ChannelSink> MakeSink(Format format, const std::filesystem::path &path,
-                                      const RecordingSpec &spec, int channel, AudioKind audio)
+                                      const RecordingPlan &spec, int channel, AudioKind audio)
 {
     switch (format) {
     case Format::Grec:
@@ -61,7 +61,7 @@ std::unique_ptr<ChannelSink> MakeSink(Format format, const std::filesystem::path
 
 } // namespace
 
-std::vector<PathList> WriteRecordingSet(const RecordingSpec &spec,
+std::vector<PathList> WriteRecordingSet(const RecordingPlan &spec,
                                         const std::vector<RecordingTarget> &targets)
 {
     CheckSpec(spec);
@@ -114,20 +114,20 @@ std::vector<PathList> WriteRecordingSet(const RecordingSpec &spec,
     return paths;
 }
 
-PathList WriteRecording(Format format, const RecordingSpec &spec)
+PathList WriteRecording(Format format, const RecordingPlan &spec)
 {
     return WriteRecordingSet(spec, {{format, spec.root, std::nullopt}}).front();
 }
 
-PathList WriteGrecRecording(const RecordingSpec &spec)
+PathList WriteGrecRecording(const RecordingPlan &spec)
 {
     return WriteRecording(Format::Grec, spec);
 }
-PathList WriteH264Recording(const RecordingSpec &spec)
+PathList WriteH264Recording(const RecordingPlan &spec)
 {
     return WriteRecording(Format::H264, spec);
 }
-PathList WriteSvrRecording(const RecordingSpec &spec)
+PathList WriteSvrRecording(const RecordingPlan &spec)
 {
     return WriteRecording(Format::Svr, spec);
 }

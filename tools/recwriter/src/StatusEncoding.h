@@ -1,7 +1,7 @@
 // Byte layouts of the status data the record files carry.
 #pragma once
 
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 #include "recwriter/SyntheticDrive.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 namespace recwriter
 {
 
-SvrChannelWriter::SvrChannelWriter(const std::filesystem::path &path, const RecordingSpec &spec,
+SvrChannelWriter::SvrChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec,
                                    int channel)
     : m_file(path), m_spec(spec), m_channel(channel)
 {

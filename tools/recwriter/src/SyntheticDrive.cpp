@@ -25,7 +25,7 @@ double CourseDeg(double t)
 
 } // namespace
 
-SyntheticDrive::SyntheticDrive(const RecordingSpec &spec)
+SyntheticDrive::SyntheticDrive(const RecordingPlan &spec)
     : m_startUs(ToStamp(spec.start)), m_lat0(spec.originLat), m_lon0(spec.originLon),
       m_fixAfterMs(spec.gpsFixAfterMs)
 {

@@ -1,7 +1,7 @@
 #include "TestPicture.h"
 
 #include "recwriter/BlockRow.h"
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // throw std::runtime_error.
 #pragma once
 
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 #include <filesystem>
 #include <optional>
@@ -16,28 +16,28 @@ namespace recwriter
 
 using PathList = std::vector<std::filesystem::path>;
 
-PathList WriteGrecRecording(const RecordingSpec &spec);
-PathList WriteH264Recording(const RecordingSpec &spec);
-PathList WriteSvrRecording(const RecordingSpec &spec);
-PathList WriteRecording(Format format, const RecordingSpec &spec);
+PathList WriteGrecRecording(const RecordingPlan &spec);
+PathList WriteH264Recording(const RecordingPlan &spec);
+PathList WriteSvrRecording(const RecordingPlan &spec);
+PathList WriteRecording(Format format, const RecordingPlan &spec);
 
 // One target of WriteRecordingSet: a format, the root folder its files go under, and the sound
-// its files store (the RecordingSpec's when unset). ".h264" and ".svr" files store voice frames only;
-// any other kind is left out of them.
+// its files store (the RecordingPlan's when unset). ".h264" and ".svr" files store voice frames
+// only; any other kind is left out of them.
 struct RecordingTarget {
     Format format;
     std::filesystem::path root;
     std::optional<AudioKind> audio;
 };
 
-// One recording in several formats at once (RecordingSpec::root is not used); the pictures and
+// One recording in several formats at once (RecordingPlan::root is not used); the pictures and
 // sound are encoded once and shared. Result: one path list per target.
-std::vector<PathList> WriteRecordingSet(const RecordingSpec &spec,
+std::vector<PathList> WriteRecordingSet(const RecordingPlan &spec,
                                         const std::vector<RecordingTarget> &targets);
 
-// Where a channel file of the RecordingSpec lands (date folder and name rules of each format).
+// Where a channel file of the RecordingPlan lands (date folder and name rules of each format).
 std::filesystem::path ChannelFilePath(Format format, const std::filesystem::path &root,
-                                      const RecordingSpec &spec, int channel);
+                                      const RecordingPlan &spec, int channel);
 
 // Date folder "YYYY-MM-DD" of a start time.
 std::string DateFolderName(const DateTime &t);

@@ -2,7 +2,7 @@
 // that a test can compute what a status record at a given stamp must show.
 #pragma once
 
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 #include <cstdint>
 
@@ -24,7 +24,7 @@ struct DriveSample {
 class SyntheticDrive
 {
 public:
-    explicit SyntheticDrive(const RecordingSpec &spec);
+    explicit SyntheticDrive(const RecordingPlan &spec);
     // The state at a stamp (microseconds) at or after the recording start.
     DriveSample At(int64_t stampUs) const;
 

@@ -1,7 +1,7 @@
 // Voice-codec sound for the writers, encoded by the voice layer.
 #pragma once
 
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 namespace recwriter
 {

@@ -52,7 +52,7 @@ struct VoiceEncoder {
     int grecAudioType = 1; // ".grec" header audio type announcing this codec
 };
 
-struct RecordingSpec {
+struct RecordingPlan {
     std::filesystem::path root; // recordings go to root/YYYY-MM-DD/
     DateTime start;             // start of the recording (and of its file names)
     int durationMs = 10000;     // pictures from start to start + duration, both included
@@ -82,11 +82,11 @@ struct RecordingSpec {
 // Pictures of a spec: from the start to start + duration, both included; picture i is stamped
 // start + i x 1,000,000 / fps microseconds and is a key frame when i is a multiple of the key
 // interval. A status record goes with the first picture at or after each status interval.
-int64_t VideoFrameCount(const RecordingSpec &spec);
-int64_t VideoStamp(const RecordingSpec &spec, int64_t frameIndex);
+int64_t VideoFrameCount(const RecordingPlan &spec);
+int64_t VideoStamp(const RecordingPlan &spec, int64_t frameIndex);
 
 // A spec for "a recording of the given seconds" with every other field at its default.
-RecordingSpec MakeSpec(const std::filesystem::path &root, const DateTime &start, int seconds,
+RecordingPlan MakePlan(const std::filesystem::path &root, const DateTime &start, int seconds,
                        int channels = 4);
 
 } // namespace recwriter

@@ -1,4 +1,4 @@
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 #include <ctime>
 
@@ -25,22 +25,22 @@ DateTime FromStamp(int64_t stampUs)
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-int64_t VideoFrameCount(const RecordingSpec &spec)
+int64_t VideoFrameCount(const RecordingPlan &spec)
 {
     // With whole-second durations and key intervals the recording ends on a key frame, so
     // readers that take the last stamp from the key-frame index still see the full duration.
     return static_cast<int64_t>(spec.durationMs) * spec.fps / 1000 + 1;
 }
 
-int64_t VideoStamp(const RecordingSpec &spec, int64_t frameIndex)
+int64_t VideoStamp(const RecordingPlan &spec, int64_t frameIndex)
 {
     return ToStamp(spec.start) + frameIndex * 1000000 / spec.fps;
 }
 
-RecordingSpec MakeSpec(const std::filesystem::path &root, const DateTime &start, int seconds,
+RecordingPlan MakePlan(const std::filesystem::path &root, const DateTime &start, int seconds,
                        int channels)
 {
-    RecordingSpec spec;
+    RecordingPlan spec;
     spec.root = root;
     spec.start = start;
     spec.durationMs = seconds * 1000;

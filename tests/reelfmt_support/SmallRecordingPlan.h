@@ -2,15 +2,15 @@
 // that writing and decoding stay quick, a fixed start time.
 #pragma once
 
-#include "recwriter/RecordingSpec.h"
+#include "recwriter/RecordingPlan.h"
 
 #include <filesystem>
 
-inline recwriter::RecordingSpec SmallRecordingSpec(const std::filesystem::path &root, int seconds,
+inline recwriter::RecordingPlan SmallRecordingPlan(const std::filesystem::path &root, int seconds,
                                                    int channels)
 {
-    recwriter::RecordingSpec spec =
-        recwriter::MakeSpec(root, recwriter::DateTime{2026, 3, 7, 10, 20, 30}, seconds, channels);
+    recwriter::RecordingPlan spec =
+        recwriter::MakePlan(root, recwriter::DateTime{2026, 3, 7, 10, 20, 30}, seconds, channels);
     spec.width = 176;
     spec.height = 144;
     return spec;
