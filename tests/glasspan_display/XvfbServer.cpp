@@ -48,6 +48,8 @@ struct Server {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        // Never hold the test runner's output open, even if the test dies.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const int rc =
             posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ);
