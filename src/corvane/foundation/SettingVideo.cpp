@@ -268,13 +268,13 @@ QByteArray CSetting::GetPasswordKey() const
 
 int CSetting::GetCheckState(int n) const
 {
-    const std::string key = "N" + std::to_string(n);
+    const std::string key = std::string("N").append(std::to_string(n));
     return ReadInt("CHEAKSTAT", key.c_str(), 1);
 }
 
 void CSetting::SetCheckState(int n, int value)
 {
-    const std::string key = "N" + std::to_string(n);
+    const std::string key = std::string("N").append(std::to_string(n));
     WriteInt("CHEAKSTAT", key.c_str(), value);
 }
 
