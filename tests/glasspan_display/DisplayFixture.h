@@ -23,6 +23,8 @@ protected:
         if (!EnsureXvfb(&reason))
             GTEST_SKIP() << "no X server for display tests: " << reason;
         unsetenv("CORVANE_SOFTWARE_VIDEO");
+        // The test server renders with llvmpipe: keep the OpenGL ES displayer.
+        setenv("CORVANE_GPU_VIDEO", "1", 1);
         GLASSPAN_SetDdrawMode(0);
         GLASSPAN_Initialize();
     }
