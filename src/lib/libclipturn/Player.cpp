@@ -132,6 +132,8 @@ int CPlayer::Restart()
         m_bDecoded = 0;
         m_pFile->SeekBegin();
         FlushQueues();
+        if (m_bSoundOn)
+            ReadSoundAhead();
     }
     if (m_bSoundOn)
         m_pWave->Play();
@@ -176,7 +178,7 @@ void CPlayer::Step()
         } else if (m_videoQueue.GetCount() == 0) {
             Fill(1, false, true);
         }
-    } else if (m_videoQueue.GetCount() < 10) {
+    } else if (m_videoQueue.GetCount() < 10 || (m_bSoundOn && IsSoundShort())) {
         Fill(1, false, false);
     }
     if (m_bDecoded == 0 || IsDue()) {
@@ -225,6 +227,7 @@ void CPlayer::PushFrame(const FileFrame &record)
     const uint64_t stamp = StampOf(record);
     const uint8_t *data = record.pData;
     if (record.dwType == 2) {
+        m_nLastAudioStamp = stamp;
         if (length >= 3 && data[0] == 0x00 && data[1] == 0x01) {
             // Consecutive voice frames, each as long as the first one says.
             const int sub = data[2] * 2 + 4;
@@ -285,6 +288,38 @@ int CPlayer::ReadNext(bool keyOnly)
         PushFrame(b);
         m_bAtEnd = 0;
         return 1;
+    }
+}
+
+bool CPlayer::IsSoundShort()
+{
+    // Sound is read with the pictures. Where ten queued entries hold less
+    // sound than the device may pull before the next pass (a higher frame
+    // rate, many status records, a large sound buffer), reading goes on while
+    // the video queue has room, so that the sound never runs dry while the
+    // recording has more.
+    if (m_pOwner == nullptr || m_pOwner->GetRate() != 0 ||
+        m_videoQueue.GetCount() >= kVideoQueueFrames / 2 ||
+        m_videoQueue.GetFreeBytes() < kDecodeBufferBytes)
+        return false;
+    const uint64_t last = m_nLastAudioStamp.load();
+    if (last == 0)
+        return false; // no sound read since the last flush: perhaps none at all
+    const uint64_t clock = m_pOwner->GetClock();
+    return last < clock || last - clock < kSoundReadAheadUs;
+}
+
+void CPlayer::ReadSoundAhead()
+{
+    // The device takes a whole buffer at its first pull: have the sound for
+    // it queued before it starts. A recording without sound stops this after
+    // a few pictures.
+    if (!m_pFile)
+        return;
+    for (int i = 0; i < kVideoQueueFrames / 2 && !m_bAtEnd; ++i) {
+        if (m_nLastAudioStamp.load() == 0 ? i >= kSoundProbeFrames : !IsSoundShort())
+            break;
+        Fill(1, false, false);
     }
 }
 
@@ -378,6 +413,7 @@ void CPlayer::FlushQueues()
 {
     m_videoQueue.Clear();
     m_audioQueue.Clear();
+    m_nLastAudioStamp = 0;
 }
 
 uint64_t CPlayer::PeekNextVideoTime()
@@ -467,12 +503,24 @@ int CPlayer::SoundOn()
 {
     if (m_bSoundOn)
         return 1;
-    if (m_pOwner != nullptr && m_pOwner->GetRate() == 0) {
-        m_audioQueue.DropUntil(m_pOwner->GetClock());
-        m_pWave->Play();
-    }
+    // Under the channel lock, so that a pause of the player either comes
+    // first (and is seen here) or finds the sound on.
+    CAutoLock guard(&m_channelLock);
+    if (m_pOwner != nullptr && m_pOwner->GetRate() == 0)
+        StartSound();
     m_bSoundOn = 1;
     return 0;
+}
+
+void CPlayer::StartSound()
+{
+    m_audioQueue.DropUntil(m_pOwner->GetClock());
+    ReadSoundAhead();
+    m_pWave->Play();
+    // Sound switched on while the pictures stand still waits for them;
+    // played now, it would run ahead of what is read and run dry.
+    if (m_pOwner->IsPaused())
+        m_pWave->Pause(1);
 }
 
 int CPlayer::SoundOff()
@@ -499,7 +547,7 @@ void CPlayer::FollowRate()
     if (m_pOwner->GetRate() != 0)
         m_pWave->Stop();
     else
-        m_pWave->Play();
+        StartSound();
 }
 
 void CPlayer::DetectAudioDecoder(const uint8_t *frame, int length)
