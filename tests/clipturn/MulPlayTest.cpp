@@ -45,11 +45,11 @@ TEST_F(MulPlayFixture, ClockStepPerRateAndFrameMode)
     ASSERT_EQ(OpenChannels(1, 1), 0);
     struct Case {
         int frameMode, rate;
-        int64_t deltaMs; // per 100 ms
+        int64_t deltaUs; // per 100 ms
     } cases[] = {
-        {0, 0, 100},  {0, 1, 200},  {0, 6, 700},  {0, 10, 1100}, {0, 20, 2100},
-        {0, 11, 110}, {0, 15, 150}, {0, 19, 190}, {0, -1, 50},   {0, -6, 14},
-        {1, 0, -100}, {1, 4, -100}, {2, 5, 100},  {3, 0, 0},     {7, -2, 0},
+        {0, 0, 100000},  {0, 1, 200000},  {0, 6, 700000},  {0, 10, 1100000}, {0, 20, 2100000},
+        {0, 11, 110000}, {0, 15, 150000}, {0, 19, 190000}, {0, -1, 50000},   {0, -6, 14285},
+        {1, 0, -100000}, {1, 4, -100000}, {2, 5, 100000},  {3, 0, 0},        {7, -2, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.frameMode << " rate " << c.rate);
@@ -58,17 +58,33 @@ TEST_F(MulPlayFixture, ClockStepPerRateAndFrameMode)
         player->SetClockForTest(kStart + 10000000);
         CAutoLock guard(&player->PlayLock());
         player->StepClockBy(100);
-        EXPECT_EQ(int64_t(player->GetClock() - (kStart + 10000000)), c.deltaMs * 1000);
+        EXPECT_EQ(int64_t(player->GetClock() - (kStart + 10000000)), c.deltaUs);
     }
-    // Slow rates lose the remainder of every 10 ms step.
-    player->SetFrameMode(0);
-    player->SetPlayRate(-2);
-    player->SetClockForTest(kStart);
-    for (int i = 0; i < 10; ++i) {
-        CAutoLock guard(&player->PlayLock());
-        player->StepClockBy(10);
+}
+
+TEST_F(MulPlayFixture, SlowAndTenthsRatesKeepTheirSpeedOverAMinute)
+{
+    ASSERT_EQ(OpenChannels(1, 1), 0);
+    std::vector<int> rates = {-1, -2, -3, -4, -5, -6};
+    for (int r = 11; r <= 19; ++r)
+        rates.push_back(r);
+    for (int rate : rates) {
+        SCOPED_TRACE(rate);
+        const double speed = rate < 0 ? 1.0 / (1 - rate) : rate / 10.0;
+        player->SetPlayRate(rate);
+        player->SetClockForTest(kStart);
+        // A minute of steps as the clock thread takes them: mostly 10 ms,
+        // now and then one tick more or less.
+        const DWORD steps[] = {10, 10, 11, 10, 9, 10, 10, 12, 8, 10};
+        DWORD elapsed = 0;
+        for (int i = 0; elapsed < 60000; ++i) {
+            CAutoLock guard(&player->PlayLock());
+            player->StepClockBy(steps[i % 10]);
+            elapsed += steps[i % 10];
+        }
+        const double moved = double(player->GetClock() - kStart);
+        EXPECT_NEAR(moved, speed * elapsed * 1000, speed * elapsed * 1000 * 0.01);
     }
-    EXPECT_EQ(player->GetClock(), kStart + 30000); // 10 x (10 / 3) ms
 }
 
 TEST_F(MulPlayFixture, KeyFrameOnlyRule)
@@ -210,11 +226,12 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
         ClearLogs();
         const uint64_t startClock = player->GetClock();
         Run(100);
-        // Milliseconds the clock moves in 100 steps of 10 ms.
-        const uint64_t expected = rate > 0   ? 1000 * uint64_t(rate + 1)
-                                  : rate < 0 ? 100 * (10 / (1 - rate))
-                                             : 1000;
-        EXPECT_EQ(player->GetClock() - startClock, expected * 1000);
+        // Microseconds the clock moves in 100 steps of 10 ms.
+        const uint64_t expectedUs = rate > 0   ? 1000000 * uint64_t(rate + 1)
+                                    : rate < 0 ? 1000000 / uint64_t(1 - rate)
+                                               : 1000000;
+        EXPECT_EQ(player->GetClock() - startClock, expectedUs);
+        const uint64_t expected = expectedUs / 1000;
         for (int c = 0; c < 2; ++c) {
             auto pics = Pictures(c);
             ASSERT_FALSE(pics.empty());
