@@ -338,3 +338,54 @@ TEST_F(MulPlayFixture, InformationReads)
     EXPECT_EQ(h, 64);
     EXPECT_EQ(Pictures(0).front().number, 0);
 }
+
+TEST_F(MulPlayFixture, SlowChannelKeepsUpAndSkipsToAKeyFrameWhenFarBehind)
+{
+    ASSERT_EQ(OpenChannels(2, 20), 0);
+    player->SetPlayTime(0);
+    ClearLogs();
+    auto lastShown = [&](int c) { return Pictures(c).empty() ? kStart : Pictures(c).back().time; };
+    auto spread = [&] { return std::llabs(int64_t(lastShown(0) - lastShown(1))); };
+    // One clock step of 10 ms; channel 1 gets its pass only every passEvery
+    // steps, as a channel whose decoder takes that long per picture.
+    auto step = [&](int i, int passEvery) {
+        {
+            CAutoLock guard(&player->PlayLock());
+            player->StepClockBy(10);
+        }
+        player->GetChannel(0)->StepLocked();
+        if (i % passEvery == passEvery - 1)
+            player->GetChannel(1)->StepLocked();
+    };
+
+    // Three seconds of a decoder that takes 100 ms per picture.
+    for (int i = 0; i < 300; ++i) {
+        step(i, 10);
+        ASSERT_LE(spread(), 1000000) << "step " << i;
+    }
+    auto slow = Pictures(1);
+    ASSERT_FALSE(slow.empty());
+    EXPECT_LT(slow.size(), Pictures(0).size() / 2); // what it passed was not drawn
+    for (size_t i = 1; i < slow.size(); ++i)
+        EXPECT_GT(slow[i].number, slow[i - 1].number);
+    EXPECT_LE(int64_t(slow.back().clock - slow.back().time), int64_t(kUsPerFrame));
+
+    // The load ends: one frame of spread again.
+    for (int i = 0; i < 20; ++i)
+        step(i, 1);
+    EXPECT_LE(spread(), int64_t(kUsPerFrame));
+
+    // A stall of 1.5 s: the channel goes on from the next key frame at or
+    // after the clock instead of decoding everything it missed.
+    ClearLogs();
+    for (int i = 0; i < 150; ++i)
+        step(i, 1000);
+    const uint64_t clockAfterStall = player->GetClock();
+    for (int i = 0; i < 40; ++i)
+        step(i, 1);
+    slow = Pictures(1);
+    ASSERT_FALSE(slow.empty());
+    EXPECT_EQ(slow.front().number % 25, 0) << slow.front().number;
+    EXPECT_GE(slow.front().time, clockAfterStall);
+    EXPECT_LE(spread(), int64_t(kUsPerFrame));
+}

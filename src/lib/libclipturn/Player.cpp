@@ -182,9 +182,83 @@ void CPlayer::Step()
         Fill(1, false, false);
     }
     if (m_bDecoded == 0 || IsDue()) {
-        DecodeNext(1);
-        sched_yield();
+        CatchUp();
+        // A skip may have left a key frame that is not due yet.
+        if (m_bDecoded == 0 || IsDue()) {
+            DecodeNext(1);
+            sched_yield();
+        }
     }
+}
+
+uint64_t CPlayer::FramePeriod() const
+{
+    const int rate = m_fileInfo.nFrameRate;
+    return rate >= 1 && rate <= 240 ? 1000000u / static_cast<unsigned>(rate) : 40000u;
+}
+
+bool CPlayer::NextPictureStamp(uint64_t *stamp)
+{
+    static constexpr int kPictureTypes[] = {0, 1};
+    if (m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp))
+        return true;
+    // Nothing queued to look at: read on.
+    Fill(1, false, false);
+    return m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp) != 0;
+}
+
+void CPlayer::CatchUp()
+{
+    // A channel that fell behind the clock (too little processor time for
+    // its pictures) decodes what is due back to back and draws only the
+    // picture it reaches within one frame of the clock, so that it never
+    // drifts away from the other channels. More than a second behind, it
+    // skips to the next key frame at or after the clock.
+    if (!m_bDecoded || m_pOwner->GetFrameMode() != 0 || m_pOwner->IsKeyFrameOnly(m_nChannel) ||
+        !m_pVideoDec)
+        return;
+    const uint64_t clock = m_pOwner->GetClock();
+    const uint64_t period = FramePeriod();
+    uint64_t next = 0;
+    if (!NextPictureStamp(&next) || next + period >= clock)
+        return;
+    if (clock - next > kSkipBehindUs && SkipToKeyFrameAt(clock))
+        return;
+    for (int i = 0; i < kVideoQueueFrames; ++i) {
+        if (m_videoQueue.GetCount() < 10)
+            Fill(1, false, false);
+        if (!NextPictureStamp(&next) || next + period >= clock)
+            return;
+        DecodeNext(0);
+    }
+}
+
+bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
+{
+    uint8_t *buffer = m_pDecodeBuffer.get();
+    for (int i = 0; i < kMaxSkippedFrames; ++i) {
+        if (m_videoQueue.GetCount() == 0) {
+            Fill(1, false, false);
+            if (m_videoQueue.GetCount() == 0)
+                return false;
+        }
+        static constexpr int kKeyType[] = {0};
+        uint64_t key = 0;
+        if (m_videoQueue.FindFirstOfTypes(kKeyType, 1, &key) && key >= clock) {
+            // Drop what lies before that key frame; status records still go
+            // to the owner in their order.
+            QueuedFrame frame;
+            while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key) {
+                if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 && frame.type == 3)
+                    m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
+            }
+            return true;
+        }
+        QueuedFrame frame;
+        if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 && frame.type == 3)
+            m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
+    }
+    return false;
 }
 
 void CPlayer::Fill(int count, bool first, bool keyOnly)

@@ -34,6 +34,9 @@ public:
     static constexpr int kAudioQueueBytes = 512000;
     // Sound read ahead of the clock while the sound is on.
     static constexpr uint64_t kSoundReadAheadUs = 600000;
+    // A channel this far behind the clock skips to the next key frame.
+    static constexpr uint64_t kSkipBehindUs = 1000000;
+    static constexpr int kMaxSkippedFrames = 2000;
     // Pictures read at sound-on before a recording is taken to have no sound.
     static constexpr int kSoundProbeFrames = 10;
 
@@ -99,6 +102,10 @@ private:
     int DecodeNext(int draw);
     void CreateDecoders();
     bool IsSoundShort();
+    uint64_t FramePeriod() const;
+    bool NextPictureStamp(uint64_t *stamp);
+    void CatchUp();
+    bool SkipToKeyFrameAt(uint64_t clock);
     void ReadSoundAhead();
     void StartSound();
     static uint64_t StampOf(const FileFrame &frame);
