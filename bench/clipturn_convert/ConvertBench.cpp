@@ -115,10 +115,10 @@ int main(int argc, char **argv)
     fs::remove_all(work);
     fs::create_directories(work);
 
-    auto spec = recwriter::MakePlan(work / "rec", {2026, 6, 1, 9, 0, 0}, minutes * 60, 4);
-    spec.audio = recwriter::AudioKind::G711Mu;
+    auto plan = recwriter::MakePlan(work / "rec", {2026, 6, 1, 9, 0, 0}, minutes * 60, 4);
+    plan.audio = recwriter::AudioKind::G711Mu;
     std::printf("writing a %d-minute 4-channel recording...\n", minutes);
-    const auto paths = recwriter::WriteGrecRecording(spec);
+    const auto paths = recwriter::WriteGrecRecording(plan);
 
     CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
     char plugin[kPluginNameBytes] = {};
