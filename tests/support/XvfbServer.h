@@ -13,8 +13,9 @@ struct XvfbOptions {
     bool shm = true;
     // The server program; tests of the launcher put a stand-in here.
     std::string program = "Xvfb";
-    // A server that has not reported its display by then is killed.
-    std::chrono::milliseconds startTimeout = std::chrono::seconds(10);
+    // A server that has not reported its display by then is killed (a loaded
+    // machine starts many at once).
+    std::chrono::milliseconds startTimeout = std::chrono::seconds(20);
 };
 
 class XvfbServer
