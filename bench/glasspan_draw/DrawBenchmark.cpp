@@ -1,79 +1,188 @@
-// One GPU and one software draw of a 704 x 576 picture, into a window of the
-// picture's size and into a larger one that needs scaling. Set
-// LIBGL_ALWAYS_SOFTWARE=1 to measure Mesa's llvmpipe.
+// Cost of one draw of a 704 x 576 picture through each displayer, into a
+// window of a private Xvfb, against its peer measured in the same run: an
+// XShmPutImage of a ready picture of the same size, waited for by its
+// completion event. Rounds of each alternate so that machine load hits both
+// alike; the medians and their ratio are printed. Set LIBGL_ALWAYS_SOFTWARE=1
+// to measure Mesa's llvmpipe for the OpenGL ES row.
 #include "TestWindow.h"
 #include "XvfbServer.h"
 #include "glasspan_api.h"
 
-#include <benchmark/benchmark.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <vector>
 
 namespace
 {
 
 constexpr int kWidth = 704;
 constexpr int kHeight = 576;
+constexpr int kRounds = 7;
+constexpr int kPerRound = 100;
 
-void DrawPicture(benchmark::State &state, int mode)
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds per call over one round.
+double TimeRound(const std::function<bool()> &call)
 {
-    const XvfbServer &server = SharedXvfb();
-    if (server.GetState() != XvfbServer::State::Running) {
-        state.SkipWithError(("no X server: " + server.Reason()).c_str());
-        return;
+    const auto start = Clock::now();
+    for (int i = 0; i < kPerRound; ++i)
+        if (!call())
+            return -1;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kPerRound;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The peer: a ready picture put into the window over a connection of its own.
+class ShmPut
+{
+public:
+    explicit ShmPut(unsigned long window) : m_window(window)
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display || !XShmQueryExtension(m_display))
+            return;
+        m_completion = XShmGetEventBase(m_display) + ShmCompletion;
+        const int screen = DefaultScreen(m_display);
+        m_image = XShmCreateImage(m_display, DefaultVisual(m_display, screen),
+                                  DefaultDepth(m_display, screen), ZPixmap, nullptr, &m_shm, kWidth,
+                                  kHeight);
+        if (!m_image)
+            return;
+        m_shm.shmid =
+            shmget(IPC_PRIVATE, size_t(m_image->bytes_per_line) * kHeight, IPC_CREAT | 0600);
+        m_shm.shmaddr = static_cast<char *>(shmat(m_shm.shmid, nullptr, 0));
+        shmctl(m_shm.shmid, IPC_RMID, nullptr);
+        m_image->data = m_shm.shmaddr;
+        std::fill_n(reinterpret_cast<uint32_t *>(m_image->data),
+                    size_t(m_image->bytes_per_line / 4) * kHeight, 0x00808080u);
+        m_shm.readOnly = False;
+        XShmAttach(m_display, &m_shm);
+        m_gc = XCreateGC(m_display, m_window, 0, nullptr);
+        XSync(m_display, False);
+        m_ok = true;
     }
-    // The OpenGL ES row measures that displayer even on a CPU rasterizer.
-    setenv("CORVANE_GPU_VIDEO", "1", 1);
-    GLASSPAN_Initialize();
-    GLASSPAN_SetDdrawMode(mode == GLASSPAN_MODE_SOFTWARE ? 1 : 0);
-    DrawHandle *handle = nullptr;
-    // Only the GPU displayer accepts pan calls.
-    const bool gpu =
-        GLASSPAN_DWOpenDraw(&handle) == 0 && GLASSPAN_DWSetOffsetEnd(handle, 0, 0) == 0;
-    if (!handle || gpu != (mode == GLASSPAN_MODE_GPU)) {
-        state.SkipWithError("displayer not available");
-        return;
-    }
-    const int windowWidth = static_cast<int>(state.range(0));
-    const int windowHeight = windowWidth * kHeight / kWidth;
-    glasspan_test::TestWindow window(windowWidth, windowHeight);
-    const uint8_t a[3] = {82, 90, 240}, b[3] = {145, 54, 34}, c[3] = {41, 240, 110},
-                  d[3] = {160, 128, 128};
-    const auto picture = glasspan_test::TestPicture::Quadrants(kWidth, kHeight, a, b, c, d);
-    GLASSPAN_DWSetHwnd(handle, window.id());
-    GLASSPAN_DWInitDraw(handle, kWidth, kHeight, 0);
-    GLASSPAN_DWSetOSDText(handle, 0, "2026-12-14 08:00:00  CH1", 10, 10, 0, 0x00FFFFFF);
-    GLASSPAN_DWSetOSDText(handle, 1, "87.5 km/h", 10, 40, 1, 0x0000FFFF);
-    for (auto _ : state) {
-        const int rc = GLASSPAN_DWDrawYUV420(handle, picture.y.data(), kWidth, picture.u.data(),
-                                             picture.v.data(), kWidth / 2, 0, 0, 0);
-        if (rc != 0) {
-            state.SkipWithError("draw failed");
-            break;
+    ~ShmPut()
+    {
+        if (m_ok) {
+            XShmDetach(m_display, &m_shm);
+            XFreeGC(m_display, m_gc);
+            XSync(m_display, False);
+            shmdt(m_shm.shmaddr);
+            m_image->data = nullptr;
         }
+        if (m_image)
+            XDestroyImage(m_image);
+        if (m_display)
+            XCloseDisplay(m_display);
     }
-    state.SetItemsProcessed(state.iterations());
-    GLASSPAN_DWCloseDraw(handle);
-    GLASSPAN_SetDdrawMode(0);
-}
+    bool ok() const { return m_ok; }
+    bool Put()
+    {
+        XShmPutImage(m_display, m_window, m_gc, m_image, 0, 0, 0, 0, kWidth, kHeight, True);
+        XEvent event;
+        XIfEvent(
+            m_display, &event,
+            [](Display *, XEvent *e, XPointer type) {
+                return e->type == *reinterpret_cast<int *>(type) ? True : False;
+            },
+            reinterpret_cast<XPointer>(&m_completion));
+        return true;
+    }
 
-void BM_GpuDraw704x576(benchmark::State &state)
-{
-    DrawPicture(state, GLASSPAN_MODE_GPU);
-}
-void BM_SoftwareDraw704x576(benchmark::State &state)
-{
-    DrawPicture(state, GLASSPAN_MODE_SOFTWARE);
-}
+private:
+    Display *m_display = nullptr;
+    unsigned long m_window = 0;
+    XImage *m_image = nullptr;
+    XShmSegmentInfo m_shm = {};
+    GC m_gc = nullptr;
+    int m_completion = -1;
+    bool m_ok = false;
+};
 
-BENCHMARK(BM_GpuDraw704x576)->Arg(704)->Arg(1280)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SoftwareDraw704x576)
-    ->Arg(704)
-    ->Arg(1280)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+struct Row {
+    const char *name;
+    int mode;
+    int windowWidth;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    const XvfbServer &server = SharedXvfb();
+    if (server.GetState() != XvfbServer::State::Running) {
+        fprintf(stderr, "no X server: %s\n", server.Reason().c_str());
+        return 1;
+    }
+    glasspan_test::InitXThreads();
+    // The OpenGL ES row measures that displayer even on a CPU rasterizer.
+    setenv("CORVANE_GPU_VIDEO", "1", 1);
+    GLASSPAN_Initialize();
+
+    const uint8_t a[3] = {82, 90, 240}, b[3] = {145, 54, 34}, c[3] = {41, 240, 110},
+                  d[3] = {160, 128, 128};
+    const auto picture = glasspan_test::TestPicture::Quadrants(kWidth, kHeight, a, b, c, d);
+    const Row rows[] = {
+        {"software 704x576 1:1", GLASSPAN_MODE_SOFTWARE, 704},
+        {"software 704x576 to 1280x1047", GLASSPAN_MODE_SOFTWARE, 1280},
+        {"OpenGL ES 704x576 1:1", GLASSPAN_MODE_GPU, 704},
+        {"OpenGL ES 704x576 to 1280x1047", GLASSPAN_MODE_GPU, 1280},
+    };
+    printf("%-32s %10s %14s %7s\n", "draw (two OSD lines)", "ms/draw", "XShmPut ms", "ratio");
+    for (const Row &row : rows) {
+        glasspan_test::TestWindow window(row.windowWidth, row.windowWidth * kHeight / kWidth);
+        ShmPut peer(window.id());
+        GLASSPAN_SetDdrawMode(row.mode == GLASSPAN_MODE_SOFTWARE ? 1 : 0);
+        DrawHandle *handle = nullptr;
+        GLASSPAN_DWOpenDraw(&handle);
+        GLASSPAN_SetDdrawMode(0);
+        // Only the OpenGL ES displayer accepts pan calls.
+        const bool gpu = handle && GLASSPAN_DWSetOffsetEnd(handle, 0, 0) == 0;
+        if (!handle || !peer.ok() || gpu != (row.mode == GLASSPAN_MODE_GPU)) {
+            printf("%-32s not available\n", row.name);
+            GLASSPAN_DWCloseDraw(handle);
+            continue;
+        }
+        GLASSPAN_DWSetHwnd(handle, window.id());
+        GLASSPAN_DWInitDraw(handle, kWidth, kHeight, 0);
+        GLASSPAN_DWSetOSDText(handle, 0, "2026-12-14 08:00:00  CH1", 10, 10, 0, 0x00FFFFFF);
+        GLASSPAN_DWSetOSDText(handle, 1, "87.5 km/h", 10, 40, 1, 0x0000FFFF);
+        const auto draw = [&] {
+            return GLASSPAN_DWDrawYUV420(handle, picture.y.data(), kWidth, picture.u.data(),
+                                         picture.v.data(), kWidth / 2, 0, 0, 0) == 0;
+        };
+        const auto put = [&] { return peer.Put(); };
+        draw(); // first draw makes the image and the font
+        std::vector<double> drawMs, putMs;
+        bool failed = false;
+        for (int round = 0; round < kRounds && !failed; ++round) {
+            drawMs.push_back(TimeRound(draw));
+            putMs.push_back(TimeRound(put));
+            failed = drawMs.back() < 0;
+        }
+        GLASSPAN_DWCloseDraw(handle);
+        if (failed) {
+            printf("%-32s draw failed\n", row.name);
+            continue;
+        }
+        const double drawMedian = Median(drawMs), putMedian = Median(putMs);
+        printf("%-32s %10.3f %14.3f %7.2f\n", row.name, drawMedian, putMedian,
+               drawMedian / putMedian);
+    }
+    return 0;
+}
