@@ -12,6 +12,7 @@
 // bound to CPUs 0 and 1): channels are added in steps until one falls more
 // than two frames behind the clock; FFmpeg's figure is the number of
 // `ffmpeg -re -threads 1` processes per core that keep real time, times two.
+#include "EngineTestPeer.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
 #include "recwriter/RecWriter.h"
@@ -105,9 +106,9 @@ double EngineCpuPerPicture(const fs::path &grec, int *pictures)
     player->SetPlayTime(0);
     const double start = ThreadCpuMs();
     int passes = 0;
-    while (!channel->IsAtEnd() || channel->GetVideoQueueCount() > 0) {
-        player->SetClockForTest(player->GetClock() + 40000);
-        channel->StepLocked();
+    while (!channel->IsAtEnd() || CPlayerTestPeer::VideoCount(*channel) > 0) {
+        CMulPlayTestPeer::SetClock(*player, player->GetClock() + 40000);
+        CPlayerTestPeer::Step(*channel);
         if (++passes > 1000000)
             break;
     }

@@ -83,17 +83,14 @@ public:
     int CaptureJPEG(const char *path);
     void SetSplitScreenSound(int value) { m_nSplitSound = value; }
 
-    // One pass of the channel loop, under the channel lock (tests drive it).
+private:
+    friend class CPlayerTestPeer;
+
+    static DWORD ChannelThreadProc(void *context);
+    // One pass of the channel loop, under the channel lock.
     void StepLocked();
-    // Queue contents, for tests and the owner.
-    int GetVideoQueueCount() { return m_videoQueue.GetCount(); }
-    int GetAudioQueueCount() { return m_audioQueue.GetCount(); }
-    CFrameQueue &AudioQueue() { return m_audioQueue; }
     bool IsDue();
     void PushFrame(const FileFrame &record);
-
-private:
-    static DWORD ChannelThreadProc(void *context);
     void ChannelThread();
     void Step();
     void Fill(int count, bool first, bool keyOnly);
