@@ -9,8 +9,8 @@
 // in this run, and their ratio.
 //
 // capacity: how many channels play in real time on two cores (the process is
-// bound to CPUs 0 and 1): channels are added in steps until one falls more
-// than two frames behind the clock; FFmpeg's figure is the number of
+// bound to CPUs 0 and 1): channels are added in steps of eight until one
+// falls more than two frames behind the clock or the two cores are saturated; FFmpeg's figure is the number of
 // `ffmpeg -re -threads 1` processes per core that keep real time, times two.
 #include "EngineTestPeer.h"
 #include "MulPlay.h"
@@ -145,12 +145,21 @@ double FfmpegCpuPerPicture(const fs::path &raw, int pictures)
     return (eleven - once) / (10.0 * pictures);
 }
 
-// Largest channel count the engine plays in real time on the two bound cores.
+double ProcessCpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Largest channel count the engine plays in real time on the two bound cores:
+// no channel more than two frames behind the clock, and the cores not
+// saturated (a saturated engine keeps up only by passing over pictures).
 int EngineCapacity(const std::vector<fs::path> &files, int seconds)
 {
     int best = 0;
     for (size_t count = 8; count <= files.size(); count += 8) {
-        std::vector<CMulPlay *> players;
         std::vector<std::unique_ptr<CMulPlay>> owned;
         // Players of at most ten channels, as the front end opens them.
         for (size_t first = 0; first < count; first += CMulPlay::kMaxChannels) {
@@ -162,9 +171,14 @@ int EngineCapacity(const std::vector<fs::path> &files, int seconds)
         }
         for (auto &p : owned)
             p->Play();
+        std::this_thread::sleep_for(1s); // start-up
+        const double cpuBefore = ProcessCpuMs();
+        const auto wallBefore = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        // Behind: the channel's next queued picture is older than the clock
-        // by more than two frames.
+        const double cores =
+            (ProcessCpuMs() - cpuBefore) /
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore)
+                .count();
         int behind = 0;
         for (auto &p : owned) {
             const uint64_t clock = p->GetClock();
@@ -176,9 +190,9 @@ int EngineCapacity(const std::vector<fs::path> &files, int seconds)
         }
         for (auto &p : owned)
             p->Stop();
-        printf("  engine %3zu channels: %d behind\n", count, behind);
+        printf("  engine %3zu channels: %d behind, %.2f cores busy\n", count, behind, cores);
         fflush(stdout);
-        if (behind > 0)
+        if (behind > 0 || cores > 1.9)
             break;
         best = int(count);
     }
@@ -274,7 +288,7 @@ int main(int argc, char **argv)
             const pid_t child = fork();
             if (child == 0) {
                 BindToTwoCores();
-                const int engine = EngineCapacity(many, std::min(seconds, 10));
+                const int engine = EngineCapacity(many, std::min(seconds / 2, 10));
                 printf("  engine real-time channels on 2 cores: %d\n", engine);
                 fflush(stdout);
                 _exit(engine);
@@ -282,7 +296,7 @@ int main(int argc, char **argv)
             int status = 0;
             waitpid(child, &status, 0);
             const int engine = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-            const int ffmpeg = FfmpegCapacity(raw, std::min(seconds, 10));
+            const int ffmpeg = FfmpegCapacity(raw, std::min(seconds / 2, 10));
             printf("  real-time channels on 2 cores: engine %d (in steps of 8), ffmpeg -re %d, "
                    "ratio %.2f\n",
                    engine, ffmpeg, ffmpeg > 0 ? double(engine) / ffmpeg : 0.0);
