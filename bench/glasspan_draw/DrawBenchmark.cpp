@@ -17,9 +17,9 @@ constexpr int kHeight = 576;
 
 void DrawPicture(benchmark::State &state, int mode)
 {
-    std::string reason;
-    if (!glasspan_test::EnsureXvfb(&reason)) {
-        state.SkipWithError(("no X server: " + reason).c_str());
+    const XvfbServer &server = SharedXvfb();
+    if (server.GetState() != XvfbServer::State::Running) {
+        state.SkipWithError(("no X server: " + server.Reason()).c_str());
         return;
     }
     GLASSPAN_Initialize();

@@ -58,7 +58,6 @@
 #ifndef GLASSPAN_API_H
 #define GLASSPAN_API_H
 
-#include "platform/export.h"
 #include "platform/wintypes.h"
 
 #include <stdint.h>
