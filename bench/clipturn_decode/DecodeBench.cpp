@@ -10,8 +10,8 @@
 //
 // capacity: how many channels play in real time on two cores (the process is
 // bound to CPUs 0 and 1): channels are added in steps of eight until one
-// falls more than two frames behind the clock or the two cores are saturated; FFmpeg's figure is the number of
-// `ffmpeg -re -threads 1` processes per core that keep real time, times two.
+// falls more than two frames behind the clock or the two cores are saturated; FFmpeg's figure is
+// the number of `ffmpeg -re -threads 1` processes per core that keep real time, times two.
 #include "EngineTestPeer.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
