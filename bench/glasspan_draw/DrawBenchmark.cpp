@@ -17,15 +17,18 @@ constexpr int kHeight = 576;
 
 void DrawPicture(benchmark::State &state, int mode)
 {
-    std::string reason;
-    if (!glasspan_test::EnsureXvfb(&reason)) {
-        state.SkipWithError(("no X server: " + reason).c_str());
+    const XvfbServer &server = SharedXvfb();
+    if (server.GetState() != XvfbServer::State::Running) {
+        state.SkipWithError(("no X server: " + server.Reason()).c_str());
         return;
     }
     GLASSPAN_Initialize();
     GLASSPAN_SetDdrawMode(mode == GLASSPAN_MODE_SOFTWARE ? 1 : 0);
     DrawHandle *handle = nullptr;
-    if (GLASSPAN_DWOpenDraw(&handle) != 0 || handle->mode != mode) {
+    // Only the GPU displayer accepts pan calls.
+    const bool gpu =
+        GLASSPAN_DWOpenDraw(&handle) == 0 && GLASSPAN_DWSetOffsetEnd(handle, 0, 0) == 0;
+    if (!handle || gpu != (mode == GLASSPAN_MODE_GPU)) {
         state.SkipWithError("displayer not available");
         return;
     }

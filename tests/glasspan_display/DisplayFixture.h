@@ -1,4 +1,5 @@
-// Fixture of the display tests: a private Xvfb, the library's display choice
+// Fixture of the display tests: a private Xvfb (a program built with
+// GLASSPAN_TEST_XVFB_NO_SHM runs it without MIT-SHM), the library's display choice
 // reset to "GPU on, software not forced", and handles of either mode.
 #pragma once
 
@@ -19,9 +20,14 @@ protected:
     void SetUp() override
     {
         InitXThreads();
-        std::string reason;
-        if (!EnsureXvfb(&reason))
-            GTEST_SKIP() << "no X server for display tests: " << reason;
+        XvfbOptions options;
+#ifdef GLASSPAN_TEST_XVFB_NO_SHM
+        options.shm = false;
+#endif
+        const XvfbServer &server = SharedXvfb(options);
+        if (server.GetState() == XvfbServer::State::Absent)
+            GTEST_SKIP() << "no X server for display tests: " << server.Reason();
+        ASSERT_EQ(server.GetState(), XvfbServer::State::Running) << server.Reason();
         unsetenv("CORVANE_SOFTWARE_VIDEO");
         GLASSPAN_SetDdrawMode(0);
         GLASSPAN_Initialize();
@@ -34,6 +40,14 @@ protected:
         GLASSPAN_SetDdrawMode(0);
     }
 
+    // The handle is opaque; its mode shows in a call only the GPU displayer
+    // offers (moving a pan drag that is not active changes nothing).
+    static int ModeOf(DrawHandle *handle)
+    {
+        return GLASSPAN_DWSetOffsetEnd(handle, 0, 0) == 0 ? GLASSPAN_MODE_GPU
+                                                          : GLASSPAN_MODE_SOFTWARE;
+    }
+
     // A handle of the mode asked for; null when the GPU is not available.
     DrawHandle *Open(int mode)
     {
@@ -43,7 +57,7 @@ protected:
         GLASSPAN_SetDdrawMode(0);
         if (rc != 0 || !handle)
             return nullptr;
-        if (handle->mode != mode) {
+        if (ModeOf(handle) != mode) {
             GLASSPAN_DWCloseDraw(handle);
             return nullptr;
         }
@@ -52,7 +66,10 @@ protected:
     }
 
     // Forgets a handle the test closed itself.
-    void Forget(DrawHandle *handle) { std::erase(m_handles, handle); }
+    void Forget(DrawHandle *handle)
+    {
+        std::erase(m_handles, handle);
+    }
 
     static int Draw(DrawHandle *handle, const TestPicture &picture, uint32_t timeLow = 0)
     {

@@ -1,0 +1,78 @@
+// The software displayer (draw-handle mode 1): YV12 to 24-bit RGB on the CPU,
+// OSD text, the owner's DisplayCallBack on the picture, then the picture is
+// stretched into the window with XShmPutImage / XPutImage. Mirror and the
+// 180-degree turn are flips; 90/270 turns and zoom are not offered here.
+#pragma once
+
+#include "BaseDisplayer.h"
+#include "OsdFont.h"
+#include "XImagePresenter.h"
+#include "common/MutexLock.h"
+#include "glasspan_api.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace glasspan
+{
+
+class CDirectDraw : public BaseDisplayer
+{
+public:
+    CDirectDraw() = default;
+    ~CDirectDraw() override;
+
+    int Mode() const override { return GLASSPAN_MODE_SOFTWARE; }
+    void SetHwnd(HWND window) override;
+    void SetHwndEx(HWND window, const RECT *rect, int enable) override;
+    // forceGdi is accepted and ignored: this is the only path.
+    void InitDraw(int width, int height, int forceGdi) override;
+    // Releases the X image; the next draw makes it again.
+    void FreeDraw() override;
+    void AdjustedWnd() override;
+    int Draw(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v, int uvStride,
+             uint32_t timeLow, uint32_t timeHigh) override;
+
+    // 0 stored or disabled; 1 refused (left > right or top > bottom).
+    int SetPlayRect(const RECT *rect) override;
+    void SetIndex(int index) override { m_index = index; }
+    void SetMirrorMode(int flags) override { m_mirrorFlags = flags; }
+    void SetDisplayCallBack(void *user, DisplayCallBack callback) override;
+    // Stored only: no surface here hands out its memory.
+    void SetDecCallBack(void *user, DWDecCallBack callback) override;
+
+private:
+    void DrawOSD(const Canvas &canvas);
+    void CallDisplayCallBack(GlasspanDrawContext &context, int windowWidth, int windowHeight,
+                             uint32_t timeLow, uint32_t timeHigh);
+    void Present(HWND window);
+
+    // Serialises drawing with the calls that change what drawing uses.
+    CMutexLock m_drawLock;
+    // Destination: the window's current size, or an explicit rectangle whose
+    // size less 2 is drawn (SetHwndEx). Guarded by m_drawLock.
+    bool m_explicitDestination = false;
+    RECT m_destination = {0, 0, 0, 0};
+    std::vector<uint8_t> m_frame;    // BGR24 rows, top first; guarded by m_drawLock
+    XImagePresenter m_presenter;     // guarded by m_drawLock
+    std::unique_ptr<OsdFont> m_font; // guarded by m_drawLock
+    bool m_fontTried = false;        // guarded by m_drawLock
+
+    CMutexLock m_callbackLock;
+    DisplayCallBack m_displayCallBack = nullptr; // guarded by m_callbackLock
+    void *m_displayUser = nullptr;               // guarded by m_callbackLock
+    DWDecCallBack m_decCallBack = nullptr;       // guarded by m_callbackLock
+    void *m_decUser = nullptr;                   // guarded by m_callbackLock
+
+    CMutexLock m_playRectLock;
+    bool m_playRectEnabled = false; // guarded by m_playRectLock
+    RECT m_playRect = {0, 0, 0, 0}; // guarded by m_playRectLock
+
+    std::atomic<int> m_index{0};
+    std::atomic<int> m_mirrorFlags{0};
+    std::atomic<int> m_enabled{1};
+};
+
+} // namespace glasspan
