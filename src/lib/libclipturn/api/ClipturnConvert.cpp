@@ -17,6 +17,8 @@ namespace
 {
 
 constexpr int kMaxListItems = 16;
+// Only the start of the plug-in item of a conversion list is used.
+constexpr int kListPluginNameChars = 31;
 
 CAVConvert *AsConvert(ClipturnConvert *h)
 {
@@ -31,7 +33,8 @@ CGPSDataSeparation *AsSeparation(ClipturnSeparation *h)
 
 extern "C" {
 
-CORVANE_EXPORT int CLIPTURN_OpenConvert(const char *pluginName, const char (*paths)[260],
+CORVANE_EXPORT int CLIPTURN_OpenConvert(const char *pluginName,
+                                        const char (*paths)[REELFMT_PATH_LEN],
                                         const int *channelNumbers, int count, int type,
                                         int sourceChannel, const FilePassword *passwords,
                                         int passwordCount, int *widths, int *heights,
@@ -58,32 +61,34 @@ CORVANE_EXPORT int CLIPTURN_OpenConvertEx(const char *list1, const char *paths,
 {
     if (!list1 || !paths || !channelNumbers || !passwords)
         return 1;
-    const auto first = SplitList(list1, 1, 31);
+    const auto first = SplitList(list1, 1, kListPluginNameChars);
     if (first.empty())
         return 1;
-    const auto pathList = SplitList(paths, kMaxListItems, 259);
+    const auto pathList = SplitList(paths, kMaxListItems, REELFMT_PATH_LEN - 1);
     const auto numberList = SplitList(channelNumbers, kMaxListItems, 32);
     count = std::min({count, int(pathList.size()), int(numberList.size()), int(kMaxListItems)});
     if (count <= 0)
         return 1;
-    std::vector<std::array<char, 260>> pathTable(static_cast<size_t>(count));
+    std::vector<std::array<char, REELFMT_PATH_LEN>> pathTable(static_cast<size_t>(count));
     std::vector<int> numbers(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        std::snprintf(pathTable[size_t(i)].data(), 260, "%s", pathList[size_t(i)].c_str());
+        std::snprintf(pathTable[size_t(i)].data(), REELFMT_PATH_LEN, "%s",
+                      pathList[size_t(i)].c_str());
         numbers[size_t(i)] = std::atoi(numberList[size_t(i)].c_str());
     }
     std::vector<FilePassword> passwordTable;
     if (passwordCount != 0) {
-        for (const auto &text : SplitList(passwords, kMaxListItems, 39)) {
+        for (const auto &text : SplitList(passwords, kMaxListItems, REELFMT_PASSWORD_LEN - 1)) {
             FilePassword p{};
             std::memcpy(p.szPassword, text.data(), text.size());
             passwordTable.push_back(p);
         }
     }
-    return CLIPTURN_OpenConvert(
-        first[0].c_str(), reinterpret_cast<const char(*)[260]>(pathTable.data()), numbers.data(),
-        count, type, sourceChannel, passwordTable.empty() ? nullptr : passwordTable.data(),
-        int(passwordTable.size()), widths, heights, convert);
+    return CLIPTURN_OpenConvert(first[0].c_str(),
+                                reinterpret_cast<const char(*)[REELFMT_PATH_LEN]>(pathTable.data()),
+                                numbers.data(), count, type, sourceChannel,
+                                passwordTable.empty() ? nullptr : passwordTable.data(),
+                                int(passwordTable.size()), widths, heights, convert);
 }
 
 CORVANE_EXPORT int CLIPTURN_SetConvertCallBack(ClipturnConvert *convert, void *user,

@@ -44,7 +44,7 @@ template <typename Fn> void ForEachChannel(ClipturnPlayer *handle, Fn fn)
 
 extern "C" {
 
-CORVANE_EXPORT int CLIPTURN_OpenFile(const char *pluginName, const char (*paths)[260],
+CORVANE_EXPORT int CLIPTURN_OpenFile(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN],
                                      const int *channelNumbers, const HWND *windows, int count,
                                      const FilePassword *passwords, int passwordCount, int openFlag,
                                      ClipturnPlayer **player)
@@ -69,14 +69,14 @@ CORVANE_EXPORT int CLIPTURN_OpenFileEx(const char *pluginName, const char *paths
 {
     if (!pluginName || !paths || !channelNumbers || !windows)
         return 1;
-    const auto pathList = SplitList(paths, kMaxListItems, 259);
+    const auto pathList = SplitList(paths, kMaxListItems, REELFMT_PATH_LEN - 1);
     const auto numberList = SplitList(channelNumbers, kMaxListItems, 32);
     const auto windowList = SplitList(windows, kMaxListItems, 32);
     count = std::min({count, int(pathList.size()), int(numberList.size()), int(windowList.size()),
                       static_cast<int>(CMulPlay::kMaxChannels)});
     if (count <= 0)
         return 1;
-    char pathTable[CMulPlay::kMaxChannels][260] = {};
+    char pathTable[CMulPlay::kMaxChannels][REELFMT_PATH_LEN] = {};
     int numbers[CMulPlay::kMaxChannels] = {};
     HWND windowIds[CMulPlay::kMaxChannels] = {};
     for (int i = 0; i < count; ++i) {
