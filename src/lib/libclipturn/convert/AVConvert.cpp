@@ -91,7 +91,8 @@ int CAVConvert::Start(int startMs, int endMs, const char *path, int option)
     if (m_bAudioStream) {
         // Decoders give 16-bit PCM whatever the stored sample size; only
         // audio stored as PCM keeps its own.
-        const int bits = codec == -1 && format.wBitsPerSample ? format.wBitsPerSample : 16;
+        const int bits =
+            codec == REELFMT_AUDIO_NONE && format.wBitsPerSample ? format.wBitsPerSample : 16;
         AviSetAudio(m_avi, format.nChannels, long(format.nSamplesPerSec), bits, WAVE_FORMAT_PCM,
                     long(format.nChannels) * bits * long(format.nSamplesPerSec));
         AviSetAudioFlags(m_avi, DWORD(frameBytes));
