@@ -159,7 +159,7 @@ TEST_F(MulPlayFixture, SeekShowsTheKeyFrameAndDeliversOnlyLaterStatus)
         last = s.time;
     }
     // Both channels carry the same stamps: each stamp went out once in all.
-    EXPECT_LE(status.back().time, player->GetClock() + 51000);
+    EXPECT_LE(status.back().time, player->GetClock() + CPlayer::kDueWindowUs + 1000);
     // The thread reads on from the key frame at the target, so it shows it
     // once more, then every picture in turn.
     auto pics = Pictures(0);
@@ -192,7 +192,7 @@ TEST_F(MulPlayFixture, SingleStepsForwardAndBack)
         const uint64_t next = ch->PeekNextVideoTime();
         EXPECT_EQ(player->PlayOneFrame(0, 2), 1);
         if (next != 0) {
-            EXPECT_EQ(player->GetClock(), next - 50000);
+            EXPECT_EQ(player->GetClock(), next - CPlayer::kDueWindowUs);
         }
     }
     for (int i = 0; i < 5; ++i)
@@ -240,9 +240,11 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
                 if (rate > 0) {
                     EXPECT_EQ(pics[i].number % 25, 0) << pics[i].number;
                 }
-                // Due at most 50.999 ms early; a picture that follows a due
-                // status record goes out with it, one frame period earlier.
-                EXPECT_LE(int64_t(pics[i].time - pics[i].clock), 51000 + int64_t(kUsPerFrame));
+                // Due less than a millisecond past the window; a picture that
+                // follows a due status record goes out with it, one frame
+                // period earlier.
+                EXPECT_LE(int64_t(pics[i].time - pics[i].clock),
+                          int64_t(CPlayer::kDueWindowUs) + 1000 + int64_t(kUsPerFrame));
             }
             if (rate <= 0) {
                 EXPECT_GE(pics.size(), size_t(expected / 40) - 2);

@@ -25,8 +25,11 @@ TEST_F(MulPlayFixture, DueUpToFiftyMillisecondsAhead)
         int frameMode;
         int64_t aheadUs;
         bool due;
-    } cases[] = {{0, 50000, true}, {0, 50999, true}, {0, 51000, false}, {0, -1, true},
-                 {1, 1, true},     {1, 0, false},    {1, -40000, false}};
+    };
+    constexpr int64_t window = CPlayer::kDueWindowUs;
+    const Case cases[] = {
+        {0, window, true}, {0, window + 999, true}, {0, window + 1000, false}, {0, -1, true},
+        {1, 1, true},      {1, 0, false},           {1, -40000, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.frameMode << " " << c.aheadUs);
         ch->FlushQueues();

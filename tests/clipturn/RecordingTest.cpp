@@ -162,7 +162,7 @@ void CountEnd(int, void *user)
 
 TEST_F(RecordingFixture, PluginRecognisesTheRecording)
 {
-    char name[kPluginNameBytes] = {};
+    char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     EXPECT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(fourChannels[0].c_str(), name), 0);
     EXPECT_STREQ(name, "libreelfmt_kzw.so");
     ASSERT_EQ(Open(fourChannels), 0); // every plug-in asked in turn

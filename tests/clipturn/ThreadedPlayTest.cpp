@@ -58,7 +58,8 @@ TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
             if (pics[i].number != pics[i - 1].number + 1) {
                 EXPECT_LE(int64_t(pics[i].clock - pics[i].time), 500000) << c;
             }
-            EXPECT_LE(int64_t(pics[i].time - pics[i].clock), 51000 + int64_t(kUsPerFrame));
+            EXPECT_LE(int64_t(pics[i].time - pics[i].clock),
+                      int64_t(CPlayer::kDueWindowUs) + 1000 + int64_t(kUsPerFrame));
         }
     }
     EXPECT_GT(TestOutput().pulledBytes.load(), 0);

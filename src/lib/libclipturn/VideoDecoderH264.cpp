@@ -55,7 +55,7 @@ int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLo
     if (!Init())
         return 0;
     if (m_bWaitingForKey) {
-        if (type != 0)
+        if (type != REELFMT_FRAME_VIDEO_KEY)
             return 0;
         m_bWaitingForKey = false;
     }
@@ -76,8 +76,8 @@ int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLo
     if (draw && m_pFrame->data[0] != nullptr &&
         (m_pFrame->format == AV_PIX_FMT_YUV420P || m_pFrame->format == AV_PIX_FMT_YUVJ420P)) {
         const uint64_t time = (static_cast<uint64_t>(timeHigh) << 32) | timeLow;
-        OnPicture(type == 0, m_pContext->width, m_pContext->height, m_pFrame->data[0],
-                  m_pFrame->linesize[0], m_pFrame->data[1], m_pFrame->data[2],
+        OnPicture(type == REELFMT_FRAME_VIDEO_KEY, m_pContext->width, m_pContext->height,
+                  m_pFrame->data[0], m_pFrame->linesize[0], m_pFrame->data[1], m_pFrame->data[2],
                   m_pFrame->linesize[1], time);
         // The picture stays in its frame, held by reference, until the next
         // one is shown; it is copied only for a capture, a redraw or the
