@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -22,6 +23,8 @@ void DrawPicture(benchmark::State &state, int mode)
         state.SkipWithError(("no X server: " + server.Reason()).c_str());
         return;
     }
+    // The OpenGL ES row measures that displayer even on a CPU rasterizer.
+    setenv("CORVANE_GPU_VIDEO", "1", 1);
     GLASSPAN_Initialize();
     GLASSPAN_SetDdrawMode(mode == GLASSPAN_MODE_SOFTWARE ? 1 : 0);
     DrawHandle *handle = nullptr;

@@ -29,6 +29,8 @@ protected:
             GTEST_SKIP() << "no X server for display tests: " << server.Reason();
         ASSERT_EQ(server.GetState(), XvfbServer::State::Running) << server.Reason();
         unsetenv("CORVANE_SOFTWARE_VIDEO");
+        // The test server renders with llvmpipe: keep the OpenGL ES displayer.
+        setenv("CORVANE_GPU_VIDEO", "1", 1);
         GLASSPAN_SetDdrawMode(0);
         GLASSPAN_Initialize();
     }
