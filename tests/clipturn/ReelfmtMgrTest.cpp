@@ -84,7 +84,7 @@ TEST_F(PluginFixture, FolderCheckStopsAtTheFirstThatRecognises)
         fs::remove(folder / "asked.txt");
         WriteText(folder / "kzw.check", c.kzw);
         WriteText(folder / "zosk.check", c.zosk);
-        char name[kPluginNameBytes] = {};
+        char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
         TerminalInfo terminal = {};
         IOName io = {};
         EXPECT_EQ(
@@ -93,7 +93,7 @@ TEST_F(PluginFixture, FolderCheckStopsAtTheFirstThatRecognises)
         EXPECT_STREQ(name, c.name);
         EXPECT_EQ(Asked(), c.asked);
     }
-    char name[kPluginNameBytes] = {};
+    char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     EXPECT_EQ(mgr.CheckFileName("/x/a.zosk", name), 0);
     EXPECT_STREQ(name, "libreelfmt_zosk.so");
     EXPECT_EQ(mgr.CheckFileName("/x/a.avi", name), 1);

@@ -14,7 +14,6 @@ public:
     CReelfmt &operator=(const CReelfmt &) = delete;
 
     int GetFileInfo(FileInfo *info);
-    uint64_t GetStartStamp();
     int GetDuration();
     int GetWaveFormat(WAVEFORMATEX *format, int *frameBytes, int *codec, int *parameter);
     int GetIOName(IOName *ioName);
@@ -22,7 +21,6 @@ public:
     int SeekBegin();
     int ReadFrame(FileFrame *first, FileFrame *second);
     int SeekIFrame(uint64_t time);
-    int NextKeyFrame(FileFrame *first, FileFrame *second);
     int PreviousKeyFrame(FileFrame *first, FileFrame *second);
     int IsWatermarkOn();
     int CheckWatermark(const uint8_t *data, int length);

@@ -114,8 +114,8 @@ void CReelfmtMgr::CopyName(const std::string &name, char *out)
 {
     if (out == nullptr)
         return;
-    std::memset(out, 0, kPluginNameBytes);
-    strncpy(out, name.c_str(), kPluginNameBytes - 1);
+    std::memset(out, 0, CLIPTURN_PLUGIN_NAME_BYTES);
+    strncpy(out, name.c_str(), CLIPTURN_PLUGIN_NAME_BYTES - 1);
 }
 
 CReelfmtEntity *CReelfmtMgr::Find(const char *pluginName) const
@@ -123,7 +123,7 @@ CReelfmtEntity *CReelfmtMgr::Find(const char *pluginName) const
     if (pluginName == nullptr)
         return nullptr;
     // A name is at most 47 characters and its terminator.
-    const std::string key(pluginName, strnlen(pluginName, kPluginNameBytes - 1));
+    const std::string key(pluginName, strnlen(pluginName, CLIPTURN_PLUGIN_NAME_BYTES - 1));
     auto it = m_plugins.find(key);
     return it == m_plugins.end() ? nullptr : it->second.get();
 }

@@ -5,12 +5,11 @@
 
 #include "Reelfmt.h"
 #include "ReelfmtEntity.h"
+#include "clipturn_api.h"
 
 #include <map>
 #include <memory>
 #include <string>
-
-constexpr int kPluginNameBytes = 48;
 
 class CReelfmtMgr
 {
