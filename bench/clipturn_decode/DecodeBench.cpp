@@ -200,39 +200,54 @@ int EngineCapacity(const std::vector<fs::path> &files, int seconds)
 }
 
 // Largest number of real-time `ffmpeg -re` processes on one core, times two.
-int FfmpegCapacity(const fs::path &raw, int seconds)
+// Each plays the stream repeated to about 20 s, so that start-up weighs
+// little; real time: all are done within the stream's length plus the
+// start-up of one process on an idle core, plus two frames.
+int FfmpegCapacity(const fs::path &raw, int streamSeconds)
 {
-    int best = 0;
-    for (int perCore = 8; perCore <= 400; perCore += 8) {
+    const int repeats = std::max(1, 20 / std::max(streamSeconds, 1));
+    const double length = double(repeats * streamSeconds);
+    const fs::path repeated = fs::path(raw).replace_extension(".long.h264");
+    {
+        std::ifstream in(raw, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream out(repeated, std::ios::binary);
+        for (int i = 0; i < repeats; ++i)
+            out << bytes;
+    }
+    auto playAll = [&](int processes) {
         std::vector<pid_t> children;
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < perCore; ++i) {
+        for (int i = 0; i < processes; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
                 cpu_set_t set;
                 CPU_ZERO(&set);
                 CPU_SET(0, &set);
                 sched_setaffinity(0, sizeof(set), &set);
-                const std::string t = std::to_string(seconds);
-                execlp("ffmpeg", "ffmpeg", "-v", "error", "-re", "-threads", "1", "-t", t.c_str(),
-                       "-i", raw.c_str(), "-f", "null", "-", (char *)nullptr);
+                execlp("ffmpeg", "ffmpeg", "-v", "error", "-re", "-threads", "1", "-i",
+                       repeated.c_str(), "-f", "null", "-", (char *)nullptr);
                 _exit(127);
             }
             children.push_back(pid);
         }
         for (pid_t pid : children)
             waitpid(pid, nullptr, 0);
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // Real time: done within two frames of the stream's own length
-        // (plus the start-up of every process, taken as 0.3 s).
-        const bool realTime = wall <= seconds + 0.38;
-        printf("  ffmpeg %3d per core: %.2f s for %d s\n", perCore, wall, seconds);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double single = playAll(1);
+    const double startup = std::max(0.0, single - length);
+    int best = 0;
+    for (int perCore = 8; perCore <= 400; perCore += 8) {
+        const double wall = playAll(perCore);
+        printf("  ffmpeg %3d per core: %.2f s for %.0f s (start-up %.2f s)\n", perCore, wall,
+               length, startup);
         fflush(stdout);
-        if (!realTime)
+        if (wall > length + startup + 0.08)
             break;
         best = perCore * 2;
     }
+    fs::remove(repeated);
     return best;
 }
 
@@ -285,6 +300,7 @@ int main(int argc, char **argv)
             // The same recording for every channel: the files are opened
             // independently, as separate channels would be.
             std::vector<fs::path> many(capacityChannels, files[0]);
+            fflush(stdout);
             const pid_t child = fork();
             if (child == 0) {
                 BindToTwoCores();
@@ -296,7 +312,7 @@ int main(int argc, char **argv)
             int status = 0;
             waitpid(child, &status, 0);
             const int engine = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
-            const int ffmpeg = FfmpegCapacity(raw, std::min(seconds / 2, 10));
+            const int ffmpeg = FfmpegCapacity(raw, seconds);
             printf("  real-time channels on 2 cores: engine %d (in steps of 8), ffmpeg -re %d, "
                    "ratio %.2f\n",
                    engine, ffmpeg, ffmpeg > 0 ? double(engine) / ffmpeg : 0.0);
