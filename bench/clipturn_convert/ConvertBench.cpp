@@ -120,14 +120,14 @@ constexpr int kStepsPerYield = 200;
 
 void RunRow(const Row &row, int minutes, const fs::path &work)
 {
-    auto spec = recwriter::MakePlan(work / "rec", {2026, 6, 1, 9, 0, 0}, minutes * 60, 4);
-    spec.audio = recwriter::AudioKind::G711Mu;
-    spec.width = 704;
-    spec.height = 576;
-    spec.picture = row.picture;
-    spec.videoKbps = row.kbps;
+    auto plan = recwriter::MakePlan(work / "rec", {2026, 6, 1, 9, 0, 0}, minutes * 60, 4);
+    plan.audio = recwriter::AudioKind::G711Mu;
+    plan.width = 704;
+    plan.height = 576;
+    plan.picture = row.picture;
+    plan.videoKbps = row.kbps;
     std::printf("\n== %s: writing a %d-minute 4-channel 704x576 recording...\n", row.name, minutes);
-    const auto paths = recwriter::WriteGrecRecording(spec);
+    const auto paths = recwriter::WriteGrecRecording(plan);
 
     char plugin[kPluginNameBytes] = {};
     if (CReelfmtMgr::GetInstance()->CheckFileName(paths[0].c_str(), plugin) != 0) {
@@ -151,7 +151,7 @@ void RunRow(const Row &row, int minutes, const fs::path &work)
             (work / "copy.avi").string() + "'");
     });
     Report("H.264 kept (1 channel)", kept, copy);
-    const double steps = double(recwriter::VideoFrameCount(spec));
+    const double steps = double(recwriter::VideoFrameCount(plan));
     const double yields = std::ceil(steps / kStepsPerYield) * kYieldSeconds;
     std::printf("%-40s wall - cpu %.3f s, designed yields %.3f s, ratio %.2f\n",
                 "H.264 kept: time off the processor", kept.wall - kept.cpu, yields,

@@ -41,11 +41,11 @@ protected:
         root = fs::temp_directory_path() / ("clipturn_recordings_" + std::to_string(::getpid()));
         fs::remove_all(root);
         CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
-        recwriter::RecordingPlan spec =
+        recwriter::RecordingPlan plan =
             recwriter::MakePlan(root / "main", {2026, 3, 7, 9, 5, 0}, kSeconds, 4);
-        spec.audio = recwriter::AudioKind::G711Mu;
-        spec.statusIntervalMs = 200;
-        fourChannels = recwriter::WriteGrecRecording(spec);
+        plan.audio = recwriter::AudioKind::G711Mu;
+        plan.statusIntervalMs = 200;
+        fourChannels = recwriter::WriteGrecRecording(plan);
     }
     static void TearDownTestSuite()
     {
@@ -315,16 +315,16 @@ TEST_F(RecordingFixture, SoundOfEveryCodec)
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        recwriter::RecordingPlan spec = recwriter::MakePlan(
+        recwriter::RecordingPlan plan = recwriter::MakePlan(
             root / ("sound" + std::to_string(index)), {2026, 3, 7, 10, index++, 0}, 4, 1);
-        spec.width = 176;
-        spec.height = 144;
-        spec.audio = c.kind;
-        spec.audioRate = c.rate;
-        spec.toneHz = 1000.0;
+        plan.width = 176;
+        plan.height = 144;
+        plan.audio = c.kind;
+        plan.audioRate = c.rate;
+        plan.toneHz = 1000.0;
         if (c.kind == recwriter::AudioKind::Voice)
-            spec.voice = recwriter::ChipVoiceEncoder(c.voiceMode);
-        ASSERT_EQ(Open(recwriter::WriteGrecRecording(spec)), 0);
+            plan.voice = recwriter::ChipVoiceEncoder(c.voiceMode);
+        ASSERT_EQ(Open(recwriter::WriteGrecRecording(plan)), 0);
         player->SetPlayTime(0);
         CPlayer *ch = player->GetChannel(0);
         player->SetClockForTest(player->GetEnd());

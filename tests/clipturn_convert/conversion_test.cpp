@@ -30,9 +30,9 @@ protected:
         root = fs::temp_directory_path() / ("corvane-convert-" + std::to_string(getpid()));
         fs::remove_all(root);
         CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
-        auto spec = recwriter::MakePlan(root / "rec25", {2026, 3, 7, 10, 0, 0}, 10, 4);
-        spec.audio = recwriter::AudioKind::G711Mu;
-        paths25 = recwriter::WriteGrecRecording(spec);
+        auto plan = recwriter::MakePlan(root / "rec25", {2026, 3, 7, 10, 0, 0}, 10, 4);
+        plan.audio = recwriter::AudioKind::G711Mu;
+        paths25 = recwriter::WriteGrecRecording(plan);
         auto slow = recwriter::MakePlan(root / "rec15", {2026, 3, 7, 11, 0, 0}, 6, 1);
         slow.fps = 15;
         slow.keyInterval = 15;
@@ -380,14 +380,14 @@ TEST_F(ConversionTest, WildStampIsNotFilledWithPictures)
     // One picture stamped near 1970 in the middle of a 4-second recording:
     // the jump back to the real stamps must not be filled with decades of
     // repeated pictures.
-    auto spec = recwriter::MakePlan(root / "wild", {2026, 3, 7, 13, 0, 0}, 4, 1);
-    const fs::path path = recwriter::WriteGrecRecording(spec)[0];
+    auto plan = recwriter::MakePlan(root / "wild", {2026, 3, 7, 13, 0, 0}, 4, 1);
+    const fs::path path = recwriter::WriteGrecRecording(plan)[0];
     std::vector<uint8_t> bytes;
     {
         std::ifstream in(path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const uint64_t stamp = uint64_t(recwriter::VideoStamp(spec, 30));
+    const uint64_t stamp = uint64_t(recwriter::VideoStamp(plan, 30));
     uint8_t pattern[8];
     for (int i = 0; i < 8; ++i)
         pattern[i] = uint8_t(stamp >> (8 * i));

@@ -14,7 +14,6 @@
 #pragma once
 
 #include "glasspan_api.h"
-#include "platform/export.h"
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
 

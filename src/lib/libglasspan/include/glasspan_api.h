@@ -14,8 +14,10 @@
  *
  * Display choice: handles opened while the GPU is switched off or the software
  * displayer is forced get mode 1, all others mode 0. GLASSPAN_Initialize
- * switches the GPU off when CORVANE_SOFTWARE_VIDEO=1 is set or EGL cannot be
- * initialised; a failing GPU draw switches it off for handles opened later.
+ * switches the GPU off when CORVANE_SOFTWARE_VIDEO=1 is set, when EGL cannot be
+ * initialised, and when OpenGL ES renders on the CPU (GL_RENDERER names
+ * llvmpipe, softpipe or swrast) unless CORVANE_GPU_VIDEO=1 is set; a failing
+ * GPU draw switches it off for handles opened later.
  *
  * Result codes: 0 success, 1 NULL handle, call not offered
  * by the handle's mode (see the table below) or failure. GLASSPAN_DWDrawYUV420
@@ -58,7 +60,6 @@
 #ifndef GLASSPAN_API_H
 #define GLASSPAN_API_H
 
-#include "platform/export.h"
 #include "platform/wintypes.h"
 
 #include <stdint.h>

@@ -13,7 +13,6 @@
  * microseconds since 1970-01-01 of the recorder's own wall clock. */
 #pragma once
 
-#include "platform/export.h"
 #include "platform/wintypes.h"
 
 #ifdef __cplusplus
