@@ -90,7 +90,7 @@ Cost Convert(const char *plugin, const recwriter::PathList &paths, int count, in
         }
         std::atomic<bool> done{false};
         convert.SetConvertCallBack(&done, [](int code, int, void *user) {
-            if (code != CONVERT_PROGRESS)
+            if (code != CLIPTURN_CONVERT_PROGRESS)
                 *static_cast<std::atomic<bool> *>(user) = true;
         });
         convert.Start(0, endMs, out.c_str(), 0);
@@ -129,7 +129,7 @@ void RunRow(const Row &row, int minutes, const fs::path &work)
     std::printf("\n== %s: writing a %d-minute 4-channel 704x576 recording...\n", row.name, minutes);
     const auto paths = recwriter::WriteGrecRecording(plan);
 
-    char plugin[kPluginNameBytes] = {};
+    char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     if (CReelfmtMgr::GetInstance()->CheckFileName(paths[0].c_str(), plugin) != 0) {
         std::fprintf(stderr, "no plug-in for %s\n", paths[0].c_str());
         return;

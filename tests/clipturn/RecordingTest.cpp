@@ -1,6 +1,7 @@
 // The engine on recordings written by the recording writer and read by the
 // ".grec" plug-in: pictures checked against the time stamp drawn into them,
 // sound against the tone that was recorded.
+#include "EngineTestPeer.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
 #include "TestMedia.h"
@@ -161,7 +162,7 @@ void CountEnd(int, void *user)
 
 TEST_F(RecordingFixture, PluginRecognisesTheRecording)
 {
-    char name[kPluginNameBytes] = {};
+    char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     EXPECT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(fourChannels[0].c_str(), name), 0);
     EXPECT_STREQ(name, "libreelfmt_kzw.so");
     ASSERT_EQ(Open(fourChannels), 0); // every plug-in asked in turn
@@ -273,7 +274,7 @@ TEST_F(RecordingFixture, CapturesShowTheShownPicture)
     ASSERT_EQ(Open(fourChannels), 0);
     player->SetPlayTime(2000);
     player->PlayOneFrame(1, 2);
-    player->GetChannel(1)->StepLocked();
+    CPlayerTestPeer::Step(*player->GetChannel(1));
     const Shown shownLast = Pictures(1).back();
     const fs::path bmp = root / "shot.bmp", jpg = root / "shot.jpg";
     player->GetChannel(1)->CaptureBMP(bmp.c_str());
@@ -327,14 +328,14 @@ TEST_F(RecordingFixture, SoundOfEveryCodec)
         ASSERT_EQ(Open(recwriter::WriteGrecRecording(plan)), 0);
         player->SetPlayTime(0);
         CPlayer *ch = player->GetChannel(0);
-        player->SetClockForTest(player->GetEnd());
+        CMulPlayTestPeer::SetClock(*player, player->GetEnd());
         for (int i = 0; i < 400 && !ch->IsAtEnd(); ++i)
-            ch->StepLocked();
+            CPlayerTestPeer::Step(*ch);
         std::vector<int16_t> pcm;
         std::vector<uint8_t> buffer(1280);
         // A frame that yields no sound (the AAC decoder's first) ends a pull
         // early; the next pull goes on with the queue.
-        for (int pulls = 0; pulls < 10000 && ch->GetAudioQueueCount() > 0; ++pulls) {
+        for (int pulls = 0; pulls < 10000 && CPlayerTestPeer::AudioCount(*ch) > 0; ++pulls) {
             const int n = ch->Wave().FillBuffer(buffer.data(), int(buffer.size()));
             pcm.insert(pcm.end(), reinterpret_cast<int16_t *>(buffer.data()),
                        reinterpret_cast<int16_t *>(buffer.data() + n));

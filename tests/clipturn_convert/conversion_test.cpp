@@ -72,7 +72,7 @@ protected:
             auto *p = static_cast<Progress *>(user);
             std::lock_guard<std::mutex> g(p->lock);
             p->calls.emplace_back(code, ms);
-            if (code != CONVERT_PROGRESS)
+            if (code != CLIPTURN_CONVERT_PROGRESS)
                 p->done = true;
         }
         void Wait()
@@ -90,7 +90,7 @@ protected:
 
     static inline fs::path root;
     static inline recwriter::PathList paths25, paths15;
-    static inline char plugin[kPluginNameBytes] = {};
+    static inline char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     fs::path out;
 };
 
@@ -128,8 +128,8 @@ TEST_F(ConversionTest, KeepsTheRecordedH264FramesOfTheRange)
     ASSERT_TRUE(progress.done);
     EXPECT_EQ(convert.Stop(), 0);
     ASSERT_FALSE(progress.calls.empty());
-    EXPECT_EQ(progress.calls.front().first, CONVERT_PROGRESS);
-    EXPECT_EQ(progress.calls.back().first, CONVERT_DONE);
+    EXPECT_EQ(progress.calls.front().first, CLIPTURN_CONVERT_PROGRESS);
+    EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_DONE);
 
     // The recorded frames of the range, read straight from the plug-in.
     int result = 1;
@@ -215,7 +215,7 @@ TEST_F(ConversionTest, TilesAndReencodesAtTwentyFiveFramesPerSecond)
         ASSERT_EQ(convert.Start(1000, 4000, file.c_str(), 0), 0);
         progress.Wait();
         convert.Stop();
-        EXPECT_EQ(progress.calls.back().first, CONVERT_DONE);
+        EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_DONE);
         ASSERT_EQ(ReadMoviChunks(file.string()).front().id, "00dc");
 
         if (!HaveFfprobe())

@@ -173,8 +173,8 @@ RECT OsdFont::Draw(const Canvas &canvas, int x, int top, const std::string &text
                 const unsigned alpha = src[col];
                 if (alpha == 0 || px < 0 || px >= canvas.width)
                     continue;
-                if (canvas.format == CanvasFormat::Bgr24) {
-                    uint8_t *p = line + px * 3;
+                if (canvas.format != CanvasFormat::Rgba32) {
+                    uint8_t *p = line + px * (canvas.format == CanvasFormat::Bgr24 ? 3 : 4);
                     p[0] = static_cast<uint8_t>((p[0] * (255 - alpha) + blue * alpha) / 255);
                     p[1] = static_cast<uint8_t>((p[1] * (255 - alpha) + green * alpha) / 255);
                     p[2] = static_cast<uint8_t>((p[2] * (255 - alpha) + red * alpha) / 255);

@@ -13,6 +13,7 @@ namespace glasspan
 
 enum class CanvasFormat {
     Bgr24,  // blue, green, red; text is blended onto the picture
+    Bgrx32, // blue, green, red, unused; blended like Bgr24
     Rgba32, // red, green, blue, alpha; an overlay that starts transparent
 };
 
