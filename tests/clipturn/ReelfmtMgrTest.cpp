@@ -121,6 +121,20 @@ TEST_F(PluginFixture, OpenWithoutANameStopsAtAPasswordRequest)
     EXPECT_EQ(result, 1);
 }
 
+TEST_F(PluginFixture, OpenFileKeepsItsPluginAndClosesItsHandle)
+{
+    WriteText(folder / "zosk.open", "0");
+    int result = 1;
+    auto file = mgr.OpenFile("libreelfmt_zosk.so", folder.c_str(), 0, nullptr, 0, 0, &result);
+    ASSERT_NE(file, nullptr);
+    mgr.UnloadAll();
+    // The plug-in is still there for the file the manager let go of.
+    EXPECT_STREQ(file->GetPluginFileName(), "libreelfmt_zosk.so");
+    EXPECT_EQ(mgr.CheckFileName("/x/a.zosk", nullptr), 1);
+    file.reset(); // closes without an explicit Close
+    EXPECT_EQ(Asked(), "zosk open\nzosk close\n");
+}
+
 TEST_F(PluginFixture, MissingEntryPointsFailOnlyTheirOperation)
 {
     int groups = 0;

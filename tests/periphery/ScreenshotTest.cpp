@@ -2,6 +2,7 @@
 // not installed), saved in the build folder's "screenshots" under the
 // dialog's class name for a look by eye.
 #include "PeripheryTestUtil.h"
+#include "XvfbServer.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/UserMgr.h"
@@ -21,64 +22,20 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
-pid_t g_xvfb = -1;
-bool g_haveDisplay = false;
-
-// Starts Xvfb on a display it picks itself; returns the display name.
-std::string StartXvfb()
-{
-    const char *xvfb = "/usr/bin/Xvfb";
-    if (access(xvfb, X_OK) != 0)
-        return std::string();
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::string();
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM); // the server goes with the test
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-              "tcp", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    return g_xvfb < 0 || number.empty() ? std::string() : ":" + number;
-}
-
-void StopXvfb()
-{
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
-}
+const TestProgramDisplay *g_display = nullptr;
 
 class DialogScreenshot : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!g_haveDisplay)
+        ASSERT_EQ(g_display->Failure(), "");
+        if (!g_display->Available())
             GTEST_SKIP() << "Xvfb is not available";
         QDir().mkpath(m_dir.path() + "/config");
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
@@ -161,22 +118,12 @@ TEST_F(DialogScreenshot, UserList)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    bool listing = false; // listing the tests needs no display
-    for (int i = 1; i < argc; ++i)
-        listing |= std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0;
-    const std::string display = listing ? std::string() : StartXvfb();
-    g_haveDisplay = !display.empty();
-    if (g_haveDisplay) {
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    } else {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    const TestProgramDisplay display(argc, argv);
+    g_display = &display;
     int result;
     {
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
-    StopXvfb();
     return result;
 }

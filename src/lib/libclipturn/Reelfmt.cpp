@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+CReelfmt::~CReelfmt()
+{
+    if (m_hFile != nullptr)
+        Close();
+}
+
 int CReelfmt::GetFileInfo(FileInfo *info)
 {
     return m_pEntity->GetFileInfo(m_hFile, info);
