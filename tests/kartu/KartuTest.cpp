@@ -226,8 +226,9 @@ TEST_F(KartuTest, VehiclesAndTheirBubble)
     EXPECT_NE(QColor(plain.pixel(256, 256)), QColor(242, 242, 238)) << "the arrow";
     EXPECT_EQ(MAP_SelectVehicle(map, 4), 0);
     const QImage selected = host.grab().toImage();
-    // The bubble opens up and to the right of the vehicle.
-    EXPECT_NE(selected.copy(270, 150, 200, 100), plain.copy(270, 150, 200, 100));
+    // The bubble opens above the vehicle (turned left at the right edge).
+    EXPECT_NE(selected.copy(0, 100, 512, 140), plain.copy(0, 100, 512, 140));
+    EXPECT_EQ(selected.copy(0, 300, 512, 212), plain.copy(0, 300, 512, 212));
     EXPECT_EQ(MAP_SelectVehicle(map, 5), 1);
     EXPECT_EQ(MAP_DeleteVehicle(map, 4), 0);
     EXPECT_EQ(MAP_UpdateVehicle(map, 4, T(lon), T(lat), 0, 0, u"", u"", u""), 1);

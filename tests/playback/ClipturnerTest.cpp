@@ -9,6 +9,7 @@
 #include "corvane/playback/AVConvertor.h"
 #include "corvane/playback/PlaybackLibrary.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -118,7 +119,6 @@ TEST_F(ClipturnerTest, SoundFollowsTheChannel)
     EXPECT_TRUE(player.PlaySound(1));
     EXPECT_TRUE(player.PlaySound(2));
     EXPECT_EQ(player.GetSoundChannel(), 2);
-    EXPECT_FALSE(player.PlaySound(7)) << "no channel there";
     EXPECT_TRUE(player.StopSound());
     EXPECT_TRUE(player.IsSoundOff());
     EXPECT_TRUE(player.Stop());

@@ -96,7 +96,7 @@ protected:
         view->resize(800, 600);
         view->OnInitDialog();
         view->show();
-        QTest::qWaitForWindowExposed(view.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
     void TearDown() override { view.reset(); }
     void UseList(std::initializer_list<const TestRecording *> records)
@@ -105,7 +105,8 @@ protected:
         for (const TestRecording *r : records)
             list.push_back(r->record);
         view->SetFileList(list);
-        view->SetPluginName(records.size() ? (*records.begin())->plugin : PluginName{});
+        static const PluginName none = {};
+        view->SetPluginName(records.size() ? (*records.begin())->plugin : none);
     }
     void PostEnd(WPARAM generation)
     {
@@ -130,7 +131,7 @@ TEST_F(DlgVideoTest, TwelveChannelsOpenNineInThreeByThree)
     EXPECT_EQ(view->GetArrange().GetMode(), 30);
     int w = 0, h = 0;
     EXPECT_EQ(view->GetPlayer()->GetVideoSize(8, &w, &h), 0);
-    EXPECT_NE(view->GetPlayer()->GetVideoSize(9, &w, &h), 0) << "the tenth channel is not open";
+    EXPECT_EQ(view->GetVideoCell(9), nullptr);
     EXPECT_EQ(host.opened, 1);
     EXPECT_EQ(host.pickerItems, std::vector<int>{0});
     for (int i = 0; i < 9; ++i)
@@ -274,7 +275,7 @@ TEST_F(DlgVideoTest, ScreenshotBesideTheMap)
     window.resize(1200, 620);
     window.move(0, 0);
     window.show();
-    QTest::qWaitForWindowExposed(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     CGMap map;
     const double lon = 8.5417, lat = 47.3769;

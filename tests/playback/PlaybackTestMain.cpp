@@ -63,6 +63,8 @@ int RunTests(int argc, char **argv)
     QDir().mkpath(TestProgramFolder());
     QDir().mkpath(home.path() + "/config/player");
     WriteIni("SYSTEM", "AUTOCHK", 0);
+    // The generated theme of the build, so the bars show their pictures.
+    QFile::link(QStringLiteral(CORVANE_BIN_DIR) + "/Theme", TestProgramFolder() + "Theme");
     CSetting::SetProgramFolder(TestProgramFolder());
     ReloadSettings();
     CLanguage::GetInstance()->Load(QStringLiteral(CORVANE_SOURCE_DIR) +

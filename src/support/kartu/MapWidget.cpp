@@ -324,7 +324,12 @@ void CKartuMapWidget::DrawVehicles(QPainter &p)
         document.setHtml(vehicle.bubble);
         document.setTextWidth(kBubbleWidth);
         const QSizeF box = document.size();
-        const QRectF frame(at.x() + 14, at.y() - box.height() - 14, box.width(), box.height());
+        // Up and to the right of the vehicle, turned inwards at the edges.
+        QRectF frame(at.x() + 14, at.y() - box.height() - 14, box.width(), box.height());
+        if (frame.right() > width())
+            frame.moveRight(at.x() - 14);
+        if (frame.top() < 0)
+            frame.moveTop(at.y() + 14);
         p.setPen(QColor(120, 120, 120));
         p.setBrush(QColor(255, 255, 255, 235));
         p.drawRoundedRect(frame, 4, 4);
