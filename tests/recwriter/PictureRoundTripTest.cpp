@@ -1,4 +1,5 @@
-// Every stored picture decodes (libavcodec) and shows the stamp of its own chunk.
+// Every stored picture decodes (libavcodec) and shows the stamp of its own chunk, on the light
+// picture and on the textured one, which also codes to about its chosen bitrate.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -25,20 +26,26 @@ TEST_F(PictureRoundTripTest, EveryPictureCarriesItsChunkStamp)
     struct Case {
         Format format;
         int width, height, fps;
+        PictureKind picture = PictureKind::Light;
+        int kbps = 0;
+        int seconds = 2;
     } cases[] = {
         {Format::Grec, 352, 288, 25},
         {Format::H264, 352, 288, 25},
         {Format::Svr, 352, 288, 25},
         {Format::Grec, 640, 480, 30},
+        {Format::Svr, 704, 576, 25, PictureKind::Textured, 2000, 6},
     };
     for (const Case &c : cases) {
         RecordingPlan spec =
-            MakePlan(m_root / FormatExtension(c.format), {2026, 5, 1, 23, 59, 59}, 2, 1);
+            MakePlan(m_root / FormatExtension(c.format), {2026, 5, 1, 23, 59, 59}, c.seconds, 1);
         spec.firstChannel = 2;
         spec.width = c.width;
         spec.height = c.height;
         spec.fps = c.fps;
         spec.keyInterval = c.fps;
+        spec.picture = c.picture;
+        spec.videoKbps = c.kbps;
         const auto path = WriteRecording(c.format, spec).front();
         SCOPED_TRACE(path.string());
         const walk::Walk w = c.format == Format::Grec   ? walk::WalkGrec(path)
@@ -47,9 +54,11 @@ TEST_F(PictureRoundTripTest, EveryPictureCarriesItsChunkStamp)
         testdec::Decoder decoder("h264");
         ASSERT_TRUE(decoder.ok());
         int pictures = 0;
+        int64_t pictureBytes = 0;
         for (const auto &chunk : w.chunks) {
             if (chunk.kind != walk::Kind::Key && chunk.kind != walk::Kind::Delta)
                 continue;
+            pictureBytes += static_cast<int64_t>(chunk.data.size());
             // One packet per picture and no delay: the picture comes out of its own chunk.
             int got = 0;
             ASSERT_TRUE(decoder.Decode(chunk.data, [&](const AVFrame &frame) {
@@ -66,7 +75,11 @@ TEST_F(PictureRoundTripTest, EveryPictureCarriesItsChunkStamp)
             EXPECT_EQ(got, 1) << "chunk at " << chunk.offset;
             pictures += got;
         }
-        EXPECT_EQ(pictures, 2 * c.fps + 1);
+        EXPECT_EQ(pictures, c.seconds * c.fps + 1);
+        if (c.kbps > 0) {
+            const double kbps = static_cast<double>(pictureBytes) * 8 * c.fps / pictures / 1000;
+            EXPECT_NEAR(kbps, c.kbps, c.kbps * 0.2);
+        }
     }
 }
 

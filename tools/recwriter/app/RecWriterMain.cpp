@@ -21,6 +21,8 @@ void Usage()
                "  --fps N                       pictures per second (25)\n"
                "  --size WxH                    picture size (352x288)\n"
                "  --key-interval N              pictures from key frame to key frame (25)\n"
+               "  --picture light|textured      flat picture, or noise and motion (light)\n"
+               "  --bitrate KBPS                average video bitrate (0: constant quality)\n"
                "  --audio none|ulaw|alaw|aac    sound (none; .h264/.svr store voice frames only)\n"
                "  --tone HZ                     test tone (1000)\n"
                "  --status offset|flag|typed|packed|opaque   .grec status layout (flag)\n"
@@ -85,6 +87,16 @@ int main(int argc, char **argv)
                 return Usage(), 2;
         } else if (arg == "--key-interval") {
             spec.keyInterval = std::atoi(value());
+        } else if (arg == "--picture") {
+            const std::string p = value();
+            if (p == "light")
+                spec.picture = PictureKind::Light;
+            else if (p == "textured")
+                spec.picture = PictureKind::Textured;
+            else
+                return Usage(), 2;
+        } else if (arg == "--bitrate") {
+            spec.videoKbps = std::atoi(value());
         } else if (arg == "--audio") {
             const std::string a = value();
             if (a == "none")

@@ -11,7 +11,8 @@ namespace recwriter
 
 void ProduceChannel(const RecordingPlan &spec, int channel, const std::vector<SinkTarget> &sinks)
 {
-    VideoEncoder encoder(spec.width, spec.height, spec.fps, spec.keyInterval);
+    VideoEncoder encoder(spec.width, spec.height, spec.fps, spec.keyInterval, spec.picture,
+                         spec.videoKbps);
     const SyntheticDrive drive(spec);
 
     // One sound source per distinct kind the sinks store.

@@ -1,7 +1,7 @@
 #include "TestPicture.h"
 
+#include "TexturedBackground.h"
 #include "recwriter/BlockRow.h"
-#include "recwriter/RecordingPlan.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -123,20 +123,24 @@ void ChannelChroma(int channel, uint8_t *u, uint8_t *v)
 
 } // namespace
 
-void DrawTestPicture(const PlanarPicture &picture, int channel, int64_t stampUs)
+void DrawTestPicture(const PlanarPicture &picture, int channel, int64_t stampUs, PictureKind kind)
 {
     const int w = picture.width;
     const int h = picture.height;
-    for (int row = 0; row < h; ++row)
-        std::memset(picture.plane[0] + static_cast<ptrdiff_t>(row) * picture.stride[0],
-                    kBackgroundLuma, static_cast<size_t>(w));
     uint8_t u, v;
     ChannelChroma(channel, &u, &v);
-    for (int row = 0; row < (h + 1) / 2; ++row) {
-        std::memset(picture.plane[1] + static_cast<ptrdiff_t>(row) * picture.stride[1], u,
-                    static_cast<size_t>((w + 1) / 2));
-        std::memset(picture.plane[2] + static_cast<ptrdiff_t>(row) * picture.stride[2], v,
-                    static_cast<size_t>((w + 1) / 2));
+    if (kind == PictureKind::Textured) {
+        DrawTexturedBackground(picture, channel, stampUs, u, v);
+    } else {
+        for (int row = 0; row < h; ++row)
+            std::memset(picture.plane[0] + static_cast<ptrdiff_t>(row) * picture.stride[0],
+                        kBackgroundLuma, static_cast<size_t>(w));
+        for (int row = 0; row < (h + 1) / 2; ++row) {
+            std::memset(picture.plane[1] + static_cast<ptrdiff_t>(row) * picture.stride[1], u,
+                        static_cast<size_t>((w + 1) / 2));
+            std::memset(picture.plane[2] + static_cast<ptrdiff_t>(row) * picture.stride[2], v,
+                        static_cast<size_t>((w + 1) / 2));
+        }
     }
 
     const int digitHeight = std::max(8, std::min(h / 8, w * 12 / 100));

@@ -1,6 +1,9 @@
-// The picture of one synthetic video frame: a channel-coloured background, the channel number,
-// date and time in large segment digits, and the block rows carrying the stamp.
+// The picture of one synthetic video frame: a channel-coloured background (flat or textured),
+// the channel number, date and time in large segment digits, and the block rows carrying the
+// stamp.
 #pragma once
+
+#include "recwriter/RecordingPlan.h"
 
 #include <cstdint>
 
@@ -14,6 +17,7 @@ struct PlanarPicture {
     int height;
 };
 
-void DrawTestPicture(const PlanarPicture &picture, int channel, int64_t stampUs);
+void DrawTestPicture(const PlanarPicture &picture, int channel, int64_t stampUs,
+                     PictureKind kind = PictureKind::Light);
 
 } // namespace recwriter

@@ -26,8 +26,9 @@ void VideoEncoder::CodecDeleter::operator()(AVPacket *p) const
     av_packet_free(&p);
 }
 
-VideoEncoder::VideoEncoder(int width, int height, int fps, int keyInterval)
-    : m_keyInterval(keyInterval < 1 ? 1 : keyInterval)
+VideoEncoder::VideoEncoder(int width, int height, int fps, int keyInterval, PictureKind picture,
+                           int kbps)
+    : m_picture(picture), m_keyInterval(keyInterval < 1 ? 1 : keyInterval)
 {
     const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
     if (!codec)
@@ -47,7 +48,13 @@ VideoEncoder::VideoEncoder(int width, int height, int fps, int keyInterval)
     c->thread_count = 1; // channels are encoded in parallel instead
     av_opt_set(c->priv_data, "preset", "ultrafast", 0);
     av_opt_set(c->priv_data, "tune", "zerolatency", 0);
-    av_opt_set(c->priv_data, "crf", "26", 0);
+    if (kbps > 0) {
+        c->bit_rate = static_cast<int64_t>(kbps) * 1000;
+        c->rc_max_rate = c->bit_rate;
+        c->rc_buffer_size = static_cast<int>(c->bit_rate / 2);
+    } else {
+        av_opt_set(c->priv_data, "crf", "26", 0);
+    }
     const std::string params = "scenecut=0:keyint=" + std::to_string(m_keyInterval) +
                                ":min-keyint=" + std::to_string(m_keyInterval) + ":repeat-headers=1";
     av_opt_set(c->priv_data, "x264-params", params.c_str(), 0);
@@ -76,7 +83,7 @@ EncodedVideo VideoEncoder::Encode(int channel, int64_t stampUs)
                       {f->linesize[0], f->linesize[1], f->linesize[2]},
                       f->width,
                       f->height};
-    DrawTestPicture(pic, channel, stampUs);
+    DrawTestPicture(pic, channel, stampUs, m_picture);
     f->pts = m_index;
     const bool wantKey = m_index % m_keyInterval == 0;
     f->pict_type = wantKey ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;

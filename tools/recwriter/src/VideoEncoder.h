@@ -1,6 +1,9 @@
 // H.264 encoder for synthetic pictures: libx264 through libavcodec, one packet per picture,
-// no B-frames, no delay, key frames exactly every keyInterval pictures.
+// no B-frames, no delay, key frames exactly every keyInterval pictures; constant quality, or an
+// average bitrate held within a half-second buffer.
 #pragma once
+
+#include "recwriter/RecordingPlan.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +24,8 @@ struct EncodedVideo {
 class VideoEncoder
 {
 public:
-    VideoEncoder(int width, int height, int fps, int keyInterval);
+    VideoEncoder(int width, int height, int fps, int keyInterval,
+                 PictureKind picture = PictureKind::Light, int kbps = 0);
     ~VideoEncoder();
     VideoEncoder(const VideoEncoder &) = delete;
     VideoEncoder &operator=(const VideoEncoder &) = delete;
@@ -38,6 +42,7 @@ private:
     std::unique_ptr<AVCodecContext, CodecDeleter> m_codec;
     std::unique_ptr<AVFrame, CodecDeleter> m_frame;
     std::unique_ptr<AVPacket, CodecDeleter> m_packet;
+    PictureKind m_picture;
     int m_keyInterval;
     int64_t m_index = 0;
 };

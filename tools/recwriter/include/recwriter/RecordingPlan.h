@@ -25,6 +25,12 @@ enum class GrecStatusLayout {
     Opaque, // status type 21: stored, never decoded
 };
 
+// What the pictures show. Light: a flat channel-coloured background with the digits and block
+// rows; it codes to very few bits. Textured: the same digits and block rows over a moving noise
+// pattern with grain that changes every picture, so the encoder spends what the bitrate allows,
+// as a real camera's picture does.
+enum class PictureKind { Light, Textured };
+
 // Wall-clock time of the recorder (taken as UTC when turned into stamps).
 struct DateTime {
     int year = 2026;
@@ -62,6 +68,8 @@ struct RecordingPlan {
     int width = 352;
     int height = 288;
     int keyInterval = 25; // frames from one key frame to the next
+    PictureKind picture = PictureKind::Light;
+    int videoKbps = 0; // average video bitrate; 0 codes at constant quality instead
     AudioKind audio = AudioKind::None;
     int audioRate = 8000;    // AAC samples per second (G.711 and voice: always 8000)
     double toneHz = 1000.0;  // test tone of channel 0
