@@ -1,6 +1,7 @@
 #include "corvane/playback/GpsText.h"
 
 #include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,25 @@ TEST(GpsText, PositionNeedsAFixAndKeepsSevenDecimals)
     EXPECT_EQ(FormatGpsPosition(&fix, lon, lat), 1);
     EXPECT_EQ(lon.toStdString(), "-122.4194155");
     EXPECT_EQ(lat.toStdString(), "37.7749295");
+}
+
+TEST(GpsText, PositionIsTheSameForEveryMapType)
+{
+    // The map's tiles are WGS-84: neither correction moves the coordinates.
+    const GpsInfo fix = Fix(8.5417, 47.3769, 0, 1, 0);
+    const struct {
+        int type;
+        int fix;
+    } cases[] = {{0, 0}, {0, 1}, {1, 1}, {3, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.fix);
+        CSetting::GetInstance()->SetMapOptions(c.type, 0, c.fix);
+        QString lon, lat;
+        ASSERT_EQ(FormatGpsPosition(&fix, lon, lat), 1);
+        EXPECT_EQ(lon.toStdString(), "8.5417000");
+        EXPECT_EQ(lat.toStdString(), "47.3769000");
+    }
+    CSetting::GetInstance()->SetMapOptions(0, 0, 0);
 }
 
 TEST(GpsText, EventNames)
