@@ -25,7 +25,10 @@ void DrawPicture(benchmark::State &state, int mode)
     GLASSPAN_Initialize();
     GLASSPAN_SetDdrawMode(mode == GLASSPAN_MODE_SOFTWARE ? 1 : 0);
     DrawHandle *handle = nullptr;
-    if (GLASSPAN_DWOpenDraw(&handle) != 0 || handle->mode != mode) {
+    // Only the GPU displayer accepts pan calls.
+    const bool gpu =
+        GLASSPAN_DWOpenDraw(&handle) == 0 && GLASSPAN_DWSetOffsetEnd(handle, 0, 0) == 0;
+    if (!handle || gpu != (mode == GLASSPAN_MODE_GPU)) {
         state.SkipWithError("displayer not available");
         return;
     }

@@ -45,11 +45,11 @@ TEST_F(MulPlayFixture, ClockStepPerRateAndFrameMode)
     ASSERT_EQ(OpenChannels(1, 1), 0);
     struct Case {
         int frameMode, rate;
-        int64_t deltaMs; // per 100 ms
+        int64_t deltaUs; // per 100 ms
     } cases[] = {
-        {0, 0, 100},  {0, 1, 200},  {0, 6, 700},  {0, 10, 1100}, {0, 20, 2100},
-        {0, 11, 110}, {0, 15, 150}, {0, 19, 190}, {0, -1, 50},   {0, -6, 14},
-        {1, 0, -100}, {1, 4, -100}, {2, 5, 100},  {3, 0, 0},     {7, -2, 0},
+        {0, 0, 100000},  {0, 1, 200000},  {0, 6, 700000},  {0, 10, 1100000}, {0, 20, 2100000},
+        {0, 11, 110000}, {0, 15, 150000}, {0, 19, 190000}, {0, -1, 50000},   {0, -6, 14285},
+        {1, 0, -100000}, {1, 4, -100000}, {2, 5, 100000},  {3, 0, 0},        {7, -2, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.frameMode << " rate " << c.rate);
@@ -58,17 +58,33 @@ TEST_F(MulPlayFixture, ClockStepPerRateAndFrameMode)
         player->SetClockForTest(kStart + 10000000);
         CAutoLock guard(&player->PlayLock());
         player->StepClockBy(100);
-        EXPECT_EQ(int64_t(player->GetClock() - (kStart + 10000000)), c.deltaMs * 1000);
+        EXPECT_EQ(int64_t(player->GetClock() - (kStart + 10000000)), c.deltaUs);
     }
-    // Slow rates lose the remainder of every 10 ms step.
-    player->SetFrameMode(0);
-    player->SetPlayRate(-2);
-    player->SetClockForTest(kStart);
-    for (int i = 0; i < 10; ++i) {
-        CAutoLock guard(&player->PlayLock());
-        player->StepClockBy(10);
+}
+
+TEST_F(MulPlayFixture, SlowAndTenthsRatesKeepTheirSpeedOverAMinute)
+{
+    ASSERT_EQ(OpenChannels(1, 1), 0);
+    std::vector<int> rates = {-1, -2, -3, -4, -5, -6};
+    for (int r = 11; r <= 19; ++r)
+        rates.push_back(r);
+    for (int rate : rates) {
+        SCOPED_TRACE(rate);
+        const double speed = rate < 0 ? 1.0 / (1 - rate) : rate / 10.0;
+        player->SetPlayRate(rate);
+        player->SetClockForTest(kStart);
+        // A minute of steps as the clock thread takes them: mostly 10 ms,
+        // now and then one tick more or less.
+        const DWORD steps[] = {10, 10, 11, 10, 9, 10, 10, 12, 8, 10};
+        DWORD elapsed = 0;
+        for (int i = 0; elapsed < 60000; ++i) {
+            CAutoLock guard(&player->PlayLock());
+            player->StepClockBy(steps[i % 10]);
+            elapsed += steps[i % 10];
+        }
+        const double moved = double(player->GetClock() - kStart);
+        EXPECT_NEAR(moved, speed * elapsed * 1000, speed * elapsed * 1000 * 0.01);
     }
-    EXPECT_EQ(player->GetClock(), kStart + 30000); // 10 x (10 / 3) ms
 }
 
 TEST_F(MulPlayFixture, KeyFrameOnlyRule)
@@ -210,11 +226,12 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
         ClearLogs();
         const uint64_t startClock = player->GetClock();
         Run(100);
-        // Milliseconds the clock moves in 100 steps of 10 ms.
-        const uint64_t expected = rate > 0   ? 1000 * uint64_t(rate + 1)
-                                  : rate < 0 ? 100 * (10 / (1 - rate))
-                                             : 1000;
-        EXPECT_EQ(player->GetClock() - startClock, expected * 1000);
+        // Microseconds the clock moves in 100 steps of 10 ms.
+        const uint64_t expectedUs = rate > 0   ? 1000000 * uint64_t(rate + 1)
+                                    : rate < 0 ? 1000000 / uint64_t(1 - rate)
+                                               : 1000000;
+        EXPECT_EQ(player->GetClock() - startClock, expectedUs);
+        const uint64_t expected = expectedUs / 1000;
         for (int c = 0; c < 2; ++c) {
             auto pics = Pictures(c);
             ASSERT_FALSE(pics.empty());
@@ -320,4 +337,55 @@ TEST_F(MulPlayFixture, InformationReads)
     EXPECT_EQ(w, 128);
     EXPECT_EQ(h, 64);
     EXPECT_EQ(Pictures(0).front().number, 0);
+}
+
+TEST_F(MulPlayFixture, SlowChannelKeepsUpAndSkipsToAKeyFrameWhenFarBehind)
+{
+    ASSERT_EQ(OpenChannels(2, 20), 0);
+    player->SetPlayTime(0);
+    ClearLogs();
+    auto lastShown = [&](int c) { return Pictures(c).empty() ? kStart : Pictures(c).back().time; };
+    auto spread = [&] { return std::llabs(int64_t(lastShown(0) - lastShown(1))); };
+    // One clock step of 10 ms; channel 1 gets its pass only every passEvery
+    // steps, as a channel whose decoder takes that long per picture.
+    auto step = [&](int i, int passEvery) {
+        {
+            CAutoLock guard(&player->PlayLock());
+            player->StepClockBy(10);
+        }
+        player->GetChannel(0)->StepLocked();
+        if (i % passEvery == passEvery - 1)
+            player->GetChannel(1)->StepLocked();
+    };
+
+    // Three seconds of a decoder that takes 100 ms per picture.
+    for (int i = 0; i < 300; ++i) {
+        step(i, 10);
+        ASSERT_LE(spread(), 1000000) << "step " << i;
+    }
+    auto slow = Pictures(1);
+    ASSERT_FALSE(slow.empty());
+    EXPECT_LT(slow.size(), Pictures(0).size() / 2); // what it passed was not drawn
+    for (size_t i = 1; i < slow.size(); ++i)
+        EXPECT_GT(slow[i].number, slow[i - 1].number);
+    EXPECT_LE(int64_t(slow.back().clock - slow.back().time), int64_t(kUsPerFrame));
+
+    // The load ends: one frame of spread again.
+    for (int i = 0; i < 20; ++i)
+        step(i, 1);
+    EXPECT_LE(spread(), int64_t(kUsPerFrame));
+
+    // A stall of 1.5 s: the channel goes on from the next key frame at or
+    // after the clock instead of decoding everything it missed.
+    ClearLogs();
+    for (int i = 0; i < 150; ++i)
+        step(i, 1000);
+    const uint64_t clockAfterStall = player->GetClock();
+    for (int i = 0; i < 40; ++i)
+        step(i, 1);
+    slow = Pictures(1);
+    ASSERT_FALSE(slow.empty());
+    EXPECT_EQ(slow.front().number % 25, 0) << slow.front().number;
+    EXPECT_GE(slow.front().time, clockAfterStall);
+    EXPECT_LE(spread(), int64_t(kUsPerFrame));
 }

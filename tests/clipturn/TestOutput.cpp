@@ -11,9 +11,14 @@ namespace
 
 TestOutputLog g_log;
 
+// Draw handles are opaque: each open hands out the address of its own token.
+struct DrawToken {
+    int unused = 0;
+};
+
 int OpenDraw(DrawHandle **out)
 {
-    *out = new DrawHandle{GLASSPAN_MODE_SOFTWARE, nullptr};
+    *out = reinterpret_cast<DrawHandle *>(new DrawToken);
     ++g_log.opened;
     return 0;
 }
@@ -26,7 +31,7 @@ int CloseDraw(DrawHandle *h)
         g_log.line5.erase(h);
         g_log.line5Colour.erase(h);
     }
-    delete h;
+    delete reinterpret_cast<DrawToken *>(h);
     ++g_log.closed;
     return 0;
 }

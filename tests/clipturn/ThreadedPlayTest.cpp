@@ -50,7 +50,13 @@ TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
         auto pics = Pictures(c);
         ASSERT_FALSE(pics.empty()) << c;
         for (size_t i = 1; i < pics.size(); ++i) {
-            EXPECT_EQ(pics[i].number, pics[i - 1].number + 1) << c;
+            // A picture is passed over only by a channel that fell behind
+            // (a slow machine, a sanitizer build): then the one shown is
+            // within a frame of the clock (give or take a clock step).
+            EXPECT_GT(pics[i].number, pics[i - 1].number) << c;
+            if (pics[i].number != pics[i - 1].number + 1) {
+                EXPECT_LE(int64_t(pics[i].clock - pics[i].time), 2 * int64_t(kUsPerFrame)) << c;
+            }
             EXPECT_LE(int64_t(pics[i].time - pics[i].clock), 51000 + int64_t(kUsPerFrame));
         }
     }

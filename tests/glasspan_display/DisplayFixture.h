@@ -34,6 +34,14 @@ protected:
         GLASSPAN_SetDdrawMode(0);
     }
 
+    // The handle is opaque; its mode shows in a call only the GPU displayer
+    // offers (moving a pan drag that is not active changes nothing).
+    static int ModeOf(DrawHandle *handle)
+    {
+        return GLASSPAN_DWSetOffsetEnd(handle, 0, 0) == 0 ? GLASSPAN_MODE_GPU
+                                                          : GLASSPAN_MODE_SOFTWARE;
+    }
+
     // A handle of the mode asked for; null when the GPU is not available.
     DrawHandle *Open(int mode)
     {
@@ -43,7 +51,7 @@ protected:
         GLASSPAN_SetDdrawMode(0);
         if (rc != 0 || !handle)
             return nullptr;
-        if (handle->mode != mode) {
+        if (ModeOf(handle) != mode) {
             GLASSPAN_DWCloseDraw(handle);
             return nullptr;
         }

@@ -159,18 +159,18 @@ TEST_F(GpuDisplayerTest, FailedDrawSwitchesLaterHandlesToSoftware)
         ASSERT_EQ(Draw(handle, picture), 0);
     } // the window is destroyed under the displayer
     EXPECT_EQ(Draw(handle, picture), GLASSPAN_GPU_DRAW_FAILED);
-    EXPECT_EQ(handle->mode, GLASSPAN_MODE_GPU);
+    EXPECT_EQ(ModeOf(handle), GLASSPAN_MODE_GPU);
     EXPECT_EQ(GLASSPAN_IsSupport(), 0);
 
     DrawHandle *later = nullptr;
     ASSERT_EQ(GLASSPAN_DWOpenDraw(&later), 0);
-    EXPECT_EQ(later->mode, GLASSPAN_MODE_SOFTWARE);
+    EXPECT_EQ(ModeOf(later), GLASSPAN_MODE_SOFTWARE);
     EXPECT_EQ(GLASSPAN_DWCloseDraw(later), 0);
 
     GLASSPAN_Initialize();
     EXPECT_EQ(GLASSPAN_IsSupport(), 1);
     ASSERT_EQ(GLASSPAN_DWOpenDraw(&later), 0);
-    EXPECT_EQ(later->mode, GLASSPAN_MODE_GPU);
+    EXPECT_EQ(ModeOf(later), GLASSPAN_MODE_GPU);
     EXPECT_EQ(GLASSPAN_DWCloseDraw(later), 0);
 }
 

@@ -59,16 +59,11 @@ class InterfaceTest : public DisplayFixture
 {
 };
 
-TEST_F(InterfaceTest, NullHandlesAndHandlesWithoutDisplayer)
+TEST_F(InterfaceTest, NullHandles)
 {
     for (const NamedCall &c : EveryHandleCall()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.call(nullptr), 1);
-        DrawHandle gpuShell = {GLASSPAN_MODE_GPU, nullptr};
-        EXPECT_EQ(c.call(&gpuShell), 1);
-        DrawHandle softwareShell = {GLASSPAN_MODE_SOFTWARE, nullptr};
-        // The split mode is no concern of the software displayer, displayer or not.
-        EXPECT_EQ(c.call(&softwareShell), std::string(c.name) == "SplitScreen" ? 0 : 1);
     }
     EXPECT_EQ(GLASSPAN_DWOpenDraw(nullptr), 1);
     EXPECT_EQ(GLASSPAN_WVOpenWave(nullptr), 1);
@@ -128,11 +123,11 @@ TEST_F(InterfaceTest, DisplayChoice)
     ASSERT_EQ(GLASSPAN_DWOpenDraw(&handle), 0);
     m_handles.push_back(handle);
     EXPECT_EQ(GLASSPAN_SetDdrawMode(1), 0);
-    EXPECT_EQ(handle->mode, GLASSPAN_MODE_GPU);
+    EXPECT_EQ(ModeOf(handle), GLASSPAN_MODE_GPU);
     EXPECT_EQ(GLASSPAN_IsSupport(), 1);
     ASSERT_EQ(GLASSPAN_DWOpenDraw(&handle), 0);
     m_handles.push_back(handle);
-    EXPECT_EQ(handle->mode, GLASSPAN_MODE_SOFTWARE);
+    EXPECT_EQ(ModeOf(handle), GLASSPAN_MODE_SOFTWARE);
     GLASSPAN_SetDdrawMode(0);
 
     // The environment asks for software video.
@@ -141,7 +136,7 @@ TEST_F(InterfaceTest, DisplayChoice)
     EXPECT_EQ(GLASSPAN_IsSupport(), 0);
     ASSERT_EQ(GLASSPAN_DWOpenDraw(&handle), 0);
     m_handles.push_back(handle);
-    EXPECT_EQ(handle->mode, GLASSPAN_MODE_SOFTWARE);
+    EXPECT_EQ(ModeOf(handle), GLASSPAN_MODE_SOFTWARE);
     unsetenv("CORVANE_SOFTWARE_VIDEO");
     EXPECT_EQ(GLASSPAN_Initialize(), 0);
     EXPECT_EQ(GLASSPAN_IsSupport(), 1);

@@ -424,3 +424,35 @@ TEST(GrecRead, DurationOfWildStampsStaysInRange)
         }
     }
 }
+
+TEST(GrecRead, FrameTracesFollowTheSettingAtOpen)
+{
+    // The trace setting is taken when the file opens; a change later does not reach the frames
+    // of that file.
+    TempFolder dir;
+    GrecBuilder b = TwoSecondFile();
+    std::string path = WriteFixture(dir, b);
+    struct Case {
+        bool traceAtOpen;
+        size_t expectedLines;
+    } cases[] = {{true, 3}, {false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.traceAtOpen);
+        setenv("CORVANE_TRACE", c.traceAtOpen ? "1" : "0", 1);
+        ReaderHandle reader(path);
+        ASSERT_EQ(reader.OpenResult(), 0);
+        setenv("CORVANE_TRACE", "1", 1);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) {
+            FileFrame first = {}, second = {};
+            EXPECT_EQ(Kzw().REELFMT_FEReadFrame(reader.Get(), &first, &second), 0);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        size_t lines = 0;
+        for (size_t at = err.find("FillFileFrame"); at != std::string::npos;
+             at = err.find("FillFileFrame", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.expectedLines);
+    }
+    unsetenv("CORVANE_TRACE");
+}

@@ -266,3 +266,33 @@ TEST(GrecNavigationDamage, IndexEntriesPointingAnywhere)
     FileFrame f = {}, g = {};
     EXPECT_EQ(Kzw().REELFMT_FEReadFrame(reader.Get(), &f, &g), 1);
 }
+
+TEST(GrecNavigationDamage, StampsTooCloseForFloatingPointSeekInsideTheData)
+{
+    // Stamps near 2^62 that differ by less than a double can resolve there: a floating-point
+    // estimate divides 0 by 0 and converts NaN to an offset.
+    constexpr int64_t kFar = int64_t{1} << 62;
+    constexpr int64_t kStepUs = 20;
+    TempFolder dir;
+    GrecBuilder b;
+    b.index = GrecBuilder::Index::None;
+    b.AddVideo(20, kFar, kStepUs, 5);
+    std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+    ASSERT_TRUE(b.WriteTo(path));
+    ReaderHandle reader(path);
+    ASSERT_EQ(reader.OpenResult(), 0);
+    FileInfo info = {};
+    Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+    ASSERT_EQ(int64_t{info.llFirstStamp}, kFar);
+    ASSERT_GT(int64_t{info.llLastStamp}, kFar);
+    for (int frame : {0, 7, 12, 15}) {
+        SCOPED_TRACE(frame);
+        const int64_t t = kFar + frame * kStepUs;
+        ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(t), DWORD(t >> 32)), 0);
+        FileFrame first = {}, second = {};
+        ASSERT_EQ(Kzw().REELFMT_FEReadFrame(reader.Get(), &first, &second), 0);
+        // All stamps lie within a second of each other: any key frame is a fair landing.
+        EXPECT_EQ(first.dwType, 0u);
+        EXPECT_EQ(FrameNumberOf(first.pData) % 5, 0u);
+    }
+}

@@ -31,6 +31,20 @@ std::string ChannelFileName(char channel, const std::string &time = "20150307-12
     return "H" + time + "abc" + std::string(1, channel) + "x.svr";
 }
 
+// True when a log file of this test program (the plug-in logs beside it, in Log/) holds text.
+bool LogMentions(const std::string &text)
+{
+    const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Log";
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::ifstream in(entry.path());
+        const std::string content{std::istreambuf_iterator<char>(in), {}};
+        if (content.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 class ZoskPlugin : public PluginFixture
 {
 protected:
@@ -142,9 +156,10 @@ TEST_F(ZoskPlugin, IndexStateAndMagicDecideTheOpen)
         EXPECT_EQ(Open(PathOf()), c.result);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(m_handle != nullptr, c.result == 0);
-        if (c.result == -1) {
-            EXPECT_EQ(printed, "CFileZOSK::OpenFile 65 RecordFileRead failed\n");
-        }
+        // A failure goes to the plug-in's log, never to the program's standard output.
+        EXPECT_EQ(printed, "");
+        if (c.result == -1)
+            EXPECT_TRUE(LogMentions(PathOf())) << "no log line names " << PathOf();
     }
 
     std::ofstream(PathOf()) << "short";

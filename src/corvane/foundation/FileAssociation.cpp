@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -15,6 +16,8 @@
 namespace
 {
 const char kDefaultsSection[] = "Default Applications";
+// Our desktop file remembers the default it replaced for a shared type.
+const char kPreviousDefaultKey[] = "X-Corvane-Previous-Default";
 
 QString BaseId(const QString &className)
 {
@@ -77,29 +80,72 @@ QString DesktopValue(const QString &path, const QString &key)
     return QString();
 }
 
-// Whether the package declares the class's MIME type with the extension's glob.
-bool PackageHasGlob(const QString &path, const QString &mimeType, const QString &extension)
+// Whether the compiled MIME database of the user ("globs2", lines
+// "weight:type:glob[:flags]") gives the extension's glob to mimeType.
+bool DatabaseHasGlob(const QString &mimeType, const QString &extension)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file(UserDataFolder() + "/mime/globs2");
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    QXmlStreamReader xml(&file);
-    bool inType = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("mime-type"))
-            inType = xml.attributes().value("type") == mimeType;
-        else if (xml.isEndElement() && xml.name() == QLatin1String("mime-type"))
-            inType = false;
-        else if (inType && xml.isStartElement() && xml.name() == QLatin1String("glob") &&
-                 xml.attributes().value("pattern").compare(QString("*" + extension),
-                                                           Qt::CaseInsensitive) == 0)
+    const QString glob = "*" + extension;
+    while (!file.atEnd()) {
+        const QStringList fields = QString::fromUtf8(file.readLine()).trimmed().split(':');
+        if (fields.size() >= 3 && fields.at(1) == mimeType &&
+            fields.at(2).compare(glob, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
 }
 
-QString DefaultDesktopFor(const QString &mimeType)
+QStringList SearchFolders(const char *variable, const QString &fallback)
+{
+    QStringList folders;
+    for (const QString &folder : qEnvironmentVariable(variable, fallback).split(':'))
+        if (QDir::isAbsolutePath(folder))
+            folders << QDir::cleanPath(folder);
+    return folders;
+}
+
+// The mimeapps.list files in the order the freedesktop rules read them.
+QStringList MimeAppsFiles()
+{
+    QStringList files;
+    for (const QString &desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':'))
+        if (!desktop.isEmpty())
+            files << UserConfigFolder() + "/" + desktop.toLower() + "-mimeapps.list";
+    files << UserConfigFolder() + "/mimeapps.list";
+    for (const QString &folder : SearchFolders("XDG_CONFIG_DIRS", "/etc/xdg"))
+        files << folder + "/mimeapps.list";
+    files << UserDataFolder() + "/applications/mimeapps.list";
+    for (const QString &folder : SearchFolders("XDG_DATA_DIRS", "/usr/local/share:/usr/share"))
+        files << folder + "/applications/mimeapps.list";
+    return files;
+}
+
+// The first desktop file id of the first list naming a default for the type.
+QString ResolvedDefaultFor(const QString &mimeType)
+{
+    for (const QString &path : MimeAppsFiles()) {
+        const QString value = QString::fromStdString(
+            ReadProfileString(path.toStdString(), kDefaultsSection, mimeType.toStdString()));
+        for (const QString &id : value.split(';'))
+            if (!id.trimmed().isEmpty())
+                return id.trimmed();
+    }
+    return QString();
+}
+
+void WriteUserDefault(const QString &mimeType, const QString &desktopIds)
+{
+    QDir().mkpath(UserConfigFolder());
+    const QByteArray value = desktopIds.toUtf8();
+    WritePrivateProfileStringA(kDefaultsSection, mimeType.toStdString().c_str(),
+                               desktopIds.isEmpty() ? nullptr : value.constData(),
+                               MimeAppsPath().toStdString().c_str());
+}
+
+// The user's own default entry for the type, as written.
+QString UserDefaultFor(const QString &mimeType)
 {
     return QString::fromStdString(
         ReadProfileString(MimeAppsPath().toStdString(), kDefaultsSection, mimeType.toStdString()));
@@ -180,46 +226,42 @@ QString AssociationExecLine(const QString &programPath)
     return QuoteExecArgument(programPath) + " %f";
 }
 
+QString SharedMimeTypeOf(const QString &extension, const QString &className)
+{
+    if (extension.isEmpty())
+        return QString();
+    const QString own = AssociationMimeType(className);
+    const QMimeDatabase database;
+    for (const QMimeType &type : database.mimeTypesForFileName("file" + extension)) {
+        if (type.isValid() && !type.isDefault() && type.name() != own)
+            return type.name();
+    }
+    return QString();
+}
+
 bool IsExtensionAssociated(const QString &extension, const QString &className,
                            const QString &programPath)
 {
     if (extension.isEmpty() || className.isEmpty())
         return false;
-    const QString mimeType = AssociationMimeType(className);
-    if (!PackageHasGlob(PackagePath(className), mimeType, extension))
-        return false;
+    QString mimeType = SharedMimeTypeOf(extension, className);
+    if (mimeType.isEmpty()) {
+        mimeType = AssociationMimeType(className);
+        if (!DatabaseHasGlob(mimeType, extension))
+            return false;
+    }
     if (DesktopValue(DesktopPath(className), "Exec")
             .compare(AssociationExecLine(programPath), Qt::CaseInsensitive) != 0)
         return false;
-    return DefaultDesktopFor(mimeType).compare(AssociationDesktopId(className),
-                                               Qt::CaseInsensitive) == 0;
+    return ResolvedDefaultFor(mimeType).compare(AssociationDesktopId(className),
+                                                Qt::CaseInsensitive) == 0;
 }
 
-void AssociateExtension(const QString &extension, const QString &programPath,
-                        const QString &className, const QString &icon, const QString &description)
+namespace
 {
-    if (extension.isEmpty() || className.isEmpty())
-        return;
-    const QString mimeType = AssociationMimeType(className);
-
-    QByteArray package;
-    {
-        QXmlStreamWriter xml(&package);
-        xml.setAutoFormatting(true);
-        xml.writeStartDocument();
-        xml.writeStartElement("mime-info");
-        xml.writeDefaultNamespace("http://www.freedesktop.org/standards/shared-mime-info");
-        xml.writeStartElement("mime-type");
-        xml.writeAttribute("type", mimeType);
-        xml.writeTextElement("comment", description);
-        xml.writeEmptyElement("glob");
-        xml.writeAttribute("pattern", "*" + extension);
-        xml.writeEndElement();
-        xml.writeEndElement();
-        xml.writeEndDocument();
-    }
-    WriteWhole(PackagePath(className), package);
-
+QString DesktopEntry(const QString &programPath, const QString &icon, const QString &description,
+                     const QString &mimeType, const QString &previousDefault)
+{
     QString desktop;
     desktop += "[Desktop Entry]\n";
     desktop += "Type=Application\n";
@@ -230,12 +272,61 @@ void AssociateExtension(const QString &extension, const QString &programPath,
     desktop += "MimeType=" + mimeType + ";\n";
     desktop += "NoDisplay=true\n";
     desktop += "Terminal=false\n";
-    WriteWhole(DesktopPath(className), desktop.toUtf8());
+    if (!previousDefault.isEmpty())
+        desktop += QString(kPreviousDefaultKey) + "=" + OneLine(previousDefault) + "\n";
+    return desktop;
+}
 
-    QDir().mkpath(UserConfigFolder());
-    WritePrivateProfileStringA(kDefaultsSection, mimeType.toStdString().c_str(),
-                               AssociationDesktopId(className).toStdString().c_str(),
-                               MimeAppsPath().toStdString().c_str());
+QByteArray MimePackage(const QString &mimeType, const QString &extension,
+                       const QString &description)
+{
+    QByteArray package;
+    QXmlStreamWriter xml(&package);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement("mime-info");
+    xml.writeDefaultNamespace("http://www.freedesktop.org/standards/shared-mime-info");
+    xml.writeStartElement("mime-type");
+    xml.writeAttribute("type", mimeType);
+    xml.writeTextElement("comment", description);
+    xml.writeEmptyElement("glob");
+    xml.writeAttribute("pattern", "*" + extension);
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return package;
+}
+} // namespace
+
+void AssociateExtension(const QString &extension, const QString &programPath,
+                        const QString &className, const QString &icon, const QString &description)
+{
+    if (extension.isEmpty() || className.isEmpty())
+        return;
+    const QString ownType = AssociationMimeType(className);
+    const QString desktopId = AssociationDesktopId(className);
+    const QString sharedType = SharedMimeTypeOf(extension, className);
+    if (sharedType.isEmpty()) {
+        WriteWhole(PackagePath(className), MimePackage(ownType, extension, description));
+        WriteWhole(DesktopPath(className),
+                   DesktopEntry(programPath, icon, description, ownType, QString()).toUtf8());
+        WriteUserDefault(ownType, desktopId);
+        RefreshDatabases();
+        return;
+    }
+
+    // A type the system knows: no competing glob (the system's type would
+    // outrank it); our desktop file becomes that type's default instead.
+    QString previous = UserDefaultFor(sharedType);
+    if (previous.split(';').first().trimmed().compare(desktopId, Qt::CaseInsensitive) == 0)
+        previous = DesktopValue(DesktopPath(className), kPreviousDefaultKey);
+    if (QFile::exists(PackagePath(className))) {
+        QFile::remove(PackagePath(className)); // a glob of ours from before
+        WriteUserDefault(ownType, QString());
+    }
+    WriteWhole(DesktopPath(className),
+               DesktopEntry(programPath, icon, description, sharedType, previous).toUtf8());
+    WriteUserDefault(sharedType, desktopId);
     RefreshDatabases();
 }
 
@@ -244,10 +335,13 @@ void RemoveExtensionAssociation(const QString &extension, const QString &classNa
 {
     if (!IsExtensionAssociated(extension, className, programPath))
         return;
-    const QString mimeType = AssociationMimeType(className);
-    QFile::remove(PackagePath(className));
+    const QString sharedType = SharedMimeTypeOf(extension, className);
+    if (sharedType.isEmpty()) {
+        QFile::remove(PackagePath(className));
+        WriteUserDefault(AssociationMimeType(className), QString());
+    } else {
+        WriteUserDefault(sharedType, DesktopValue(DesktopPath(className), kPreviousDefaultKey));
+    }
     QFile::remove(DesktopPath(className));
-    WritePrivateProfileStringA(kDefaultsSection, mimeType.toStdString().c_str(), nullptr,
-                               MimeAppsPath().toStdString().c_str());
     RefreshDatabases();
 }

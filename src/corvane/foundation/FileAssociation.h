@@ -1,8 +1,11 @@
-// File associations the freedesktop way: per extension a shared-mime-info
-// package (a MIME type with the extension's glob) and a .desktop file under
-// $XDG_DATA_HOME, and the default-application entry in
-// $XDG_CONFIG_HOME/mimeapps.list. The MIME and desktop databases are
-// refreshed with update-mime-database / update-desktop-database when present.
+// File associations the freedesktop way. An extension that the shared MIME
+// database already types (".avi" is video/x-msvideo) keeps its type: our
+// .desktop file handles that type and becomes its default in
+// $XDG_CONFIG_HOME/mimeapps.list, remembering the default it replaced. An
+// extension the database does not know gets a shared-mime-info package of
+// our own (a MIME type with the extension's glob) beside the .desktop file.
+// Files go under $XDG_DATA_HOME; the MIME and desktop databases are refreshed
+// with update-mime-database / update-desktop-database when present.
 #pragma once
 
 #include <QString>
@@ -18,15 +21,20 @@ QString AssociationDesktopId(const QString &className);
 // The Exec line that opens one file with the program.
 QString AssociationExecLine(const QString &programPath);
 
-// True when the extension's glob belongs to the class's MIME type, its desktop
-// file starts exactly this program, and that desktop file is the default.
+// The type the shared MIME database gives files of the extension, leaving out
+// the class's own type; empty when the database does not know the extension.
+QString SharedMimeTypeOf(const QString &extension, const QString &className);
+
+// True when the type the MIME database resolves for the extension has the
+// class's desktop file as its default (as mimeapps.list resolves it), and
+// that desktop file starts exactly this program.
 bool IsExtensionAssociated(const QString &extension, const QString &className,
                            const QString &programPath);
 // Writes (or overwrites) the three pieces and refreshes the databases.
 // Failures of single steps are not reported.
 void AssociateExtension(const QString &extension, const QString &programPath,
                         const QString &className, const QString &icon, const QString &description);
-// Removes the association when it is this program's own; another program's
-// entries are never touched.
+// Removes the association when it is this program's own, putting back the
+// default it replaced; another program's entries are never touched.
 void RemoveExtensionAssociation(const QString &extension, const QString &className,
                                 const QString &programPath);

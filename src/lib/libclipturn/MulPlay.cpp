@@ -122,25 +122,34 @@ void CMulPlay::StepClockBy(DWORD elapsed)
 {
     const int mode = m_nFrameMode.load();
     const int r = m_nRate.load();
-    uint32_t delta;
+    // The clock moves by elapsed x numerator / denominator. The part of a
+    // microsecond that a slow or tenths rate leaves over is carried to the
+    // next step, so that those rates keep their stated speed.
+    uint64_t numerator = 1;
+    uint64_t denominator = 1;
     bool backwards = false;
     if (mode == 1) {
-        delta = elapsed;
         backwards = true;
     } else if (mode == 2) {
-        delta = elapsed;
     } else if (mode != 0) {
         return;
     } else if (r == 0) {
-        delta = elapsed;
     } else if (r >= 11 && r <= 19) {
-        delta = elapsed * static_cast<uint32_t>(r) / 10;
+        numerator = static_cast<uint64_t>(r);
+        denominator = 10;
     } else if (r > 0) {
-        delta = elapsed * static_cast<uint32_t>(r + 1);
+        numerator = static_cast<uint64_t>(r) + 1;
     } else {
-        delta = elapsed / static_cast<uint32_t>(1 - r);
+        denominator = 1 - static_cast<int64_t>(r);
     }
-    const uint64_t change = static_cast<uint64_t>(delta) * 1000;
+    if (numerator != m_nStepNumerator || denominator != m_nStepDenominator) {
+        m_nStepNumerator = numerator;
+        m_nStepDenominator = denominator;
+        m_nStepCarry = 0;
+    }
+    const uint64_t scaled = static_cast<uint64_t>(elapsed) * 1000 * numerator + m_nStepCarry;
+    const uint64_t change = scaled / denominator;
+    m_nStepCarry = scaled % denominator;
     if (backwards)
         m_nClock = m_nClock.load() - change;
     else

@@ -101,6 +101,10 @@ private:
     void *m_pStatusUser = nullptr;        // m_callbackLock
     CThreadBase m_clockThread;
     DWORD m_dwLastTick = 0; // clock thread
+    // Scale of the last clock step and the remainder it left (m_playLock).
+    uint64_t m_nStepNumerator = 1;
+    uint64_t m_nStepDenominator = 1;
+    uint64_t m_nStepCarry = 0;
     std::atomic<int> m_nPlayMode{0};
     std::atomic<int> m_nSelected{0};
     std::atomic<int> m_nFrameMode{0};

@@ -6,13 +6,14 @@ namespace
 {
 
 // Null handles: one static draw handle and one sound stream stand for all.
-DrawHandle g_nullDraw = {GLASSPAN_MODE_SOFTWARE, nullptr};
+// The draw handle is opaque, so the address of a private byte stands for it.
+unsigned char g_nullDraw;
 
 int NullOpenDraw(DrawHandle **out)
 {
     if (out == nullptr)
         return 1;
-    *out = &g_nullDraw;
+    *out = reinterpret_cast<DrawHandle *>(&g_nullDraw);
     return 0;
 }
 int NullHandle(DrawHandle *)

@@ -132,6 +132,8 @@ int CPlayer::Restart()
         m_bDecoded = 0;
         m_pFile->SeekBegin();
         FlushQueues();
+        if (m_bSoundOn)
+            ReadSoundAhead();
     }
     if (m_bSoundOn)
         m_pWave->Play();
@@ -176,13 +178,87 @@ void CPlayer::Step()
         } else if (m_videoQueue.GetCount() == 0) {
             Fill(1, false, true);
         }
-    } else if (m_videoQueue.GetCount() < 10) {
+    } else if (m_videoQueue.GetCount() < 10 || (m_bSoundOn && IsSoundShort())) {
         Fill(1, false, false);
     }
     if (m_bDecoded == 0 || IsDue()) {
-        DecodeNext(1);
-        sched_yield();
+        CatchUp();
+        // A skip may have left a key frame that is not due yet.
+        if (m_bDecoded == 0 || IsDue()) {
+            DecodeNext(1);
+            sched_yield();
+        }
     }
+}
+
+uint64_t CPlayer::FramePeriod() const
+{
+    const int rate = m_fileInfo.nFrameRate;
+    return rate >= 1 && rate <= 240 ? 1000000u / static_cast<unsigned>(rate) : 40000u;
+}
+
+bool CPlayer::NextPictureStamp(uint64_t *stamp)
+{
+    static constexpr int kPictureTypes[] = {0, 1};
+    if (m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp))
+        return true;
+    // Nothing queued to look at: read on.
+    Fill(1, false, false);
+    return m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp) != 0;
+}
+
+void CPlayer::CatchUp()
+{
+    // A channel that fell behind the clock (too little processor time for
+    // its pictures) decodes what is due back to back and draws only the
+    // picture it reaches within one frame of the clock, so that it never
+    // drifts away from the other channels. More than a second behind, it
+    // skips to the next key frame at or after the clock.
+    if (!m_bDecoded || m_pOwner->GetFrameMode() != 0 || m_pOwner->IsKeyFrameOnly(m_nChannel) ||
+        !m_pVideoDec)
+        return;
+    const uint64_t clock = m_pOwner->GetClock();
+    const uint64_t period = FramePeriod();
+    uint64_t next = 0;
+    if (!NextPictureStamp(&next) || next + period >= clock)
+        return;
+    if (clock - next > kSkipBehindUs && SkipToKeyFrameAt(clock))
+        return;
+    for (int i = 0; i < kVideoQueueFrames; ++i) {
+        if (m_videoQueue.GetCount() < 10)
+            Fill(1, false, false);
+        if (!NextPictureStamp(&next) || next + period >= clock)
+            return;
+        DecodeNext(0);
+    }
+}
+
+bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
+{
+    uint8_t *buffer = m_pDecodeBuffer.get();
+    for (int i = 0; i < kMaxSkippedFrames; ++i) {
+        if (m_videoQueue.GetCount() == 0) {
+            Fill(1, false, false);
+            if (m_videoQueue.GetCount() == 0)
+                return false;
+        }
+        static constexpr int kKeyType[] = {0};
+        uint64_t key = 0;
+        if (m_videoQueue.FindFirstOfTypes(kKeyType, 1, &key) && key >= clock) {
+            // Drop what lies before that key frame; status records still go
+            // to the owner in their order.
+            QueuedFrame frame;
+            while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key) {
+                if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 && frame.type == 3)
+                    m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
+            }
+            return true;
+        }
+        QueuedFrame frame;
+        if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 && frame.type == 3)
+            m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
+    }
+    return false;
 }
 
 void CPlayer::Fill(int count, bool first, bool keyOnly)
@@ -225,6 +301,7 @@ void CPlayer::PushFrame(const FileFrame &record)
     const uint64_t stamp = StampOf(record);
     const uint8_t *data = record.pData;
     if (record.dwType == 2) {
+        m_nLastAudioStamp = stamp;
         if (length >= 3 && data[0] == 0x00 && data[1] == 0x01) {
             // Consecutive voice frames, each as long as the first one says.
             const int sub = data[2] * 2 + 4;
@@ -285,6 +362,38 @@ int CPlayer::ReadNext(bool keyOnly)
         PushFrame(b);
         m_bAtEnd = 0;
         return 1;
+    }
+}
+
+bool CPlayer::IsSoundShort()
+{
+    // Sound is read with the pictures. Where ten queued entries hold less
+    // sound than the device may pull before the next pass (a higher frame
+    // rate, many status records, a large sound buffer), reading goes on while
+    // the video queue has room, so that the sound never runs dry while the
+    // recording has more.
+    if (m_pOwner == nullptr || m_pOwner->GetRate() != 0 ||
+        m_videoQueue.GetCount() >= kVideoQueueFrames / 2 ||
+        m_videoQueue.GetFreeBytes() < kDecodeBufferBytes)
+        return false;
+    const uint64_t last = m_nLastAudioStamp.load();
+    if (last == 0)
+        return false; // no sound read since the last flush: perhaps none at all
+    const uint64_t clock = m_pOwner->GetClock();
+    return last < clock || last - clock < kSoundReadAheadUs;
+}
+
+void CPlayer::ReadSoundAhead()
+{
+    // The device takes a whole buffer at its first pull: have the sound for
+    // it queued before it starts. A recording without sound stops this after
+    // a few pictures.
+    if (!m_pFile)
+        return;
+    for (int i = 0; i < kVideoQueueFrames / 2 && !m_bAtEnd; ++i) {
+        if (m_nLastAudioStamp.load() == 0 ? i >= kSoundProbeFrames : !IsSoundShort())
+            break;
+        Fill(1, false, false);
     }
 }
 
@@ -378,6 +487,7 @@ void CPlayer::FlushQueues()
 {
     m_videoQueue.Clear();
     m_audioQueue.Clear();
+    m_nLastAudioStamp = 0;
 }
 
 uint64_t CPlayer::PeekNextVideoTime()
@@ -467,12 +577,24 @@ int CPlayer::SoundOn()
 {
     if (m_bSoundOn)
         return 1;
-    if (m_pOwner != nullptr && m_pOwner->GetRate() == 0) {
-        m_audioQueue.DropUntil(m_pOwner->GetClock());
-        m_pWave->Play();
-    }
+    // Under the channel lock, so that a pause of the player either comes
+    // first (and is seen here) or finds the sound on.
+    CAutoLock guard(&m_channelLock);
+    if (m_pOwner != nullptr && m_pOwner->GetRate() == 0)
+        StartSound();
     m_bSoundOn = 1;
     return 0;
+}
+
+void CPlayer::StartSound()
+{
+    m_audioQueue.DropUntil(m_pOwner->GetClock());
+    ReadSoundAhead();
+    m_pWave->Play();
+    // Sound switched on while the pictures stand still waits for them;
+    // played now, it would run ahead of what is read and run dry.
+    if (m_pOwner->IsPaused())
+        m_pWave->Pause(1);
 }
 
 int CPlayer::SoundOff()
@@ -499,7 +621,7 @@ void CPlayer::FollowRate()
     if (m_pOwner->GetRate() != 0)
         m_pWave->Stop();
     else
-        m_pWave->Play();
+        StartSound();
 }
 
 void CPlayer::DetectAudioDecoder(const uint8_t *frame, int length)

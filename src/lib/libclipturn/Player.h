@@ -32,6 +32,13 @@ public:
     static constexpr int kVideoQueueBytes = 1536000;
     static constexpr int kAudioQueueFrames = 1000;
     static constexpr int kAudioQueueBytes = 512000;
+    // Sound read ahead of the clock while the sound is on.
+    static constexpr uint64_t kSoundReadAheadUs = 600000;
+    // A channel this far behind the clock skips to the next key frame.
+    static constexpr uint64_t kSkipBehindUs = 1000000;
+    static constexpr int kMaxSkippedFrames = 2000;
+    // Pictures read at sound-on before a recording is taken to have no sound.
+    static constexpr int kSoundProbeFrames = 10;
 
     CPlayer();
     ~CPlayer() override;
@@ -94,6 +101,13 @@ private:
     int ReadNext(bool keyOnly);
     int DecodeNext(int draw);
     void CreateDecoders();
+    bool IsSoundShort();
+    uint64_t FramePeriod() const;
+    bool NextPictureStamp(uint64_t *stamp);
+    void CatchUp();
+    bool SkipToKeyFrameAt(uint64_t clock);
+    void ReadSoundAhead();
+    void StartSound();
     static uint64_t StampOf(const FileFrame &frame);
 
     CThreadBase m_thread;
@@ -114,6 +128,7 @@ private:
     std::atomic<int> m_bAtEnd{0};
     uint64_t m_nFirstStamp = 0;
     std::atomic<int> m_bSoundOn{0};
+    std::atomic<uint64_t> m_nLastAudioStamp{0}; // stamp of the last queued sound frame
     CMulPlay *m_pOwner = nullptr;
     int m_nChannel = 0;
     int m_nSplitSound = 0;

@@ -64,7 +64,12 @@ int CWave::FillBuffer(uint8_t *buffer, int bytes)
     while (written < bytes) {
         if (m_nPcmPos >= m_nPcmBytes) {
             m_nPcmBytes = m_nPcmPos = 0;
-            const int n = PullFrame();
+            // A frame that gives no sound (a decoder's first, one it
+            // refuses) is passed over; only an empty queue ends the refill.
+            int n = 0;
+            bool more = true;
+            while (n <= 0 && more)
+                n = PullFrame(&more);
             if (n <= 0)
                 break;
             m_nPcmBytes = n;
@@ -79,8 +84,9 @@ int CWave::FillBuffer(uint8_t *buffer, int bytes)
     return written;
 }
 
-int CWave::PullFrame()
+int CWave::PullFrame(bool *more)
 {
+    *more = false;
     if (m_pQueue == nullptr)
         return 0;
     QueuedFrame frame;
@@ -91,6 +97,7 @@ int CWave::PullFrame()
     }
     if (popped == 0)
         return 0;
+    *more = true;
     if (m_bRaw) {
         std::memcpy(m_pPcm.get(), m_pFrame.get(), static_cast<size_t>(frame.length));
         return frame.length;

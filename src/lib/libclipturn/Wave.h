@@ -50,8 +50,8 @@ public:
 private:
     static int32_t WriteWave(void *buffer, int32_t bytes, void *user);
     // Takes the next frame and leaves its PCM in the PCM buffer; its bytes,
-    // or 0 when there is nothing to play.
-    int PullFrame();
+    // or 0 when it gave none. *more: false when the queue was empty.
+    int PullFrame(bool *more);
 
     CWavePlayer *m_pPlayer = nullptr;
     CFrameQueue *m_pQueue = nullptr;

@@ -73,6 +73,7 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
     if (!m_file.Open(path))
         return REELFMT_FAIL;
     std::strcpy(m_szPath, path);
+    m_bTraceFrames = IsDebugTraceEnabled();
     if (!ReadHeader()) {
         CloseFile();
         return REELFMT_FAIL;
@@ -394,7 +395,7 @@ void CFileH264::FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t 
     }
     frame->dwTimeLow = static_cast<DWORD>(static_cast<uint64_t>(stamp) & 0xFFFFFFFFu);
     frame->dwTimeHigh = static_cast<DWORD>(static_cast<uint64_t>(stamp) >> 32);
-    if (IsDebugTraceEnabled())
+    if (m_bTraceFrames)
         TraceDebug("FillFileFrame frameType:%08X, frameSize:%d, stamp:%lld", ReadLE32(chunk),
                    static_cast<int>(frame->dwLength), static_cast<long long>(stamp));
 }

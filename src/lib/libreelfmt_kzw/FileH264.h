@@ -109,6 +109,8 @@ private:
 
     bool m_bSteppingBack = false;
     bool m_bSteppingForward = false;
+    // Frame traces, decided once per open file: asking the environment per frame is costly.
+    bool m_bTraceFrames = false;
     int64_t m_llLastStamp = 0; // the last video or audio frame delivered
 
     // Stepping without an index: the key chunk last stepped to.

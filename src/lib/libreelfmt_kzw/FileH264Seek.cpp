@@ -1,6 +1,7 @@
 // Seeking and key-frame stepping of ".grec" files.
 #include "FileH264.h"
 #include "lib/libreelfmt/LittleEndian.h"
+#include "lib/libreelfmt/SeekEstimate.h"
 
 #include <algorithm>
 
@@ -186,12 +187,9 @@ int CFileH264::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
     } else {
         int64_t end = m_header.dwIndexOffset != 0 ? int64_t(m_header.dwIndexOffset)
                                                   : m_file.Size() - kDataBase;
-        double span = double(end) - double(m_header.dwDataStart);
         // first == last: one moment only, start at the beginning.
-        double fraction =
-            last > first ? (double(time) - double(first)) / (double(last) - double(first)) : 0.0;
-        double estimate = double(DataBegin()) + fraction * std::max(span, 0.0);
-        int64_t position = static_cast<int64_t>(estimate);
+        int64_t position =
+            EstimateSeekOffset(DataBegin(), end - int64_t(m_header.dwDataStart), first, last, time);
         position = std::clamp(position, DataBegin(), std::max(DataBegin(), DataEnd()));
         SeekWithoutIndex(time, position);
     }

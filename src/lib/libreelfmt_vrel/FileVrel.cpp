@@ -1,5 +1,7 @@
 #include "libreelfmt_vrel/FileVrel.h"
 
+#include "lib/libreelfmt/SeekEstimate.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -236,10 +238,8 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
     // starts at the beginning.
     const int64_t end =
         m_header.dataEnd != 0 ? static_cast<int64_t>(m_header.dataEnd) : m_file.Size();
-    int64_t estimate = vrel::kDataStart;
-    if (last > first && end > vrel::kDataStart)
-        estimate += static_cast<int64_t>(Diff(end, vrel::kDataStart) * Diff(time, first) /
-                                         Diff(last, first));
+    const int64_t estimate =
+        EstimateSeekOffset(vrel::kDataStart, end - vrel::kDataStart, first, last, time);
 
     VrelKeyChunk key;
     if (FindVrelKeyForward(m_file, estimate, &key) || FindVrelKeyBackward(m_file, estimate, &key)) {

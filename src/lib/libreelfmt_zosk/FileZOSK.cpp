@@ -1,5 +1,6 @@
 #include "libreelfmt_zosk/FileZOSK.h"
 
+#include "common/LogWriter.h"
 #include "libreelfmt_zosk/ZoskStatusRecord.h"
 
 #include <cstring>
@@ -56,7 +57,8 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     if (!ParseSvrHeader(headerBytes, n, &m_header))
         return REELFMT_FAIL;
     if (m_header.magic != zosk::kMagic) {
-        std::printf("%s %d RecordFileRead failed\n", "CFileZOSK::OpenFile", 65);
+        CLogWriter::Instance()->WriteFormat(
+            2, "CFileZOSK::OpenFile %s: not a .svr file (magic %08X)", path, m_header.magic);
         return REELFMT_BAD_MAGIC;
     }
     if (ClassifySvrIndexState(m_header.indexState, m_header.indexCount) == SvrIndexUse::Unusable)

@@ -1,5 +1,6 @@
 // corvane-recwriter: writes one synthetic recording and prints the paths of its files.
 #include "recwriter/RecWriter.h"
+#include "recwriter/VoiceAudio.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,28 +13,30 @@ namespace
 
 void Usage()
 {
-    std::fputs("usage: corvane-recwriter --root DIR [options]\n"
-               "  --format grec|h264|svr        record-file format (grec)\n"
-               "  --start YYYY-MM-DDTHH:MM:SS   start time (2026-01-01T08:00:00)\n"
-               "  --seconds N                   duration (10)\n"
-               "  --channels N                  channel count (4)\n"
-               "  --first-channel N             first channel number, 0-based (0)\n"
-               "  --fps N                       pictures per second (25)\n"
-               "  --size WxH                    picture size (352x288)\n"
-               "  --key-interval N              pictures from key frame to key frame (25)\n"
-               "  --picture light|textured      flat picture, or noise and motion (light)\n"
-               "  --bitrate KBPS                average video bitrate (0: constant quality)\n"
-               "  --audio none|ulaw|alaw|aac    sound (none; .h264/.svr store voice frames only)\n"
-               "  --tone HZ                     test tone (1000)\n"
-               "  --status offset|flag|typed|packed|opaque   .grec status layout (flag)\n"
-               "  --status-interval MS          one status record per interval (1000)\n"
-               "  --alarm                       mark the recording as an alarm recording\n"
-               "  --no-index                    .grec without key-frame index\n"
-               "  --device ID                   device id in names and headers (CV0001)\n"
-               "  --serial N                    sequence number in .grec names (1)\n"
-               "  --origin LAT,LON              start of the drive (47.3769,8.5417)\n"
-               "  --fix-after MS                no GPS fix before this offset (0)\n",
-               stderr);
+    std::fputs(
+        "usage: corvane-recwriter --root DIR [options]\n"
+        "  --format grec|h264|svr        record-file format (grec)\n"
+        "  --start YYYY-MM-DDTHH:MM:SS   start time (2026-01-01T08:00:00)\n"
+        "  --seconds N                   duration (10)\n"
+        "  --channels N                  channel count (4)\n"
+        "  --first-channel N             first channel number, 0-based (0)\n"
+        "  --fps N                       pictures per second (25)\n"
+        "  --size WxH                    picture size (352x288)\n"
+        "  --key-interval N              pictures from key frame to key frame (25)\n"
+        "  --picture light|textured      flat picture, or noise and motion (light)\n"
+        "  --bitrate KBPS                average video bitrate (0: constant quality)\n"
+        "  --audio none|ulaw|alaw|aac|voice   sound (none; .h264/.svr store voice frames only;\n"
+        "                                voice: G.726 at 40 kbit/s)\n"
+        "  --tone HZ                     test tone (1000)\n"
+        "  --status offset|flag|typed|packed|opaque   .grec status layout (flag)\n"
+        "  --status-interval MS          one status record per interval (1000)\n"
+        "  --alarm                       mark the recording as an alarm recording\n"
+        "  --no-index                    .grec without key-frame index\n"
+        "  --device ID                   device id in names and headers (CV0001)\n"
+        "  --serial N                    sequence number in .grec names (1)\n"
+        "  --origin LAT,LON              start of the drive (47.3769,8.5417)\n"
+        "  --fix-after MS                no GPS fix before this offset (0)\n",
+        stderr);
 }
 
 bool ParseStart(const char *text, recwriter::DateTime *t)
@@ -107,7 +110,10 @@ int main(int argc, char **argv)
                 spec.audio = AudioKind::G711A;
             else if (a == "aac")
                 spec.audio = AudioKind::Aac;
-            else
+            else if (a == "voice") {
+                spec.audio = AudioKind::Voice;
+                spec.voice = ChipVoiceEncoder();
+            } else
                 return Usage(), 2;
         } else if (arg == "--tone") {
             spec.toneHz = std::atof(value());

@@ -52,7 +52,7 @@ void AudioSource::CodecDeleter::operator()(AVPacket *p) const
 
 AudioSource::AudioSource(const RecordingPlan &spec, AudioKind kind, int channel)
     : m_kind(kind), m_startUs(ToStamp(spec.start)), m_rate(spec.audioRate),
-      m_toneHz(spec.toneHz + spec.toneStepHz * channel)
+      m_toneHz(spec.toneHz + spec.toneStepHz * channel), m_sweepHz(spec.toneSweepHz)
 {
     if (kind == AudioKind::None)
         return;
@@ -111,8 +111,8 @@ std::vector<int16_t> AudioSource::ToneSamples(int count)
     std::vector<int16_t> pcm(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const double t = static_cast<double>(m_samplesMade + i) / m_rate;
-        pcm[static_cast<size_t>(i)] = static_cast<int16_t>(
-            std::lround(16000.0 * std::sin(2 * std::numbers::pi * m_toneHz * t)));
+        pcm[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(
+            16000.0 * std::sin(2 * std::numbers::pi * (m_toneHz + 0.5 * m_sweepHz * t) * t)));
     }
     m_samplesMade += count;
     return pcm;

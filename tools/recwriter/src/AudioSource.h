@@ -47,6 +47,7 @@ private:
     int64_t m_startUs;
     int m_rate;
     double m_toneHz;
+    double m_sweepHz;
     VoiceFrameEncoder m_voice;
     int m_frameSamples = kG711FrameSamples;
     int64_t m_samplesMade = 0; // tone samples generated so far

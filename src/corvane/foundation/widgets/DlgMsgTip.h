@@ -25,6 +25,7 @@ public:
     void SetText(const QString &text, const QString &caption);
     int DoModal();
 
+    const QString &GetText() const { return m_strText; }
     int GetColumns() const { return m_nColumns; }
     int GetLines() const { return m_nLines; }
     CKvxTextButton *GetButton(int id) const;

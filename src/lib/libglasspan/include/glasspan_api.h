@@ -17,7 +17,7 @@
  * switches the GPU off when CORVANE_SOFTWARE_VIDEO=1 is set or EGL cannot be
  * initialised; a failing GPU draw switches it off for handles opened later.
  *
- * Result codes: 0 success, 1 NULL handle, missing displayer, call not offered
+ * Result codes: 0 success, 1 NULL handle, call not offered
  * by the handle's mode (see the table below) or failure. GLASSPAN_DWDrawYUV420
  * passes the displayer's own code on (GLASSPAN_GPU_* / GLASSPAN_SW_*).
  *
@@ -44,7 +44,7 @@
  *   DWUpdateMosaics       0                             1
  *   DWSetOffsetStart      0, or 1 when zoom is off      1
  *   DWSetOffsetEnd        0                             1
- *   SplitScreen           value stored                  no effect (0 even without displayer)
+ *   SplitScreen           value stored                  no effect
  *
  * Coordinates of zoom, mosaics, right-click point and pan are per mille
  * (0..1000) of the window as the user sees it. OSD coordinates are picture
@@ -100,14 +100,10 @@ extern "C" {
 
 /* ---- handles --------------------------------------------------------- */
 
-/* One picture window. mode is GLASSPAN_MODE_GPU or GLASSPAN_MODE_SOFTWARE and
- * never changes during the handle's life; displayer points to the library's
- * displayer object. Made by GLASSPAN_DWOpenDraw, freed by GLASSPAN_DWCloseDraw;
- * the caller treats both fields as read-only. */
-typedef struct DrawHandle {
-    int32_t mode;
-    void *displayer;
-} DrawHandle;
+/* One picture window (opaque). Its mode, GLASSPAN_MODE_GPU or
+ * GLASSPAN_MODE_SOFTWARE, is chosen when GLASSPAN_DWOpenDraw makes it and
+ * never changes during its life; GLASSPAN_DWCloseDraw frees it. */
+typedef struct DrawHandle DrawHandle;
 
 /* One sound stream (opaque). */
 #ifdef __cplusplus
@@ -169,35 +165,34 @@ CORVANE_EXPORT int GLASSPAN_SetDdrawMode(int32_t force);
 /* 0 and *out = new handle; 1 when out is NULL or allocation fails (*out
  * untouched). */
 CORVANE_EXPORT int GLASSPAN_DWOpenDraw(DrawHandle **out);
-/* 0; 1 for NULL or a handle without displayer (the handle is then kept). */
+/* Frees the handle and its displayer. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWCloseDraw(DrawHandle *handle);
-/* Stores the window (0 keeps the old one). 0; 1 for NULL/no displayer. */
+/* Stores the window (0 keeps the old one). 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetHwnd(DrawHandle *handle, HWND window);
 /* Mode 1: window; destination rectangle = rect (its size less 2 in each
  * direction is drawn) or the window's size for NULL; drawing only while
- * enable != 0. Mode 0: no effect. 0; 1 for NULL/no displayer. */
+ * enable != 0. Mode 0: no effect. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetHwndEx(DrawHandle *handle, HWND window, const RECT *rect,
                                         int32_t enable);
-/* Mode 1: index passed to DisplayCallBack. 0; 1 for NULL/no displayer. */
+/* Mode 1: index passed to DisplayCallBack. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetIndex(DrawHandle *handle, int32_t index);
-/* Mode 1: stores callback and user value. 0; 1 for NULL/no displayer. */
+/* Mode 1: stores callback and user value. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetDisplayCB(DrawHandle *handle, void *user,
                                            DisplayCallBack callback);
-/* Mode 1: stores callback and user value. 0; 1 for NULL/no displayer. */
+/* Mode 1: stores callback and user value. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetDecCB(DrawHandle *handle, void *user, DWDecCallBack callback);
 /* Prepares the displayer for a picture size. 0 whatever the displayer reports
- * (a failed preparation shows at the next draw); 1 for NULL/no displayer.
+ * (a failed preparation shows at the next draw); 1 for NULL.
  * Mode 0: a size of 0 or exactly 16 in either direction, or the size already
  * prepared, does nothing. Mode 1: forceGdi is accepted and ignored (the
  * software path is the only one). */
 CORVANE_EXPORT int GLASSPAN_DWInitDraw(DrawHandle *handle, int32_t width, int32_t height,
                                        int32_t forceGdi);
 /* Mode 1: releases the X image (the software path needs no surfaces, so the
- * next draw works and makes it again). Mode 0: no effect. 0; 1 for NULL/no
- * displayer. */
+ * next draw works and makes it again). Mode 0: no effect. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWFreeDraw(DrawHandle *handle);
 /* Mode 1: the destination becomes the window's own size again. Mode 0: no
- * effect. 0; 1 for NULL/no displayer. */
+ * effect. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWAdjustedWnd(DrawHandle *handle);
 /* Draws one picture (U and V share uvStride; spare is not read; the time is
  * in microseconds). Returns the displayer's code:
@@ -205,7 +200,7 @@ CORVANE_EXPORT int GLASSPAN_DWAdjustedWnd(DrawHandle *handle);
  *           GLASSPAN_GPU_DRAW_FAILED. A non-zero code switches the GPU off for
  *           handles opened later.
  *   mode 1: 0, GLASSPAN_SW_NOT_READY, GLASSPAN_SW_NO_SURFACES.
- * 1 for NULL/no displayer. */
+ * 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWDrawYUV420(DrawHandle *handle, const unsigned char *y,
                                          int32_t yStride, const unsigned char *u,
                                          const unsigned char *v, int32_t uvStride, int32_t spare,
@@ -213,21 +208,21 @@ CORVANE_EXPORT int GLASSPAN_DWDrawYUV420(DrawHandle *handle, const unsigned char
 /* OSD line 0..5 (others ignored): up to 511 bytes of UTF-8 text (empty or NULL
  * empties the line; "\n" starts a new row), top-left at (x, y) picture pixels,
  * y counted from the bottom when fromBottom is 1, colour 0x00BBGGRR.
- * 0; 1 for NULL/no displayer. */
+ * 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetOSDText(DrawHandle *handle, int32_t line, const char *text,
                                          int32_t x, int32_t y, int32_t fromBottom, COLORREF colour);
 /* Mode 1: source play rectangle in picture pixels, or NULL for the whole
  * picture. A rectangle reaching outside the picture (any coordinate below 0
  * or not below the picture's width/height) shows the whole picture (0). A
  * rectangle with left > right or top > bottom is refused: the whole picture
- * is shown and the result is 1. Mode 0: no effect. 0; 1 for NULL/no
- * displayer or a refused rectangle. */
+ * is shown and the result is 1. Mode 0: no effect. 0; 1 for NULL or a
+ * refused rectangle. */
 CORVANE_EXPORT int GLASSPAN_DWSetPlayRect(DrawHandle *handle, const RECT *rect);
 /* Mode 0: zoom at window point (x, y) per mille; factor 1 or <= 0 off, 2..8
  * (or 200..800 in steps of 100) integer zoom, 101..799 percent zoom, anything
- * else ignored. Mode 1: no effect. 0; 1 for NULL/no displayer. */
+ * else ignored. Mode 1: no effect. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetZoom(DrawHandle *handle, int32_t x, int32_t y, int32_t factor);
-/* Stores the mirror flags (GLASSPAN_MIRROR_*...). 0; 1 for NULL/no displayer. */
+/* Stores the mirror flags (GLASSPAN_MIRROR_*...). 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetMirrorMode(DrawHandle *handle, int32_t flags);
 /* No displayer here has colour controls: always 1. */
 CORVANE_EXPORT int GLASSPAN_SetColorParams(DrawHandle *handle, int32_t brightness, int32_t contrast,
@@ -250,8 +245,8 @@ CORVANE_EXPORT int GLASSPAN_DWSetOffsetStart(DrawHandle *handle, int32_t start, 
                                              int32_t y);
 /* Mode 0: moves an active pan drag to (x, y). 0. Mode 1: 1. */
 CORVANE_EXPORT int GLASSPAN_DWSetOffsetEnd(DrawHandle *handle, int32_t x, int32_t y);
-/* Mode 0: stores the split mode (no visible effect). Mode 1: no effect, 0
- * even without displayer. 1 for a NULL handle. */
+/* Mode 0: stores the split mode (no visible effect). Mode 1: no effect. 0; 1
+ * for NULL. */
 CORVANE_EXPORT int GLASSPAN_SplitScreen(DrawHandle *handle, int32_t mode);
 
 /* ---- sound streams ----------------------------------------------------- */

@@ -1,4 +1,5 @@
 // The exported picture converter, used by the engine for its captures.
+#include "common/ExportGuard.h"
 #include "core/Yv12ToRgb24.h"
 #include "glasspan_api.h"
 
@@ -9,8 +10,10 @@ CORVANE_EXPORT int GLASSPAN_yv12_to_rgb24_c(unsigned char *dst, int32_t dstStrid
                                             const unsigned char *v, int32_t yStride,
                                             int32_t uvStride, int32_t width, int32_t height)
 {
-    Yv12ToRgb24(dst, dstStride, y, u, v, yStride, uvStride, width, height);
-    return 0;
+    return GuardedExport(__func__, 0, [=] {
+        Yv12ToRgb24(dst, dstStride, y, u, v, yStride, uvStride, width, height);
+        return 0;
+    });
 }
 
 } // extern "C"

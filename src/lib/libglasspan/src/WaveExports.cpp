@@ -1,33 +1,29 @@
 // The GLASSPAN_WV functions: thin wrappers over the wave player.
-#include "ExportGuard.h"
+#include "common/ExportGuard.h"
 #include "core/CWavePlayer.h"
 #include "glasspan_api.h"
 
-#include <new>
-
-using glasspan::Guarded;
+#include <memory>
 
 extern "C" {
 
 CORVANE_EXPORT int GLASSPAN_WVOpenWave(CWavePlayer **out)
 {
-    if (!out)
-        return 1;
-    return Guarded(1, [out] {
-        auto *player = new (std::nothrow) CWavePlayer();
-        if (!player)
+    return GuardedExport(__func__, 1, [out] {
+        if (!out)
             return 1;
+        auto player = std::make_unique<CWavePlayer>();
         player->Reset();
-        *out = player;
+        *out = player.release();
         return 0;
     });
 }
 
 CORVANE_EXPORT int GLASSPAN_WVCloseWave(CWavePlayer *player)
 {
-    if (!player)
-        return 1;
-    return Guarded(1, [player] {
+    return GuardedExport(__func__, 1, [player] {
+        if (!player)
+            return 1;
         player->Close();
         delete player;
         return 0;
@@ -37,9 +33,9 @@ CORVANE_EXPORT int GLASSPAN_WVCloseWave(CWavePlayer *player)
 CORVANE_EXPORT int GLASSPAN_WVSetWaveFormat(CWavePlayer *player, const WAVEFORMATEX *format,
                                             int32_t bufferBytes)
 {
-    if (!player)
-        return 1;
-    return Guarded(1, [=] {
+    return GuardedExport(__func__, 1, [=] {
+        if (!player)
+            return 1;
         player->SetFormat(format, bufferBytes);
         return 0;
     });
@@ -48,9 +44,9 @@ CORVANE_EXPORT int GLASSPAN_WVSetWaveFormat(CWavePlayer *player, const WAVEFORMA
 CORVANE_EXPORT int GLASSPAN_WVSetWriteWaveCB(CWavePlayer *player, void *user,
                                              WriteWaveCallBack callback)
 {
-    if (!player)
-        return 1;
-    return Guarded(1, [=] {
+    return GuardedExport(__func__, 1, [=] {
+        if (!player)
+            return 1;
         player->SetWriteCallback(user, callback);
         return 0;
     });
@@ -58,9 +54,9 @@ CORVANE_EXPORT int GLASSPAN_WVSetWriteWaveCB(CWavePlayer *player, void *user,
 
 CORVANE_EXPORT int GLASSPAN_WVPlayWave(CWavePlayer *player)
 {
-    if (!player)
-        return 1;
-    return Guarded(0, [player] {
+    return GuardedExport(__func__, 0, [player] {
+        if (!player)
+            return 1;
         player->Play(); // a device that does not open stays silent; 0 all the same
         return 0;
     });
@@ -68,9 +64,9 @@ CORVANE_EXPORT int GLASSPAN_WVPlayWave(CWavePlayer *player)
 
 CORVANE_EXPORT int GLASSPAN_WVStopWave(CWavePlayer *player)
 {
-    if (!player)
-        return 1;
-    return Guarded(1, [player] {
+    return GuardedExport(__func__, 1, [player] {
+        if (!player)
+            return 1;
         player->Stop();
         return 0;
     });
@@ -78,9 +74,9 @@ CORVANE_EXPORT int GLASSPAN_WVStopWave(CWavePlayer *player)
 
 CORVANE_EXPORT int GLASSPAN_WVPauseWave(CWavePlayer *player, int32_t pause)
 {
-    if (!player)
-        return 1;
-    return Guarded(1, [=] {
+    return GuardedExport(__func__, 1, [=] {
+        if (!player)
+            return 1;
         player->SetPause(pause);
         return 0;
     });
@@ -88,9 +84,9 @@ CORVANE_EXPORT int GLASSPAN_WVPauseWave(CWavePlayer *player, int32_t pause)
 
 CORVANE_EXPORT int GLASSPAN_WVSetVolume(CWavePlayer *player, int32_t percent)
 {
-    if (!player)
-        return 1;
-    return Guarded(1, [=] {
+    return GuardedExport(__func__, 1, [=] {
+        if (!player)
+            return 1;
         player->SetVolume(percent);
         return 0;
     });

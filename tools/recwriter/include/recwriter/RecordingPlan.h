@@ -71,10 +71,11 @@ struct RecordingPlan {
     PictureKind picture = PictureKind::Light;
     int videoKbps = 0; // average video bitrate; 0 codes at constant quality instead
     AudioKind audio = AudioKind::None;
-    int audioRate = 8000;    // AAC samples per second (G.711 and voice: always 8000)
-    double toneHz = 1000.0;  // test tone of channel 0
-    double toneStepHz = 0.0; // added per further channel
-    VoiceEncoder voice;      // used with AudioKind::Voice
+    int audioRate = 8000;     // AAC samples per second (G.711 and voice: always 8000)
+    double toneHz = 1000.0;   // test tone of channel 0
+    double toneStepHz = 0.0;  // added per further channel
+    double toneSweepHz = 0.0; // rise of the tone per second: no stretch of a sweep repeats
+    VoiceEncoder voice;       // used with AudioKind::Voice
     GrecStatusLayout statusLayout = GrecStatusLayout::Flag;
     int statusIntervalMs = 1000; // one status record per interval
     bool alarm = false;

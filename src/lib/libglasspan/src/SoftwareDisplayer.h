@@ -4,8 +4,8 @@
 // 180-degree turn are flips; 90/270 turns and zoom are not offered here.
 #pragma once
 
+#include "BaseDisplayer.h"
 #include "OsdFont.h"
-#include "OsdLines.h"
 #include "XImagePresenter.h"
 #include "common/MutexLock.h"
 #include "glasspan_api.h"
@@ -18,32 +18,30 @@
 namespace glasspan
 {
 
-class CDirectDraw
+class CDirectDraw : public BaseDisplayer
 {
 public:
-    CDirectDraw();
-    virtual ~CDirectDraw();
-    CDirectDraw(const CDirectDraw &) = delete;
-    CDirectDraw &operator=(const CDirectDraw &) = delete;
+    CDirectDraw() = default;
+    ~CDirectDraw() override;
 
-    void SetHwnd(HWND window);
-    void SetHwndEx(HWND window, const RECT *rect, int enable);
-    int InitDraw(int width, int height, int forceGdi);
-    void Free();
-    void AdjustedWnd();
+    int Mode() const override { return GLASSPAN_MODE_SOFTWARE; }
+    void SetHwnd(HWND window) override;
+    void SetHwndEx(HWND window, const RECT *rect, int enable) override;
+    // forceGdi is accepted and ignored: this is the only path.
+    void InitDraw(int width, int height, int forceGdi) override;
+    // Releases the X image; the next draw makes it again.
+    void FreeDraw() override;
+    void AdjustedWnd() override;
     int Draw(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v, int uvStride,
-             int spare, uint32_t timeLow, uint32_t timeHigh);
+             uint32_t timeLow, uint32_t timeHigh) override;
 
-    void SetOSDText(int line, const char *text, int x, int y, int fromBottom, COLORREF colour);
     // 0 stored or disabled; 1 refused (left > right or top > bottom).
-    int SetPlayRect(const RECT *rect);
-    void SetIndex(int index) { m_index = index; }
-    void SetMirrorMode(int flags) { m_mirrorFlags = flags; }
-    void SetDisplayCallBack(void *user, DisplayCallBack callback);
-    void SetDecCallBack(void *user, DWDecCallBack callback);
-    // No colour controls exist on this path: 0 (failure) from both.
-    int SetColorParams(int brightness, int contrast, int saturation, int hue, int monochrome);
-    int GetColorParams(int *brightness, int *contrast, int *saturation, int *hue);
+    int SetPlayRect(const RECT *rect) override;
+    void SetIndex(int index) override { m_index = index; }
+    void SetMirrorMode(int flags) override { m_mirrorFlags = flags; }
+    void SetDisplayCallBack(void *user, DisplayCallBack callback) override;
+    // Stored only: no surface here hands out its memory.
+    void SetDecCallBack(void *user, DWDecCallBack callback) override;
 
 private:
     void DrawOSD(const Canvas &canvas);
@@ -53,14 +51,10 @@ private:
 
     // Serialises drawing with the calls that change what drawing uses.
     CMutexLock m_drawLock;
-    std::atomic<HWND> m_window{0};
     // Destination: the window's current size, or an explicit rectangle whose
     // size less 2 is drawn (SetHwndEx). Guarded by m_drawLock.
     bool m_explicitDestination = false;
     RECT m_destination = {0, 0, 0, 0};
-    std::atomic<int> m_width{0};
-    std::atomic<int> m_height{0};
-    std::atomic<int> m_ready{0};
     std::vector<uint8_t> m_frame;    // BGR24 rows, top first; guarded by m_drawLock
     XImagePresenter m_presenter;     // guarded by m_drawLock
     std::unique_ptr<OsdFont> m_font; // guarded by m_drawLock
@@ -72,8 +66,6 @@ private:
     DWDecCallBack m_decCallBack = nullptr;       // guarded by m_callbackLock
     void *m_decUser = nullptr;                   // guarded by m_callbackLock
 
-    OsdLines m_osd;
-
     CMutexLock m_playRectLock;
     bool m_playRectEnabled = false; // guarded by m_playRectLock
     RECT m_playRect = {0, 0, 0, 0}; // guarded by m_playRectLock
@@ -81,7 +73,6 @@ private:
     std::atomic<int> m_index{0};
     std::atomic<int> m_mirrorFlags{0};
     std::atomic<int> m_enabled{1};
-    std::atomic<int> m_forceGdi{0};
 };
 
 } // namespace glasspan

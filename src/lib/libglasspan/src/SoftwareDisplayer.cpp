@@ -1,4 +1,4 @@
-#include "CDirectDraw.h"
+#include "SoftwareDisplayer.h"
 
 #include "SoftwareBlit.h"
 #include "core/Yv12ToRgb24.h"
@@ -16,8 +16,6 @@ constexpr const char *kOsdFace = "Tahoma";
 constexpr int kMaxPictureSide = 16384;
 
 } // namespace
-
-CDirectDraw::CDirectDraw() = default;
 
 CDirectDraw::~CDirectDraw()
 {
@@ -43,26 +41,23 @@ void CDirectDraw::SetHwndEx(HWND window, const RECT *rect, int enable)
     m_enabled = enable;
 }
 
-int CDirectDraw::InitDraw(int width, int height, int forceGdi)
+void CDirectDraw::InitDraw(int width, int height, int /*forceGdi*/)
 {
-    // Only the software path exists here, so forceGdi changes nothing.
-    m_forceGdi = forceGdi;
     CAutoLock lock(&m_drawLock);
     m_explicitDestination = false;
     if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
         m_ready = 0;
         m_width = m_height = 0;
         m_frame.clear();
-        return 0;
+        return;
     }
     m_width = width;
     m_height = height;
     m_frame.assign(size_t(width) * size_t(height) * 3, 0);
     m_ready = 1;
-    return 0;
 }
 
-void CDirectDraw::Free()
+void CDirectDraw::FreeDraw()
 {
     // The picture buffer stays: drawing on this path needs no surfaces.
     CAutoLock lock(&m_drawLock);
@@ -73,12 +68,6 @@ void CDirectDraw::AdjustedWnd()
 {
     CAutoLock lock(&m_drawLock);
     m_explicitDestination = false;
-}
-
-void CDirectDraw::SetOSDText(int line, const char *text, int x, int y, int fromBottom,
-                             COLORREF colour)
-{
-    m_osd.Set(line, text, x, y, fromBottom, colour);
 }
 
 int CDirectDraw::SetPlayRect(const RECT *rect)
@@ -114,18 +103,8 @@ void CDirectDraw::SetDecCallBack(void *user, DWDecCallBack callback)
     m_decCallBack = callback;
 }
 
-int CDirectDraw::SetColorParams(int, int, int, int, int)
-{
-    return 0;
-}
-
-int CDirectDraw::GetColorParams(int *, int *, int *, int *)
-{
-    return 0;
-}
-
 int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v,
-                      int uvStride, int /*spare*/, uint32_t timeLow, uint32_t timeHigh)
+                      int uvStride, uint32_t timeLow, uint32_t timeHigh)
 {
     CAutoLock lock(&m_drawLock);
     const HWND window = m_window;

@@ -1,4 +1,4 @@
-#include "D3DDisplayer.h"
+#include "GlesDisplayer.h"
 
 #include "core/FrameEffects.h"
 #include "glasspan_api.h"
@@ -13,16 +13,11 @@ namespace
 
 constexpr int kSkippedSide = 16; // decoders report 16 before the real size is known
 constexpr int kMaxPictureSide = 16384;
+constexpr const char *kOsdFace = "Tahoma";
+constexpr int kOsdHeightFactor = 20;
+constexpr int kOsdWidthFactor = 8;
 
 } // namespace
-
-D3DDisplayer::D3DDisplayer()
-{
-    CAutoLock lock(&m_fontSettingsLock);
-    m_fontFace = "Tahoma";
-    m_heightFactor = 20;
-    m_widthFactor = 8;
-}
 
 D3DDisplayer::~D3DDisplayer()
 {
@@ -30,11 +25,10 @@ D3DDisplayer::~D3DDisplayer()
     FreeLocked();
 }
 
-void D3DDisplayer::OsdFontSize(int width, int height, int heightFactor, int widthFactor,
-                               int &fontHeight, int &fontWidth)
+void D3DDisplayer::OsdFontSize(int width, int height, int &fontHeight, int &fontWidth)
 {
-    fontHeight = (width / 320) * heightFactor;
-    fontWidth = (height / 240) * widthFactor;
+    fontHeight = (width / 320) * kOsdHeightFactor;
+    fontWidth = (height / 240) * kOsdWidthFactor;
 }
 
 int D3DDisplayer::Init(HWND window, int width, int height)
@@ -117,17 +111,9 @@ bool D3DDisplayer::RenderOverlayLocked(bool &hasText)
 {
     if (!m_font && !m_fontTried) {
         m_fontTried = true;
-        int heightFactor, widthFactor;
-        std::string face;
-        {
-            CAutoLock lock(&m_fontSettingsLock);
-            heightFactor = m_heightFactor;
-            widthFactor = m_widthFactor;
-            face = m_fontFace;
-        }
         int fontHeight = 0, fontWidth = 0;
-        OsdFontSize(m_width, m_height, heightFactor, widthFactor, fontHeight, fontWidth);
-        m_font = OsdFont::Create(face.c_str(), fontHeight, fontWidth);
+        OsdFontSize(m_width, m_height, fontHeight, fontWidth);
+        m_font = OsdFont::Create(kOsdFace, fontHeight, fontWidth);
         m_overlayVersion = 0;
     }
     if (!m_font) {

@@ -1,0 +1,160 @@
+#include "corvane/foundation/widgets/DlgStautsWndSetup.h"
+
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/foundation/widgets/PrivateMessages.h"
+#include "uiskin/KvxButton.h"
+#include "uiskin/QzTreeCtrl.h"
+
+#include <QVBoxLayout>
+
+namespace
+{
+struct StatusItem {
+    int id;
+    int textId; // 0: the fixed text "IO"
+};
+
+struct StatusGroup {
+    int id;
+    int textId;
+    std::vector<StatusItem> items;
+};
+
+const std::vector<StatusGroup> &StatusGroups()
+{
+    static const std::vector<StatusGroup> groups = {
+        {1000, 10319, {{2002, 10318}, {2003, 10316}, {2004, 10317}, {2005, 0}, {2001, 10322}}},
+        {1001, 10320, {{3001, 10323}, {3002, 10324}}},
+        {1002, 10321, {{4001, 10325}, {4002, 10326}, {4003, 10327}, {4004, 10328}, {4005, 10329}}},
+    };
+    return groups;
+}
+
+int ItemId(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, Qt::UserRole).toInt() : 0;
+}
+
+bool IsGroupId(int id)
+{
+    return id >= 1000 && id <= 1002;
+}
+} // namespace
+
+CDlgStautsWndSetup::CDlgStautsWndSetup(QWidget *parent) : CDlgPopupBase(parent)
+{
+    setModal(false);
+    m_pTree = new CQzTreeCtrl(this);
+    m_pTree->setObjectName(QStringLiteral("statusTree"));
+    m_pTree->setFixedSize(240, 300);
+    m_pOk = new CKvxButton(this);
+    m_pOk->setObjectName(QStringLiteral("statusOk"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, GetTitleHeight() + 10, 16, 12);
+    layout->setSpacing(12);
+    layout->addWidget(m_pTree);
+    layout->addWidget(m_pOk, 0, Qt::AlignHCenter);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(m_pOk, &QAbstractButton::clicked, this, &CDlgStautsWndSetup::accept);
+    // Filled at once, so the owner may use the tree before the first show.
+    EnsureInitialised();
+}
+
+std::vector<int> CDlgStautsWndSetup::GroupMembers(int groupId)
+{
+    std::vector<int> ids;
+    for (const StatusGroup &group : StatusGroups()) {
+        if (group.id != groupId)
+            continue;
+        for (const StatusItem &item : group.items)
+            if (item.id != kStatusItemAlwaysShown)
+                ids.push_back(item.id);
+    }
+    return ids;
+}
+
+BOOL CDlgStautsWndSetup::OnInitDialog()
+{
+    CDlgPopupBase::OnInitDialog();
+    SetTitle(LangText(10330));
+    m_pOk->SetImages();
+    m_pOk->SetText(LangText(10001));
+    // The tree draws its own 13 x 13 check boxes.
+    m_pTree->SetCheckMessage(WM_TREE_CHECK);
+    FillTree();
+    return TRUE;
+}
+
+void CDlgStautsWndSetup::FillTree()
+{
+    m_pTree->clear();
+    const CSetting *settings = CSetting::GetInstance();
+    for (const StatusGroup &group : StatusGroups()) {
+        auto *groupItem = new QTreeWidgetItem(m_pTree, {LangText(group.textId)});
+        groupItem->setData(0, Qt::UserRole, group.id);
+        int shown = 0, hidden = 0;
+        for (const StatusItem &entry : group.items) {
+            const QString text = entry.textId ? LangText(entry.textId) : QStringLiteral("IO");
+            auto *item = new QTreeWidgetItem(groupItem, {text});
+            item->setData(0, Qt::UserRole, entry.id);
+            if (entry.id == kStatusItemAlwaysShown)
+                continue; // no check box: it cannot be hidden
+            const bool isHidden = settings->IsStatusItemHidden(entry.id);
+            (isHidden ? hidden : shown)++;
+            CQzTreeCtrl::SetItemState(item,
+                                      TreeCheckStateBits(isHidden ? TREE_UNCHECKED : TREE_CHECKED),
+                                      kTreeStateImageMask);
+        }
+        // A group's box only sums up its members.
+        const int groupCheck = hidden == 0  ? TREE_CHECKED
+                               : shown == 0 ? TREE_UNCHECKED
+                                            : TREE_PARTIAL;
+        CQzTreeCtrl::SetItemState(groupItem, TreeCheckStateBits(groupCheck), kTreeStateImageMask);
+        groupItem->setExpanded(true);
+    }
+}
+
+QTreeWidgetItem *CDlgStautsWndSetup::FindItem(int id) const
+{
+    for (int g = 0; g < m_pTree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = m_pTree->topLevelItem(g);
+        if (ItemId(group) == id)
+            return group;
+        for (int i = 0; i < group->childCount(); ++i)
+            if (ItemId(group->child(i)) == id)
+                return group->child(i);
+    }
+    return nullptr;
+}
+
+bool CDlgStautsWndSetup::event(QEvent *event)
+{
+    if (GetWndMessage(event) == WM_TREE_CHECK) {
+        const auto *message = static_cast<CWndMessageEvent *>(event);
+        OnTreeCheck(reinterpret_cast<QTreeWidgetItem *>(message->WParam()),
+                    static_cast<int>(message->LParam()));
+        return true;
+    }
+    return CDlgPopupBase::event(event);
+}
+
+void CDlgStautsWndSetup::OnTreeCheck(QTreeWidgetItem *item, int state)
+{
+    if (!item || (state != TREE_CHECKED && state != TREE_UNCHECKED))
+        return; // a partly checked group changes nothing
+    m_pTree->setCurrentItem(item);
+    const int id = ItemId(item);
+    const std::vector<int> ids = IsGroupId(id) ? GroupMembers(id) : std::vector<int>{id};
+    CSetting *settings = CSetting::GetInstance();
+    for (int member : ids) {
+        if (state == TREE_CHECKED)
+            settings->ShowStatusItem(member);
+        else
+            settings->HideStatusItem(member);
+    }
+    settings->SaveStatusItems();
+    // A popup's owner is the top-level window, not the control that opened it.
+    if (QWidget *owner = parentWidget())
+        SendWndMessage(owner->window(), WM_STATUS_ITEMS_CHANGED, 0, 0);
+}

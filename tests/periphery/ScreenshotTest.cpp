@@ -1,0 +1,182 @@
+// A screenshot of each dialog on a private Xvfb server (skipped when Xvfb is
+// not installed), saved in the build folder's "screenshots" under the
+// dialog's class name for a look by eye.
+#include "PeripheryTestUtil.h"
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/foundation/UserMgr.h"
+#include "corvane/foundation/widgets/AboutDlg.h"
+#include "corvane/foundation/widgets/ConfigDlg.h"
+#include "corvane/foundation/widgets/DlgFileRelation.h"
+#include "corvane/foundation/widgets/DlgRelation.h"
+#include "corvane/foundation/widgets/DlgStautsWndSetup.h"
+#include "corvane/foundation/widgets/DlgUserInfo.h"
+#include "corvane/foundation/widgets/DlgUserMgr.h"
+#include "uiskin/PathManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+pid_t g_xvfb = -1;
+bool g_haveDisplay = false;
+
+// Starts Xvfb on a display it picks itself; returns the display name.
+std::string StartXvfb()
+{
+    const char *xvfb = "/usr/bin/Xvfb";
+    if (access(xvfb, X_OK) != 0)
+        return std::string();
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::string();
+    g_xvfb = fork();
+    if (g_xvfb == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM); // the server goes with the test
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+              "tcp", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    return g_xvfb < 0 || number.empty() ? std::string() : ":" + number;
+}
+
+void StopXvfb()
+{
+    if (g_xvfb > 0) {
+        kill(g_xvfb, SIGTERM);
+        waitpid(g_xvfb, nullptr, 0);
+    }
+}
+
+class DialogScreenshot : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!g_haveDisplay)
+            GTEST_SKIP() << "Xvfb is not available";
+        QDir().mkpath(m_dir.path() + "/config");
+        qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
+        const QString program = m_dir.path() + "/program/";
+        QDir().mkpath(program);
+        QFile::link(QStringLiteral(CORVANE_BIN_DIR "/Theme"), program + "Theme");
+        CPathManager::ReplaceInstance(
+            std::make_unique<CPathManager>(std::string(CORVANE_BIN_DIR) + "/"));
+        InitSettingsInProgramFolder(program);
+        CUserMgr::DestroyInstance();
+    }
+    void TearDown() override
+    {
+        CUserMgr::DestroyInstance();
+        CSetting::DestroyInstance();
+        CLanguage::DestroyInstance();
+    }
+
+    // Shows the dialog, grabs it from the screen and saves <name>.png.
+    static void Shoot(QWidget &dialog, const char *name)
+    {
+        dialog.show();
+        dialog.move(40, 40);
+        QTest::qWait(300);
+        QCoreApplication::processEvents();
+        const QRect frame = dialog.frameGeometry();
+        const QImage shot = dialog.screen()
+                                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shot.isNull());
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 3)
+            for (int x = 0; x < shot.width(); x += 3)
+                colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 8) << "a blank picture";
+        const QString folder = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + "/" + name + ".png"));
+        dialog.hide();
+    }
+
+    QTemporaryDir m_dir;
+};
+} // namespace
+
+TEST_F(DialogScreenshot, SettingsAboutAndStatusSetup)
+{
+    CConfigDlg config;
+    Shoot(config, "CConfigDlg");
+    CAboutDlg about;
+    Shoot(about, "CAboutDlg");
+    CDlgStautsWndSetup status;
+    Shoot(status, "CDlgStautsWndSetup");
+}
+
+TEST_F(DialogScreenshot, FileAssociations)
+{
+    CDlgRelation prompt;
+    Shoot(prompt, "CDlgRelation");
+    FileGroupEx record;
+    std::memset(&record, 0, sizeof(record));
+    std::strcpy(record.group.szPath[0], "/media/card/20260301/ch1.h264");
+    CDlgFileRelation list;
+    list.SetRecordList({record});
+    Shoot(list, "CDlgFileRelation");
+}
+
+TEST_F(DialogScreenshot, UserList)
+{
+    CUserMgr::GetInstance()->SetUser("operator", "pw");
+    CUserMgr::GetInstance()->SetUser("supervisor", "pw");
+    CDlgUserMgr users;
+    Shoot(users, "CDlgUserMgr");
+    CDlgUserInfo info;
+    Shoot(info, "CDlgUserInfo");
+}
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    bool listing = false; // listing the tests needs no display
+    for (int i = 1; i < argc; ++i)
+        listing |= std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0;
+    const std::string display = listing ? std::string() : StartXvfb();
+    g_haveDisplay = !display.empty();
+    if (g_haveDisplay) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    int result;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    StopXvfb();
+    return result;
+}
