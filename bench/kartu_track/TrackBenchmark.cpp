@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -103,6 +104,9 @@ int main(int argc, char **argv)
     QWidget host;
     host.resize(800, 600);
     host.show();
+    // Repaints only paint once the window is exposed.
+    while (!host.windowHandle() || !host.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     KartuMap *map = nullptr;
     if (MAP_InitMap(0, static_cast<uintptr_t>(host.winId()), kZoom, T(QString::number(kLon)),
                     T(QString::number(kLat)), 0, u"default", 1, u"0", &map) != 0) {

@@ -17,6 +17,7 @@ namespace
 
 constexpr int kMaxMemoryTiles = 512;
 constexpr int kBubbleWidth = 260;
+constexpr size_t kTrackPiece = 256;
 
 // Bubble texts come from record files: nothing they name is ever loaded.
 class CNoResourceDocument : public QTextDocument
@@ -286,13 +287,27 @@ void CKartuMapWidget::DrawTracks(QPainter &p)
         const size_t n = std::min(track.drawn, track.points.size());
         if (n == 0)
             continue;
-        pixels.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            pixels[i] = QPointF(track.points[i].x() * size, track.points[i].y() * size) - topLeft;
-        if (n == 1)
+        // Points closer than a pixel to the last kept one add nothing.
+        pixels.clear();
+        pixels.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QPointF at =
+                QPointF(track.points[i].x() * size, track.points[i].y() * size) - topLeft;
+            if (!pixels.empty() && i + 1 < n && std::abs(at.x() - pixels.back().x()) < 1.0 &&
+                std::abs(at.y() - pixels.back().y()) < 1.0)
+                continue;
+            pixels.push_back(at);
+        }
+        if (pixels.size() == 1) {
             p.drawPoint(pixels[0]);
-        else
-            p.drawPolyline(pixels.data(), static_cast<int>(n));
+            continue;
+        }
+        // A long self-crossing line is stroked far faster in short pieces;
+        // the round caps join the pieces without a seam.
+        for (size_t first = 0; first + 1 < pixels.size(); first += kTrackPiece) {
+            const size_t count = std::min(kTrackPiece + 1, pixels.size() - first);
+            p.drawPolyline(pixels.data() + first, static_cast<int>(count));
+        }
     }
 }
 
