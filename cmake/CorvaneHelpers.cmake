@@ -1,5 +1,62 @@
 # Helpers that give every deliverable the same shape.
 
+# corvane_add_folders(folder... [SCAN pattern...] [ELSEWHERE folder...])
+# Adds each listed folder; a listed folder without a CMakeLists.txt stops the
+# configure step. A folder that has a CMakeLists.txt matching the SCAN patterns
+# (default: "*/CMakeLists.txt") but is neither listed nor named as added
+# ELSEWHERE is named in a warning, so a new module or test folder is not
+# dropped without notice.
+function(corvane_add_folders)
+  cmake_parse_arguments(ARG "" "" "SCAN;ELSEWHERE" ${ARGN})
+  set(folders ${ARG_UNPARSED_ARGUMENTS})
+  if(NOT ARG_SCAN)
+    set(ARG_SCAN "*/CMakeLists.txt")
+  endif()
+  foreach(folder IN LISTS folders)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${folder}: listed, but has no CMakeLists.txt")
+    endif()
+    add_subdirectory(${folder})
+  endforeach()
+  set(patterns)
+  foreach(pattern IN LISTS ARG_SCAN)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+  endforeach()
+  file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${patterns})
+  foreach(file IN LISTS present)
+    get_filename_component(folder ${file} DIRECTORY)
+    if(NOT folder IN_LIST folders AND NOT folder IN_LIST ARG_ELSEWHERE)
+      message(WARNING "${CMAKE_CURRENT_SOURCE_DIR}/${folder} is not in the folder list and is not built")
+    endif()
+  endforeach()
+endfunction()
+
+# corvane_include_root(target spelling [FOLDER folder])
+# Gives a target one public include root in which only its own folder
+# (default: the current source folder) is visible, as "<spelling>/<file>.h".
+# The root is a folder of links in the build tree, so no target needs a
+# parent folder such as src/ on its include path.
+function(corvane_include_root target spelling)
+  cmake_parse_arguments(ARG "" "FOLDER" "" ${ARGN})
+  if(NOT ARG_FOLDER)
+    set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  set(link ${root}/${spelling})
+  get_filename_component(parent ${link} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(IS_SYMLINK ${link})
+    file(REMOVE ${link})
+  endif()
+  file(CREATE_LINK ${ARG_FOLDER} ${link} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
 # Limits a library's dynamic symbols to the names that start with prefix
 # (template code from the C++ library would otherwise be exported too).
 function(corvane_export_only name prefix)
@@ -17,8 +74,9 @@ function(corvane_no_undefined name)
   endif()
 endfunction()
 
-# corvane_shared_library(name SOURCES ... [LIBS ...] [EXPORT_PREFIX prefix])
-# A shared library in the program folder, exporting only its extern "C" API.
+# corvane_shared_library(name SOURCES ... [LIBS ...] EXPORT_PREFIX prefix)
+# A shared library in the program folder, exporting only its extern "C" API
+# (the names that start with the prefix).
 function(corvane_shared_library name)
   cmake_parse_arguments(ARG "" "EXPORT_PREFIX" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
@@ -30,13 +88,15 @@ function(corvane_shared_library name)
     INSTALL_RPATH "$ORIGIN")
   corvane_no_undefined(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  if(ARG_EXPORT_PREFIX)
-    corvane_export_only(${name} ${ARG_EXPORT_PREFIX})
+  if(NOT ARG_EXPORT_PREFIX)
+    message(FATAL_ERROR "corvane_shared_library(${name}): EXPORT_PREFIX is required")
   endif()
+  corvane_export_only(${name} ${ARG_EXPORT_PREFIX})
 endfunction()
 
 # corvane_plugin(name SOURCES ... [LIBS ...])
-# A record-file plug-in: build/bin/plugin/<name without lib>/<name>.so
+# A record-file plug-in: build/bin/plugin/<name without lib>/<name>.so,
+# exporting only its REELFMT_ functions.
 function(corvane_plugin name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   string(REGEX REPLACE "^lib" "" folder ${name})
@@ -48,6 +108,17 @@ function(corvane_plugin name)
     BUILD_RPATH "$ORIGIN/../.."
     INSTALL_RPATH "$ORIGIN/../..")
   corvane_no_undefined(${name})
+  corvane_export_only(${name} REELFMT_)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# corvane_tool(name SOURCES ... [LIBS ...])
+# A developer program (recording writers, generators): build/tools/<name>,
+# kept out of the portable program folder.
+function(corvane_tool name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CORVANE_TOOLS_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
@@ -83,6 +154,7 @@ function(corvane_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     CORVANE_BIN_DIR="${CORVANE_BIN_DIR}"
+    CORVANE_TOOLS_DIR="${CORVANE_TOOLS_DIR}"
     CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     CORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name}

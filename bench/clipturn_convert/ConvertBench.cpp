@@ -1,7 +1,9 @@
-// Times conversions of a synthetic 4-channel recording against ffmpeg doing
-// the same job on the same frames, and compares the re-encodes' PSNR.
+// Times conversions of a synthetic 4-channel 704x576 recording against ffmpeg doing the same job
+// on the same frames, and compares the re-encodes' PSNR. Two rows: textured pictures at about
+// 2 Mbit/s, as recorders write them, and the light picture, where fixed costs per frame weigh
+// far more.
 //
-//   clipturn_convert_bench [minutes=10] [work folder]
+//   clipturn_convert_bench [minutes=2] [work folder]
 #include "AVConvert.h"
 #include "Reelfmt.h"
 #include "ReelfmtMgr.h"
@@ -9,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,7 +90,7 @@ Cost Convert(const char *plugin, const recwriter::PathList &paths, int count, in
         }
         std::atomic<bool> done{false};
         convert.SetConvertCallBack(&done, [](int code, int, void *user) {
-            if (code != CONVERT_PROGRESS)
+            if (code != CLIPTURN_CONVERT_PROGRESS)
                 *static_cast<std::atomic<bool> *>(user) = true;
         });
         convert.Start(0, endMs, out.c_str(), 0);
@@ -99,38 +102,46 @@ Cost Convert(const char *plugin, const recwriter::PathList &paths, int count, in
 
 void Report(const char *what, const Cost &ours, const Cost &theirs)
 {
-    std::printf("%-34s ours %7.2f s wall %7.2f s cpu | ffmpeg %7.2f s wall %7.2f s cpu | "
+    std::printf("%-40s ours %7.2f s wall %7.2f s cpu | ffmpeg %7.2f s wall %7.2f s cpu | "
                 "cpu ratio %.2f\n",
                 what, ours.wall, ours.cpu, theirs.wall, theirs.cpu,
                 theirs.cpu > 0 ? ours.cpu / theirs.cpu : 0.0);
 }
 
-} // namespace
+struct Row {
+    const char *name;
+    recwriter::PictureKind picture;
+    int kbps;
+};
 
-int main(int argc, char **argv)
+// The conversion loop rests 5 ms after every 200 steps (one step per picture).
+constexpr double kYieldSeconds = 0.005;
+constexpr int kStepsPerYield = 200;
+
+void RunRow(const Row &row, int minutes, const fs::path &work)
 {
-    const int minutes = argc > 1 ? std::atoi(argv[1]) : 10;
-    const fs::path work =
-        argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "corvane-convert-bench";
-    fs::remove_all(work);
-    fs::create_directories(work);
+    auto plan = recwriter::MakePlan(work / "rec", {2026, 6, 1, 9, 0, 0}, minutes * 60, 4);
+    plan.audio = recwriter::AudioKind::G711Mu;
+    plan.width = 704;
+    plan.height = 576;
+    plan.picture = row.picture;
+    plan.videoKbps = row.kbps;
+    std::printf("\n== %s: writing a %d-minute 4-channel 704x576 recording...\n", row.name, minutes);
+    const auto paths = recwriter::WriteGrecRecording(plan);
 
-    auto spec = recwriter::MakePlan(work / "rec", {2026, 6, 1, 9, 0, 0}, minutes * 60, 4);
-    spec.audio = recwriter::AudioKind::G711Mu;
-    std::printf("writing a %d-minute 4-channel recording...\n", minutes);
-    const auto paths = recwriter::WriteGrecRecording(spec);
-
-    CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
-    char plugin[kPluginNameBytes] = {};
+    char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     if (CReelfmtMgr::GetInstance()->CheckFileName(paths[0].c_str(), plugin) != 0) {
         std::fprintf(stderr, "no plug-in for %s\n", paths[0].c_str());
-        return 1;
+        return;
     }
     std::string streams[4];
     for (int i = 0; i < 4; ++i) {
         streams[i] = (work / ("ch" + std::to_string(i) + ".h264")).string();
         ExtractStream(plugin, paths[size_t(i)], streams[i]);
     }
+    const double seconds = minutes * 60.0;
+    std::printf("video: %.0f kbit/s per channel\n",
+                double(fs::file_size(streams[0])) * 8 / seconds / 1000);
     const int endMs = minutes * 60 * 1000;
 
     // H.264 kept, one channel.
@@ -140,8 +151,14 @@ int main(int argc, char **argv)
             (work / "copy.avi").string() + "'");
     });
     Report("H.264 kept (1 channel)", kept, copy);
+    const double steps = double(recwriter::VideoFrameCount(plan));
+    const double yields = std::ceil(steps / kStepsPerYield) * kYieldSeconds;
+    std::printf("%-40s wall - cpu %.3f s, designed yields %.3f s, ratio %.2f\n",
+                "H.264 kept: time off the processor", kept.wall - kept.cpu, yields,
+                yields > 0 ? (kept.wall - kept.cpu) / yields : 0.0);
 
-    // Tiled re-encode of the four channels at quantizer 3, one thread.
+    // Tiled re-encode of the four channels, one thread, with the encoder settings of ours:
+    // quantizer 3, a key frame at least every 250 pictures, four motion vectors per block.
     const Cost tiled = Convert(plugin, paths, 4, 1, endMs, work / "tiled.avi");
     std::string inputs;
     for (const auto &s : streams)
@@ -149,22 +166,41 @@ int main(int argc, char **argv)
     const std::string stack = "[0:v][1:v][2:v][3:v]xstack=inputs=4:layout=0_0|w0_0|0_h0|w0_h0";
     const Cost xvid = Measure(RUSAGE_CHILDREN, [&] {
         Run("ffmpeg -v error -y -threads 1 -filter_threads 1" + inputs + " -filter_complex '" +
-            stack + "' -c:v libxvid -qscale:v 3 -threads 1 -an -f avi '" +
+            stack + "' -c:v libxvid -qscale:v 3 -g 250 -bf 0 -flags +mv4 -threads 1 -an -f avi '" +
             (work / "xvid.avi").string() + "'");
     });
     Report("tiled re-encode (4 channels)", tiled, xvid);
 
-    // PSNR of both re-encodes against the tiled source pictures.
+    // PSNR and size of both re-encodes against the tiled source pictures.
     for (const char *name : {"tiled.avi", "xvid.avi"}) {
         const std::string psnr =
             Run("ffmpeg -v info -nostats -i '" + (work / name).string() + "'" + inputs +
                 " -filter_complex '[1:v][2:v][3:v][4:v]xstack=inputs=4:layout=0_0|w0_0|0_h0|"
                 "w0_h0[ref];[0:v][ref]psnr' -f null - 2>&1 | grep -o 'average:[0-9.inf]*'");
-        std::printf("PSNR %-10s %s", name, psnr.empty() ? "n/a\n" : psnr.c_str());
+        std::printf("PSNR %-10s %.1f MB %s", name, double(fs::file_size(work / name)) / 1e6,
+                    psnr.empty() ? "n/a\n" : psnr.c_str());
     }
-    const double seconds = minutes * 60.0;
-    std::printf("recording: %.0f s of 4 x 352x288 at 25 fps; kept %.1fx real time, tiled %.1fx "
-                "real time\n",
-                seconds, seconds / kept.wall, seconds / tiled.wall);
+    std::printf("kept %.1fx real time, tiled %.1fx real time\n", seconds / kept.wall,
+                seconds / tiled.wall);
+    fs::remove_all(work / "rec");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int minutes = argc > 1 ? std::atoi(argv[1]) : 2;
+    const fs::path work =
+        argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "corvane-convert-bench";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
+
+    const Row rows[] = {
+        {"textured, 2 Mbit/s", recwriter::PictureKind::Textured, 2000},
+        {"light picture", recwriter::PictureKind::Light, 0},
+    };
+    for (const Row &row : rows)
+        RunRow(row, minutes, work);
     return 0;
 }

@@ -188,17 +188,17 @@ int main(int argc, char **argv)
     const int length = seconds * 3 + 5;
     // The recordings are written by a child process, so that the peak memory
     // below is the playback's alone.
-    std::vector<recwriter::RecordingPlan> specs;
+    std::vector<recwriter::RecordingPlan> plans;
     for (int channels : {4, 9}) {
-        recwriter::RecordingPlan spec = recwriter::MakePlan(
+        recwriter::RecordingPlan plan = recwriter::MakePlan(
             work / ("ch" + std::to_string(channels)), {2026, 3, 7, 9, 0, 0}, length, channels);
-        spec.audio = recwriter::AudioKind::G711Mu;
-        specs.push_back(spec);
+        plan.audio = recwriter::AudioKind::G711Mu;
+        plans.push_back(plan);
     }
     const pid_t child = fork();
     if (child == 0) {
-        for (const auto &spec : specs)
-            recwriter::WriteGrecRecording(spec);
+        for (const auto &plan : plans)
+            recwriter::WriteGrecRecording(plan);
         _exit(0);
     }
     int status = 0;
@@ -208,11 +208,11 @@ int main(int argc, char **argv)
         return 1;
     }
     std::vector<recwriter::PathList> sets;
-    for (const auto &spec : specs) {
+    for (const auto &plan : plans) {
         recwriter::PathList files;
-        for (int c = 0; c < spec.channelCount; ++c)
+        for (int c = 0; c < plan.channelCount; ++c)
             files.push_back(
-                recwriter::ChannelFilePath(recwriter::Format::Grec, spec.root, spec, c));
+                recwriter::ChannelFilePath(recwriter::Format::Grec, plan.root, plan, c));
         sets.push_back(files);
     }
     printf("352x288, 25 fps, key frame every 25; %d s per run, null output\n", seconds);

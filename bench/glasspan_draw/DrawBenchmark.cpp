@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -17,11 +18,13 @@ constexpr int kHeight = 576;
 
 void DrawPicture(benchmark::State &state, int mode)
 {
-    std::string reason;
-    if (!glasspan_test::EnsureXvfb(&reason)) {
-        state.SkipWithError(("no X server: " + reason).c_str());
+    const XvfbServer &server = SharedXvfb();
+    if (server.GetState() != XvfbServer::State::Running) {
+        state.SkipWithError(("no X server: " + server.Reason()).c_str());
         return;
     }
+    // The OpenGL ES row measures that displayer even on a CPU rasterizer.
+    setenv("CORVANE_GPU_VIDEO", "1", 1);
     GLASSPAN_Initialize();
     GLASSPAN_SetDdrawMode(mode == GLASSPAN_MODE_SOFTWARE ? 1 : 0);
     DrawHandle *handle = nullptr;

@@ -9,7 +9,7 @@ build=${1:?build folder}
 rec=${2:-/tmp/corvane-bench-grec-10min}
 if [ ! -d "$rec" ] || [ -z "$(find "$rec" -name '*.grec' | head -n 1)" ]; then
   echo "writing the recording into $rec ..."
-  "$build/bin/corvane-recwriter" --root "$rec" --format grec --seconds 600 --channels 4 \
+  "$build/tools/corvane-recwriter" --root "$rec" --format grec --seconds 600 --channels 4 \
     --audio ulaw --start 2026-03-07T10:00:00 >/dev/null
 fi
 files=$(find "$rec" -name '*.grec' | sort)

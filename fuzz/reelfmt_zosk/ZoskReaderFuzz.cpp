@@ -1,6 +1,7 @@
 // Feeds arbitrary headers, index entries and frames to the ".svr" reader.
 // The input holds the 56-byte header, up to 64 index entries whose offsets
 // count from the data start, and the frames placed at 0x10000.
+#include "LittleEndian.h"
 #include "MemoryFile.h"
 #include "libreelfmt_zosk/FileZOSK.h"
 #include "libreelfmt_zosk/ZoskFileName.h"
@@ -14,18 +15,6 @@
 
 namespace
 {
-
-uint32_t Le32(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void Put32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 void Exercise(CFileZOSK &reader)
 {
@@ -69,13 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::memcpy(file.data(), data, zosk::kHeaderSize);
     // Keep the magic right most of the time so that the rest gets parsed.
     if ((data[0] & 0x0F) != 0x0F)
-        Put32(file.data(), zosk::kMagic);
+        PutLe32(file.data(), zosk::kMagic);
     size_t at = zosk::kHeaderSize;
     const uint32_t entries = data[28] % 65;
     for (uint32_t i = 0; i < entries && at + zosk::kIndexEntrySize <= size; ++i) {
         uint8_t *entry = file.data() + zosk::kHeaderSize + i * zosk::kIndexEntrySize;
         std::memcpy(entry, data + at, zosk::kIndexEntrySize);
-        Put32(entry, static_cast<uint32_t>(zosk::kDataStart) + (Le32(data + at) & 0xFFFF));
+        PutLe32(entry, static_cast<uint32_t>(zosk::kDataStart) + (GetLe32(data + at) & 0xFFFF));
         at += zosk::kIndexEntrySize;
     }
     file.insert(file.end(), data + at, data + size);

@@ -3,6 +3,7 @@
 
 #include "platform/wintypes.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -16,11 +17,15 @@ public:
     void Set();
     void Reset();
     bool IsSet() const;
-    // Waits up to timeoutMs (INFINITE waits without limit). True when set.
+    // Waits up to timeoutMs (INFINITE waits without limit). True when set. Wait(0) only looks
+    // at the flag: loops poll with it once per item, and a timed wait whose deadline has passed
+    // still parks the thread.
     bool Wait(DWORD timeoutMs) const;
 
 private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cond;
-    bool m_bSet; // guarded by m_mutex
+    // Written under m_mutex, so that a waiter cannot miss the wake-up between its check and its
+    // wait; atomic, so that a look at the flag needs no lock.
+    std::atomic<bool> m_bSet;
 };

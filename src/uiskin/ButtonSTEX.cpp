@@ -76,18 +76,10 @@ BOOL CButtonSTEX::SetBitmaps(const QString &path1, const QString &path2, const Q
     for (int i = 0; i < 4; ++i)
         m_bitmaps[i] = loaded[i].isNull() ? QImage() : WithBlackTransparent(loaded[i]);
     m_grey = QImage();
-    if (m_bitmaps[3].isNull() && !m_bitmaps[0].isNull()) {
-        // Grey copy drawn through the first bitmap's mask.
-        m_grey = GreyCopy(loaded[0]);
-        for (int y = 0; y < m_grey.height(); ++y) {
-            auto *grey = reinterpret_cast<QRgb *>(m_grey.scanLine(y));
-            const auto *mask = reinterpret_cast<const QRgb *>(m_bitmaps[0].constScanLine(y));
-            for (int x = 0; x < m_grey.width(); ++x) {
-                if (qAlpha(mask[x]) == 0)
-                    grey[x] = 0;
-            }
-        }
-    }
+    // The grey copy has a mask of its own: the 0x828282 that stands in for
+    // the first bitmap's black shows, and only what came out black is clear.
+    if (m_bitmaps[3].isNull() && !m_bitmaps[0].isNull())
+        m_grey = WithBlackTransparent(GreyCopy(loaded[0]));
     update();
     return TRUE;
 }

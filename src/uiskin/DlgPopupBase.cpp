@@ -72,10 +72,18 @@ void CDlgPopupBase::ApplyCtrlBackground()
     }
 }
 
-void CDlgPopupBase::showEvent(QShowEvent *event)
+void CDlgPopupBase::Create()
 {
     EnsureInitialised();
-    QDialog::showEvent(event);
+}
+
+void CDlgPopupBase::setVisible(bool visible)
+{
+    // Before the show starts: by the show event the children to show have
+    // been chosen, and controls made then would stay hidden.
+    if (visible)
+        EnsureInitialised();
+    QDialog::setVisible(visible);
 }
 
 void CDlgPopupBase::resizeEvent(QResizeEvent *event)

@@ -24,18 +24,27 @@ public:
     int GetTitleHeight() const { return m_nTitleHeight; }
     static void MoveTo(int x, int y, QWidget *window);
 
+    // Makes the popup's controls without showing it: OnPopupCreate, then
+    // OnInitDialog, once. Showing the popup does it first when nobody has;
+    // owners that keep a popup hidden and fill it call it themselves.
+    void Create();
+
     // Renders the popup as it would appear on screen (for previews and tests).
     QImage RenderToImage();
 
+    void setVisible(bool visible) override;
+
 protected:
-    // Runs once, before the popup is first shown. Derived dialogs call the
-    // base first; it attaches the theme's control background.
+    // Runs once, right after OnPopupCreate, before the popup is first shown.
+    // Derived dialogs call the base first; it attaches the theme's control
+    // background.
     virtual BOOL OnInitDialog();
+    // Runs once when the popup is made, before anything is shown: controls
+    // made here are shown with the popup.
     virtual int OnPopupCreate() { return 0; }
     virtual void OnPopupPaint(QPainter &) {}
     virtual void OnPopupSize(int, int, int) {}
 
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

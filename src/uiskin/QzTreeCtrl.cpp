@@ -248,6 +248,20 @@ void CQzTreeCtrl::mouseReleaseEvent(QMouseEvent *event)
     QTreeWidget::mouseReleaseEvent(event);
 }
 
+void CQzTreeCtrl::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The first press of a double click has toggled the box already. The view
+    // never saw that press, so it would replay the second click as a press and
+    // toggle the box back: the second click on a box ends here.
+    if (event->button() == Qt::LeftButton &&
+        HitTest(event->position().toPoint(), nullptr) == HitOnStateIcon) {
+        m_uLastHitFlags = HitOnStateIcon;
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
 void CQzTreeCtrl::BeginDrag(QTreeWidgetItem *item)
 {
     TreeDragData data;

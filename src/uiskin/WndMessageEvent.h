@@ -22,6 +22,14 @@ public:
     INT_PTR Result() const { return m_result; }
     void SetResult(INT_PTR result) { m_result = result; }
 
+protected:
+    // For messages whose parameters point into the event itself.
+    void SetParams(WPARAM wParam, LPARAM lParam)
+    {
+        m_wParam = wParam;
+        m_lParam = lParam;
+    }
+
 private:
     WPARAM m_wParam;
     LPARAM m_lParam;

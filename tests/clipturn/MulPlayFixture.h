@@ -2,6 +2,7 @@
 // clock and channels step by step, without the threads.
 #pragma once
 
+#include "EngineTestPeer.h"
 #include "FakeReader.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
@@ -81,13 +82,9 @@ protected:
     void Run(int passes, DWORD elapsed = 10)
     {
         for (int i = 0; i < passes; ++i) {
-            {
-                CAutoLock guard(&player->PlayLock());
-                if (player->CheckEnd() != 1)
-                    player->StepClockBy(elapsed);
-            }
+            CMulPlayTestPeer::ClockPass(*player, elapsed);
             for (int c = 0; c < player->GetChannelCount(); ++c)
-                player->GetChannel(c)->StepLocked();
+                CPlayerTestPeer::Step(*player->GetChannel(c));
         }
     }
 

@@ -55,9 +55,8 @@ TEST_F(MulPlayFixture, ClockStepPerRateAndFrameMode)
         SCOPED_TRACE(testing::Message() << "mode " << c.frameMode << " rate " << c.rate);
         player->SetFrameMode(c.frameMode);
         player->SetPlayRate(c.rate);
-        player->SetClockForTest(kStart + 10000000);
-        CAutoLock guard(&player->PlayLock());
-        player->StepClockBy(100);
+        CMulPlayTestPeer::SetClock(*player, kStart + 10000000);
+        CMulPlayTestPeer::StepClockBy(*player, 100);
         EXPECT_EQ(int64_t(player->GetClock() - (kStart + 10000000)), c.deltaUs);
     }
 }
@@ -72,14 +71,13 @@ TEST_F(MulPlayFixture, SlowAndTenthsRatesKeepTheirSpeedOverAMinute)
         SCOPED_TRACE(rate);
         const double speed = rate < 0 ? 1.0 / (1 - rate) : rate / 10.0;
         player->SetPlayRate(rate);
-        player->SetClockForTest(kStart);
+        CMulPlayTestPeer::SetClock(*player, kStart);
         // A minute of steps as the clock thread takes them: mostly 10 ms,
         // now and then one tick more or less.
         const DWORD steps[] = {10, 10, 11, 10, 9, 10, 10, 12, 8, 10};
         DWORD elapsed = 0;
         for (int i = 0; elapsed < 60000; ++i) {
-            CAutoLock guard(&player->PlayLock());
-            player->StepClockBy(steps[i % 10]);
+            CMulPlayTestPeer::StepClockBy(*player, steps[i % 10]);
             elapsed += steps[i % 10];
         }
         const double moved = double(player->GetClock() - kStart);
@@ -125,11 +123,11 @@ TEST_F(MulPlayFixture, RateChangeEmptiesQueuesOnlyWhenTheDirectionTurns)
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
         player->SetPlayRate(c.from);
         for (int i = 0; i < 3; ++i)
-            player->GetChannel(0)->PushFrame(
-                {uint32_t(kStart), uint32_t(kStart >> 32), (BYTE *)"abc", 3, 0, 1});
-        ASSERT_GT(player->GetChannel(0)->GetVideoQueueCount(), 0);
+            CPlayerTestPeer::Push(*player->GetChannel(0), {uint32_t(kStart), uint32_t(kStart >> 32),
+                                                           (BYTE *)"abc", 3, 0, 1});
+        ASSERT_GT(CPlayerTestPeer::VideoCount(*player->GetChannel(0)), 0);
         player->SetPlayRate(c.to);
-        EXPECT_EQ(player->GetChannel(0)->GetVideoQueueCount() == 0, c.flushed);
+        EXPECT_EQ(CPlayerTestPeer::VideoCount(*player->GetChannel(0)) == 0, c.flushed);
         player->GetChannel(0)->FlushQueues();
     }
 }
@@ -161,7 +159,7 @@ TEST_F(MulPlayFixture, SeekShowsTheKeyFrameAndDeliversOnlyLaterStatus)
         last = s.time;
     }
     // Both channels carry the same stamps: each stamp went out once in all.
-    EXPECT_LE(status.back().time, player->GetClock() + 51000);
+    EXPECT_LE(status.back().time, player->GetClock() + CPlayer::kDueWindowUs + 1000);
     // The thread reads on from the key frame at the target, so it shows it
     // once more, then every picture in turn.
     auto pics = Pictures(0);
@@ -190,15 +188,15 @@ TEST_F(MulPlayFixture, SingleStepsForwardAndBack)
     ClearLogs();
     CPlayer *ch = player->GetChannel(0);
     for (int step = 0; step < 5; ++step) {
-        ch->StepLocked(); // the thread fills and shows what is due
+        CPlayerTestPeer::Step(*ch); // the thread fills and shows what is due
         const uint64_t next = ch->PeekNextVideoTime();
         EXPECT_EQ(player->PlayOneFrame(0, 2), 1);
         if (next != 0) {
-            EXPECT_EQ(player->GetClock(), next - 50000);
+            EXPECT_EQ(player->GetClock(), next - CPlayer::kDueWindowUs);
         }
     }
     for (int i = 0; i < 5; ++i)
-        ch->StepLocked();
+        CPlayerTestPeer::Step(*ch);
     auto pics = Pictures(0);
     ASSERT_GE(pics.size(), 5u);
     for (size_t i = 1; i < pics.size(); ++i)
@@ -242,9 +240,11 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
                 if (rate > 0) {
                     EXPECT_EQ(pics[i].number % 25, 0) << pics[i].number;
                 }
-                // Due at most 50.999 ms early; a picture that follows a due
-                // status record goes out with it, one frame period earlier.
-                EXPECT_LE(int64_t(pics[i].time - pics[i].clock), 51000 + int64_t(kUsPerFrame));
+                // Due less than a millisecond past the window; a picture that
+                // follows a due status record goes out with it, one frame
+                // period earlier.
+                EXPECT_LE(int64_t(pics[i].time - pics[i].clock),
+                          int64_t(CPlayer::kDueWindowUs) + 1000 + int64_t(kUsPerFrame));
             }
             if (rate <= 0) {
                 EXPECT_GE(pics.size(), size_t(expected / 40) - 2);
@@ -283,23 +283,17 @@ TEST_F(MulPlayFixture, EndCallbackOnceWithinThirtySecondsOfTheEnd)
     int ends = 0;
     player->SetPlayTime(0);
     Run(1, 0);
-    {
-        CAutoLock guard(&player->PlayLock());
-        player->SetClockForTest(kStart + 20000000); // 40 s before the end
-    }
+    CMulPlayTestPeer::SetClock(*player, kStart + 20000000); // 40 s before the end
     for (int i = 0; i < 200; ++i)
         for (int c = 0; c < 2; ++c)
-            player->GetChannel(c)->StepLocked();
+            CPlayerTestPeer::Step(*player->GetChannel(c));
     ASSERT_TRUE(player->GetChannel(0)->IsAtEnd());
     ASSERT_TRUE(player->GetChannel(1)->IsAtEnd());
-    {
-        CAutoLock guard(&player->PlayLock());
-        EXPECT_EQ(player->CheckEnd(), 0); // no callback registered: the clock runs on
-    }
+    EXPECT_EQ(CMulPlayTestPeer::CheckEnd(*player), 0); // no callback registered: the clock runs on
     player->SetEndCallBack(&ends, EndCounter);
     Run(10);
     EXPECT_EQ(ends, 0); // still more than 30 s before the end
-    player->SetClockForTest(kStart + 30000001);
+    CMulPlayTestPeer::SetClock(*player, kStart + 30000001);
     const uint64_t stopped = player->GetClock();
     Run(50);
     EXPECT_EQ(ends, 1);
@@ -307,7 +301,7 @@ TEST_F(MulPlayFixture, EndCallbackOnceWithinThirtySecondsOfTheEnd)
 
     player->SetPlayTime(0); // a seek back re-arms it
     Run(1);
-    player->SetClockForTest(kStart + 31000000);
+    CMulPlayTestPeer::SetClock(*player, kStart + 31000000);
     for (int i = 0; i < 200; ++i)
         Run(1);
     EXPECT_EQ(ends, 2);
@@ -349,13 +343,10 @@ TEST_F(MulPlayFixture, SlowChannelKeepsUpAndSkipsToAKeyFrameWhenFarBehind)
     // One clock step of 10 ms; channel 1 gets its pass only every passEvery
     // steps, as a channel whose decoder takes that long per picture.
     auto step = [&](int i, int passEvery) {
-        {
-            CAutoLock guard(&player->PlayLock());
-            player->StepClockBy(10);
-        }
-        player->GetChannel(0)->StepLocked();
+        CMulPlayTestPeer::StepClockBy(*player, 10);
+        CPlayerTestPeer::Step(*player->GetChannel(0));
         if (i % passEvery == passEvery - 1)
-            player->GetChannel(1)->StepLocked();
+            CPlayerTestPeer::Step(*player->GetChannel(1));
     };
 
     // Three seconds of a decoder that takes 100 ms per picture.

@@ -25,22 +25,26 @@ TEST_F(MulPlayFixture, DueUpToFiftyMillisecondsAhead)
         int frameMode;
         int64_t aheadUs;
         bool due;
-    } cases[] = {{0, 50000, true}, {0, 50999, true}, {0, 51000, false}, {0, -1, true},
-                 {1, 1, true},     {1, 0, false},    {1, -40000, false}};
+    };
+    constexpr int64_t window = CPlayer::kDueWindowUs;
+    const Case cases[] = {
+        {0, window, true}, {0, window + 999, true}, {0, window + 1000, false}, {0, -1, true},
+        {1, 1, true},      {1, 0, false},           {1, -40000, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.frameMode << " " << c.aheadUs);
         ch->FlushQueues();
-        ch->PushFrame(Record(2, kStart, data)); // other queues and types are passed over
-        ch->PushFrame(Record(1, kStart + 10000000, data));
+        CPlayerTestPeer::Push(*ch,
+                              Record(2, kStart, data)); // other queues and types are passed over
+        CPlayerTestPeer::Push(*ch, Record(1, kStart + 10000000, data));
         player->SetFrameMode(c.frameMode);
-        player->SetClockForTest(uint64_t(int64_t(kStart + 10000000) - c.aheadUs));
-        EXPECT_EQ(ch->IsDue(), c.due);
+        CMulPlayTestPeer::SetClock(*player, uint64_t(int64_t(kStart + 10000000) - c.aheadUs));
+        EXPECT_EQ(CPlayerTestPeer::IsDue(*ch), c.due);
     }
     player->SetFrameMode(0);
     ch->FlushQueues();
-    ch->PushFrame(Record(7, kStart, data)); // only frames of other types: emptied
-    EXPECT_FALSE(ch->IsDue());
-    EXPECT_EQ(ch->GetVideoQueueCount(), 0);
+    CPlayerTestPeer::Push(*ch, Record(7, kStart, data)); // only frames of other types: emptied
+    EXPECT_FALSE(CPlayerTestPeer::IsDue(*ch));
+    EXPECT_EQ(CPlayerTestPeer::VideoCount(*ch), 0);
 }
 
 TEST_F(MulPlayFixture, PushSplitsVoiceFramesAndSkipsOversizedFrames)
@@ -57,15 +61,17 @@ TEST_F(MulPlayFixture, PushSplitsVoiceFramesAndSkipsOversizedFrames)
         std::vector<uint8_t> voice(168, 0);
         voice[1] = 0x01;
         voice[2] = c.third;
-        ch->PushFrame(Record(2, kStart, voice));
-        EXPECT_EQ(ch->GetAudioQueueCount(), c.entries);
+        CPlayerTestPeer::Push(*ch, Record(2, kStart, voice));
+        EXPECT_EQ(CPlayerTestPeer::AudioCount(*ch), c.entries);
     }
     ch->FlushQueues();
-    ch->PushFrame(Record(0, kStart, std::vector<uint8_t>(CPlayer::kDecodeBufferBytes + 1, 0)));
-    ch->PushFrame(Record(2, kStart, std::vector<uint8_t>(CWave::kFrameBufferBytes + 1, 1)));
-    ch->PushFrame(Record(1, kStart, {}));
-    EXPECT_EQ(ch->GetVideoQueueCount(), 0);
-    EXPECT_EQ(ch->GetAudioQueueCount(), 0);
+    CPlayerTestPeer::Push(
+        *ch, Record(0, kStart, std::vector<uint8_t>(CPlayer::kDecodeBufferBytes + 1, 0)));
+    CPlayerTestPeer::Push(*ch,
+                          Record(2, kStart, std::vector<uint8_t>(CWave::kFrameBufferBytes + 1, 1)));
+    CPlayerTestPeer::Push(*ch, Record(1, kStart, {}));
+    EXPECT_EQ(CPlayerTestPeer::VideoCount(*ch), 0);
+    EXPECT_EQ(CPlayerTestPeer::AudioCount(*ch), 0);
 }
 
 TEST_F(MulPlayFixture, WatermarkLine)
@@ -108,13 +114,13 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     player->SetPlayTime(0);
     CPlayer *ch = player->GetChannel(1);
     Run(20);
-    ASSERT_GT(ch->GetAudioQueueCount(), 0);
+    ASSERT_GT(CPlayerTestPeer::AudioCount(*ch), 0);
     EXPECT_EQ(ch->SoundOn(), 0);
     EXPECT_EQ(ch->SoundOn(), 1);
     EXPECT_EQ(TestOutput().wavePlays, 1);
     // Audio up to the clock, and the first frame after it, was dropped.
     uint64_t head = 0;
-    ch->AudioQueue().PeekHeadStamp(&head);
+    CPlayerTestPeer::AudioQueue(*ch).PeekHeadStamp(&head);
     EXPECT_GT(head, player->GetClock());
     player->SetPlayRate(2);
     EXPECT_EQ(TestOutput().waveStops, 1);

@@ -1,6 +1,7 @@
 // The engine on recordings written by the recording writer and read by the
 // ".grec" plug-in: pictures checked against the time stamp drawn into them,
 // sound against the tone that was recorded.
+#include "EngineTestPeer.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
 #include "TestMedia.h"
@@ -41,11 +42,11 @@ protected:
         root = fs::temp_directory_path() / ("clipturn_recordings_" + std::to_string(::getpid()));
         fs::remove_all(root);
         CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
-        recwriter::RecordingPlan spec =
+        recwriter::RecordingPlan plan =
             recwriter::MakePlan(root / "main", {2026, 3, 7, 9, 5, 0}, kSeconds, 4);
-        spec.audio = recwriter::AudioKind::G711Mu;
-        spec.statusIntervalMs = 200;
-        fourChannels = recwriter::WriteGrecRecording(spec);
+        plan.audio = recwriter::AudioKind::G711Mu;
+        plan.statusIntervalMs = 200;
+        fourChannels = recwriter::WriteGrecRecording(plan);
     }
     static void TearDownTestSuite()
     {
@@ -161,7 +162,7 @@ void CountEnd(int, void *user)
 
 TEST_F(RecordingFixture, PluginRecognisesTheRecording)
 {
-    char name[kPluginNameBytes] = {};
+    char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     EXPECT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(fourChannels[0].c_str(), name), 0);
     EXPECT_STREQ(name, "libreelfmt_kzw.so");
     ASSERT_EQ(Open(fourChannels), 0); // every plug-in asked in turn
@@ -273,7 +274,7 @@ TEST_F(RecordingFixture, CapturesShowTheShownPicture)
     ASSERT_EQ(Open(fourChannels), 0);
     player->SetPlayTime(2000);
     player->PlayOneFrame(1, 2);
-    player->GetChannel(1)->StepLocked();
+    CPlayerTestPeer::Step(*player->GetChannel(1));
     const Shown shownLast = Pictures(1).back();
     const fs::path bmp = root / "shot.bmp", jpg = root / "shot.jpg";
     player->GetChannel(1)->CaptureBMP(bmp.c_str());
@@ -315,26 +316,26 @@ TEST_F(RecordingFixture, SoundOfEveryCodec)
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        recwriter::RecordingPlan spec = recwriter::MakePlan(
+        recwriter::RecordingPlan plan = recwriter::MakePlan(
             root / ("sound" + std::to_string(index)), {2026, 3, 7, 10, index++, 0}, 4, 1);
-        spec.width = 176;
-        spec.height = 144;
-        spec.audio = c.kind;
-        spec.audioRate = c.rate;
-        spec.toneHz = 1000.0;
+        plan.width = 176;
+        plan.height = 144;
+        plan.audio = c.kind;
+        plan.audioRate = c.rate;
+        plan.toneHz = 1000.0;
         if (c.kind == recwriter::AudioKind::Voice)
-            spec.voice = recwriter::ChipVoiceEncoder(c.voiceMode);
-        ASSERT_EQ(Open(recwriter::WriteGrecRecording(spec)), 0);
+            plan.voice = recwriter::ChipVoiceEncoder(c.voiceMode);
+        ASSERT_EQ(Open(recwriter::WriteGrecRecording(plan)), 0);
         player->SetPlayTime(0);
         CPlayer *ch = player->GetChannel(0);
-        player->SetClockForTest(player->GetEnd());
+        CMulPlayTestPeer::SetClock(*player, player->GetEnd());
         for (int i = 0; i < 400 && !ch->IsAtEnd(); ++i)
-            ch->StepLocked();
+            CPlayerTestPeer::Step(*ch);
         std::vector<int16_t> pcm;
         std::vector<uint8_t> buffer(1280);
         // A frame that yields no sound (the AAC decoder's first) ends a pull
         // early; the next pull goes on with the queue.
-        for (int pulls = 0; pulls < 10000 && ch->GetAudioQueueCount() > 0; ++pulls) {
+        for (int pulls = 0; pulls < 10000 && CPlayerTestPeer::AudioCount(*ch) > 0; ++pulls) {
             const int n = ch->Wave().FillBuffer(buffer.data(), int(buffer.size()));
             pcm.insert(pcm.end(), reinterpret_cast<int16_t *>(buffer.data()),
                        reinterpret_cast<int16_t *>(buffer.data() + n));

@@ -84,7 +84,7 @@ TEST_F(PluginFixture, FolderCheckStopsAtTheFirstThatRecognises)
         fs::remove(folder / "asked.txt");
         WriteText(folder / "kzw.check", c.kzw);
         WriteText(folder / "zosk.check", c.zosk);
-        char name[kPluginNameBytes] = {};
+        char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
         TerminalInfo terminal = {};
         IOName io = {};
         EXPECT_EQ(
@@ -93,7 +93,7 @@ TEST_F(PluginFixture, FolderCheckStopsAtTheFirstThatRecognises)
         EXPECT_STREQ(name, c.name);
         EXPECT_EQ(Asked(), c.asked);
     }
-    char name[kPluginNameBytes] = {};
+    char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     EXPECT_EQ(mgr.CheckFileName("/x/a.zosk", name), 0);
     EXPECT_STREQ(name, "libreelfmt_zosk.so");
     EXPECT_EQ(mgr.CheckFileName("/x/a.avi", name), 1);
@@ -119,6 +119,20 @@ TEST_F(PluginFixture, OpenWithoutANameStopsAtAPasswordRequest)
     EXPECT_EQ(mgr.OpenFile("libreelfmt_none.so", folder.c_str(), 0, nullptr, 0, 0, &result),
               nullptr);
     EXPECT_EQ(result, 1);
+}
+
+TEST_F(PluginFixture, OpenFileKeepsItsPluginAndClosesItsHandle)
+{
+    WriteText(folder / "zosk.open", "0");
+    int result = 1;
+    auto file = mgr.OpenFile("libreelfmt_zosk.so", folder.c_str(), 0, nullptr, 0, 0, &result);
+    ASSERT_NE(file, nullptr);
+    mgr.UnloadAll();
+    // The plug-in is still there for the file the manager let go of.
+    EXPECT_STREQ(file->GetPluginFileName(), "libreelfmt_zosk.so");
+    EXPECT_EQ(mgr.CheckFileName("/x/a.zosk", nullptr), 1);
+    file.reset(); // closes without an explicit Close
+    EXPECT_EQ(Asked(), "zosk open\nzosk close\n");
 }
 
 TEST_F(PluginFixture, MissingEntryPointsFailOnlyTheirOperation)

@@ -3,6 +3,7 @@
 // played after sound-on must be one unbroken run of the recording's audio:
 // silence only before its first sample, no sample repeated or skipped.
 #include "AudioDecoder.h"
+#include "EngineTestPeer.h"
 #include "GlasspanOutput.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
@@ -105,13 +106,14 @@ protected:
         int frameBytes = 0;
         channel->GetFile()->GetWaveFormat(&format, &frameBytes, codec, parameter);
         player->SetPlayTime(0);
-        player->SetClockForTest(player->GetEnd());
+        CMulPlayTestPeer::SetClock(*player, player->GetEnd());
         for (int i = 0; i < 1000 && !channel->IsAtEnd(); ++i)
-            channel->StepLocked();
+            CPlayerTestPeer::Step(*channel);
         Packets out;
         std::vector<uint8_t> data(CWave::kFrameBufferBytes);
         QueuedFrame frame;
-        while (channel->AudioQueue().Pop(&frame, data.data(), int(data.size())) == 1)
+        while (CPlayerTestPeer::AudioQueue(*channel).Pop(&frame, data.data(), int(data.size())) ==
+               1)
             out.emplace_back(data.begin(), data.begin() + frame.length);
         return out;
     }

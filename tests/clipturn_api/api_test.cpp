@@ -310,6 +310,38 @@ TEST_F(EngineApiTest, HandOnPasswordsAndRefusals)
     EXPECT_EQ(e.CLIPTURN_PlayOneByOne(5), 0);
 }
 
+TEST_F(EngineApiTest, PlayersOutliveUnInitialize)
+{
+    const Engine &e = g_engine;
+    const auto &[format, root] = g_formats[0];
+    char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
+    ASSERT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 0);
+    char paths[2][REELFMT_PATH_LEN] = {};
+    int channels[2] = {0, 1};
+    HWND windows[2] = {};
+    for (int i = 0; i < 2; ++i)
+        std::snprintf(paths[i], sizeof(paths[i]), "%s",
+                      recwriter::ChannelFilePath(format, root, g_spec, i).c_str());
+    ClipturnPlayer *player = nullptr;
+    ASSERT_EQ(e.CLIPTURN_OpenFile(plugin, paths, channels, windows, 2, nullptr, 0, 0, &player), 0);
+
+    // The front end may end the library before it closes its last player.
+    ASSERT_EQ(e.CLIPTURN_UnInitialize(), 0);
+    EXPECT_EQ(e.CLIPTURN_Play(player), 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(e.CLIPTURN_SetPlayTime(player, 3000), 0);
+    std::this_thread::sleep_for(100ms);
+    int ms = -1;
+    EXPECT_EQ(e.CLIPTURN_GetPlayTime(player, &ms), 0);
+    EXPECT_GE(ms, 3000);
+    EXPECT_EQ(e.CLIPTURN_Stop(player), 0);
+    EXPECT_EQ(e.CLIPTURN_CloseFile(player), 0);
+
+    // Nothing is left to ask until the library starts again.
+    EXPECT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 1);
+    ASSERT_EQ(e.CLIPTURN_Initialize(), 0);
+}
+
 TEST_F(EngineApiTest, ConvertsAndSeparatesThroughTheExports)
 {
     const Engine &e = g_engine;

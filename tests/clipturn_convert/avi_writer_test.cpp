@@ -1,4 +1,5 @@
 #include "AviWriter.h"
+#include "LittleEndian.h"
 #include "riff_walk.h"
 
 #include <array>
@@ -23,14 +24,6 @@ std::vector<uint8_t> Slurp(const fs::path &p)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-uint32_t U32(const std::vector<uint8_t> &b, size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
-uint16_t U16(const std::vector<uint8_t> &b, size_t at)
-{
-    return uint16_t(b[at] | (b[at + 1] << 8));
-}
 std::string Tag(const std::vector<uint8_t> &b, size_t at)
 {
     return std::string(reinterpret_cast<const char *>(&b[at]), 4);
@@ -70,32 +63,32 @@ TEST_F(AviWriterTest, HeaderChunksAndIndex)
     const auto b = Slurp(path);
     ASSERT_GT(b.size(), 2048u);
     EXPECT_EQ(Tag(b, 0), "RIFF");
-    EXPECT_EQ(U32(b, 4), b.size() - 8);
+    EXPECT_EQ(GetLe32(b.data() + 4), b.size() - 8);
     EXPECT_EQ(Tag(b, 24), "avih");
-    EXPECT_EQ(U32(b, 32), 40000u); // microseconds per frame
-    EXPECT_EQ(U32(b, 44), 0x110u); // has index, interleaved
-    EXPECT_EQ(U32(b, 48), 2u);     // frames
-    EXPECT_EQ(U32(b, 56), 2u);     // streams
-    EXPECT_EQ(U32(b, 64), 352u);
-    EXPECT_EQ(U32(b, 68), 288u);
-    EXPECT_EQ(U32(b, 76), 25u);  // reserved: frame rate
-    EXPECT_EQ(U32(b, 80), 100u); // clip start
-    EXPECT_EQ(U32(b, 84), 160u); // clip end
+    EXPECT_EQ(GetLe32(b.data() + 32), 40000u); // microseconds per frame
+    EXPECT_EQ(GetLe32(b.data() + 44), 0x110u); // has index, interleaved
+    EXPECT_EQ(GetLe32(b.data() + 48), 2u);     // frames
+    EXPECT_EQ(GetLe32(b.data() + 56), 2u);     // streams
+    EXPECT_EQ(GetLe32(b.data() + 64), 352u);
+    EXPECT_EQ(GetLe32(b.data() + 68), 288u);
+    EXPECT_EQ(GetLe32(b.data() + 76), 25u);  // reserved: frame rate
+    EXPECT_EQ(GetLe32(b.data() + 80), 100u); // clip start
+    EXPECT_EQ(GetLe32(b.data() + 84), 160u); // clip end
     EXPECT_EQ(Tag(b, 108), "vids");
-    EXPECT_EQ(U32(b, 128), 1000000u);  // scale
-    EXPECT_EQ(U32(b, 132), 25000000u); // rate
-    EXPECT_EQ(U32(b, 192), 304128u);   // image size
+    EXPECT_EQ(GetLe32(b.data() + 128), 1000000u);  // scale
+    EXPECT_EQ(GetLe32(b.data() + 132), 25000000u); // rate
+    EXPECT_EQ(GetLe32(b.data() + 192), 304128u);   // image size
     EXPECT_EQ(Tag(b, 232), "auds");
-    EXPECT_EQ(U32(b, 252), 1u);     // scale = S / 4
-    EXPECT_EQ(U32(b, 256), 16000u); // rate = bit rate / 8
-    EXPECT_EQ(U32(b, 264), 321u);   // length = audio bytes
-    EXPECT_EQ(U16(b, 296), 1u);     // format tag
-    EXPECT_EQ(U32(b, 300), 8000u);
-    EXPECT_EQ(U32(b, 304), 16000u); // average bytes per second
+    EXPECT_EQ(GetLe32(b.data() + 252), 1u);     // scale = S / 4
+    EXPECT_EQ(GetLe32(b.data() + 256), 16000u); // rate = bit rate / 8
+    EXPECT_EQ(GetLe32(b.data() + 264), 321u);   // length = audio bytes
+    EXPECT_EQ(GetLe16(b.data() + 296), 1u);     // format tag
+    EXPECT_EQ(GetLe32(b.data() + 300), 8000u);
+    EXPECT_EQ(GetLe32(b.data() + 304), 16000u); // average bytes per second
     EXPECT_EQ(Tag(b, 312), "LIST");
     EXPECT_EQ(Tag(b, 320), "INFO");
     EXPECT_EQ(Tag(b, 396), "JUNK"); // one audio track
-    EXPECT_EQ(U32(b, 400), 1632u);
+    EXPECT_EQ(GetLe32(b.data() + 400), 1632u);
     EXPECT_EQ(Tag(b, 2036), "LIST");
     EXPECT_EQ(Tag(b, 2044), "movi");
 
@@ -106,15 +99,15 @@ TEST_F(AviWriterTest, HeaderChunksAndIndex)
     for (const auto &[id, length] : chunks) {
         SCOPED_TRACE(id);
         EXPECT_EQ(Tag(b, at), id);
-        EXPECT_EQ(U32(b, at + 4), length);
+        EXPECT_EQ(GetLe32(b.data() + at + 4), length);
         at += 8 + length + (length & 1);
     }
-    EXPECT_EQ(U32(b, 2040), at - 2044); // movi size
+    EXPECT_EQ(GetLe32(b.data() + 2040), at - 2044); // movi size
     EXPECT_EQ(Tag(b, at), "idx1");
-    EXPECT_EQ(U32(b, at + 4), 64u);
-    EXPECT_EQ(U32(b, at + 12), 0x10u); // key frame flag
-    EXPECT_EQ(U32(b, at + 16), 2048u); // offsets from the file start
-    EXPECT_EQ(U32(b, at + 28), 0u);
+    EXPECT_EQ(GetLe32(b.data() + at + 4), 64u);
+    EXPECT_EQ(GetLe32(b.data() + at + 12), 0x10u); // key frame flag
+    EXPECT_EQ(GetLe32(b.data() + at + 16), 2048u); // offsets from the file start
+    EXPECT_EQ(GetLe32(b.data() + at + 28), 0u);
     EXPECT_EQ(at + 8 + 64, b.size());
 }
 
@@ -137,7 +130,8 @@ TEST_F(AviWriterTest, LargeIndexAndOtherPlayersReadIt)
     ASSERT_EQ(AviClose(avi), 0);
     const auto b = Slurp(path);
     const size_t entries = 5000 + 25;
-    EXPECT_EQ(U32(b, b.size() - 16 * entries - 4), 16 * entries); // index grew past 4096
+    EXPECT_EQ(GetLe32(b.data() + b.size() - 16 * entries - 4),
+              16 * entries); // index grew past 4096
 
     if (system("command -v ffprobe >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffprobe missing";
@@ -171,7 +165,7 @@ TEST_F(AviWriterTest, SizeLimitAndFailuresLeaveAConsistentFile)
     EXPECT_EQ(AviVideoFrames(avi), 1);
     ASSERT_EQ(AviClose(avi), 0);
     const auto b = Slurp(path);
-    EXPECT_EQ(U32(b, 4), b.size() - 8);
-    EXPECT_EQ(U32(b, 48), 1u);
+    EXPECT_EQ(GetLe32(b.data() + 4), b.size() - 8);
+    EXPECT_EQ(GetLe32(b.data() + 48), 1u);
     EXPECT_EQ(b.size(), 2048u + 12 + 8 + 16);
 }

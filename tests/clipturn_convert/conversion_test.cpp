@@ -30,9 +30,9 @@ protected:
         root = fs::temp_directory_path() / ("corvane-convert-" + std::to_string(getpid()));
         fs::remove_all(root);
         CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
-        auto spec = recwriter::MakePlan(root / "rec25", {2026, 3, 7, 10, 0, 0}, 10, 4);
-        spec.audio = recwriter::AudioKind::G711Mu;
-        paths25 = recwriter::WriteGrecRecording(spec);
+        auto plan = recwriter::MakePlan(root / "rec25", {2026, 3, 7, 10, 0, 0}, 10, 4);
+        plan.audio = recwriter::AudioKind::G711Mu;
+        paths25 = recwriter::WriteGrecRecording(plan);
         auto slow = recwriter::MakePlan(root / "rec15", {2026, 3, 7, 11, 0, 0}, 6, 1);
         slow.fps = 15;
         slow.keyInterval = 15;
@@ -72,7 +72,7 @@ protected:
             auto *p = static_cast<Progress *>(user);
             std::lock_guard<std::mutex> g(p->lock);
             p->calls.emplace_back(code, ms);
-            if (code != CONVERT_PROGRESS)
+            if (code != CLIPTURN_CONVERT_PROGRESS)
                 p->done = true;
         }
         void Wait()
@@ -90,7 +90,7 @@ protected:
 
     static inline fs::path root;
     static inline recwriter::PathList paths25, paths15;
-    static inline char plugin[kPluginNameBytes] = {};
+    static inline char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     fs::path out;
 };
 
@@ -128,8 +128,8 @@ TEST_F(ConversionTest, KeepsTheRecordedH264FramesOfTheRange)
     ASSERT_TRUE(progress.done);
     EXPECT_EQ(convert.Stop(), 0);
     ASSERT_FALSE(progress.calls.empty());
-    EXPECT_EQ(progress.calls.front().first, CONVERT_PROGRESS);
-    EXPECT_EQ(progress.calls.back().first, CONVERT_DONE);
+    EXPECT_EQ(progress.calls.front().first, CLIPTURN_CONVERT_PROGRESS);
+    EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_DONE);
 
     // The recorded frames of the range, read straight from the plug-in.
     int result = 1;
@@ -215,7 +215,7 @@ TEST_F(ConversionTest, TilesAndReencodesAtTwentyFiveFramesPerSecond)
         ASSERT_EQ(convert.Start(1000, 4000, file.c_str(), 0), 0);
         progress.Wait();
         convert.Stop();
-        EXPECT_EQ(progress.calls.back().first, CONVERT_DONE);
+        EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_DONE);
         ASSERT_EQ(ReadMoviChunks(file.string()).front().id, "00dc");
 
         if (!HaveFfprobe())
@@ -380,14 +380,14 @@ TEST_F(ConversionTest, WildStampIsNotFilledWithPictures)
     // One picture stamped near 1970 in the middle of a 4-second recording:
     // the jump back to the real stamps must not be filled with decades of
     // repeated pictures.
-    auto spec = recwriter::MakePlan(root / "wild", {2026, 3, 7, 13, 0, 0}, 4, 1);
-    const fs::path path = recwriter::WriteGrecRecording(spec)[0];
+    auto plan = recwriter::MakePlan(root / "wild", {2026, 3, 7, 13, 0, 0}, 4, 1);
+    const fs::path path = recwriter::WriteGrecRecording(plan)[0];
     std::vector<uint8_t> bytes;
     {
         std::ifstream in(path, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const uint64_t stamp = uint64_t(recwriter::VideoStamp(spec, 30));
+    const uint64_t stamp = uint64_t(recwriter::VideoStamp(plan, 30));
     uint8_t pattern[8];
     for (int i = 0; i < 8; ++i)
         pattern[i] = uint8_t(stamp >> (8 * i));

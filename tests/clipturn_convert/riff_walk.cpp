@@ -1,16 +1,10 @@
 #include "riff_walk.h"
 
+#include "LittleEndian.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-
-namespace
-{
-uint32_t U32(const std::vector<uint8_t> &b, size_t at)
-{
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-}
-} // namespace
 
 std::vector<RiffChunk> ReadMoviChunks(const std::string &path)
 {
@@ -23,13 +17,13 @@ std::vector<RiffChunk> ReadMoviChunks(const std::string &path)
     size_t at = 12;
     while (at + 12 <= b.size()) {
         const std::string id(b.begin() + long(at), b.begin() + long(at) + 4);
-        const uint32_t size = U32(b, at + 4);
+        const uint32_t size = GetLe32(b.data() + at + 4);
         if (id == "LIST" &&
             std::string(b.begin() + long(at) + 8, b.begin() + long(at) + 12) == "movi") {
             size_t c = at + 12;
             const size_t end = std::min(b.size(), at + 8 + size);
             while (c + 8 <= end) {
-                const uint32_t len = U32(b, c + 4);
+                const uint32_t len = GetLe32(b.data() + c + 4);
                 if (c + 8 + len > end)
                     break;
                 chunks.push_back(

@@ -6,9 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -105,6 +109,77 @@ TEST(FoundationHandOff, StaleSocketOfACrashedInstanceIsTakenOver)
     WriteTextFile(name, ""); // a leftover file where the socket would be
     CHandOffServer server;
     EXPECT_TRUE(server.Listen(name));
+}
+
+TEST(FoundationHandOff, SocketFolderMustBeTheUsersOwnAndClosed)
+{
+    ScopedUserFolders folders;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QString tmp = folders.Root() + "/tmp";
+    QDir().mkpath(tmp);
+    qputenv("TMPDIR", tmp.toUtf8());
+    const QString runtime = folders.Root() + "/runtime";
+    const QString fallback = tmp + QStringLiteral("/corvane-%1").arg(::geteuid());
+
+    // A private runtime folder holds the socket.
+    EXPECT_EQ(HandOffSocketName(), runtime + "/corvane-handoff");
+
+    // A runtime folder others may enter is passed over for a private folder
+    // made in the temporary folder.
+    ::chmod(QFile::encodeName(runtime).constData(), 0755);
+    EXPECT_EQ(HandOffSocketName(), fallback + "/corvane-handoff");
+    struct stat made {
+    };
+    ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &made), 0);
+    EXPECT_EQ(made.st_mode & 0777, 0700u);
+
+    // That folder found open to others, as a symlink, or owned by another
+    // user: no socket name, no listening, no sending.
+    ::chmod(QFile::encodeName(fallback).constData(), 0750);
+    EXPECT_TRUE(HandOffSocketName().isEmpty());
+    ::rmdir(QFile::encodeName(fallback).constData());
+    QDir().mkpath(folders.Root() + "/elsewhere");
+    ::chmod(QFile::encodeName(folders.Root() + "/elsewhere").constData(), 0700);
+    ASSERT_TRUE(QFile::link(folders.Root() + "/elsewhere", fallback));
+    EXPECT_TRUE(HandOffSocketName().isEmpty());
+    QFile::remove(fallback);
+    if (::geteuid() == 0) {
+        ::mkdir(QFile::encodeName(fallback).constData(), 0700);
+        ASSERT_EQ(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
+        EXPECT_TRUE(HandOffSocketName().isEmpty());
+    }
+    CHandOffServer server;
+    EXPECT_FALSE(server.Listen(QString()));
+    EXPECT_EQ(SendHandOff(0, QString(), 100, QString()), HandOffResult::NoInstance);
+
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    oldTmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", oldTmp);
+}
+
+TEST(FoundationHandOff, RequestsOfAnotherUserAreRefusedUnread)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to play another user";
+    ScopedUserFolders folders;
+    const QString folder = folders.Root() + "/records";
+    QDir().mkpath(folder);
+    // A socket that another user can reach: only the peer check stops them.
+    QTemporaryDir open(QDir::tempPath() + "/corvane-open-XXXXXX");
+    ASSERT_TRUE(open.isValid());
+    ::chmod(QFile::encodeName(open.path()).constData(), 0777);
+    const QString name = open.path() + "/handoff";
+    CHandOffServer server;
+    ASSERT_TRUE(server.Listen(name));
+    ::chmod(QFile::encodeName(server.SocketPath()).constData(), 0666);
+    int received = 0;
+    QObject::connect(&server, &CHandOffServer::handOffReceived, [&] { ++received; });
+
+    EXPECT_EQ(RunSender({"--as-uid", "65534", name, "2", folder}), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, 0);
+    EXPECT_EQ(RunSender({name, "2", folder}), 0); // the user's own request passes
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, 1);
 }
 
 TEST(FoundationHandOff, ValidityOfRequests)

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <limits>
 
 TEST(FoundationTimeText, DurationsAndClockTexts)
 {
@@ -75,6 +76,36 @@ TEST(FoundationTimeText, ConversionsOnTheUtcScale)
     EXPECT_EQ(FormatDateTime(back), "2024-02-29 23:59:30");
     EXPECT_EQ(FormatDateTime(AddSecondsToSystemTime(st, 31)), "2024-03-01 00:00:01");
     EXPECT_EQ(FormatDateTime(AddSecondsToSystemTime(st, -86400)), "2024-02-28 23:59:30");
+}
+
+TEST(FoundationTimeText, InvalidTimesGiveMinusOne)
+{
+    struct Case {
+        const char *what;
+        SYSTEMTIME st;
+    } cases[] = {
+        {"all zeros", SYSTEMTIME{}},
+        {"month 13", {2024, 13, 0, 1, 0, 0, 0, 0}},
+        {"day 0", {2024, 5, 0, 0, 0, 0, 0, 0}},
+        {"February 30", {2024, 2, 0, 30, 0, 0, 0, 0}},
+        {"February 29 of a common year", {2023, 2, 0, 29, 0, 0, 0, 0}},
+        {"hour 24", {2024, 5, 0, 1, 24, 0, 0, 0}},
+        {"minute 60", {2024, 5, 0, 1, 0, 60, 0, 0}},
+        {"second 60", {2024, 5, 0, 1, 0, 0, 60, 0}},
+        {"before 1970", {1969, 6, 0, 1, 12, 0, 0, 0}},
+    };
+    const SYSTEMTIME zero{};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SystemTimeToTime64(c.st, false), -1);
+        EXPECT_EQ(SystemTimeToTime64(c.st, true), -1);
+        const SYSTEMTIME moved = AddSecondsToSystemTime(c.st, 3600);
+        EXPECT_EQ(std::memcmp(&moved, &zero, sizeof(zero)), 0);
+    }
+    const SYSTEMTIME epoch{1970, 1, 0, 1, 0, 0, 0, 0};
+    EXPECT_EQ(SystemTimeToTime64(epoch, false), 0);
+    const SYSTEMTIME lastSecond{2023, 12, 0, 31, 23, 59, 59, 0};
+    EXPECT_EQ(SystemTimeToTime64(lastSecond, false), 1704067199);
 }
 
 TEST(FoundationTextConversion, BufferLimits)
@@ -248,12 +279,30 @@ TEST(FoundationDrawing, CornerMarksAndFrames)
 
 TEST(FoundationDrawing, ValueToX)
 {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr int kIntMax = std::numeric_limits<int>::max();
+    constexpr int kIntMin = std::numeric_limits<int>::min();
     const RECT rect{10, 0, 110, 20};
     struct Case {
         double value, minimum, maximum;
         int x;
     } cases[] = {
-        {0, 0, 100, 10}, {50, 0, 100, 60}, {100, 0, 100, 110}, {5, 5, 5, 0}, {5, 9, 1, 0},
+        {0, 0, 100, 10},
+        {50, 0, 100, 60},
+        {100, 0, 100, 110},
+        {5, 5, 5, 0},
+        {5, 9, 1, 0},
+        // values no int can hold
+        {kNaN, 0, 100, 0},
+        {5, kNaN, 100, 0},
+        {5, 0, kNaN, 0},
+        {kInf, 0, 100, kIntMax},
+        {-kInf, 0, 100, kIntMin},
+        {1e12, 0, 100, kIntMax},
+        {-1e12, 0, 100, kIntMin},
+        {5, -kInf, kInf, 0},
+        {1, 0, 1e-300, kIntMax},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);

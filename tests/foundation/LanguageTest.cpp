@@ -125,3 +125,28 @@ TEST_F(FoundationLanguageTest, ShippedSettingsStartInEnglishAndOfferChinese)
     EXPECT_EQ(LangText(10001), "确定");
     EXPECT_EQ(s->GetMapTypeCount(), 1);
 }
+
+TEST_F(FoundationLanguageTest, EnglishTextsJoinedToValuesKeepTheirSeparators)
+{
+    CLanguage *lang = CLanguage::GetInstance();
+    ASSERT_TRUE(lang->Load(QStringLiteral(CORVANE_RES_DIR) + "/language/english"));
+    auto text = [lang](int id) { return lang->GetString(id); };
+    struct Case {
+        const char *what;
+        QString joined;
+        const char *reads;
+    } cases[] = {
+        {"input name, then the alarm", "I/O_3" + text(10160), "I/O_3 Alarm"},
+        {"driver label, then the name", text(11111) + "Zhang San", "Driver Zhang San"},
+        {"status flags between separators",
+         text(10027) + text(10033) + text(10034) + text(10033) + text(10029),
+         "ACC on, Brake, Left turn"},
+        {"channel, then its number", text(10004) + "1", "CH1"},
+        {"speed label, a blank, the speed", text(11112) + " " + "60.5 km/h", "Speed 60.5 km/h"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.joined.simplified(), c.joined); // no stray or doubled blanks
+        EXPECT_EQ(c.joined, QString::fromUtf8(c.reads));
+    }
+}

@@ -5,6 +5,7 @@
 #include "FoundationTestEnv.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/PasswordStore.h"
+#include "platform/modpath.h"
 #include "platform/profile.h"
 
 #include <QComboBox>
@@ -308,6 +309,12 @@ TEST_F(FoundationSettingTest, CommandLineStartItem)
     const QString file = folders.Root() + "/clip 1.grec";
     QDir().mkpath(folder);
     WriteTextFile(file, "x");
+    // The running program reached through a symlink, and relatively.
+    const QString program = QString::fromStdString(GetExecutablePath());
+    const QString link = folders.Root() + "/Corvane";
+    ASSERT_TRUE(QFile::link(program, link));
+    const QString relativeLink = QDir::current().relativeFilePath(link);
+    ASSERT_TRUE(QFileInfo(relativeLink).isRelative());
     int prompts = 0;
 
     struct Case {
@@ -320,6 +327,11 @@ TEST_F(FoundationSettingTest, CommandLineStartItem)
         {{"/opt/Corvane", file, folder}, QString(), file, 0},
         {{"/opt/Corvane", folders.Root() + "/missing"}, QString(), QString(), 1},
         {{"/opt/Corvane"}, QString(), QString(), 1},
+        {{program}, QString(), QString(), 1},
+        {{link}, QString(), QString(), 1},
+        {{relativeLink}, QString(), QString(), 1},
+        {{folders.Root() + "/./record folder/../Corvane"}, QString(), QString(), 1},
+        {{file}, QString(), file, 0}, // any other file alone is the start item
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -1,14 +1,22 @@
 // Plays the second instance in the hand-off tests: sends one request and
 // tells the answer by its exit code (0 accepted, 1 refused, 2 no instance).
+// With "--as-uid N" first (root only) it runs as that user.
 #include "corvane/foundation/HandOff.h"
 
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == "--as-uid") {
+        const uid_t uid = args.at(2).toUInt();
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            return 4;
+        args.remove(1, 2);
+    }
     if (args.size() == 3 && args.at(2) == "--garbage") {
         // Not a request at all: a well-sized frame of junk.
         QLocalSocket socket;

@@ -1,3 +1,4 @@
+#include "LittleEndian.h"
 #include "core/YUV2RGB.h"
 
 #include <cstdio>
@@ -31,11 +32,6 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    static uint32_t Le32(const std::vector<uint8_t> &b, size_t at)
-    {
-        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-    }
-
     fs::path m_dir;
 };
 
@@ -63,15 +59,15 @@ TEST_F(BmpFileTest, HeaderAndRowsPaddedToFourBytes)
         ASSERT_EQ(file.size(), 54 + image);
         EXPECT_EQ(file[0], 'B');
         EXPECT_EQ(file[1], 'M');
-        EXPECT_EQ(Le32(file, 2), 54 + image);
-        EXPECT_EQ(Le32(file, 10), 54u);
-        EXPECT_EQ(Le32(file, 14), 40u);
-        EXPECT_EQ(Le32(file, 18), uint32_t(c.width));
-        EXPECT_EQ(Le32(file, 22), uint32_t(c.height));
+        EXPECT_EQ(GetLe32(file.data() + 2), 54 + image);
+        EXPECT_EQ(GetLe32(file.data() + 10), 54u);
+        EXPECT_EQ(GetLe32(file.data() + 14), 40u);
+        EXPECT_EQ(GetLe32(file.data() + 18), uint32_t(c.width));
+        EXPECT_EQ(GetLe32(file.data() + 22), uint32_t(c.height));
         EXPECT_EQ(file[26] | file[27] << 8, 1);
         EXPECT_EQ(file[28] | file[29] << 8, 24);
-        EXPECT_EQ(Le32(file, 30), 0u);
-        EXPECT_EQ(Le32(file, 34), image);
+        EXPECT_EQ(GetLe32(file.data() + 30), 0u);
+        EXPECT_EQ(GetLe32(file.data() + 34), image);
         for (int row = 0; row < c.height; ++row)
             for (int i = 0; i < c.width * 3; ++i)
                 ASSERT_EQ(file[54 + row * c.rowBytes + i], pixels[row * c.width * 3 + i]);

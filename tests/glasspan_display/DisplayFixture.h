@@ -1,4 +1,5 @@
-// Fixture of the display tests: a private Xvfb, the library's display choice
+// Fixture of the display tests: a private Xvfb (a program built with
+// GLASSPAN_TEST_XVFB_NO_SHM runs it without MIT-SHM), the library's display choice
 // reset to "GPU on, software not forced", and handles of either mode.
 #pragma once
 
@@ -19,10 +20,17 @@ protected:
     void SetUp() override
     {
         InitXThreads();
-        std::string reason;
-        if (!EnsureXvfb(&reason))
-            GTEST_SKIP() << "no X server for display tests: " << reason;
+        XvfbOptions options;
+#ifdef GLASSPAN_TEST_XVFB_NO_SHM
+        options.shm = false;
+#endif
+        const XvfbServer &server = SharedXvfb(options);
+        if (server.GetState() == XvfbServer::State::Absent)
+            GTEST_SKIP() << "no X server for display tests: " << server.Reason();
+        ASSERT_EQ(server.GetState(), XvfbServer::State::Running) << server.Reason();
         unsetenv("CORVANE_SOFTWARE_VIDEO");
+        // The test server renders with llvmpipe: keep the OpenGL ES displayer.
+        setenv("CORVANE_GPU_VIDEO", "1", 1);
         GLASSPAN_SetDdrawMode(0);
         GLASSPAN_Initialize();
     }
@@ -60,7 +68,10 @@ protected:
     }
 
     // Forgets a handle the test closed itself.
-    void Forget(DrawHandle *handle) { std::erase(m_handles, handle); }
+    void Forget(DrawHandle *handle)
+    {
+        std::erase(m_handles, handle);
+    }
 
     static int Draw(DrawHandle *handle, const TestPicture &picture, uint32_t timeLow = 0)
     {

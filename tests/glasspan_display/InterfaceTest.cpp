@@ -130,7 +130,7 @@ TEST_F(InterfaceTest, DisplayChoice)
     EXPECT_EQ(ModeOf(handle), GLASSPAN_MODE_SOFTWARE);
     GLASSPAN_SetDdrawMode(0);
 
-    // The environment asks for software video.
+    // The environment asks for software video, which wins over CORVANE_GPU_VIDEO.
     setenv("CORVANE_SOFTWARE_VIDEO", "1", 1);
     EXPECT_EQ(GLASSPAN_Initialize(), 0);
     EXPECT_EQ(GLASSPAN_IsSupport(), 0);
@@ -149,6 +149,55 @@ TEST_F(InterfaceTest, DisplayChoice)
     setenv("DISPLAY", display.c_str(), 1);
     EXPECT_EQ(GLASSPAN_Initialize(), 0);
     EXPECT_EQ(GLASSPAN_IsSupport(), 1);
+}
+
+void CountCall(int32_t, HDC, int32_t, int32_t, uint32_t, uint32_t, int32_t, int32_t, int32_t,
+               void *user)
+{
+    ++*static_cast<int *>(user);
+}
+
+// The test server's OpenGL ES is Mesa's llvmpipe, a CPU rasterizer: handles
+// draw in software unless CORVANE_GPU_VIDEO=1 keeps the OpenGL ES displayer.
+// Only the software displayer calls the DisplayCallBack.
+TEST_F(InterfaceTest, CpuRasterizerChoosesTheSoftwareDisplayer)
+{
+    struct Case {
+        const char *name;
+        bool keepGpu;
+        int support;
+        int mode;
+        int callbacks;
+    } cases[] = {
+        {"llvmpipe", false, 0, GLASSPAN_MODE_SOFTWARE, 1},
+        {"CORVANE_GPU_VIDEO=1", true, 1, GLASSPAN_MODE_GPU, 0},
+    };
+    const TestPicture picture = TestPicture::Quadrants(320, 240, kRed, kGreen, kBlue, kGrey);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window(320, 240);
+        if (c.keepGpu)
+            setenv("CORVANE_GPU_VIDEO", "1", 1);
+        else
+            unsetenv("CORVANE_GPU_VIDEO");
+        ASSERT_EQ(GLASSPAN_Initialize(), 0);
+        EXPECT_EQ(GLASSPAN_IsSupport(), c.support);
+        DrawHandle *handle = nullptr;
+        ASSERT_EQ(GLASSPAN_DWOpenDraw(&handle), 0);
+        m_handles.push_back(handle);
+        EXPECT_EQ(ModeOf(handle), c.mode);
+
+        int callbacks = 0;
+        GLASSPAN_DWSetHwnd(handle, window.id());
+        GLASSPAN_DWSetDisplayCB(handle, &callbacks, CountCall);
+        GLASSPAN_DWInitDraw(handle, 320, 240, 0);
+        ASSERT_EQ(Draw(handle, picture), 0);
+        EXPECT_EQ(callbacks, c.callbacks);
+        ASSERT_TRUE(window.Capture());
+        EXPECT_TRUE(Near(window.At(280, 200), ExpectedRgb(kGrey)));
+        GLASSPAN_DWCloseDraw(handle);
+        Forget(handle);
+    }
 }
 
 } // namespace

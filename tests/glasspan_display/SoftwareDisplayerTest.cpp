@@ -102,7 +102,7 @@ void PaintGreenCorner(int32_t index, HDC dc, int32_t pw, int32_t ph, uint32_t ti
     // The OSD (white text in the bottom half) is drawn before the callback.
     for (int y = ph / 2; y < ph; ++y)
         for (int x = 0; x < pw; ++x)
-            if (context->bits[y * context->stride + x * 3] > 200)
+            if (context->bits[y * context->stride + x * context->bytesPerPixel] > 200)
                 record->sawOsd = true;
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
@@ -141,6 +141,47 @@ TEST_F(SoftwareDisplayerTest, DisplayCallBackDrawsOnThePictureAfterTheOsd)
     ASSERT_TRUE(window.Capture());
     EXPECT_TRUE(Near(window.At(620, 20), Rgb{0, 255, 0}));
     EXPECT_TRUE(Near(window.At(20, 20), Rgb{0, 0, 0}));
+}
+
+void CountDraws(int32_t, HDC, int32_t, int32_t, uint32_t, uint32_t, int32_t, int32_t, int32_t,
+                void *user)
+{
+    ++*static_cast<int *>(user);
+}
+
+// In a window of the picture's size the picture is made in the shown image
+// itself: what the callback paints shows at the same place.
+TEST_F(SoftwareDisplayerTest, DisplayCallBackAtOneToOne)
+{
+    TestWindow window(320, 240);
+    const TestPicture picture = TestPicture::Flat(320, 240, kBlack);
+    CallbackRecord record;
+    GLASSPAN_DWSetHwnd(m_handle, window.id());
+    GLASSPAN_DWSetDisplayCB(m_handle, &record, PaintGreenCorner);
+    GLASSPAN_DWInitDraw(m_handle, 320, 240, 0);
+    ASSERT_EQ(Draw(m_handle, picture), 0);
+    EXPECT_EQ(record.windowWidth, 320);
+    ASSERT_TRUE(window.Capture());
+    EXPECT_TRUE(Near(window.At(10, 10), Rgb{0, 255, 0}));
+    EXPECT_TRUE(Near(window.At(25, 25), Rgb{0, 0, 0}));
+}
+
+// A window destroyed under the displayer sends no completion for a put: the
+// draws that follow return at once, and the overlay callback still runs.
+TEST_F(SoftwareDisplayerTest, WindowDestroyedUnderTheDisplayer)
+{
+    const TestPicture picture = TestPicture::Flat(320, 240, kGrey);
+    int draws = 0;
+    GLASSPAN_DWSetDisplayCB(m_handle, &draws, CountDraws);
+    GLASSPAN_DWInitDraw(m_handle, 320, 240, 0);
+    {
+        TestWindow window(320, 240);
+        GLASSPAN_DWSetHwnd(m_handle, window.id());
+        ASSERT_EQ(Draw(m_handle, picture), 0);
+    }
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(Draw(m_handle, picture), 0);
+    EXPECT_EQ(draws, 4);
 }
 
 TEST_F(SoftwareDisplayerTest, ExplicitDestinationAndEnable)

@@ -2,6 +2,7 @@
 // not installed), saved in the build folder's "screenshots" under the
 // dialog's class name for a look by eye.
 #include "PeripheryTestUtil.h"
+#include "XvfbServer.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/UserMgr.h"
@@ -21,63 +22,22 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <memory>
 
 namespace
 {
-pid_t g_xvfb = -1;
 bool g_haveDisplay = false;
-
-// Starts Xvfb on a display it picks itself; returns the display name.
-std::string StartXvfb()
-{
-    const char *xvfb = "/usr/bin/Xvfb";
-    if (access(xvfb, X_OK) != 0)
-        return std::string();
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::string();
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM); // the server goes with the test
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-              "tcp", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    return g_xvfb < 0 || number.empty() ? std::string() : ":" + number;
-}
-
-void StopXvfb()
-{
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
-}
+std::string g_xvfbFailure; // a server that was there but did not start
 
 class DialogScreenshot : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        if (!g_xvfbFailure.empty())
+            FAIL() << g_xvfbFailure;
         if (!g_haveDisplay)
             GTEST_SKIP() << "Xvfb is not available";
         QDir().mkpath(m_dir.path() + "/config");
@@ -164,10 +124,15 @@ int main(int argc, char **argv)
     bool listing = false; // listing the tests needs no display
     for (int i = 1; i < argc; ++i)
         listing |= std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0;
-    const std::string display = listing ? std::string() : StartXvfb();
-    g_haveDisplay = !display.empty();
+    std::unique_ptr<XvfbServer> xvfb;
+    if (!listing) {
+        xvfb = std::make_unique<XvfbServer>();
+        if (xvfb->GetState() == XvfbServer::State::Failed)
+            g_xvfbFailure = xvfb->Reason();
+    }
+    g_haveDisplay = xvfb && xvfb->GetState() == XvfbServer::State::Running;
     if (g_haveDisplay) {
-        setenv("DISPLAY", display.c_str(), 1);
+        setenv("DISPLAY", xvfb->Display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     } else {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -177,6 +142,5 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
-    StopXvfb();
     return result;
 }

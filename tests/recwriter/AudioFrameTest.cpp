@@ -5,8 +5,9 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "LittleEndian.h"
 #include "RecordWalk.h"
-#include "TempFolder.h"
+#include "TempFolderTest.h"
 #include "TestDecoders.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/VoiceAudio.h"
@@ -46,19 +47,19 @@ TEST_F(AudioFrameTest, GrecAudioDecodesToTheToneInTime)
         {AudioKind::Aac, "aac", 12, 1024, 16000},
     };
     for (const Case &c : cases) {
-        RecordingPlan spec =
+        RecordingPlan plan =
             MakePlan(m_root / std::to_string(c.rate) / c.decoder, {2026, 2, 2, 7, 0, 0}, 3, 1);
-        spec.audio = c.kind;
-        spec.audioRate = c.rate;
-        spec.toneHz = 1000;
-        const walk::Walk w = walk::WalkGrec(WriteGrecRecording(spec).front());
+        plan.audio = c.kind;
+        plan.audioRate = c.rate;
+        plan.toneHz = 1000;
+        const walk::Walk w = walk::WalkGrec(WriteGrecRecording(plan).front());
         SCOPED_TRACE(c.decoder);
-        EXPECT_EQ(walk::Get32(&w.file[180]), c.headerType);
-        EXPECT_EQ(walk::Get32(&w.file[192]), static_cast<uint32_t>(c.rate));
+        EXPECT_EQ(GetLe32(&w.file[180]), c.headerType);
+        EXPECT_EQ(GetLe32(&w.file[192]), static_cast<uint32_t>(c.rate));
         const auto audio = AudioChunks(w);
         ASSERT_FALSE(audio.empty());
         const int64_t frameUs = int64_t{c.frameSamples} * 1000000 / c.rate;
-        const int64_t lastVideo = ToStamp(spec.start) + 3000000;
+        const int64_t lastVideo = ToStamp(plan.start) + 3000000;
         EXPECT_GT(audio.back().stamp + frameUs, lastVideo); // sound covers the pictures
         EXPECT_LE(audio.back().stamp, lastVideo);
 
@@ -67,7 +68,7 @@ TEST_F(AudioFrameTest, GrecAudioDecodesToTheToneInTime)
         std::vector<int16_t> pcm;
         for (size_t i = 0; i < audio.size(); ++i) {
             const auto &data = audio[i].data;
-            EXPECT_EQ(audio[i].stamp, ToStamp(spec.start) + static_cast<int64_t>(i) * frameUs);
+            EXPECT_EQ(audio[i].stamp, ToStamp(plan.start) + static_cast<int64_t>(i) * frameUs);
             if (c.kind == AudioKind::Aac) {
                 ASSERT_GE(data.size(), 7u);
                 EXPECT_EQ(data[0], 0xFF);
@@ -89,11 +90,11 @@ TEST_F(AudioFrameTest, GrecAudioDecodesToTheToneInTime)
 
 TEST_F(AudioFrameTest, VoiceFramesComeFromTheHookAndOtherKindsStayOutOfVoiceFormats)
 {
-    RecordingPlan spec = MakePlan(m_root, {2026, 2, 2, 8, 0, 0}, 2, 1);
-    spec.audio = AudioKind::Voice;
-    spec.voice.samplesPerFrame = 160;
+    RecordingPlan plan = MakePlan(m_root, {2026, 2, 2, 8, 0, 0}, 2, 1);
+    plan.audio = AudioKind::Voice;
+    plan.voice.samplesPerFrame = 160;
     int calls = 0;
-    spec.voice.newStream = [&calls]() -> VoiceFrameEncoder {
+    plan.voice.newStream = [&calls]() -> VoiceFrameEncoder {
         return [&calls](std::span<const int16_t> pcm) {
             std::vector<uint8_t> frame{0x00, 0x01, static_cast<uint8_t>(pcm.size() / 4), 0x00};
             frame.resize(4 + pcm.size() / 2, static_cast<uint8_t>(calls++));
@@ -103,7 +104,7 @@ TEST_F(AudioFrameTest, VoiceFramesComeFromTheHookAndOtherKindsStayOutOfVoiceForm
     for (Format format : {Format::H264, Format::Svr, Format::Grec}) {
         SCOPED_TRACE(FormatExtension(format));
         calls = 0;
-        const auto path = WriteRecording(format, spec).front();
+        const auto path = WriteRecording(format, plan).front();
         const walk::Walk w = format == Format::H264  ? walk::WalkH264(path)
                              : format == Format::Svr ? walk::WalkSvr(path)
                                                      : walk::WalkGrec(path);
@@ -118,20 +119,20 @@ TEST_F(AudioFrameTest, VoiceFramesComeFromTheHookAndOtherKindsStayOutOfVoiceForm
         }
     }
 
-    spec.audio = AudioKind::G711Mu;
-    EXPECT_TRUE(AudioChunks(walk::WalkSvr(WriteSvrRecording(spec).front())).empty());
-    spec.audio = AudioKind::Voice;
-    spec.voice.newStream = nullptr;
-    EXPECT_THROW(WriteH264Recording(spec), std::runtime_error);
+    plan.audio = AudioKind::G711Mu;
+    EXPECT_TRUE(AudioChunks(walk::WalkSvr(WriteSvrRecording(plan).front())).empty());
+    plan.audio = AudioKind::Voice;
+    plan.voice.newStream = nullptr;
+    EXPECT_THROW(WriteH264Recording(plan), std::runtime_error);
 }
 
 TEST_F(AudioFrameTest, ChipVoiceFramesDecodeToTheToneInTheModeTheReadersSelect)
 {
-    RecordingPlan spec = MakePlan(m_root, {2026, 2, 2, 9, 0, 0}, 2, 1);
-    spec.audio = AudioKind::Voice;
-    spec.voice = ChipVoiceEncoder(kVoiceModeG726_40);
-    EXPECT_EQ(spec.voice.grecAudioType, 1); // codec 2, parameter 1: the same mode
-    const auto audio = AudioChunks(walk::WalkSvr(WriteSvrRecording(spec).front()));
+    RecordingPlan plan = MakePlan(m_root, {2026, 2, 2, 9, 0, 0}, 2, 1);
+    plan.audio = AudioKind::Voice;
+    plan.voice = ChipVoiceEncoder(kVoiceModeG726_40);
+    EXPECT_EQ(plan.voice.grecAudioType, 1); // codec 2, parameter 1: the same mode
+    const auto audio = AudioChunks(walk::WalkSvr(WriteSvrRecording(plan).front()));
     ASSERT_EQ(audio.size(), 51u); // 40 ms frames from 0 to 2 s
 
     HiVoiceState state;

@@ -86,10 +86,10 @@ TEST(FileNameTest, NamesCarryWhatTheSearchRulesRead)
         {Format::H264, 15, false, 1}, {Format::Svr, 0, false, 25},  {Format::Svr, 15, true, 25},
     };
     for (const Case &c : cases) {
-        RecordingPlan spec = MakePlan("/data", {2026, 3, 7, 9, 5, 2}, 10);
-        spec.alarm = c.alarm;
-        spec.fps = c.fps;
-        const auto path = ChannelFilePath(c.format, "/data", spec, c.channel);
+        RecordingPlan plan = MakePlan("/data", {2026, 3, 7, 9, 5, 2}, 10);
+        plan.alarm = c.alarm;
+        plan.fps = c.fps;
+        const auto path = ChannelFilePath(c.format, "/data", plan, c.channel);
         SCOPED_TRACE(path.string());
         EXPECT_EQ(path.parent_path(), std::filesystem::path("/data/2026-03-07"));
         const std::string name = path.filename().string();

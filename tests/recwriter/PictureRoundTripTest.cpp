@@ -7,7 +7,7 @@ extern "C" {
 }
 
 #include "RecordWalk.h"
-#include "TempFolder.h"
+#include "TempFolderTest.h"
 #include "TestDecoders.h"
 #include "recwriter/BlockRow.h"
 #include "recwriter/RecWriter.h"
@@ -37,16 +37,16 @@ TEST_F(PictureRoundTripTest, EveryPictureCarriesItsChunkStamp)
         {Format::Svr, 704, 576, 25, PictureKind::Textured, 2000, 6},
     };
     for (const Case &c : cases) {
-        RecordingPlan spec =
+        RecordingPlan plan =
             MakePlan(m_root / FormatExtension(c.format), {2026, 5, 1, 23, 59, 59}, c.seconds, 1);
-        spec.firstChannel = 2;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.fps = c.fps;
-        spec.keyInterval = c.fps;
-        spec.picture = c.picture;
-        spec.videoKbps = c.kbps;
-        const auto path = WriteRecording(c.format, spec).front();
+        plan.firstChannel = 2;
+        plan.width = c.width;
+        plan.height = c.height;
+        plan.fps = c.fps;
+        plan.keyInterval = c.fps;
+        plan.picture = c.picture;
+        plan.videoKbps = c.kbps;
+        const auto path = WriteRecording(c.format, plan).front();
         SCOPED_TRACE(path.string());
         const walk::Walk w = c.format == Format::Grec   ? walk::WalkGrec(path)
                              : c.format == Format::H264 ? walk::WalkH264(path)

@@ -1,5 +1,5 @@
 // The command-line programs: one recording with options, and the demo folder.
-#include "TempFolder.h"
+#include "TempFolderTest.h"
 #include "recwriter/RecWriter.h"
 
 #include <cstdio>
@@ -36,21 +36,21 @@ TEST_F(ProgramTest, RecwriterWritesTheFilesItPrints)
 {
     int rc = 0;
     const std::string out =
-        Run(std::string(CORVANE_BIN_DIR) + "/corvane-recwriter --root " + m_root.string() +
+        Run(std::string(CORVANE_TOOLS_DIR) + "/corvane-recwriter --root " + m_root.string() +
                 " --format svr --start 2026-04-05T06:07:08 --seconds 2 --channels 3 --alarm",
             &rc);
     ASSERT_EQ(rc, 0);
-    recwriter::RecordingPlan spec = recwriter::MakePlan(m_root, {2026, 4, 5, 6, 7, 8}, 2, 3);
-    spec.alarm = true;
+    recwriter::RecordingPlan plan = recwriter::MakePlan(m_root, {2026, 4, 5, 6, 7, 8}, 2, 3);
+    plan.alarm = true;
     std::string expected;
     for (int ch = 0; ch < 3; ++ch) {
-        const fs::path path = recwriter::ChannelFilePath(recwriter::Format::Svr, m_root, spec, ch);
+        const fs::path path = recwriter::ChannelFilePath(recwriter::Format::Svr, m_root, plan, ch);
         EXPECT_TRUE(fs::is_regular_file(path)) << path;
         expected += path.string() + "\n";
     }
     EXPECT_EQ(out, expected);
 
-    Run(std::string(CORVANE_BIN_DIR) + "/corvane-recwriter --root " + m_root.string() +
+    Run(std::string(CORVANE_TOOLS_DIR) + "/corvane-recwriter --root " + m_root.string() +
             " --audio opus 2>/dev/null",
         &rc);
     EXPECT_NE(rc, 0);
@@ -59,7 +59,7 @@ TEST_F(ProgramTest, RecwriterWritesTheFilesItPrints)
 TEST_F(ProgramTest, DemoFolderHoldsDaysOfFourChannelRecordingsInEachFormat)
 {
     int rc = 0;
-    Run(std::string(CORVANE_BIN_DIR) + "/corvane-make-demo " + m_root.string(), &rc);
+    Run(std::string(CORVANE_TOOLS_DIR) + "/corvane-make-demo " + m_root.string(), &rc);
     ASSERT_EQ(rc, 0);
     for (const char *format : {"grec", "h264", "svr"}) {
         SCOPED_TRACE(format);

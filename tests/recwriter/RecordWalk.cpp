@@ -1,5 +1,7 @@
 #include "RecordWalk.h"
 
+#include "LittleEndian.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,20 +15,6 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-uint16_t Get16(const uint8_t *p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t Get32(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint64_t Get64(const uint8_t *p)
-{
-    return Get32(p) | static_cast<uint64_t>(Get32(p + 4)) << 32;
-}
-
 Walk WalkGrec(const std::filesystem::path &path)
 {
     Walk w;
@@ -34,16 +22,16 @@ Walk WalkGrec(const std::filesystem::path &path)
     const auto &f = w.file;
     if (f.size() < 512)
         return w;
-    const uint64_t indexOffset = Get32(&f[68]);
+    const uint64_t indexOffset = GetLe32(&f[68]);
     const uint64_t end = indexOffset ? indexOffset : f.size();
-    uint64_t pos = 512 + Get32(&f[72]);
+    uint64_t pos = 512 + GetLe32(&f[72]);
     while (pos + 16 <= end) {
         const uint8_t *h = &f[pos];
         if (h[0] > 0x3F)
             return w;
         const bool video = !std::memcmp(h + 1, "0dc", 3) || !std::memcmp(h + 1, "1dc", 3);
         const uint64_t headerSize = video ? 32 : 16;
-        const uint32_t length = Get32(h + 4);
+        const uint32_t length = GetLe32(h + 4);
         if (pos + headerSize + length > end)
             return w;
         Chunk c;
@@ -58,16 +46,16 @@ Walk WalkGrec(const std::filesystem::path &path)
             c.kind = Kind::Status;
         else
             return w;
-        c.stamp = static_cast<int64_t>(video ? Get64(h + 16) : Get64(h + 8));
-        c.backDistance = video ? Get32(h + 12) : 0;
+        c.stamp = static_cast<int64_t>(video ? GetLe64(h + 16) : GetLe64(h + 8));
+        c.backDistance = video ? GetLe32(h + 12) : 0;
         c.data.assign(h + headerSize, h + headerSize + length);
         w.chunks.push_back(std::move(c));
         pos += headerSize + length;
     }
     w.complete = pos == end;
-    if (indexOffset && indexOffset + 8 <= f.size() && Get32(&f[indexOffset]) == 0x08070620) {
+    if (indexOffset && indexOffset + 8 <= f.size() && GetLe32(&f[indexOffset]) == 0x08070620) {
         for (uint64_t e = indexOffset + 8; e + 64 <= f.size(); e += 64)
-            w.index.push_back({Get32(&f[e + 4]), static_cast<int64_t>(Get64(&f[e + 8]))});
+            w.index.push_back({GetLe32(&f[e + 4]), static_cast<int64_t>(GetLe64(&f[e + 8]))});
     }
     return w;
 }
@@ -79,7 +67,7 @@ Walk WalkH264(const std::filesystem::path &path)
     const auto &f = w.file;
     if (f.size() < 65536)
         return w;
-    const uint64_t end = Get32(&f[68]) ? Get32(&f[68]) : f.size();
+    const uint64_t end = GetLe32(&f[68]) ? GetLe32(&f[68]) : f.size();
     uint64_t pos = 65536;
     while (pos + 8 <= end) {
         const uint8_t *h = &f[pos];
@@ -90,19 +78,19 @@ Walk WalkH264(const std::filesystem::path &path)
             if (pos + 24 > end)
                 return w;
             c.kind = h[1] == '0' ? Kind::Key : Kind::Delta;
-            const uint32_t length = Get32(h + 8);
-            const uint16_t extension = Get16(h + 12);
+            const uint32_t length = GetLe32(h + 8);
+            const uint16_t extension = GetLe16(h + 12);
             if (pos + 24 + extension + length > end)
                 return w;
-            c.stamp = static_cast<int64_t>(Get64(h + 16));
+            c.stamp = static_cast<int64_t>(GetLe64(h + 16));
             c.extension.assign(h + 24, h + 24 + extension);
             c.data.assign(h + 24 + extension, h + 24 + extension + length);
             if (extension >= 36)
-                c.backDistance = Get32(h + 24 + 32);
+                c.backDistance = GetLe32(h + 24 + 32);
             pos += 24 + extension + length;
         } else if (h[0] >= '0' && h[0] <= '?' && h[1] >= '0' && h[1] <= '?' && h[2] == 'a' &&
                    h[3] == 'a') {
-            const uint16_t length = Get16(h + 4);
+            const uint16_t length = GetLe16(h + 4);
             if (pos + 8 + length > end)
                 return w;
             c.kind = Kind::Audio;
@@ -122,24 +110,24 @@ Walk WalkSvr(const std::filesystem::path &path)
     Walk w;
     w.file = ReadAll(path);
     const auto &f = w.file;
-    if (f.size() < 65536 || Get32(&f[0]) != 0x68686868)
+    if (f.size() < 65536 || GetLe32(&f[0]) != 0x68686868)
         return w;
-    const uint32_t count = Get32(&f[28]);
+    const uint32_t count = GetLe32(&f[28]);
     for (uint32_t i = 0; i < count && i < 4092; ++i) {
         const uint8_t *e = &f[56 + 16 * i];
-        w.index.push_back({Get32(e), static_cast<int64_t>(Get64(e + 8))});
+        w.index.push_back({GetLe32(e), static_cast<int64_t>(GetLe64(e + 8))});
     }
     uint64_t pos = 65536;
     while (pos + 32 <= f.size()) {
         const uint8_t *h = &f[pos];
-        const uint32_t stored = Get32(h + 20);
+        const uint32_t stored = GetLe32(h + 20);
         if (pos + 32 + stored > f.size())
             return w;
         Chunk c;
         c.offset = pos;
-        switch (Get32(h)) {
+        switch (GetLe32(h)) {
         case 1:
-            c.kind = Get32(h + 4) ? Kind::Key : Kind::Delta;
+            c.kind = GetLe32(h + 4) ? Kind::Key : Kind::Delta;
             break;
         case 2:
             c.kind = Kind::Audio;
@@ -150,8 +138,8 @@ Walk WalkSvr(const std::filesystem::path &path)
         default:
             return w;
         }
-        c.stamp = static_cast<int64_t>(Get64(h + 24));
-        c.data.assign(h + 32, h + 32 + Get32(h + 16));
+        c.stamp = static_cast<int64_t>(GetLe64(h + 24));
+        c.data.assign(h + 32, h + 32 + GetLe32(h + 16));
         w.chunks.push_back(std::move(c));
         pos += 32 + stored;
     }

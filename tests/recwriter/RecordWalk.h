@@ -33,9 +33,6 @@ struct Walk {
 };
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path &path);
-uint16_t Get16(const uint8_t *p);
-uint32_t Get32(const uint8_t *p);
-uint64_t Get64(const uint8_t *p);
 
 Walk WalkGrec(const std::filesystem::path &path);
 Walk WalkH264(const std::filesystem::path &path);

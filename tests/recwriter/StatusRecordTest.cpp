@@ -1,6 +1,7 @@
 // Status data decoded with the readers' formulas gives back the synthetic drive.
+#include "LittleEndian.h"
 #include "RecordWalk.h"
-#include "TempFolder.h"
+#include "TempFolderTest.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/SyntheticDrive.h"
 
@@ -12,8 +13,6 @@ namespace
 {
 
 using namespace recwriter;
-using walk::Get16;
-using walk::Get32;
 
 class StatusRecordTest : public TempFolderTest
 {
@@ -37,15 +36,15 @@ Gps DecodeSubBlock(const uint8_t *p)
 {
     Gps g;
     g.valid = p[0] == 'A';
-    g.speed100 = Get16(p + 2);
+    g.speed100 = GetLe16(p + 2);
     if (g.valid) {
-        g.lat = SubBlockCoordinate(p[4], p[5], Get32(p + 8));
-        g.lon = SubBlockCoordinate(p[6], p[7], Get32(p + 12));
+        g.lat = SubBlockCoordinate(p[4], p[5], GetLe32(p + 8));
+        g.lon = SubBlockCoordinate(p[6], p[7], GetLe32(p + 12));
         if (p[18] != 'N')
             g.lat = -g.lat;
         if (p[19] != 'E')
             g.lon = -g.lon;
-        g.course = Get16(p + 16);
+        g.course = GetLe16(p + 16);
     }
     return g;
 }
@@ -74,17 +73,17 @@ TEST_F(StatusRecordTest, GrecLayoutsDecodeToTheDrive)
         {GrecStatusLayout::Packed, 4, -1.2921, 36.8219, 0},
     };
     for (const Case &c : cases) {
-        RecordingPlan spec =
+        RecordingPlan plan =
             MakePlan(m_root, {2026, 6, 1, 10, 0, static_cast<int>(c.layout) * 10}, 3, 1);
-        spec.statusLayout = c.layout;
-        spec.statusIntervalMs = 500;
-        spec.originLat = c.lat;
-        spec.originLon = c.lon;
-        spec.gpsFixAfterMs = c.fixAfterMs;
-        const SyntheticDrive drive(spec);
-        const walk::Walk w = walk::WalkGrec(WriteGrecRecording(spec).front());
+        plan.statusLayout = c.layout;
+        plan.statusIntervalMs = 500;
+        plan.originLat = c.lat;
+        plan.originLon = c.lon;
+        plan.gpsFixAfterMs = c.fixAfterMs;
+        const SyntheticDrive drive(plan);
+        const walk::Walk w = walk::WalkGrec(WriteGrecRecording(plan).front());
         SCOPED_TRACE(static_cast<int>(c.layout));
-        EXPECT_EQ(Get32(&w.file[184]), static_cast<uint32_t>(c.headerType));
+        EXPECT_EQ(GetLe32(&w.file[184]), static_cast<uint32_t>(c.headerType));
         int gpsRecords = 0;
         for (const auto &chunk : w.chunks) {
             if (chunk.kind != walk::Kind::Status)
@@ -95,16 +94,16 @@ TEST_F(StatusRecordTest, GrecLayoutsDecodeToTheDrive)
             switch (c.layout) {
             case GrecStatusLayout::Offset:
                 ASSERT_GE(n, 24u);
-                ASSERT_TRUE(Get16(p) & 0x08);
-                ASSERT_EQ(Get16(p + 2), 4u);
+                ASSERT_TRUE(GetLe16(p) & 0x08);
+                ASSERT_EQ(GetLe16(p + 2), 4u);
                 ExpectGps(DecodeSubBlock(p + 4), d, 2e-7);
                 EXPECT_EQ(DecodeSubBlock(p + 4).speed100, d.speed100);
                 ++gpsRecords;
                 break;
             case GrecStatusLayout::Flag: {
-                const unsigned flags = Get16(p);
+                const unsigned flags = GetLe16(p);
                 ASSERT_TRUE(flags & 0x08);
-                ASSERT_NE(Get16(p + 2), 4u);
+                ASSERT_NE(GetLe16(p + 2), 4u);
                 size_t at = (flags & 1) ? 20 : 12;
                 at += (flags & 2) ? 4 : 0;
                 at += (flags & 4) ? 12 : 0;
@@ -114,34 +113,35 @@ TEST_F(StatusRecordTest, GrecLayoutsDecodeToTheDrive)
                 break;
             }
             case GrecStatusLayout::Typed:
-                if (Get16(p) == 1) {
+                if (GetLe16(p) == 1) {
                     ASSERT_GE(n, 44u);
                     Gps g;
                     g.valid = p[4] == 'A';
-                    g.lat = SubBlockCoordinate(p[8], p[9], Get32(p + 12)) * (p[22] == 'N' ? 1 : -1);
+                    g.lat =
+                        SubBlockCoordinate(p[8], p[9], GetLe32(p + 12)) * (p[22] == 'N' ? 1 : -1);
                     g.lon =
-                        SubBlockCoordinate(p[10], p[11], Get32(p + 16)) * (p[23] == 'E' ? 1 : -1);
-                    g.course = Get16(p + 20) / 100;
+                        SubBlockCoordinate(p[10], p[11], GetLe32(p + 16)) * (p[23] == 'E' ? 1 : -1);
+                    g.course = GetLe16(p + 20) / 100;
                     ExpectGps(g, d, 2e-7);
-                    EXPECT_EQ(Get16(p + 6), d.speed100);
+                    EXPECT_EQ(GetLe16(p + 6), d.speed100);
                     ++gpsRecords;
                 } else {
-                    ASSERT_EQ(Get16(p), 2u);
+                    ASSERT_EQ(GetLe16(p), 2u);
                     ASSERT_GE(n, 10u);
-                    EXPECT_EQ(static_cast<int16_t>(Get16(p + 4)), d.gx);
-                    EXPECT_EQ(static_cast<int16_t>(Get16(p + 6)), d.gy);
-                    EXPECT_EQ(static_cast<int16_t>(Get16(p + 8)), d.gz);
+                    EXPECT_EQ(static_cast<int16_t>(GetLe16(p + 4)), d.gx);
+                    EXPECT_EQ(static_cast<int16_t>(GetLe16(p + 6)), d.gy);
+                    EXPECT_EQ(static_cast<int16_t>(GetLe16(p + 8)), d.gz);
                 }
                 break;
             case GrecStatusLayout::Packed: {
                 ASSERT_GE(n, 48u);
                 Gps g;
-                g.lon = static_cast<int32_t>(Get32(p + 40)) / 1e6;
-                g.lat = static_cast<int32_t>(Get32(p + 44)) / 1e6;
+                g.lon = static_cast<int32_t>(GetLe32(p + 40)) / 1e6;
+                g.lat = static_cast<int32_t>(GetLe32(p + 44)) / 1e6;
                 g.valid = g.lat != 0 || g.lon != 0;
-                g.course = Get16(p + 12) & 0x1FF;
+                g.course = GetLe16(p + 12) & 0x1FF;
                 ExpectGps(g, d, 1e-6);
-                EXPECT_EQ((Get16(p + 4) & 0x3FFF) * 10u, d.speed100 / 10u * 10u);
+                EXPECT_EQ((GetLe16(p + 4) & 0x3FFF) * 10u, d.speed100 / 10u * 10u);
                 ++gpsRecords;
                 break;
             }
@@ -155,13 +155,13 @@ TEST_F(StatusRecordTest, GrecLayoutsDecodeToTheDrive)
 
 TEST_F(StatusRecordTest, SvrAndH264StatusDecodeToTheDrive)
 {
-    RecordingPlan spec = MakePlan(m_root, {2026, 6, 1, 11, 0, 0}, 3, 1);
-    spec.originLat = -41.2865;
-    spec.originLon = 174.7762;
-    spec.gpsFixAfterMs = 1000;
-    const SyntheticDrive drive(spec);
+    RecordingPlan plan = MakePlan(m_root, {2026, 6, 1, 11, 0, 0}, 3, 1);
+    plan.originLat = -41.2865;
+    plan.originLon = 174.7762;
+    plan.gpsFixAfterMs = 1000;
+    const SyntheticDrive drive(plan);
 
-    const walk::Walk svr = walk::WalkSvr(WriteSvrRecording(spec).front());
+    const walk::Walk svr = walk::WalkSvr(WriteSvrRecording(plan).front());
     int svrRecords = 0;
     for (const auto &chunk : svr.chunks) {
         if (chunk.kind != walk::Kind::Status)
@@ -175,7 +175,7 @@ TEST_F(StatusRecordTest, SvrAndH264StatusDecodeToTheDrive)
     }
     EXPECT_EQ(svrRecords, 4);
 
-    const walk::Walk h264 = walk::WalkH264(WriteH264Recording(spec).front());
+    const walk::Walk h264 = walk::WalkH264(WriteH264Recording(plan).front());
     int h264Records = 0;
     for (const auto &chunk : h264.chunks) {
         if (chunk.extension.empty())
@@ -189,11 +189,11 @@ TEST_F(StatusRecordTest, SvrAndH264StatusDecodeToTheDrive)
             std::snprintf(text, sizeof text, "0.%0*u", static_cast<int>(e[28]), fraction);
             return deg + (min + std::atof(text)) / 60.0;
         };
-        g.lat = coordinate(e[12], e[13], Get32(e + 16)) * (e[26] == 'S' ? -1 : 1);
-        g.lon = coordinate(e[14], e[15], Get32(e + 20)) * (e[27] == 'W' ? -1 : 1);
-        g.course = Get16(e + 24);
+        g.lat = coordinate(e[12], e[13], GetLe32(e + 16)) * (e[26] == 'S' ? -1 : 1);
+        g.lon = coordinate(e[14], e[15], GetLe32(e + 20)) * (e[27] == 'W' ? -1 : 1);
+        g.course = GetLe16(e + 24);
         ExpectGps(g, d, 2e-7);
-        EXPECT_EQ(Get16(e + 10), d.speed100);
+        EXPECT_EQ(GetLe16(e + 10), d.speed100);
         ASSERT_NE(e[43], 0);
         EXPECT_EQ(static_cast<int8_t>(e[40]), d.gx);
         EXPECT_EQ(static_cast<int8_t>(e[42]), d.gz);
@@ -204,16 +204,16 @@ TEST_F(StatusRecordTest, SvrAndH264StatusDecodeToTheDrive)
 
 TEST(SyntheticDriveTest, SameStampGivesSameSampleAndTheVehicleMoves)
 {
-    const RecordingPlan spec = MakePlan("/x", {2026, 6, 1, 12, 0, 0}, 60, 1);
-    const SyntheticDrive drive(spec);
-    const int64_t t0 = ToStamp(spec.start);
+    const RecordingPlan plan = MakePlan("/x", {2026, 6, 1, 12, 0, 0}, 60, 1);
+    const SyntheticDrive drive(plan);
+    const int64_t t0 = ToStamp(plan.start);
     const DriveSample a = drive.At(t0 + 30000000);
     drive.At(t0 + 59000000);
     const DriveSample b = drive.At(t0 + 30000000);
     EXPECT_EQ(a.lat, b.lat);
     EXPECT_EQ(a.lon, b.lon);
     const DriveSample start = drive.At(t0);
-    EXPECT_DOUBLE_EQ(start.lat, spec.originLat);
+    EXPECT_DOUBLE_EQ(start.lat, plan.originLat);
     // 30 s at 10 to 80 km/h: between roughly 80 m and 700 m away.
     const double metres =
         std::hypot((a.lat - start.lat) * 111320.0,

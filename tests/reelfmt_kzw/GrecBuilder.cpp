@@ -1,5 +1,7 @@
 #include "GrecBuilder.h"
 
+#include "LittleEndian.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -41,7 +43,7 @@ std::vector<uint8_t> VideoPayload(uint32_t frameNumber, size_t size)
 
 uint32_t FrameNumberOf(const uint8_t *data)
 {
-    return data[0] | (data[1] << 8) | (data[2] << 16) | (uint32_t(data[3]) << 24);
+    return GetLe32(data);
 }
 
 void GrecBuilder::AddVideo(int count, int64_t firstStamp, int64_t frameUs, int keyInterval,

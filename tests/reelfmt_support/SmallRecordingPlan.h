@@ -9,9 +9,9 @@
 inline recwriter::RecordingPlan SmallRecordingPlan(const std::filesystem::path &root, int seconds,
                                                    int channels)
 {
-    recwriter::RecordingPlan spec =
+    recwriter::RecordingPlan plan =
         recwriter::MakePlan(root, recwriter::DateTime{2026, 3, 7, 10, 20, 30}, seconds, channels);
-    spec.width = 176;
-    spec.height = 144;
-    return spec;
+    plan.width = 176;
+    plan.height = 144;
+    return plan;
 }

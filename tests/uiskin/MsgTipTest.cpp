@@ -1,8 +1,10 @@
 // Message box: its size from the text, its buttons and its answers.
 #include "SkinTestUtil.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
+#include "uiskin/GlobalFont.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -37,7 +39,9 @@ TEST_F(MsgTipTest, TextDecidesLinesColumnsAndSize)
         {"60 lines", QString("line\n").repeated(59) + "end", 50, 30, QSize(300, 785)},
         {"empty lines count", "a\n\n\n\nb", 5, 30, QSize(300, 200)},
         {"carriage return not counted", QString(40, 'y') + "\r\nz", 3, 40, QSize(360, 174)},
-        {"three-byte characters", QString(40, QChar(0x4E2D)), 3, 100, QSize(720, 174)},
+        {"wide characters take two columns", QString(40, QChar(0x4E2D)), 3, 80, QSize(600, 174)},
+        {"wide characters past 100 columns", QString(70, QChar(0x4E2D)), 3, 100, QSize(720, 174)},
+        {"accented letters take one", QString(40, QChar(0x00E9)), 3, 40, QSize(360, 174)},
         {"two long lines", QString(101, 'a') + "\n" + QString(300, 'b'), 5, 100, QSize(720, 200)},
         {"empty text", "", 3, 30, QSize(300, 174)},
     };
@@ -154,4 +158,56 @@ TEST_F(MsgTipTest, IconAndTextArePaintedOverTheBackground)
     const QColor ink = DarkestPixel(image, QRect(100, 75, 180, 174 - 60 - 75));
     EXPECT_NEAR(ink.red(), 0x3C, 25);
     EXPECT_EQ(ink.red(), ink.green());
+}
+
+namespace
+{
+// Text lines in the area: bands of pixel rows that hold dark ink.
+int InkLines(const QImage &image, const QRect &area)
+{
+    int lines = 0;
+    bool inLine = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool ink = false;
+        for (int x = area.left(); x <= area.right() && !ink; ++x)
+            ink = Pixel(image, x, y).red() < 0x80;
+        if (ink && !inLine)
+            ++lines;
+        inLine = ink;
+    }
+    return lines;
+}
+} // namespace
+
+TEST_F(MsgTipTest, LongWordsWrapInsteadOfBeingCut)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        int width;
+        bool wraps;
+    } cases[] = {
+        {"60-character word", QString(60, 'W'), 480, true},
+        {"words then a long one", "Path: " + QString(80, 'M') + " end", 660, true},
+        {"Chinese text", QString::fromUtf8("文件已加密，请输入密码后再打开。"), 312, false},
+    };
+    const QFontMetrics metrics(CGlobalFont::GetNormalFont());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgMsgTip box(MB_OK);
+        box.SetText(c.text, "");
+        box.show();
+        ASSERT_EQ(box.width(), c.width); // columns by characters, wide ones two
+        const QRect text(100, 75, box.width() - 120, box.height() - 60 - 75);
+        if (c.wraps) { // the long word does not fit one line of the area
+            ASSERT_GT(metrics.horizontalAdvance(c.text), text.width());
+        }
+        const QImage image = box.RenderToImage();
+        // The text is there, the part that does not fit goes to the next
+        // line, and nothing runs past the area's right edge.
+        EXPECT_LT(DarkestPixel(image, text).red(), 0x80);
+        EXPECT_EQ(InkLines(image, text) > 1, c.wraps);
+        const QRect rightMargin(text.right() + 1, 75, 18, text.height());
+        EXPECT_EQ(DarkestPixel(image, rightMargin), QColor(255, 255, 255));
+    }
 }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -98,6 +99,37 @@ TEST(PasswordTest, EmptyPasswordWarnsAndStaysOpenThenOkStoresIt)
     EXPECT_EQ(settings->GetSavePassword(), 0);
     settings->ClearFilePassword();
     settings->SetSavePassword(1);
+}
+
+TEST(PasswordTest, CancelEscAndCloseAnswerIdCancel)
+{
+    CSetting *settings = CSetting::GetInstance();
+    settings->ClearFilePassword();
+    struct Case {
+        const char *way;
+        std::function<void(QWidget *)> close;
+    } cases[] = {
+        {"Cancel button",
+         [](QWidget *w) {
+             QTest::mouseClick(w->findChild<QWidget *>("passwordCancel"), Qt::LeftButton);
+         }},
+        {"Esc", [](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); }},
+        {"title bar's close button",
+         [](QWidget *w) {
+             QTest::mouseClick(w->findChild<QWidget *>("popupClose"), Qt::LeftButton);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        CDlgPassword prompt;
+        WhenModal([&](QWidget *w) {
+            QTest::keyClicks(prompt.GetEdit(), "typed");
+            c.close(w);
+        });
+        QTimer::singleShot(5000, &prompt, [&prompt] { prompt.done(-1); });
+        EXPECT_EQ(prompt.DoModal(), IDCANCEL);
+        EXPECT_FALSE(settings->HasFilePassword());
+    }
 }
 
 TEST(LoadingTest, ShowsTextAndAnimatesWhileShown)

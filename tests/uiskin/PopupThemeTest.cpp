@@ -5,9 +5,12 @@
 #include "uiskin/WndPopoTitle.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -154,6 +157,54 @@ TEST_F(PopupTest, CloseButtonClosesThePopupThroughItsCloseHandling)
     EXPECT_FALSE(popup.isVisible());
     EXPECT_EQ(popup.closeEvents, 1);
     EXPECT_EQ(popup.result(), QDialog::Rejected);
+}
+
+namespace
+{
+// A popup that makes its control when it is created, as derived dialogs do.
+class PopupWithControl : public CDlgPopupBase
+{
+public:
+    QLabel *label = nullptr;
+    std::vector<std::string> hooks;
+
+protected:
+    int OnPopupCreate() override
+    {
+        hooks.push_back("create");
+        label = new QLabel("made at creation", this);
+        label->setGeometry(10, 40, 120, 20);
+        return 0;
+    }
+    BOOL OnInitDialog() override
+    {
+        hooks.push_back("init");
+        return CDlgPopupBase::OnInitDialog();
+    }
+};
+} // namespace
+
+TEST_F(PopupTest, ControlsMadeAtCreationExistBeforeAndShowWithThePopup)
+{
+    UseDefaultTheme();
+    PopupWithControl hidden; // an owner keeps it hidden and fills it first
+    hidden.resize(200, 100);
+    hidden.Create();
+    ASSERT_NE(hidden.label, nullptr);
+    EXPECT_FALSE(hidden.isVisible());
+    hidden.label->setText("filled while hidden");
+    hidden.show();
+    EXPECT_TRUE(hidden.label->isVisible());
+    EXPECT_EQ(hidden.hooks, (std::vector<std::string>{"create", "init"}));
+
+    PopupWithControl shown; // shown straight away
+    shown.resize(200, 100);
+    shown.show();
+    ASSERT_NE(shown.label, nullptr);
+    EXPECT_TRUE(shown.label->isVisible());
+    shown.hide();
+    shown.show();
+    EXPECT_EQ(shown.hooks, (std::vector<std::string>{"create", "init"}));
 }
 
 TEST_F(PopupTest, DraggingMovesThePopupUnlessShiftOrControlIsHeld)

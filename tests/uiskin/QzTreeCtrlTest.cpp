@@ -143,6 +143,22 @@ TEST_F(TreeTest, ChildChangesMakeAncestorsPartialOrFollow)
     EXPECT_EQ(Check(c1), TREE_CHECKED);
 }
 
+TEST_F(TreeTest, DoubleClickOnABoxTogglesItOnce)
+{
+    // What a double click delivers: press, release, double click, release.
+    const QRect row = tree->visualItemRect(b);
+    const QPoint box(row.left() + 8, row.center().y());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+    QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+
+    EXPECT_EQ(Check(b), TREE_CHECKED);
+    const auto checks = Checks();
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].item, b);
+    EXPECT_EQ(checks[0].value, TREE_CHECKED);
+}
+
 TEST_F(TreeTest, SpaceTogglesTheSelectedItemOnly)
 {
     tree->setFocus();

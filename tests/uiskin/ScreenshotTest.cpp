@@ -2,6 +2,7 @@
 // server (skipped when Xvfb is not installed), saved as PNG in the build
 // folder's "screenshots" for a look by eye, and checked at a few pixels.
 #include "SkinTestUtil.h"
+#include "XvfbServer.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
 #include "corvane/foundation/widgets/DlgPassword.h"
@@ -12,75 +13,17 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
 
-pid_t g_xvfb = -1;
-
-std::string FindXvfb()
-{
-    for (const char *candidate : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
-        if (access(candidate, X_OK) == 0)
-            return candidate;
-    }
-    return std::string();
-}
-
-// Starts Xvfb on a free display it picks itself; returns the display name.
-std::string StartXvfb()
-{
-    const std::string xvfb = FindXvfb();
-    if (xvfb.empty())
-        return std::string();
-    int fds[2];
-    if (pipe(fds) != 0)
-        return std::string();
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        // The server goes with the test, even when the test dies, and never
-        // holds the test runner's output open.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-              "-nolisten", "tcp", static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (g_xvfb < 0 || number.empty())
-        return std::string();
-    return ":" + number;
-}
-
-void StopXvfb()
-{
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-        g_xvfb = -1;
-    }
-}
-
+// The private server's failure to start, when it did not; empty when it
+// runs or Xvfb is not installed.
+std::string g_xvfbFailure;
 bool g_haveDisplay = false;
 
 QImage GrabOnScreen(QWidget *window)
@@ -106,6 +49,7 @@ class ScreenshotTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(g_xvfbFailure.empty()) << g_xvfbFailure;
         if (!g_haveDisplay)
             GTEST_SKIP() << "Xvfb is not available";
         // The generated theme when the build made it, else the defaults.
@@ -160,12 +104,15 @@ int main(int argc, char **argv)
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing |= std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0;
-    std::string display;
-    if (!listing)
-        display = StartXvfb();
-    g_haveDisplay = !display.empty();
+    std::unique_ptr<XvfbServer> xvfb;
+    if (!listing) {
+        xvfb = std::make_unique<XvfbServer>();
+        if (xvfb->GetState() == XvfbServer::State::Failed)
+            g_xvfbFailure = xvfb->Reason();
+    }
+    g_haveDisplay = xvfb && xvfb->GetState() == XvfbServer::State::Running;
     if (g_haveDisplay) {
-        setenv("DISPLAY", display.c_str(), 1);
+        setenv("DISPLAY", xvfb->Display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     } else {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -175,6 +122,5 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         result = RUN_ALL_TESTS();
     }
-    StopXvfb();
     return result;
 }

@@ -143,8 +143,9 @@ TEST(ButtonSTEXTest, DisabledWithoutFourthBitmapShowsGreyFirstBitmap)
     const QColor face = button.palette().color(QPalette::Button);
     const int grey = static_cast<int>(0.299 * 200 + 0.587 * 100 + 0.114 * 50);
     EXPECT_COLOR(image, 20, 15, QColor(grey, grey, grey));
-    // The first bitmap's black border stays transparent in the grey copy.
-    EXPECT_COLOR(image, 10, 10, face);
+    // The first bitmap's black border is painted 0x828282 in the grey copy;
+    // around the bitmap the background shows.
+    EXPECT_COLOR(image, 10, 10, QColor(0x82, 0x82, 0x82));
     EXPECT_COLOR(image, 1, 1, face);
 }
 

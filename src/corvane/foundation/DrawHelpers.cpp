@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -161,5 +163,14 @@ int ValueToX(const RECT &rect, double value, double minimum, double maximum)
     const double width = static_cast<double>(rect.right) - rect.left;
     if (!(minimum < maximum) || width <= 0 || rect.bottom <= rect.top)
         return 0;
-    return static_cast<int>(rect.left + (value - minimum) / ((maximum - minimum) / width));
+    const double x = rect.left + (value - minimum) / ((maximum - minimum) / width);
+    // A NaN or a place beyond the int range has no int; converting it would
+    // be undefined.
+    if (std::isnan(x))
+        return 0;
+    if (x >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (x <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(x);
 }

@@ -46,5 +46,6 @@ void DrawBitmapFileStretched(QPainter &p, const QString &path, int left, int top
                              int bottom);
 
 // left + (value - minimum) * width / (maximum - minimum), truncated; 0 when
-// minimum is not below maximum or the rectangle is empty.
+// minimum is not below maximum, the rectangle is empty or the result is NaN;
+// places beyond the int range give INT_MAX or INT_MIN.
 int ValueToX(const RECT &rect, double value, double minimum, double maximum);

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace

@@ -2,9 +2,13 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -15,14 +19,55 @@ constexpr quint8 kAnswerRefused = 0;
 // Bigger requests are not ours; they are dropped unread.
 constexpr qint64 kMaxRequestBytes = 64 * 1024;
 constexpr int kMaxPathChars = 4096;
+
+// A real folder (not a symlink) owned by this user that nobody else may use.
+bool IsPrivateFolder(const QString &path)
+{
+    struct stat info {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+// Whether the process at the other end runs as this user. Without a way to
+// ask, the private folder alone keeps others out.
+bool IsPeerThisUser(const QLocalSocket *socket)
+{
+#ifdef SO_PEERCRED
+    const qintptr fd = socket->socketDescriptor();
+    struct ucred peer {
+    };
+    socklen_t length = sizeof(peer);
+    if (fd < 0 ||
+        ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+        length != sizeof(peer))
+        return false;
+    return peer.uid == ::geteuid();
+#else
+    Q_UNUSED(socket);
+    return true;
+#endif
+}
 } // namespace
 
 QString HandOffSocketName()
 {
+    const QString folder = HandOffSocketFolder();
+    return folder.isEmpty() ? QString() : folder + "/corvane-handoff";
+}
+
+QString HandOffSocketFolder()
+{
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return runtime + "/corvane-handoff";
-    return QStringLiteral("corvane-handoff-%1").arg(::getuid());
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime))
+        return runtime;
+    const QString folder = QDir::tempPath() + QStringLiteral("/corvane-%1").arg(::geteuid());
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    // Whether made just now or found, it must be ours and closed to others:
+    // anyone may create that name first in the shared temporary folder.
+    return IsPrivateFolder(folder) ? folder : QString();
 }
 
 bool IsValidHandOff(int type, const QString &path)
@@ -41,6 +86,8 @@ bool IsValidHandOff(int type, const QString &path)
 
 HandOffResult SendHandOff(int type, const QString &path, int timeoutMs, const QString &socketName)
 {
+    if (socketName.isEmpty())
+        return HandOffResult::NoInstance;
     QLocalSocket socket;
     socket.connectToServer(socketName);
     if (!socket.waitForConnected(timeoutMs))
@@ -83,6 +130,8 @@ CHandOffServer::~CHandOffServer() = default;
 
 bool CHandOffServer::Listen(const QString &socketName)
 {
+    if (socketName.isEmpty())
+        return false;
     if (!m_server) {
         m_server = new QLocalServer(this);
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -111,6 +160,12 @@ void CHandOffServer::OnNewConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!IsPeerThisUser(socket)) {
+            // Another user's request is not read at all.
+            socket->write(reinterpret_cast<const char *>(&kAnswerRefused), 1);
+            socket->disconnectFromServer();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         if (socket->bytesAvailable() > 0)
             OnReadyRead(socket);

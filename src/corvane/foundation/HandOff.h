@@ -20,9 +20,13 @@ enum class HandOffResult {
     Refused,
 };
 
-// The socket's name: a path in $XDG_RUNTIME_DIR, else a per-user name in the
-// temporary folder.
+// The socket's path in HandOffSocketFolder(); empty when there is no safe
+// folder, and then no hand-off takes place.
 QString HandOffSocketName();
+// $XDG_RUNTIME_DIR when it is the user's private folder, else the folder
+// "corvane-<uid>" in the temporary folder, made with mode 0700. Empty when
+// that folder is not a real folder of this user closed to everyone else.
+QString HandOffSocketFolder();
 
 // Whether a request may be acted on: type 1 with an existing file, type 2
 // with an existing folder, or type 0 with no path.
@@ -34,7 +38,7 @@ HandOffResult SendHandOff(int type, const QString &path, int timeoutMs = 3000,
 
 // The running instance's end. Valid requests raise handOffReceived (type 1
 // or 2 with the path) or activationRequested (type 0); others are answered
-// as refused and dropped.
+// as refused and dropped, as is every connection from another user, unread.
 class CHandOffServer : public QObject
 {
     Q_OBJECT
@@ -43,6 +47,7 @@ public:
     ~CHandOffServer() override;
 
     // Starts listening; a stale socket left by a crashed instance is removed.
+    // False for an empty name.
     bool Listen(const QString &socketName = HandOffSocketName());
     QString SocketPath() const;
 

@@ -170,8 +170,11 @@ void CSetting::ResolveStartItem(const QStringList &arguments)
     QString item;
     if (arguments.size() == 1) {
         item = arguments.at(0);
-        if (QFileInfo(item).absoluteFilePath().compare(m_szExePath, Qt::CaseInsensitive) == 0 ||
-            item.compare(m_szExePath, Qt::CaseInsensitive) == 0)
+        // The program itself, however it was started (relative path, symlink,
+        // "." or ".." on the way), is no start item.
+        const QString target = QFileInfo(item).canonicalFilePath();
+        if (item == m_szExePath ||
+            (!target.isEmpty() && target == QFileInfo(m_szExePath).canonicalFilePath()))
             item.clear();
     } else if (arguments.size() >= 2) {
         item = arguments.at(1);

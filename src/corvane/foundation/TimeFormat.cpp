@@ -25,8 +25,20 @@ int GetDaysInMonth(int year, int month)
     }
 }
 
+namespace
+{
+bool IsValidSystemTime(const SYSTEMTIME &st)
+{
+    return st.wMonth >= 1 && st.wMonth <= 12 && st.wDay >= 1 &&
+           st.wDay <= GetDaysInMonth(st.wYear, st.wMonth) && st.wHour <= 23 && st.wMinute <= 59 &&
+           st.wSecond <= 59;
+}
+} // namespace
+
 INT64 SystemTimeToTime64(const SYSTEMTIME &st, bool local)
 {
+    if (!IsValidSystemTime(st))
+        return -1;
     struct tm t {
     };
     t.tm_year = st.wYear - 1900;
@@ -36,7 +48,8 @@ INT64 SystemTimeToTime64(const SYSTEMTIME &st, bool local)
     t.tm_min = st.wMinute;
     t.tm_sec = st.wSecond;
     t.tm_isdst = 0;
-    return static_cast<INT64>(local ? mktime(&t) : timegm(&t));
+    const INT64 seconds = static_cast<INT64>(local ? mktime(&t) : timegm(&t));
+    return seconds < 0 ? -1 : seconds; // nothing before 1970 is told apart
 }
 
 SYSTEMTIME Time64ToSystemTime(INT64 seconds, bool local)
@@ -61,7 +74,8 @@ SYSTEMTIME Time64ToSystemTime(INT64 seconds, bool local)
 
 SYSTEMTIME AddSecondsToSystemTime(const SYSTEMTIME &st, INT64 seconds)
 {
-    return Time64ToSystemTime(SystemTimeToTime64(st, false) + seconds, false);
+    const INT64 start = SystemTimeToTime64(st, false);
+    return start < 0 ? SYSTEMTIME{} : Time64ToSystemTime(start + seconds, false);
 }
 
 QString FormatSeconds(INT64 seconds)

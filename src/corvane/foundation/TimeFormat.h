@@ -12,10 +12,13 @@ int GetDaysInMonth(int year, int month);
 
 // Seconds since 1970-01-01 00:00:00. local: the fields are local time
 // (no daylight-saving hint); else UTC. Day of week and milliseconds ignored.
+// -1 for fields out of range (month, day of that month, hour, minute,
+// second) and for times before 1970.
 INT64 SystemTimeToTime64(const SYSTEMTIME &st, bool local);
 // 0 or less gives all zeros; else the breakdown with the day of week, ms 0.
 SYSTEMTIME Time64ToSystemTime(INT64 seconds, bool local);
-// Adds seconds on the UTC scale, so no daylight-saving step occurs.
+// Adds seconds on the UTC scale, so no daylight-saving step occurs; an
+// invalid start gives all zeros.
 SYSTEMTIME AddSecondsToSystemTime(const SYSTEMTIME &st, INT64 seconds);
 
 // "hh:mm:ss" from one hour on (hours not limited to two digits), else "mm:ss".

@@ -2,6 +2,8 @@
 // from one thread at a time.
 #pragma once
 
+#include "reelfmt_api.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -25,8 +27,8 @@ protected:
     int m_nCodec = 0;
 };
 
-// The decoder for a plug-in's audio codec id (4 AAC, 5/6 G.711, others the
-// voice engine), already initialised.
+// The decoder for a plug-in's audio codec id (ReelfmtAudioCodec; any other
+// id goes to the voice engine), already initialised.
 std::unique_ptr<CADEC> CreateAudioDecoder(int codec, int parameter);
 
 // The decoder chosen from the first audio frame of a channel whose codec id

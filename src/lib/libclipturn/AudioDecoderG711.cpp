@@ -63,9 +63,9 @@ int CADECG711::Decode(const uint8_t *input, int bytes, int16_t *output, int *cou
     if (input == nullptr || output == nullptr || count == nullptr || bytes <= 0)
         return 0;
     const int16_t *table = nullptr;
-    if (m_nCodec == 5)
+    if (m_nCodec == REELFMT_AUDIO_G711U)
         table = kUlawTable.data();
-    else if (m_nCodec == 6)
+    else if (m_nCodec == REELFMT_AUDIO_G711A)
         table = kAlawTable.data();
     else
         return 0;

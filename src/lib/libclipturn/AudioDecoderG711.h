@@ -1,4 +1,5 @@
-// G.711 mu-law (codec 5) and A-law (codec 6) expansion by table.
+// G.711 mu-law (REELFMT_AUDIO_G711U) and A-law (REELFMT_AUDIO_G711A)
+// expansion by table.
 #pragma once
 
 #include "AudioDecoder.h"

@@ -3,37 +3,37 @@
 int CADECHis::ModeFor(int codec, int parameter)
 {
     switch (codec) {
-    case 0:
+    case REELFMT_VOICE_G726_40:
         return voice::kG726_40;
-    case 1:
+    case REELFMT_VOICE_ADPCM_DVI4:
         return voice::kAdpcmDvi4;
-    case 2:
+    case REELFMT_VOICE_G726:
         switch (parameter) {
-        case 2:
+        case REELFMT_G726_RATE_16K:
             return voice::kG726_16;
-        case 4:
+        case REELFMT_G726_RATE_24K:
             return voice::kG726_24;
-        case 5:
+        case REELFMT_G726_RATE_32K:
             return voice::kG726_32;
         default:
             return voice::kG726_40;
         }
-    case 3:
+    case REELFMT_VOICE_G726_RIGHT:
         switch (parameter) {
-        case 2:
+        case REELFMT_G726_RATE_16K:
             return voice::kG726_16Right;
-        case 4:
+        case REELFMT_G726_RATE_24K:
             return voice::kG726_24Right;
-        case 5:
+        case REELFMT_G726_RATE_32K:
             return voice::kG726_32Right;
         default:
             return voice::kG726_40Right;
         }
-    case 7:
+    case REELFMT_VOICE_G711U:
         return voice::kUlaw;
-    case 8:
+    case REELFMT_VOICE_G711A:
         return voice::kAlaw;
-    case 9:
+    case REELFMT_VOICE_ADPCM_IMA:
         return voice::kAdpcmIma;
     default:
         return 0;

@@ -2,18 +2,18 @@
 
 namespace
 {
-std::atomic<WindowMessagePoster> g_poster{nullptr};
+std::atomic<ClipturnMessagePoster> g_poster{nullptr};
 std::atomic<int> g_watermark{0};
 } // namespace
 
-void SetWindowMessagePoster(WindowMessagePoster poster)
+void SetWindowMessagePoster(ClipturnMessagePoster poster)
 {
     g_poster.store(poster);
 }
 
 void PostWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (WindowMessagePoster poster = g_poster.load())
+    if (ClipturnMessagePoster poster = g_poster.load())
         poster(window, message, wParam, lParam);
 }
 

@@ -28,7 +28,6 @@ void CFrameQueue::Free()
     m_pData.reset();
     m_pSlots.reset();
     m_nCapacity = m_nReadPos = m_nWritePos = m_nFreeBytes = 0;
-    m_nLastStamp = 0;
     m_nSlots = m_nCount = m_nHead = m_nTail = 0;
 }
 
@@ -37,7 +36,6 @@ int CFrameQueue::Clear()
     CAutoLock guard(&m_lock);
     m_nCount = 0;
     m_nReadPos = m_nWritePos = 0;
-    m_nLastStamp = 0;
     m_nFreeBytes = m_nCapacity;
     m_nHead = m_nTail = 0;
     return 1;
@@ -84,7 +82,6 @@ int CFrameQueue::Push(const QueuedFrame &frame, const uint8_t *data)
     m_nFreeBytes -= frame.length;
     m_nTail = m_pSlots[m_nTail].next;
     ++m_nCount;
-    m_nLastStamp = frame.stamp;
     return 1;
 }
 
@@ -126,14 +123,6 @@ int CFrameQueue::PeekHeadStamp(uint64_t *stamp)
     return 1;
 }
 
-int CFrameQueue::PeekHeadLength()
-{
-    CAutoLock guard(&m_lock);
-    if (m_nHead == m_nTail)
-        return -1;
-    return m_pSlots[m_nHead].frame.length;
-}
-
 int CFrameQueue::FindFirstOfTypes(const int *types, int k, uint64_t *stamp)
 {
     CAutoLock guard(&m_lock);
@@ -163,10 +152,4 @@ void CFrameQueue::DropUntil(uint64_t stamp)
         return;
     while (popped.stamp <= stamp && Pop(&popped, nullptr, 0)) {
     }
-}
-
-uint64_t CFrameQueue::GetLastPushedStamp()
-{
-    CAutoLock guard(&m_lock);
-    return m_nLastStamp;
 }

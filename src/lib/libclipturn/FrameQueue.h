@@ -36,12 +36,9 @@ public:
     int GetCount();
     int GetFreeBytes();
     int PeekHeadStamp(uint64_t *stamp);
-    // Length of the head frame, or -1 when empty.
-    int PeekHeadLength();
     int FindFirstOfTypes(const int *types, int k, uint64_t *stamp);
     void DropToCount(int k);
     void DropUntil(uint64_t stamp);
-    uint64_t GetLastPushedStamp();
 
 private:
     struct Slot {
@@ -57,7 +54,6 @@ private:
     int m_nReadPos = 0;                 // m_lock
     int m_nWritePos = 0;                // m_lock
     int m_nFreeBytes = 0;               // m_lock
-    uint64_t m_nLastStamp = 0;          // m_lock
     int m_nSlots = 0;                   // m_lock
     std::unique_ptr<Slot[]> m_pSlots;   // m_lock
     int m_nCount = 0;                   // m_lock

@@ -250,10 +250,10 @@ int CMulPlay::PlayOneFrame(int channel, int step)
     if (step == 2) {
         const uint64_t t = player->PeekNextVideoTime();
         if (t != 0) {
-            // 50 ms ahead is the limit of the due test: the channel shows it now.
-            m_nClock = t - 50000;
+            // The edge of the due window: the channel shows it now.
+            m_nClock = t - CPlayer::kDueWindowUs;
             CAutoLock callbacks(&m_callbackLock);
-            m_nLastStatusTime = t - 50000;
+            m_nLastStatusTime = t - CPlayer::kDueWindowUs;
         }
     } else if (step == 1) {
         const uint64_t t = player->FindPreviousKeyFrame(m_nClock.load());

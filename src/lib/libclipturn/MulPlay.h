@@ -67,17 +67,14 @@ public:
     int GetDuration() const { return m_nDuration; }
     int GetMinPlayRate() const { return m_nMinRate.load(); }
 
-    // One clock step of elapsed milliseconds (the clock thread's arithmetic),
-    // and the end test; both with the play lock held. Public so that tests
-    // drive the clock without waiting.
+private:
+    friend class CMulPlayTestPeer;
+
+    static DWORD ClockThreadProc(void *context);
+    // One clock step of elapsed milliseconds, and the end test; both with the
+    // play lock held.
     void StepClockBy(DWORD elapsed);
     int CheckEnd();
-    CMutexLock &PlayLock() { return m_playLock; }
-    // Sets the clock directly (tests).
-    void SetClockForTest(uint64_t clock) { m_nClock = clock; }
-
-private:
-    static DWORD ClockThreadProc(void *context);
     void ClockThread();
     void StepClock();
 

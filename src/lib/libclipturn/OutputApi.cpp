@@ -110,8 +110,3 @@ void SetOutputApi(const OutputApi *api)
 {
     g_output.store(api ? api : &kNullOutput, std::memory_order_release);
 }
-
-const OutputApi &NullOutputApi()
-{
-    return kNullOutput;
-}

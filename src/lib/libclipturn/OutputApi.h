@@ -47,4 +47,3 @@ struct OutputApi {
 const OutputApi &Output();
 // Sets the table (NULL: the null output). Call before any player is made.
 void SetOutputApi(const OutputApi *api);
-const OutputApi &NullOutputApi();

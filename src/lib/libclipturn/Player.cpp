@@ -15,7 +15,8 @@ namespace
 
 constexpr DWORD kSelectedChannelHint = 0xFF000022;
 constexpr DWORD kInfoReadHint = 0xFF000011;
-constexpr int kVideoTypes[] = {0, 1, 3};
+constexpr int kVideoTypes[] = {REELFMT_FRAME_VIDEO_KEY, REELFMT_FRAME_VIDEO_DELTA,
+                               REELFMT_FRAME_STATUS};
 
 } // namespace
 
@@ -59,7 +60,7 @@ int CPlayer::Open(const char *pluginName, const char *path, int channelNumber, H
     WAVEFORMATEX format;
     std::memset(&format, 0, sizeof(format));
     int frameBytes = 0;
-    m_nAudioCodec = -1;
+    m_nAudioCodec = REELFMT_AUDIO_NONE;
     m_nCodecParam = 0;
     m_pFile->GetWaveFormat(&format, &frameBytes, &m_nAudioCodec, &m_nCodecParam);
     m_pWave->SetFormat(&format, frameBytes);
@@ -67,7 +68,7 @@ int CPlayer::Open(const char *pluginName, const char *path, int channelNumber, H
     CreateDecoders();
     m_pWave->SetQueue(&m_audioQueue);
     m_pWave->SetDecoder(m_pAudioDec.get());
-    m_pWave->SetRaw(m_nAudioCodec == -1 ? 1 : 0);
+    m_pWave->SetRaw(m_nAudioCodec == REELFMT_AUDIO_NONE ? 1 : 0);
 
     m_videoQueue.Create(kVideoQueueFrames, kVideoQueueBytes);
     m_audioQueue.Create(kAudioQueueFrames, kAudioQueueBytes);
@@ -83,7 +84,7 @@ void CPlayer::CreateDecoders()
     m_pVideoDec->SetOwner(this, m_nChannel);
     m_pVideoDec->SetDraw(m_pDraw.get());
     m_pAudioDec.reset();
-    if (m_nAudioCodec != -1)
+    if (m_nAudioCodec != REELFMT_AUDIO_NONE)
         m_pAudioDec = CreateAudioDecoder(m_nAudioCodec, m_nCodecParam);
 }
 
@@ -242,20 +243,22 @@ bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
             if (m_videoQueue.GetCount() == 0)
                 return false;
         }
-        static constexpr int kKeyType[] = {0};
+        static constexpr int kKeyType[] = {REELFMT_FRAME_VIDEO_KEY};
         uint64_t key = 0;
         if (m_videoQueue.FindFirstOfTypes(kKeyType, 1, &key) && key >= clock) {
             // Drop what lies before that key frame; status records still go
             // to the owner in their order.
             QueuedFrame frame;
             while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key) {
-                if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 && frame.type == 3)
+                if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 &&
+                    frame.type == REELFMT_FRAME_STATUS)
                     m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
             }
             return true;
         }
         QueuedFrame frame;
-        if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 && frame.type == 3)
+        if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 &&
+            frame.type == REELFMT_FRAME_STATUS)
             m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
     }
     return false;
@@ -276,15 +279,15 @@ void CPlayer::Fill(int count, bool first, bool keyOnly)
             return;
         }
         if (keyOnly) {
-            if (a.dwType != 0 && a.dwType != 3)
+            if (a.dwType != REELFMT_FRAME_VIDEO_KEY && a.dwType != REELFMT_FRAME_STATUS)
                 continue;
             ++counted;
         } else if (first && !seenKey) {
-            if (a.dwType != 0)
+            if (a.dwType != REELFMT_FRAME_VIDEO_KEY)
                 continue;
             seenKey = true;
             ++counted;
-        } else if (a.dwType == 0 || a.dwType == 1) {
+        } else if (a.dwType == REELFMT_FRAME_VIDEO_KEY || a.dwType == REELFMT_FRAME_VIDEO_DELTA) {
             ++counted;
         }
         PushFrame(a);
@@ -300,13 +303,13 @@ void CPlayer::PushFrame(const FileFrame &record)
         return;
     const uint64_t stamp = StampOf(record);
     const uint8_t *data = record.pData;
-    if (record.dwType == 2) {
+    if (record.dwType == REELFMT_FRAME_AUDIO) {
         m_nLastAudioStamp = stamp;
         if (length >= 3 && data[0] == 0x00 && data[1] == 0x01) {
             // Consecutive voice frames, each as long as the first one says.
             const int sub = data[2] * 2 + 4;
             for (int pos = 0; length - pos >= sub; pos += sub)
-                m_audioQueue.Push({2, sub, stamp}, data + pos);
+                m_audioQueue.Push({REELFMT_FRAME_AUDIO, sub, stamp}, data + pos);
             return;
         }
         if (length > CWave::kFrameBufferBytes) {
@@ -315,11 +318,11 @@ void CPlayer::PushFrame(const FileFrame &record)
                 length);
             return;
         }
-        if (!m_audioQueue.Push({2, length, stamp}, data)) {
+        if (!m_audioQueue.Push({REELFMT_FRAME_AUDIO, length, stamp}, data)) {
             TraceDebug("CAudioPlayer InputAudioData WriteFrame Failed(%d,%d)",
                        m_audioQueue.GetCount(), m_audioQueue.GetFreeBytes());
             m_audioQueue.DropToCount(50);
-            m_audioQueue.Push({2, length, stamp}, data);
+            m_audioQueue.Push({REELFMT_FRAME_AUDIO, length, stamp}, data);
         }
         return;
     }
@@ -356,7 +359,7 @@ int CPlayer::ReadNext(bool keyOnly)
             m_bAtEnd = 1;
             return 0;
         }
-        if (keyOnly && a.dwType != 0)
+        if (keyOnly && a.dwType != REELFMT_FRAME_VIDEO_KEY)
             continue;
         PushFrame(a);
         PushFrame(b);
@@ -410,7 +413,7 @@ bool CPlayer::IsDue()
     const uint64_t c = m_pOwner->GetClock();
     if (m_pOwner->GetFrameMode() == 1)
         return t > c;
-    return t < c || static_cast<int64_t>(t - c) / 1000 <= 50;
+    return t < c || (t - c) / 1000 <= kDueWindowUs / 1000;
 }
 
 int CPlayer::DecodeNext(int draw)
@@ -427,7 +430,7 @@ int CPlayer::DecodeNext(int draw)
                 frame.length);
             continue;
         }
-        if (frame.type == 3) {
+        if (frame.type == REELFMT_FRAME_STATUS) {
             if (m_pOwner != nullptr)
                 m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
             continue;
@@ -524,7 +527,8 @@ int CPlayer::ReadAllInfoFrames()
         b.dwType = kInfoReadHint;
         if (m_pFile->ReadFrame(&a, &b) != 0)
             break;
-        if (a.dwType == 3 && a.dwLength > 0 && a.pData != nullptr && m_pOwner != nullptr)
+        if (a.dwType == REELFMT_FRAME_STATUS && a.dwLength > 0 && a.pData != nullptr &&
+            m_pOwner != nullptr)
             m_pOwner->DeliverStatus(m_nChannel, a.pData, static_cast<int>(a.dwLength), StampOf(a));
     }
     return 0;
@@ -542,9 +546,9 @@ int CPlayer::ReadFirstGps(int maxReads, GpsInfo *out)
         if (m_pFile->ReadFrame(&a, &b) != 0)
             return 1;
         const FileFrame *record = nullptr;
-        if (a.dwType == 3 && a.dwLength > 0)
+        if (a.dwType == REELFMT_FRAME_STATUS && a.dwLength > 0)
             record = &a;
-        else if (b.dwType == 3 && b.dwLength > 0)
+        else if (b.dwType == REELFMT_FRAME_STATUS && b.dwLength > 0)
             record = &b;
         if (record == nullptr || record->pData == nullptr)
             continue;

@@ -32,6 +32,9 @@ public:
     static constexpr int kVideoQueueBytes = 1536000;
     static constexpr int kAudioQueueFrames = 1000;
     static constexpr int kAudioQueueBytes = 512000;
+    // In forward play a picture is due once it is no further ahead of the
+    // clock than this, compared in whole milliseconds.
+    static constexpr uint64_t kDueWindowUs = 50000;
     // Sound read ahead of the clock while the sound is on.
     static constexpr uint64_t kSoundReadAheadUs = 600000;
     // A channel this far behind the clock skips to the next key frame.
@@ -83,17 +86,14 @@ public:
     int CaptureJPEG(const char *path);
     void SetSplitScreenSound(int value) { m_nSplitSound = value; }
 
-    // One pass of the channel loop, under the channel lock (tests drive it).
+private:
+    friend class CPlayerTestPeer;
+
+    static DWORD ChannelThreadProc(void *context);
+    // One pass of the channel loop, under the channel lock.
     void StepLocked();
-    // Queue contents, for tests and the owner.
-    int GetVideoQueueCount() { return m_videoQueue.GetCount(); }
-    int GetAudioQueueCount() { return m_audioQueue.GetCount(); }
-    CFrameQueue &AudioQueue() { return m_audioQueue; }
     bool IsDue();
     void PushFrame(const FileFrame &record);
-
-private:
-    static DWORD ChannelThreadProc(void *context);
     void ChannelThread();
     void Step();
     void Fill(int count, bool first, bool keyOnly);
@@ -118,7 +118,7 @@ private:
     std::unique_ptr<CWave> m_pWave;
     std::unique_ptr<CVDECH264> m_pVideoDec;
     std::unique_ptr<CADEC> m_pAudioDec; // set at open, or on the sound thread by detection
-    int m_nAudioCodec = -1;
+    int m_nAudioCodec = REELFMT_AUDIO_NONE;
     int m_nCodecParam = 0;
     std::unique_ptr<uint8_t[]> m_pDecodeBuffer; // m_channelLock
     CMutexLock m_channelLock;

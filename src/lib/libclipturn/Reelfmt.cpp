@@ -2,16 +2,15 @@
 
 #include <cstring>
 
+CReelfmt::~CReelfmt()
+{
+    if (m_hFile != nullptr)
+        Close();
+}
+
 int CReelfmt::GetFileInfo(FileInfo *info)
 {
     return m_pEntity->GetFileInfo(m_hFile, info);
-}
-
-uint64_t CReelfmt::GetStartStamp()
-{
-    FileInfo info = {};
-    m_pEntity->GetFileInfo(m_hFile, &info);
-    return static_cast<uint64_t>(info.llFirstStamp);
 }
 
 int CReelfmt::GetDuration()
@@ -51,13 +50,6 @@ int CReelfmt::SeekIFrame(uint64_t time)
     return m_pEntity->SeekIFrame(m_hFile, static_cast<DWORD>(time), static_cast<DWORD>(time >> 32));
 }
 
-int CReelfmt::NextKeyFrame(FileFrame *first, FileFrame *second)
-{
-    first->dwLength = 0;
-    second->dwLength = 0;
-    return m_pEntity->BackwardIFrame(m_hFile, first, second);
-}
-
 int CReelfmt::PreviousKeyFrame(FileFrame *first, FileFrame *second)
 {
     first->dwLength = 0;
@@ -70,7 +62,8 @@ int CReelfmt::IsWatermarkOn()
     TerminalInfo info;
     std::memset(&info, 0, sizeof(info));
     m_pEntity->GetTerminalInfo(m_hFile, &info);
-    return static_cast<signed char>(reinterpret_cast<const char *>(&info)[90]);
+    return static_cast<signed char>(
+        reinterpret_cast<const char *>(&info)[TERMINAL_INFO_WATERMARK_BYTE]);
 }
 
 int CReelfmt::CheckWatermark(const uint8_t *data, int length)

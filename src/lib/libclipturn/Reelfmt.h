@@ -1,20 +1,25 @@
-// One record file opened through a plug-in.
+// One record file opened through a plug-in. It shares ownership of the
+// plug-in, so the plug-in stays loaded while the file is open even when the
+// manager has let it go, and it closes its file handle when it is destroyed.
 #pragma once
 
 #include "ReelfmtEntity.h"
 
 #include <cstdint>
+#include <memory>
 
 class CReelfmt
 {
 public:
-    CReelfmt(void *handle, CReelfmtEntity *entity) : m_hFile(handle), m_pEntity(entity) {}
-    virtual ~CReelfmt() = default;
+    CReelfmt(void *handle, std::shared_ptr<CReelfmtEntity> entity)
+        : m_hFile(handle), m_pEntity(std::move(entity))
+    {
+    }
+    virtual ~CReelfmt();
     CReelfmt(const CReelfmt &) = delete;
     CReelfmt &operator=(const CReelfmt &) = delete;
 
     int GetFileInfo(FileInfo *info);
-    uint64_t GetStartStamp();
     int GetDuration();
     int GetWaveFormat(WAVEFORMATEX *format, int *frameBytes, int *codec, int *parameter);
     int GetIOName(IOName *ioName);
@@ -22,14 +27,14 @@ public:
     int SeekBegin();
     int ReadFrame(FileFrame *first, FileFrame *second);
     int SeekIFrame(uint64_t time);
-    int NextKeyFrame(FileFrame *first, FileFrame *second);
     int PreviousKeyFrame(FileFrame *first, FileFrame *second);
     int IsWatermarkOn();
     int CheckWatermark(const uint8_t *data, int length);
     const char *GetPluginFileName() const;
+    // Closes the file handle (once); later calls on this file fail.
     int Close();
 
 private:
     void *m_hFile;
-    CReelfmtEntity *m_pEntity;
+    std::shared_ptr<CReelfmtEntity> m_pEntity;
 };

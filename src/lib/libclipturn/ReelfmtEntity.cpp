@@ -8,6 +8,7 @@
 
 CReelfmtEntity::~CReelfmtEntity()
 {
+    UnInitialize();
     Clear();
 }
 
@@ -60,13 +61,15 @@ int CReelfmtEntity::Initialize()
 {
     if (m_fn.REELFMT_Initialize)
         m_fn.REELFMT_Initialize();
+    m_bInitialized = true;
     return 0;
 }
 
 int CReelfmtEntity::UnInitialize()
 {
-    if (m_fn.REELFMT_UnInitialize)
+    if (m_bInitialized && m_fn.REELFMT_UnInitialize)
         m_fn.REELFMT_UnInitialize();
+    m_bInitialized = false;
     return 0;
 }
 

@@ -1,5 +1,7 @@
 // One loaded record-file plug-in: its module and its REELFMT_ entry points.
 // A missing entry point makes only the operation that needs it fail (1).
+// Shared by the manager and every file open through it; the last owner to
+// let go uninitialises the plug-in and unloads its module.
 #pragma once
 
 #include "reelfmt_api.h"
@@ -28,6 +30,7 @@ public:
     int Clear();
     const char *GetPath() const { return m_szPath; }
 
+    // Initialize marks the plug-in for REELFMT_UnInitialize at destruction.
     int Initialize();
     int UnInitialize();
     int CheckFileName(const char *path);
@@ -56,5 +59,6 @@ public:
 private:
     ReelfmtFunctions m_fn;
     void *m_hModule = nullptr;
+    bool m_bInitialized = false;
     char m_szPath[MAX_PATH] = {};
 };

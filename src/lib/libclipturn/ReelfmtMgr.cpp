@@ -78,7 +78,7 @@ void CReelfmtMgr::LoadPlugins(const char *root)
             // The first plug-in of a name wins; a later one is not loaded.
             if (m_plugins.count(file) != 0)
                 continue;
-            auto entity = std::make_unique<CReelfmtEntity>();
+            auto entity = std::make_shared<CReelfmtEntity>();
             if (entity->Load(path.c_str()) != 0)
                 continue;
             entity->Initialize();
@@ -92,7 +92,7 @@ void CReelfmtMgr::AddPlugin(const char *fileName, const ReelfmtFunctions &functi
 {
     if (fileName == nullptr || m_plugins.count(fileName) != 0)
         return;
-    auto entity = std::make_unique<CReelfmtEntity>();
+    auto entity = std::make_shared<CReelfmtEntity>();
     entity->LoadFunctions(fileName, functions);
     entity->Initialize();
     m_plugins.emplace(fileName, std::move(entity));
@@ -101,11 +101,8 @@ void CReelfmtMgr::AddPlugin(const char *fileName, const ReelfmtFunctions &functi
 
 void CReelfmtMgr::UnloadAll()
 {
-    for (auto &[name, entity] : m_plugins) {
-        entity->UnInitialize();
-        entity->Clear();
+    for (auto &[name, entity] : m_plugins)
         entity.reset();
-    }
     m_plugins.clear();
     m_nCount = 0;
 }
@@ -114,18 +111,18 @@ void CReelfmtMgr::CopyName(const std::string &name, char *out)
 {
     if (out == nullptr)
         return;
-    std::memset(out, 0, kPluginNameBytes);
-    strncpy(out, name.c_str(), kPluginNameBytes - 1);
+    std::memset(out, 0, CLIPTURN_PLUGIN_NAME_BYTES);
+    strncpy(out, name.c_str(), CLIPTURN_PLUGIN_NAME_BYTES - 1);
 }
 
-CReelfmtEntity *CReelfmtMgr::Find(const char *pluginName) const
+std::shared_ptr<CReelfmtEntity> CReelfmtMgr::Find(const char *pluginName) const
 {
     if (pluginName == nullptr)
         return nullptr;
     // A name is at most 47 characters and its terminator.
-    const std::string key(pluginName, strnlen(pluginName, kPluginNameBytes - 1));
+    const std::string key(pluginName, strnlen(pluginName, CLIPTURN_PLUGIN_NAME_BYTES - 1));
     auto it = m_plugins.find(key);
-    return it == m_plugins.end() ? nullptr : it->second.get();
+    return it == m_plugins.end() ? nullptr : it->second;
 }
 
 int CReelfmtMgr::CheckFileName(const char *path, char *pluginName)
@@ -162,7 +159,7 @@ std::unique_ptr<CReelfmt> CReelfmtMgr::OpenFile(const char *pluginName, const ch
     if (result == nullptr)
         result = &dummy;
     if (pluginName != nullptr) {
-        CReelfmtEntity *entity = Find(pluginName);
+        std::shared_ptr<CReelfmtEntity> entity = Find(pluginName);
         if (entity == nullptr)
             return nullptr;
         void *handle = nullptr;
@@ -179,7 +176,7 @@ std::unique_ptr<CReelfmt> CReelfmtMgr::OpenFile(const char *pluginName, const ch
         void *handle = nullptr;
         *result = entity->OpenFile(path, channel, passwords, passwordCount, openFlag, &handle);
         if (*result == 0)
-            return std::make_unique<CReelfmt>(handle, entity.get());
+            return std::make_unique<CReelfmt>(handle, entity);
         if (*result == 2)
             return nullptr;
     }
@@ -189,14 +186,14 @@ std::unique_ptr<CReelfmt> CReelfmtMgr::OpenFile(const char *pluginName, const ch
 int CReelfmtMgr::SearchDay(const char *root, const char *pluginName, void *user,
                            SearchDayCallBack callback)
 {
-    CReelfmtEntity *entity = Find(pluginName);
+    const std::shared_ptr<CReelfmtEntity> entity = Find(pluginName);
     return entity ? entity->SearchDay(root, user, callback) : 1;
 }
 
 int CReelfmtMgr::SearchFile(const char *day, const char *pluginName, void *user,
                             SearchFileCallBack callback)
 {
-    CReelfmtEntity *entity = Find(pluginName);
+    const std::shared_ptr<CReelfmtEntity> entity = Find(pluginName);
     if (entity == nullptr) {
         CLogWriter::Instance()->WriteFormat(2, "CReelfmtMgr::SearchFile  ---- 2");
         return 1;
@@ -208,7 +205,7 @@ int CReelfmtMgr::SearchFile(const char *day, const char *pluginName, void *user,
 int CReelfmtMgr::SearchAlarmFile(int filter, const char *day, const char *pluginName, void *user,
                                  SearchFileCallBack callback)
 {
-    CReelfmtEntity *entity = Find(pluginName);
+    const std::shared_ptr<CReelfmtEntity> entity = Find(pluginName);
     if (entity == nullptr) {
         CLogWriter::Instance()->WriteFormat(2, "%s  ---- 2", "CReelfmtMgr::SearchAlarmFile");
         return 1;
@@ -221,14 +218,14 @@ int CReelfmtMgr::SearchAlarmFile(int filter, const char *day, const char *plugin
 int CReelfmtMgr::SearchEvent(const char *day, const char *pluginName, void *user,
                              SearchEventCallBack callback)
 {
-    CReelfmtEntity *entity = Find(pluginName);
+    const std::shared_ptr<CReelfmtEntity> entity = Find(pluginName);
     return entity ? entity->SearchEvent(day, user, callback) : 1;
 }
 
 int CReelfmtMgr::CopyFile(const char *pluginName, const char *source, const char *target,
                           int failIfExists)
 {
-    CReelfmtEntity *entity = Find(pluginName);
+    const std::shared_ptr<CReelfmtEntity> entity = Find(pluginName);
     return entity ? entity->CopyFile(source, target, failIfExists ? 1 : 0) : 1;
 }
 

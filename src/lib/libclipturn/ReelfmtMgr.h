@@ -5,12 +5,11 @@
 
 #include "Reelfmt.h"
 #include "ReelfmtEntity.h"
+#include "clipturn_api.h"
 
 #include <map>
 #include <memory>
 #include <string>
-
-constexpr int kPluginNameBytes = 48;
 
 class CReelfmtMgr
 {
@@ -28,6 +27,8 @@ public:
     void LoadPlugins(const char *root = nullptr);
     // Adds a plug-in whose entry points live in this process (tests).
     void AddPlugin(const char *fileName, const ReelfmtFunctions &functions);
+    // Lets every plug-in go in the order they are asked. A plug-in that an
+    // open file still uses is uninitialised and unloaded when that file goes.
     void UnloadAll();
 
     int CheckFileName(const char *path, char *pluginName);
@@ -51,9 +52,9 @@ public:
     std::string GetPluginNames() const;
 
 private:
-    CReelfmtEntity *Find(const char *pluginName) const;
+    std::shared_ptr<CReelfmtEntity> Find(const char *pluginName) const;
     static void CopyName(const std::string &name, char *out);
 
-    std::map<std::string, std::unique_ptr<CReelfmtEntity>> m_plugins;
+    std::map<std::string, std::shared_ptr<CReelfmtEntity>> m_plugins;
     int m_nCount = 0;
 };

@@ -48,32 +48,55 @@ void CVDEC::OnPicture(bool keyFrame, int width, int height, const uint8_t *y, in
     CAutoLock guard(&m_planeLock);
     // Size and planes change together, so a capture never sees one without
     // the other.
+    m_nWidth = width;
+    m_nHeight = height;
+    m_pHeldY = y;
+    m_pHeldU = u;
+    m_pHeldV = v;
+    m_nHeldYStride = yStride;
+    m_nHeldUVStride = uvStride;
+    if (m_pfnPicture) {
+        CopyPlanesLocked();
+        m_pfnPicture(m_nChannel, m_y.data(), width, m_u.data(), m_v.data(), width / 2, width,
+                     height, timeLow, timeHigh, 0, m_pPictureUser);
+    }
+}
+
+void CVDEC::CopyPlanesLocked()
+{
+    if (m_pHeldY == nullptr)
+        return;
+    const int width = m_nWidth, height = m_nHeight;
     const size_t ySize = static_cast<size_t>(width) * height;
     const size_t cSize = static_cast<size_t>(width / 2) * (height / 2);
-    if (sizeChanged || m_y.size() != ySize) {
-        m_y.assign(ySize, 0);
-        m_u.assign(cSize, 0);
-        m_v.assign(cSize, 0);
-        m_nWidth = width;
-        m_nHeight = height;
+    if (m_y.size() != ySize || m_u.size() != cSize) {
+        m_y.resize(ySize);
+        m_u.resize(cSize);
+        m_v.resize(cSize);
     }
     for (int row = 0; row < height; ++row)
         std::memcpy(&m_y[static_cast<size_t>(row) * width],
-                    y + static_cast<ptrdiff_t>(row) * yStride, width);
+                    m_pHeldY + static_cast<ptrdiff_t>(row) * m_nHeldYStride, width);
     for (int row = 0; row < height / 2; ++row) {
         std::memcpy(&m_u[static_cast<size_t>(row) * (width / 2)],
-                    u + static_cast<ptrdiff_t>(row) * uvStride, width / 2);
+                    m_pHeldU + static_cast<ptrdiff_t>(row) * m_nHeldUVStride, width / 2);
         std::memcpy(&m_v[static_cast<size_t>(row) * (width / 2)],
-                    v + static_cast<ptrdiff_t>(row) * uvStride, width / 2);
+                    m_pHeldV + static_cast<ptrdiff_t>(row) * m_nHeldUVStride, width / 2);
     }
-    if (m_pfnPicture)
-        m_pfnPicture(m_nChannel, m_y.data(), width, m_u.data(), m_v.data(), width / 2, width,
-                     height, timeLow, timeHigh, 0, m_pPictureUser);
+    m_pHeldY = m_pHeldU = m_pHeldV = nullptr;
+}
+
+void CVDEC::ReleasePlanes(const uint8_t *y)
+{
+    CAutoLock guard(&m_planeLock);
+    if (m_pHeldY != nullptr && m_pHeldY != y)
+        CopyPlanesLocked();
 }
 
 void CVDEC::Redraw()
 {
     CAutoLock guard(&m_planeLock);
+    CopyPlanesLocked();
     if (!m_bDrawingReady || m_y.empty() || m_pDraw == nullptr)
         return;
     m_pDraw->DrawYUV420(m_y.data(), m_nWidth, m_u.data(), m_v.data(), m_nWidth / 2, 1, 0, 0);
@@ -88,6 +111,7 @@ void CVDEC::GetPictureSize(int *width, int *height)
 
 bool CVDEC::ConvertToBgr(std::vector<uint8_t> &bgr)
 {
+    CopyPlanesLocked();
     if (m_y.empty() || m_u.empty() || m_v.empty())
         return false;
     bgr.assign(static_cast<size_t>(m_nWidth) * m_nHeight * 3, 0);
@@ -118,6 +142,7 @@ struct FileCloser {
 void CVDEC::CaptureBMP(const char *path)
 {
     CAutoLock guard(&m_planeLock);
+    CopyPlanesLocked();
     if (m_y.empty() || m_u.empty() || m_v.empty()) {
         TraceDebug("CVDEC::CaptureBMP[yuv] no picture yet");
         return;

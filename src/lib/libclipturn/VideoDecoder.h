@@ -1,6 +1,7 @@
 // Picture handling shared by every video decoder: drawing through the
 // channel's draw wrapper, a packed copy of the last picture for redraws,
-// captures and the picture callback.
+// captures and the picture callback. The copy is made only when one of them
+// needs it: until then the planes stay where the decoder left them.
 #pragma once
 
 #include "common/MutexLock.h"
@@ -54,9 +55,17 @@ public:
     int CaptureJPEG(const char *path);
 
 protected:
+    // The planes of the last picture handed to OnPicture belong to the
+    // decoder, which keeps them valid until it calls this: before it frees
+    // or reuses them, with the planes of the picture that replaces them
+    // (y), or NULL when none does. Planes not replaced are copied first.
+    void ReleasePlanes(const uint8_t *y);
+
     std::atomic<bool> m_bWaitingForKey{true};
 
 private:
+    // Brings the packed copy up to the last picture (m_planeLock held).
+    void CopyPlanesLocked();
     // Packed BGR rows of the last picture, top row first; false without one.
     bool ConvertToBgr(std::vector<uint8_t> &bgr);
 
@@ -71,4 +80,10 @@ private:
     DecCallBack m_pfnPicture = nullptr; // m_planeLock
     void *m_pPictureUser = nullptr;     // m_planeLock
     std::vector<uint8_t> m_y, m_u, m_v; // m_planeLock
+    // The decoder's planes of the last picture while the copy lags behind.
+    const uint8_t *m_pHeldY = nullptr; // m_planeLock
+    const uint8_t *m_pHeldU = nullptr; // m_planeLock
+    const uint8_t *m_pHeldV = nullptr; // m_planeLock
+    int m_nHeldYStride = 0;            // m_planeLock
+    int m_nHeldUVStride = 0;           // m_planeLock
 };

@@ -20,9 +20,11 @@ int CVDECH264::Init()
     if (codec != nullptr) {
         m_pContext = avcodec_alloc_context3(codec);
         m_pFrame = av_frame_alloc();
+        m_pShown = av_frame_alloc();
         m_pPacket = av_packet_alloc();
     }
-    if (m_pContext != nullptr && m_pFrame != nullptr && m_pPacket != nullptr) {
+    if (m_pContext != nullptr && m_pFrame != nullptr && m_pShown != nullptr &&
+        m_pPacket != nullptr) {
         m_pContext->thread_count = 1;
         if (avcodec_open2(m_pContext, codec, nullptr) == 0) {
             m_bOpen = true;
@@ -36,8 +38,11 @@ int CVDECH264::Init()
 
 int CVDECH264::Close()
 {
+    // The last picture's planes go with the frames: keep a copy of it.
+    ReleasePlanes(nullptr);
     avcodec_free_context(&m_pContext);
     av_frame_free(&m_pFrame);
+    av_frame_free(&m_pShown);
     av_packet_free(&m_pPacket);
     m_bOpen = false;
     m_bInitialised = false;
@@ -50,19 +55,17 @@ int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLo
     if (!Init())
         return 0;
     if (m_bWaitingForKey) {
-        if (type != 0)
+        if (type != REELFMT_FRAME_VIDEO_KEY)
             return 0;
         m_bWaitingForKey = false;
     }
     if (data == nullptr || length <= 0)
         return 0;
-    const size_t padded = static_cast<size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE;
-    if (m_input.size() < padded)
-        m_input.resize(padded);
-    std::memcpy(m_input.data(), data, length);
-    std::memset(m_input.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    m_pPacket->data = m_input.data();
-    m_pPacket->size = length;
+    // A packet of its own (with the decoder's padding) is handed over by
+    // reference, so the decoder does not copy it again.
+    if (av_new_packet(m_pPacket, length) < 0)
+        return 0;
+    std::memcpy(m_pPacket->data, data, length);
     const int sent = avcodec_send_packet(m_pContext, m_pPacket);
     av_packet_unref(m_pPacket);
     if (sent < 0 && sent != AVERROR(EAGAIN))
@@ -73,9 +76,15 @@ int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLo
     if (draw && m_pFrame->data[0] != nullptr &&
         (m_pFrame->format == AV_PIX_FMT_YUV420P || m_pFrame->format == AV_PIX_FMT_YUVJ420P)) {
         const uint64_t time = (static_cast<uint64_t>(timeHigh) << 32) | timeLow;
-        OnPicture(type == 0, m_pContext->width, m_pContext->height, m_pFrame->data[0],
-                  m_pFrame->linesize[0], m_pFrame->data[1], m_pFrame->data[2],
+        OnPicture(type == REELFMT_FRAME_VIDEO_KEY, m_pContext->width, m_pContext->height,
+                  m_pFrame->data[0], m_pFrame->linesize[0], m_pFrame->data[1], m_pFrame->data[2],
                   m_pFrame->linesize[1], time);
+        // The picture stays in its frame, held by reference, until the next
+        // one is shown; it is copied only for a capture, a redraw or the
+        // picture callback.
+        ReleasePlanes(m_pFrame->data[0]);
+        av_frame_unref(m_pShown);
+        av_frame_move_ref(m_pShown, m_pFrame);
         result = 1;
     }
     av_frame_unref(m_pFrame);

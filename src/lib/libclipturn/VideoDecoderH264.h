@@ -26,6 +26,6 @@ private:
     bool m_bInitialised = false;
     AVCodecContext *m_pContext = nullptr;
     AVFrame *m_pFrame = nullptr;
+    AVFrame *m_pShown = nullptr; // the last picture handed to OnPicture
     AVPacket *m_pPacket = nullptr;
-    std::vector<uint8_t> m_input; // frame bytes plus the decoder's padding
 };

@@ -1,7 +1,9 @@
 // The REELFMT_ exports every plug-in shares: thin forwards to the plug-in's
-// search object and to the reader behind a handle. No exception leaves them.
+// search object and to the reader behind a handle, each run through the
+// export guard so that no exception leaves the plug-in.
 #include "lib/libreelfmt/ReelfmtExports.h"
 
+#include "common/ExportGuard.h"
 #include "common/LogWriter.h"
 #include "lib/libreelfmt/LittleEndian.h"
 #include "lib/libreelfmt/RecSearch.h"
@@ -17,15 +19,6 @@ namespace
 CRecFile *Reader(void *handle)
 {
     return static_cast<CRecFile *>(handle);
-}
-
-template <typename Fn> int Guarded(Fn &&fn)
-{
-    try {
-        return static_cast<int>(fn());
-    } catch (...) {
-        return REELFMT_FAIL;
-    }
 }
 
 } // namespace
@@ -57,17 +50,17 @@ extern "C" {
 
 int REELFMT_Initialize(void)
 {
-    return REELFMT_OK;
+    return GuardedExport(__func__, int(REELFMT_FAIL), [] { return int(REELFMT_OK); });
 }
 
 int REELFMT_UnInitialize(void)
 {
-    return REELFMT_OK;
+    return GuardedExport(__func__, int(REELFMT_FAIL), [] { return int(REELFMT_OK); });
 }
 
 int REELFMT_CheckFileName(const char *path)
 {
-    return Guarded([&] {
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
         return path && ReelfmtSearchInstance()->MatchFileName(path) ? REELFMT_OK : REELFMT_FAIL;
     });
 }
@@ -75,7 +68,7 @@ int REELFMT_CheckFileName(const char *path)
 int REELFMT_CheckFolder(const char *folder, const FilePassword *passwords, int passwordCount,
                         int openFlag, TerminalInfo *terminalInfo, IOName *ioName)
 {
-    return Guarded([&] {
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
         return ReelfmtSearchInstance()->CheckFolder(folder, passwords, passwordCount, openFlag,
                                                     terminalInfo, ioName, 1);
     });
@@ -83,12 +76,14 @@ int REELFMT_CheckFolder(const char *folder, const FilePassword *passwords, int p
 
 int REELFMT_SearchDay(const char *rootFolder, void *user, SearchDayCallBack callback)
 {
-    return Guarded([&] { return ReelfmtSearchInstance()->SearchDay(rootFolder, user, callback); });
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        return ReelfmtSearchInstance()->SearchDay(rootFolder, user, callback);
+    });
 }
 
 int REELFMT_SearchFile(const char *dayFolder, void *user, SearchFileCallBack callback)
 {
-    return Guarded([&] {
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
         CRecSearch *search = ReelfmtSearchInstance();
         return search->SearchFile(dayFolder, search->SearchPattern(), user, callback);
     });
@@ -96,16 +91,18 @@ int REELFMT_SearchFile(const char *dayFolder, void *user, SearchFileCallBack cal
 
 int REELFMT_SearchEvent(const char *dayFolder, void *user, SearchEventCallBack callback)
 {
-    return Guarded([&] { return ReelfmtSearchInstance()->SearchEvent(dayFolder, user, callback); });
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        return ReelfmtSearchInstance()->SearchEvent(dayFolder, user, callback);
+    });
 }
 
 int REELFMT_FEOpenFile(const char *path, int channel, const FilePassword *passwords,
                        int passwordCount, int openFlag, void **handle)
 {
-    if (!handle)
-        return REELFMT_FAIL;
-    *handle = nullptr;
-    return Guarded([&]() -> int {
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle)
+            return REELFMT_FAIL;
+        *handle = nullptr;
         int result = REELFMT_FAIL;
         CRecFile *reader = ReelfmtSearchInstance()->CreateReader(path, channel, passwords,
                                                                  passwordCount, openFlag, &result);
@@ -118,87 +115,109 @@ int REELFMT_FEOpenFile(const char *path, int channel, const FilePassword *passwo
 
 int REELFMT_FECloseFile(void *handle)
 {
-    if (!handle)
-        return REELFMT_FAIL;
-    delete Reader(handle);
-    return REELFMT_OK;
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle)
+            return REELFMT_FAIL;
+        delete Reader(handle);
+        return REELFMT_OK;
+    });
 }
 
 int REELFMT_FEGetWaveFormat(void *handle, WAVEFORMATEX *waveFormat, int *frameBytes, int *codec,
                             int *codecParam)
 {
-    if (!handle)
-        return REELFMT_FAIL;
-    return Reader(handle)->GetWaveFormat(waveFormat, frameBytes, codec, codecParam);
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle)
+            return REELFMT_FAIL;
+        return Reader(handle)->GetWaveFormat(waveFormat, frameBytes, codec, codecParam);
+    });
 }
 
 int REELFMT_FEGetFileInfo(void *handle, FileInfo *fileInfo)
 {
-    if (!handle)
-        return REELFMT_FAIL;
-    return Reader(handle)->GetFileInfo(fileInfo);
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle)
+            return REELFMT_FAIL;
+        return Reader(handle)->GetFileInfo(fileInfo);
+    });
 }
 
 int REELFMT_FEGetIOName(void *handle, IOName *ioName)
 {
-    if (!handle)
-        return REELFMT_FAIL;
-    return Reader(handle)->GetIOName(ioName);
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle)
+            return REELFMT_FAIL;
+        return Reader(handle)->GetIOName(ioName);
+    });
 }
 
 int REELFMT_FEGetTerminalInfo(void *handle, TerminalInfo *terminalInfo)
 {
-    if (!handle)
-        return REELFMT_FAIL;
-    return Reader(handle)->GetTerminalInfo(terminalInfo);
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle)
+            return REELFMT_FAIL;
+        return Reader(handle)->GetTerminalInfo(terminalInfo);
+    });
 }
 
 int REELFMT_FESeekBegin(void *handle)
 {
-    if (!handle)
-        return REELFMT_FAIL;
-    return Guarded([&] { return Reader(handle)->SeekBegin(); });
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle)
+            return REELFMT_FAIL;
+        return Reader(handle)->SeekBegin();
+    });
 }
 
 int REELFMT_FEReadFrame(void *handle, FileFrame *first, FileFrame *second)
 {
-    if (!handle || !first || !second)
-        return REELFMT_FAIL;
-    return Guarded([&] { return Reader(handle)->ReadFrame(first, second); });
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle || !first || !second)
+            return REELFMT_FAIL;
+        return Reader(handle)->ReadFrame(first, second);
+    });
 }
 
 int REELFMT_FESeekIFrame(void *handle, DWORD timeLow, DWORD timeHigh)
 {
-    if (!handle)
-        return REELFMT_FAIL;
-    return Guarded([&] { return Reader(handle)->SeekIFrame(timeLow, timeHigh, 0); });
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle)
+            return REELFMT_FAIL;
+        return Reader(handle)->SeekIFrame(timeLow, timeHigh, 0);
+    });
 }
 
 int REELFMT_FEBackwardIFrame(void *handle, FileFrame *first, FileFrame *second)
 {
-    if (!handle || !first || !second)
-        return REELFMT_FAIL;
-    return Guarded([&] { return Reader(handle)->NextIFrame(first, second); });
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle || !first || !second)
+            return REELFMT_FAIL;
+        return Reader(handle)->NextIFrame(first, second);
+    });
 }
 
 int REELFMT_FEForwardIFrame(void *handle, FileFrame *first, FileFrame *second)
 {
-    if (!handle || !first || !second)
-        return REELFMT_FAIL;
-    return Guarded([&] { return Reader(handle)->PrevIFrame(first, second); });
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!handle || !first || !second)
+            return REELFMT_FAIL;
+        return Reader(handle)->PrevIFrame(first, second);
+    });
 }
 
 int REELFMT_CheckWaterMark(const BYTE *data, int length)
 {
-    if (!data || length < 4)
-        return REELFMT_FAIL;
-    DWORD word = ReadLE32(data + length - 4) - static_cast<DWORD>(length - 4);
-    const char *tag = REELFMT_WATERMARK_TAG;
-    for (int i = 0; i < 3; ++i) {
-        if (static_cast<char>((word >> (8 * i)) & 0xFF) != tag[i])
+    return GuardedExport(__func__, int(REELFMT_FAIL), [&]() -> int {
+        if (!data || length < 4)
             return REELFMT_FAIL;
-    }
-    return REELFMT_OK;
+        const DWORD word = ReadLE32(data + length - 4) - static_cast<DWORD>(length - 4);
+        const char *tag = REELFMT_WATERMARK_TAG;
+        for (int i = 0; i < 3; ++i) {
+            if (static_cast<char>((word >> (8 * i)) & 0xFF) != tag[i])
+                return REELFMT_FAIL;
+        }
+        return REELFMT_OK;
+    });
 }
 
 } // extern "C"

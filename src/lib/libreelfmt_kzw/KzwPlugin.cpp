@@ -1,6 +1,7 @@
 // Binds the ".grec" search class to the frame's exports, names the plug-in's
 // log writer at load, and exports the file copy.
 #include "FileSearchKZW.h"
+#include "common/ExportGuard.h"
 #include "lib/libreelfmt/ReelfmtExports.h"
 #include "reelfmt_api.h"
 
@@ -26,5 +27,6 @@ __attribute__((destructor)) void OnPluginUnload()
 
 extern "C" int REELFMT_FECopyFile(const char *source, const char *target, BOOL failIfExists)
 {
-    return CopyRecordFile(source, target, failIfExists);
+    return GuardedExport(__func__, int(REELFMT_FAIL),
+                         [&] { return CopyRecordFile(source, target, failIfExists); });
 }

@@ -26,8 +26,6 @@ public:
     int NextIFrame(FileFrame *first, FileFrame *second) override;
     int PrevIFrame(FileFrame *first, FileFrame *second) override;
 
-    size_t IndexSize() const { return m_index.size(); }
-
 private:
     // Reads the frame at the index entry and leaves the cursor behind it.
     int ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second);

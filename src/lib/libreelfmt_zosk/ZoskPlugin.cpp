@@ -1,5 +1,6 @@
 // Load and unload of the ".svr" plug-in; the frame supplies the shared
 // exports, this plug-in adds the file copy.
+#include "common/ExportGuard.h"
 #include "lib/libreelfmt/ReelfmtExports.h"
 #include "libreelfmt_zosk/FileSearchZOSK.h"
 #include "reelfmt_api.h"
@@ -11,7 +12,8 @@ CRecSearch *ReelfmtSearchInstance()
 
 extern "C" int REELFMT_FECopyFile(const char *source, const char *target, BOOL failIfExists)
 {
-    return CopyRecordFile(source, target, failIfExists);
+    return GuardedExport(__func__, int(REELFMT_FAIL),
+                         [&] { return CopyRecordFile(source, target, failIfExists); });
 }
 
 namespace

@@ -82,12 +82,17 @@ CORVANE_EXPORT int REELFMT_FEOpenFile(const char *path, int, const FilePassword 
     Note(path, "open");
     const int answer = Answer(path, "open");
     if (answer == 0)
-        *handle = reinterpret_cast<void *>(1);
+        *handle = new std::string(path); // the folder, for the close note
     return answer;
 }
 
-CORVANE_EXPORT int REELFMT_FECloseFile(void *)
+CORVANE_EXPORT int REELFMT_FECloseFile(void *handle)
 {
+    auto *folder = static_cast<std::string *>(handle);
+    if (folder == nullptr)
+        return 1;
+    Note(*folder, "close");
+    delete folder;
     return 0;
 }
 

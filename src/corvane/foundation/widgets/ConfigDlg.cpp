@@ -338,16 +338,16 @@ void CConfigDlg::accept()
     CSetting *settings = CSetting::GetInstance();
     auto checked = [&](int id) { return Ctrl<QCheckBox>(id)->isChecked() ? 1 : 0; };
     settings->SetWatermark(checked(kWatermark));
-    using EnableFn = void (CSetting::*)(int);
-    using PlaceFn = void (CSetting::*)(int, int, int);
-    const EnableFn enable[] = {&CSetting::SetIoOsd, &CSetting::SetAccOsd, &CSetting::SetDriverOsd,
-                               &CSetting::SetPlateOsd};
-    const PlaceFn place[] = {&CSetting::SetIoOsdPlace, &CSetting::SetAccOsdPlace,
-                             &CSetting::SetDriverOsdPlace, &CSetting::SetPlateOsdPlace};
-    for (size_t i = 0; i < std::size(kOsdRows); ++i) {
-        (settings->*enable[i])(checked(kOsdRows[i].check));
-        (settings->*place[i])(x[i], y[i], Ctrl<QComboBox>(kOsdRows[i].pos)->currentIndex());
-    }
+    auto enabled = [&](size_t row) { return checked(kOsdRows[row].check); };
+    auto pos = [&](size_t row) { return Ctrl<QComboBox>(kOsdRows[row].pos)->currentIndex(); };
+    settings->SetIoOsd(enabled(0));
+    settings->SetIoOsdPlace(x[0], y[0], pos(0));
+    settings->SetAccOsd(enabled(1));
+    settings->SetAccOsdPlace(x[1], y[1], pos(1));
+    settings->SetDriverOsd(enabled(2));
+    settings->SetDriverOsdPlace(x[2], y[2], pos(2));
+    settings->SetPlateOsd(enabled(3));
+    settings->SetPlateOsdPlace(x[3], y[3], pos(3));
     settings->SetShowMap(checked(kHideMap) ? 0 : 1);
     settings->SetShowCurve(checked(kHideCurve) ? 0 : 1);
     settings->SetShowBar(checked(kShowBar));

@@ -1,6 +1,5 @@
 #include "corvane/foundation/widgets/DlgMsgTip.h"
 
-#include "common/CommonFunc.h"
 #include "corvane/foundation/Language.h"
 #include "uiskin/DrawHelpers.h"
 #include "uiskin/GlobalFont.h"
@@ -9,14 +8,29 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTextOption>
+#include <algorithm>
+#include <unicode/uchar.h>
 
 namespace
 {
 
-constexpr int kMaxLineBytes = 100;
+constexpr int kMaxLineColumns = 100;
 constexpr int kMinColumns = 30;
 constexpr int kMinLines = 3;
 constexpr int kMaxLines = 50;
+
+// Columns a line takes: one per character, two for the wide characters of
+// East Asian scripts, which are drawn about twice as wide.
+int LineColumns(QStringView line)
+{
+    int columns = 0;
+    for (const char32_t c : line.toUcs4()) {
+        const int width = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH);
+        columns += (width == U_EA_WIDE || width == U_EA_FULLWIDTH) ? 2 : 1;
+    }
+    return columns;
+}
 
 } // namespace
 
@@ -46,20 +60,18 @@ void CDlgMsgTip::SetText(const QString &text, const QString &caption)
 {
     m_strText = text;
     m_strCaption = caption;
-    std::vector<std::string> pieces;
-    SplitString(text.toStdString(), '\n', pieces);
     long lines = 0;
     int columns = kMinColumns;
-    for (const std::string &piece : pieces) {
-        size_t length = piece.size();
-        if (length > 0 && piece[length - 1] == '\r')
-            --length;
-        if (length <= static_cast<size_t>(kMaxLineBytes)) {
+    for (QStringView piece : QStringView(text).split(u'\n')) {
+        if (piece.endsWith(u'\r'))
+            piece.chop(1);
+        const int length = LineColumns(piece);
+        if (length <= kMaxLineColumns) {
             ++lines;
-            columns = std::max(columns, static_cast<int>(length));
+            columns = std::max(columns, length);
         } else {
-            lines += static_cast<long>((length + kMaxLineBytes - 1) / kMaxLineBytes);
-            columns = kMaxLineBytes;
+            lines += (length + kMaxLineColumns - 1) / kMaxLineColumns;
+            columns = kMaxLineColumns;
         }
     }
     m_nLines = static_cast<int>(std::clamp<long>(lines, kMinLines, kMaxLines));
@@ -145,9 +157,12 @@ void CDlgMsgTip::OnPopupPaint(QPainter &painter)
         return;
     painter.setFont(CGlobalFont::GetNormalFont());
     painter.setPen(QColor(0x3C, 0x3C, 0x3C));
-    const QRect area(QPoint(100, 75), QPoint(width() - 20 - 1, height() - 60 - 1));
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextExpandTabs,
-                     m_strText);
+    const QRectF area(QPointF(100, 75), QPointF(width() - 20, height() - 60));
+    // Lines break between words, and inside a word too long for a line
+    // rather than cutting it off. Tabs expand; '&' is shown as it is.
+    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.drawText(area, m_strText, option);
 }
 
 bool CDlgMsgTip::eventFilter(QObject *watched, QEvent *event)

@@ -21,7 +21,8 @@ public:
     explicit CDlgMsgTip(int type, QWidget *parent = nullptr);
     ~CDlgMsgTip() override;
 
-    // Stores both and measures the text into lines and columns.
+    // Stores both and measures the text into lines and columns (a column per
+    // character, two for a wide East Asian one; 100 columns to a line).
     void SetText(const QString &text, const QString &caption);
     int DoModal();
 

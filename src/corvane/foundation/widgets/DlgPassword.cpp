@@ -90,6 +90,12 @@ void CDlgPassword::accept()
     done(IDOK);
 }
 
+void CDlgPassword::reject()
+{
+    // The open's retry loop stops on IDCANCEL; a plain rejection would be 0.
+    done(IDCANCEL);
+}
+
 int CDlgPassword::DoModal()
 {
     return exec();

@@ -26,6 +26,8 @@ public:
 
 public slots:
     void accept() override;
+    // Cancel, Esc and the title bar's close button answer IDCANCEL.
+    void reject() override;
 
 protected:
     BOOL OnInitDialog() override;

@@ -58,7 +58,7 @@ CDlgStautsWndSetup::CDlgStautsWndSetup(QWidget *parent) : CDlgPopupBase(parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_pOk, &QAbstractButton::clicked, this, &CDlgStautsWndSetup::accept);
     // Filled at once, so the owner may use the tree before the first show.
-    EnsureInitialised();
+    Create();
 }
 
 std::vector<int> CDlgStautsWndSetup::GroupMembers(int groupId)

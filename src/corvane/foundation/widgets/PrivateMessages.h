@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/wintypes.h"
+#include "reelfmt_api.h"
 #include "uiskin/WndMessageEvent.h"
 
 #include <QCoreApplication>
@@ -62,16 +63,37 @@ enum ControlMessage : UINT {
     WM_REPORT_PICTURE = 0x2400,
 };
 
-// A sample message: its own copy of one status block and the record's
-// 64-bit time stamp (microseconds). WParam() and LParam() point at the two
-// copies for the time the event is handled.
+// Which sample message carries which status block: the number and the type
+// travel together, so a receiver never takes one block for another.
+template <typename Record> struct SampleMessageOf; // only the blocks below travel
+template <> struct SampleMessageOf<GpsInfo> {
+    static constexpr UINT value = WM_GPS_SAMPLE;
+};
+template <> struct SampleMessageOf<IoStatusInfo> {
+    static constexpr UINT value = WM_STATUS_SAMPLE;
+};
+template <> struct SampleMessageOf<GSensorInfo> {
+    static constexpr UINT value = WM_SENSOR_SAMPLE;
+};
+
+// A sample message owns its copy of one status block and of the record's
+// 64-bit time stamp (microseconds); both go with the event. WParam() points
+// at the block copy and LParam() at the stamp copy for as long as the event
+// lives; receivers read them through SampleOf().
 template <typename Record> class CSampleMessageEvent : public CWndMessageEvent
 {
 public:
-    CSampleMessageEvent(UINT message, const Record &record, INT64 stamp)
-        : CWndMessageEvent(message, 0, 0), m_record(record), m_stamp(stamp)
+    static constexpr UINT kMessage = SampleMessageOf<Record>::value;
+
+    CSampleMessageEvent(const Record &record, INT64 stamp)
+        : CWndMessageEvent(kMessage, 0, 0), m_record(record), m_stamp(stamp)
     {
+        SetParams(reinterpret_cast<WPARAM>(&m_record), reinterpret_cast<LPARAM>(&m_stamp));
     }
+    // A copy would point into the original.
+    CSampleMessageEvent(const CSampleMessageEvent &) = delete;
+    CSampleMessageEvent &operator=(const CSampleMessageEvent &) = delete;
+
     const Record &GetRecord() const { return m_record; }
     INT64 GetStamp() const { return m_stamp; }
 
@@ -80,14 +102,23 @@ private:
     INT64 m_stamp;
 };
 
-// Posts a copy of record with its stamp; safe from any thread. FALSE when
-// there is no receiver (nothing is kept then).
-template <typename Record>
-BOOL PostSampleMessage(QObject *receiver, UINT message, const Record &record, INT64 stamp)
+// The sample event that carries a Record, or nullptr when event is anything
+// else (another message, or this number with another block).
+template <typename Record> const CSampleMessageEvent<Record> *SampleOf(const QEvent *event)
 {
-    if (!receiver || !IsValidMessageNumber(message))
+    if (!event || static_cast<UINT>(event->type()) != SampleMessageOf<Record>::value)
+        return nullptr;
+    return dynamic_cast<const CSampleMessageEvent<Record> *>(event);
+}
+
+// Posts a copy of record with its stamp under the record's own message; safe
+// from any thread. FALSE when there is no receiver (nothing is kept then).
+template <typename Record>
+BOOL PostSampleMessage(QObject *receiver, const Record &record, INT64 stamp)
+{
+    if (!receiver || !IsValidMessageNumber(SampleMessageOf<Record>::value))
         return FALSE;
-    auto event = std::make_unique<CSampleMessageEvent<Record>>(message, record, stamp);
+    auto event = std::make_unique<CSampleMessageEvent<Record>>(record, stamp);
     QCoreApplication::postEvent(receiver, event.release()); // the queue owns it now
     return TRUE;
 }

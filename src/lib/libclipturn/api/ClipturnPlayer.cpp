@@ -7,6 +7,7 @@
 #include "Reelfmt.h"
 #include "Wave.h"
 #include "clipturn_api.h"
+#include "common/ExportGuard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,406 +45,494 @@ template <typename Fn> void ForEachChannel(ClipturnPlayer *handle, Fn fn)
 
 extern "C" {
 
-CORVANE_EXPORT int CLIPTURN_OpenFile(const char *pluginName, const char (*paths)[260],
+CORVANE_EXPORT int CLIPTURN_OpenFile(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN],
                                      const int *channelNumbers, const HWND *windows, int count,
                                      const FilePassword *passwords, int passwordCount, int openFlag,
                                      ClipturnPlayer **player)
 {
-    if (!paths || !channelNumbers || !windows || !player || count <= 0 ||
-        count > CMulPlay::kMaxChannels)
-        return 1;
-    std::unique_ptr<CMulPlay> play(new (std::nothrow) CMulPlay);
-    if (!play)
-        return 1;
-    const int result = play->Open(pluginName, paths, channelNumbers, windows, count, passwords,
-                                  passwordCount, openFlag);
-    if (result != 0)
-        return result;
-    *player = reinterpret_cast<ClipturnPlayer *>(play.release());
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!paths || !channelNumbers || !windows || !player || count <= 0 ||
+            count > CMulPlay::kMaxChannels)
+            return 1;
+        std::unique_ptr<CMulPlay> play(new (std::nothrow) CMulPlay);
+        if (!play)
+            return 1;
+        const int result = play->Open(pluginName, paths, channelNumbers, windows, count, passwords,
+                                      passwordCount, openFlag);
+        if (result != 0)
+            return result;
+        *player = reinterpret_cast<ClipturnPlayer *>(play.release());
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_OpenFileEx(const char *pluginName, const char *paths,
                                        const char *channelNumbers, const char *windows, int count,
                                        ClipturnPlayer **player)
 {
-    if (!pluginName || !paths || !channelNumbers || !windows)
-        return 1;
-    const auto pathList = SplitList(paths, kMaxListItems, 259);
-    const auto numberList = SplitList(channelNumbers, kMaxListItems, 32);
-    const auto windowList = SplitList(windows, kMaxListItems, 32);
-    count = std::min({count, int(pathList.size()), int(numberList.size()), int(windowList.size()),
-                      static_cast<int>(CMulPlay::kMaxChannels)});
-    if (count <= 0)
-        return 1;
-    char pathTable[CMulPlay::kMaxChannels][260] = {};
-    int numbers[CMulPlay::kMaxChannels] = {};
-    HWND windowIds[CMulPlay::kMaxChannels] = {};
-    for (int i = 0; i < count; ++i) {
-        std::snprintf(pathTable[i], sizeof(pathTable[i]), "%s", pathList[size_t(i)].c_str());
-        numbers[i] = std::atoi(numberList[size_t(i)].c_str());
-        windowIds[i] = HWND(std::strtoul(windowList[size_t(i)].c_str(), nullptr, 10));
-    }
-    return CLIPTURN_OpenFile(pluginName, pathTable, numbers, windowIds, count, nullptr, 0, 0,
-                             player);
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!pluginName || !paths || !channelNumbers || !windows)
+            return 1;
+        const auto pathList = SplitList(paths, kMaxListItems, REELFMT_PATH_LEN - 1);
+        const auto numberList = SplitList(channelNumbers, kMaxListItems, 32);
+        const auto windowList = SplitList(windows, kMaxListItems, 32);
+        count = std::min({count, int(pathList.size()), int(numberList.size()),
+                          int(windowList.size()), static_cast<int>(CMulPlay::kMaxChannels)});
+        if (count <= 0)
+            return 1;
+        char pathTable[CMulPlay::kMaxChannels][REELFMT_PATH_LEN] = {};
+        int numbers[CMulPlay::kMaxChannels] = {};
+        HWND windowIds[CMulPlay::kMaxChannels] = {};
+        for (int i = 0; i < count; ++i) {
+            std::snprintf(pathTable[i], sizeof(pathTable[i]), "%s", pathList[size_t(i)].c_str());
+            numbers[i] = std::atoi(numberList[size_t(i)].c_str());
+            windowIds[i] = HWND(std::strtoul(windowList[size_t(i)].c_str(), nullptr, 10));
+        }
+        return CLIPTURN_OpenFile(pluginName, pathTable, numbers, windowIds, count, nullptr, 0, 0,
+                                 player);
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_CloseFile(ClipturnPlayer *player)
 {
-    if (!player)
-        return 1;
-    delete AsPlayer(player);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        delete AsPlayer(player);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_GetFileInfo(ClipturnPlayer *player, FileInfo *info)
 {
-    if (!player || !info)
-        return 1;
-    AsPlayer(player)->GetFileInfo(info);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player || !info)
+            return 1;
+        AsPlayer(player)->GetFileInfo(info);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_GetFileInfoEx(ClipturnPlayer *player, char *text)
 {
-    if (!player || !text)
-        return 1;
-    FileInfo info{};
-    AsPlayer(player)->GetFileInfo(&info);
-    const SYSTEMTIME &s = info.stStart;
-    std::sprintf(text, "%d%d%d%d%d%d,%d,%d,%d,%lld,%lld", s.wYear, s.wMonth, s.wDay, s.wHour,
-                 s.wMinute, s.wSecond, info.nDuration, info.nFormatWord1, info.nFormatWord2,
-                 static_cast<long long>(info.llFirstStamp),
-                 static_cast<long long>(info.llLastStamp));
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player || !text)
+            return 1;
+        FileInfo info{};
+        AsPlayer(player)->GetFileInfo(&info);
+        const SYSTEMTIME &s = info.stStart;
+        std::sprintf(text, "%d%d%d%d%d%d,%d,%d,%d,%lld,%lld", s.wYear, s.wMonth, s.wDay, s.wHour,
+                     s.wMinute, s.wSecond, info.nDuration, info.nFormatWord1, info.nFormatWord2,
+                     static_cast<long long>(info.llFirstStamp),
+                     static_cast<long long>(info.llLastStamp));
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_GetTerminalInfo(ClipturnPlayer *player, TerminalInfo *info)
 {
-    CPlayer *channel = Channel(player, 0);
-    if (!channel || !info || !channel->GetFile())
-        return 1;
-    return channel->GetFile()->GetTerminalInfo(info);
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *channel = Channel(player, 0);
+        if (!channel || !info || !channel->GetFile())
+            return 1;
+        return channel->GetFile()->GetTerminalInfo(info);
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_GetIOName(ClipturnPlayer *player, IOName *ioName)
 {
-    CPlayer *channel = Channel(player, 0);
-    if (!channel || !ioName || !channel->GetFile())
-        return 1;
-    return channel->GetFile()->GetIOName(ioName);
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *channel = Channel(player, 0);
+        if (!channel || !ioName || !channel->GetFile())
+            return 1;
+        return channel->GetFile()->GetIOName(ioName);
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_GetVideoSize(ClipturnPlayer *player, int channel, int *width,
                                          int *height)
 {
-    if (!player || channel < 0 || channel >= CMulPlay::kMaxChannels || !width || !height)
-        return 1;
-    if (CPlayer *c = Channel(player, channel))
-        c->GetVideoSize(width, height);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player || channel < 0 || channel >= CMulPlay::kMaxChannels || !width || !height)
+            return 1;
+        if (CPlayer *c = Channel(player, channel))
+            c->GetVideoSize(width, height);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_ReadFirstGPSInfo(ClipturnPlayer *player, int channel, int maxReads,
                                              GpsInfo *gps)
 {
-    CPlayer *c = Channel(player, channel);
-    if (!c || !gps)
-        return 1;
-    return c->ReadFirstGps(maxReads, gps);
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        if (!c || !gps)
+            return 1;
+        return c->ReadFirstGps(maxReads, gps);
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_ReadInfoFrame(ClipturnPlayer *player)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->ReadInfoFrames();
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->ReadInfoFrames();
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_Play(ClipturnPlayer *player)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->Play();
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->Play();
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_Stop(ClipturnPlayer *player)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->Stop();
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->Stop();
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_Pause(ClipturnPlayer *player, int pause)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->Pause(pause);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->Pause(pause);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_IsPause(ClipturnPlayer *player)
 {
-    return player ? AsPlayer(player)->IsPaused() : 0;
+    return GuardedExport(__func__, 0,
+                         [&]() -> int { return player ? AsPlayer(player)->IsPaused() : 0; });
 }
 
 CORVANE_EXPORT int CLIPTURN_PlayOneByOne(int value)
 {
-    return value == 0 ? 1 : 0;
+    return GuardedExport(__func__, 1, [&]() -> int { return value == 0 ? 1 : 0; });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetPlayRate(ClipturnPlayer *player, int rate)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->SetPlayRate(rate);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->SetPlayRate(rate);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_GetPlayTime(ClipturnPlayer *player, int *ms)
 {
-    if (!player || !ms)
-        return 1;
-    AsPlayer(player)->GetPlayTime(ms);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player || !ms)
+            return 1;
+        AsPlayer(player)->GetPlayTime(ms);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetPlayTime(ClipturnPlayer *player, int ms)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->SetPlayTime(ms);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->SetPlayTime(ms);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_PlayFirstFrame(ClipturnPlayer *player)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->PlayFirstFrame();
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->PlayFirstFrame();
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetFrameMode(ClipturnPlayer *player, int mode)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->SetFrameMode(mode);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->SetFrameMode(mode);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetMinPlayRate(ClipturnPlayer *player, int rate)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->SetMinPlayRate(rate);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->SetMinPlayRate(rate);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetPlayMode(ClipturnPlayer *player, int selected, int mode)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->SetPlayMode(selected, mode);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->SetPlayMode(selected, mode);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_PlayOneFrame(ClipturnPlayer *player, int channel, int step)
 {
-    if (player)
-        AsPlayer(player)->PlayOneFrame(channel, step);
-    return 1;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (player)
+            AsPlayer(player)->PlayOneFrame(channel, step);
+        return 1;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_PlaySound(ClipturnPlayer *player, int channel)
 {
-    if (!player)
-        return 1;
-    ForEachChannel(player, [channel](int i, CPlayer &c) {
-        if (i == channel)
-            c.SoundOn();
-        else
-            c.SoundOff();
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        ForEachChannel(player, [channel](int i, CPlayer &c) {
+            if (i == channel)
+                c.SoundOn();
+            else
+                c.SoundOff();
+        });
+        return 0;
     });
-    return 0;
 }
 
 CORVANE_EXPORT int CLIPTURN_StopSound(ClipturnPlayer *player)
 {
-    if (!player)
-        return 1;
-    ForEachChannel(player, [](int, CPlayer &c) { c.SoundOff(); });
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        ForEachChannel(player, [](int, CPlayer &c) { c.SoundOff(); });
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetVolume(ClipturnPlayer *player, int percent)
 {
-    if (!player)
-        return 1;
-    ForEachChannel(player, [percent](int, CPlayer &c) { c.Wave().SetVolume(percent); });
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        ForEachChannel(player, [percent](int, CPlayer &c) { c.Wave().SetVolume(percent); });
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetSplitScreenSound(ClipturnPlayer *player, int channel, int value)
 {
-    CPlayer *c = Channel(player, channel);
-    if (!c)
-        return 1;
-    if (value >= 0 && value <= 4)
-        c->SetSplitScreenSound(value);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        if (!c)
+            return 1;
+        if (value >= 0 && value <= 4)
+            c->SetSplitScreenSound(value);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetMsgInitDraw(ClipturnPlayer *player, HWND window, UINT message)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->SetMsgInitDraw(window, message);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->SetMsgInitDraw(window, message);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_AdjustedWnd(ClipturnPlayer *player)
 {
-    if (!player)
-        return 1;
-    ForEachChannel(player, [](int, CPlayer &c) { c.Draw().AdjustedWnd(); });
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        ForEachChannel(player, [](int, CPlayer &c) { c.Draw().AdjustedWnd(); });
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_ShowOSDText(ClipturnPlayer *player, int channel, int line,
                                         const char *text, int x, int y, int fromBottom,
                                         COLORREF colour)
 {
-    if (!player)
-        return 1;
-    if (channel == -1) {
-        ForEachChannel(player, [&](int, CPlayer &c) {
-            c.Draw().SetOSDText(line, text, x, y, fromBottom, colour);
-        });
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        if (channel == -1) {
+            ForEachChannel(player, [&](int, CPlayer &c) {
+                c.Draw().SetOSDText(line, text, x, y, fromBottom, colour);
+            });
+            return 0;
+        }
+        CPlayer *c = Channel(player, channel);
+        if (!c)
+            return 1;
+        c->Draw().SetOSDText(line, text, x, y, fromBottom, colour);
         return 0;
-    }
-    CPlayer *c = Channel(player, channel);
-    if (!c)
-        return 1;
-    c->Draw().SetOSDText(line, text, x, y, fromBottom, colour);
-    return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetPlayRect(ClipturnPlayer *player, int channel, const RECT *rect)
 {
-    CPlayer *c = Channel(player, channel);
-    if (!c)
-        return 1;
-    c->Draw().SetPlayRect(rect);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        if (!c)
+            return 1;
+        c->Draw().SetPlayRect(rect);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetMirrorMode(ClipturnPlayer *player, int channel, int flags)
 {
-    CPlayer *c = Channel(player, channel);
-    if (!c)
-        return 1;
-    c->Draw().SetMirrorMode(flags);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        if (!c)
+            return 1;
+        c->Draw().SetMirrorMode(flags);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetZoom(ClipturnPlayer *player, int channel, int x, int y, int factor)
 {
-    CPlayer *c = Channel(player, channel);
-    return c ? c->Draw().SetZoom(x, y, factor) : 1;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        return c ? c->Draw().SetZoom(x, y, factor) : 1;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetMosaics(ClipturnPlayer *player, int channel, int left, int top,
                                        int right, int bottom)
 {
-    CPlayer *c = Channel(player, channel);
-    return c ? c->Draw().SetMosaics(left, top, right, bottom) : 1;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        return c ? c->Draw().SetMosaics(left, top, right, bottom) : 1;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetRClickPt(ClipturnPlayer *player, int channel, int x, int y)
 {
-    CPlayer *c = Channel(player, channel);
-    return c ? c->Draw().SetRClickPt(x, y) : 1;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        return c ? c->Draw().SetRClickPt(x, y) : 1;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_UpdateMosaics(ClipturnPlayer *player, int channel, int add)
 {
-    CPlayer *c = Channel(player, channel);
-    return c ? c->Draw().UpdateMosaics(add) : 1;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        return c ? c->Draw().UpdateMosaics(add) : 1;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetOffsetStart(ClipturnPlayer *player, int channel, int start, int x,
                                            int y)
 {
-    CPlayer *c = Channel(player, channel);
-    return c ? c->Draw().SetOffsetStart(start, x, y) : 1;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        return c ? c->Draw().SetOffsetStart(start, x, y) : 1;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetOffsetEnd(ClipturnPlayer *player, int channel, int x, int y)
 {
-    CPlayer *c = Channel(player, channel);
-    return c ? c->Draw().SetOffsetEnd(x, y) : 1;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        return c ? c->Draw().SetOffsetEnd(x, y) : 1;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SplitScreen(ClipturnPlayer *player, int channel, int mode)
 {
-    CPlayer *c = Channel(player, channel);
-    return c ? c->Draw().SplitScreen(mode) : 1;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        return c ? c->Draw().SplitScreen(mode) : 1;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_CaptureBMP(ClipturnPlayer *player, int channel, const char *path)
 {
-    CPlayer *c = Channel(player, channel);
-    if (!c)
-        return 1;
-    c->CaptureBMP(path);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        if (!c)
+            return 1;
+        c->CaptureBMP(path);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_CaptureJPEG(ClipturnPlayer *player, int channel, const char *path)
 {
-    CPlayer *c = Channel(player, channel);
-    if (!c)
-        return 1;
-    c->CaptureJPEG(path);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        if (!c)
+            return 1;
+        c->CaptureJPEG(path);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetBFrameCallBack(ClipturnPlayer *player, void *user,
                                               BFrameCallBack callback)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->SetBFrameCallBack(user, callback);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->SetBFrameCallBack(user, callback);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetEndCallBack(ClipturnPlayer *player, void *user, EndCallBack callback)
 {
-    if (!player)
-        return 1;
-    AsPlayer(player)->SetEndCallBack(user, callback);
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        AsPlayer(player)->SetEndCallBack(user, callback);
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetDecCallBack(ClipturnPlayer *player, void *user, DecCallBack callback)
 {
-    if (!player)
-        return 1;
-    ForEachChannel(player, [&](int, CPlayer &c) { c.SetDecCallBack(user, callback); });
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        ForEachChannel(player, [&](int, CPlayer &c) { c.SetDecCallBack(user, callback); });
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int CLIPTURN_SetDisplayCallBack(ClipturnPlayer *player, void *user,
                                                DisplayCallBack callback)
 {
-    if (!player)
-        return 1;
-    ForEachChannel(player, [&](int, CPlayer &c) { c.Draw().SetDisplayCallBack(user, callback); });
-    return 0;
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (!player)
+            return 1;
+        ForEachChannel(player,
+                       [&](int, CPlayer &c) { c.Draw().SetDisplayCallBack(user, callback); });
+        return 0;
+    });
 }
 
 } // extern "C"

@@ -20,9 +20,9 @@ CAVConvert::~CAVConvert()
     Release();
 }
 
-int CAVConvert::Open(const char *pluginName, const char (*paths)[260], const int *channels,
-                     int count, int type, int sourceChannel, const FilePassword *passwords,
-                     int passwordCount, int *widths, int *heights)
+int CAVConvert::Open(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN],
+                     const int *channels, int count, int type, int sourceChannel,
+                     const FilePassword *passwords, int passwordCount, int *widths, int *heights)
 {
     Release();
     m_sources = std::make_unique<CSrcData>();
@@ -91,7 +91,8 @@ int CAVConvert::Start(int startMs, int endMs, const char *path, int option)
     if (m_bAudioStream) {
         // Decoders give 16-bit PCM whatever the stored sample size; only
         // audio stored as PCM keeps its own.
-        const int bits = codec == -1 && format.wBitsPerSample ? format.wBitsPerSample : 16;
+        const int bits =
+            codec == REELFMT_AUDIO_NONE && format.wBitsPerSample ? format.wBitsPerSample : 16;
         AviSetAudio(m_avi, format.nChannels, long(format.nSamplesPerSec), bits, WAVE_FORMAT_PCM,
                     long(format.nChannels) * bits * long(format.nSamplesPerSec));
         AviSetAudioFlags(m_avi, DWORD(frameBytes));
@@ -122,16 +123,16 @@ DWORD CAVConvert::ConvertProc(void *context)
             break;
         self->FlushQueued();
         if (count % 20 == 0)
-            self->Report(CONVERT_PROGRESS, ms);
+            self->Report(CLIPTURN_CONVERT_PROGRESS, ms);
         if (count % 200 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (failed) {
         CLogWriter::Instance()->WriteFormat(2, "ConvertProcess write failed, error %d",
                                             AviGetLastError());
-        self->Report(CONVERT_FAILED, ms);
+        self->Report(CLIPTURN_CONVERT_FAILED, ms);
     } else if (!self->m_thread.WaitStop(0)) {
-        self->Report(CONVERT_DONE, ms);
+        self->Report(CLIPTURN_CONVERT_DONE, ms);
     }
     TraceDebug("ConvertProcess End ");
     return 0;
@@ -177,11 +178,11 @@ void CAVConvert::OnSourceFrame(int type, const uint8_t *data, int length)
 {
     if (!data || length <= 0)
         return;
-    if (type == 3) {
+    if (type == REELFMT_FRAME_STATUS) {
         WriteOrQueue(true, data, length);
         return;
     }
-    if (type != 2)
+    if (type != REELFMT_FRAME_AUDIO)
         return;
     if (m_bRawAudio) {
         WriteOrQueue(false, data, length);
@@ -196,7 +197,7 @@ void CAVConvert::WriteAudioFrame(const uint8_t *data, int length)
         WAVEFORMATEX format{};
         int frameBytes = 0, codec = 0, parameter = 0;
         m_sources->GetWaveFormat(&format, &frameBytes, &codec, &parameter);
-        if (codec == -1) {
+        if (codec == REELFMT_AUDIO_NONE) {
             m_bRawAudio = true; // the frames after this one go in unchanged
         } else {
             m_audioDecoder = CreateAudioDecoder(codec, parameter);

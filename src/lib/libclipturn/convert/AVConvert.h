@@ -5,6 +5,7 @@
 
 #include "AudioDecoder.h"
 #include "SrcData.h"
+#include "clipturn_api.h"
 #include "common/ThreadBase.h"
 
 #include <atomic>
@@ -14,11 +15,6 @@
 
 struct AviFile;
 
-// code 0 progress, 1 the range was written, 2 the file could not be written.
-typedef void (*ConvertCallBack)(int code, int positionMs, void *user);
-
-enum ConvertCode { CONVERT_PROGRESS = 0, CONVERT_DONE = 1, CONVERT_FAILED = 2 };
-
 class CAVConvert
 {
 public:
@@ -27,9 +23,9 @@ public:
     CAVConvert(const CAVConvert &) = delete;
     CAVConvert &operator=(const CAVConvert &) = delete;
 
-    int Open(const char *pluginName, const char (*paths)[260], const int *channels, int count,
-             int type, int sourceChannel, const FilePassword *passwords, int passwordCount,
-             int *widths, int *heights);
+    int Open(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN], const int *channels,
+             int count, int type, int sourceChannel, const FilePassword *passwords,
+             int passwordCount, int *widths, int *heights);
     void SetConvertCallBack(void *user, ConvertCallBack callback);
     // 1 when already started, without sources, for an empty range, or when
     // the file cannot be created.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <new>
 #include <string>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -111,6 +112,29 @@ bool WriteAll(int fd, const void *data, size_t length, uint64_t offset)
         p += n;
         length -= size_t(n);
         offset += uint64_t(n);
+    }
+    return true;
+}
+
+// Writes the parts back to back from offset: one system call per chunk, unless the kernel takes
+// less than everything at once.
+bool WriteAllParts(int fd, iovec *parts, int count, uint64_t offset)
+{
+    while (count > 0) {
+        const ssize_t n = ::pwritev(fd, parts, count, off_t(offset));
+        if (n <= 0)
+            return false;
+        offset += uint64_t(n);
+        size_t done = size_t(n);
+        while (count > 0 && done >= parts->iov_len) {
+            done -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<uint8_t *>(parts->iov_base) + done;
+            parts->iov_len -= done;
+        }
     }
     return true;
 }
@@ -253,10 +277,11 @@ int AppendChunk(AviFile *a, uint32_t id, uint32_t flags, const void *data, long 
         head[i] = uint8_t(id >> (8 * i));
         head[4 + i] = uint8_t(len >> (8 * i));
     }
-    const uint8_t pad = 0;
+    uint8_t pad = 0;
     const uint64_t at = a->position;
-    const bool ok = WriteAll(a->fd, head, 8, at) && WriteAll(a->fd, data, size_t(len), at + 8) &&
-                    ((len & 1) == 0 || WriteAll(a->fd, &pad, 1, at + 8 + len));
+    iovec parts[3] = {
+        {head, sizeof head}, {const_cast<void *>(data), size_t(len)}, {&pad, size_t(len & 1)}};
+    const bool ok = WriteAllParts(a->fd, parts, 3, at);
     if (!ok) {
         // Never leave half a chunk behind.
         if (::ftruncate(a->fd, off_t(at)) != 0) {

@@ -3,15 +3,12 @@
 #pragma once
 
 #include "SrcFile.h"
+#include "clipturn_api.h"
 #include "common/ThreadBase.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
-
-typedef void (*GPSDataMsgCallBack)(int code, int reserved, void *user);
-typedef void (*GPSDataFrameCallBack)(int type, const void *data, int length, uint32_t timeLow,
-                                     uint32_t timeHigh, void *user);
 
 class CGPSDataSeparation
 {

@@ -25,9 +25,10 @@ void CSrcData::Free()
     m_encoder.Destroy();
 }
 
-int CSrcData::Open(const char *pluginName, const char (*paths)[260], const int *channels, int count,
-                   int type, int sourceChannel, SrcFrameCallBack callback, void *owner,
-                   const FilePassword *passwords, int passwordCount, int *widths, int *heights)
+int CSrcData::Open(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN],
+                   const int *channels, int count, int type, int sourceChannel,
+                   SrcFrameCallBack callback, void *owner, const FilePassword *passwords,
+                   int passwordCount, int *widths, int *heights)
 {
     Free();
     m_nType = type;

@@ -25,8 +25,8 @@ public:
     CSrcData(const CSrcData &) = delete;
     CSrcData &operator=(const CSrcData &) = delete;
 
-    int Open(const char *pluginName, const char (*paths)[260], const int *channels, int count,
-             int type, int sourceChannel, SrcFrameCallBack callback, void *owner,
+    int Open(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN], const int *channels,
+             int count, int type, int sourceChannel, SrcFrameCallBack callback, void *owner,
              const FilePassword *passwords, int passwordCount, int *widths, int *heights);
     void SetRange(int startMs, int endMs);
     bool ReadAll();

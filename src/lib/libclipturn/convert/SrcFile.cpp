@@ -157,8 +157,8 @@ bool CSrcFile::TakeRecord(const FileFrame &frame, bool decode, int *result)
         return true;
     case REELFMT_FRAME_AUDIO:
         if (m_pfnFrame)
-            m_pfnFrame(2, frame.pData, int(frame.dwLength), frame.dwTimeLow, frame.dwTimeHigh,
-                       m_pFrameUser);
+            m_pfnFrame(REELFMT_FRAME_AUDIO, frame.pData, int(frame.dwLength), frame.dwTimeLow,
+                       frame.dwTimeHigh, m_pFrameUser);
         return false;
     case REELFMT_FRAME_STATUS:
         if (!m_frameBuffer.empty()) {
@@ -166,11 +166,11 @@ bool CSrcFile::TakeRecord(const FileFrame &frame, bool decode, int *result)
             // video frame never replaces the frame about to be written.
             BuildGpsTextRecord(frame.pData, frame.dwLength, StampOf(frame), m_textRecord);
             if (m_pfnFrame)
-                m_pfnFrame(3, m_textRecord, int(kGpsTextRecordBytes), frame.dwTimeLow,
-                           frame.dwTimeHigh, m_pFrameUser);
+                m_pfnFrame(REELFMT_FRAME_STATUS, m_textRecord, int(kGpsTextRecordBytes),
+                           frame.dwTimeLow, frame.dwTimeHigh, m_pFrameUser);
         } else if (m_pfnFrame) {
-            m_pfnFrame(3, frame.pData, int(frame.dwLength), frame.dwTimeLow, frame.dwTimeHigh,
-                       m_pFrameUser);
+            m_pfnFrame(REELFMT_FRAME_STATUS, frame.pData, int(frame.dwLength), frame.dwTimeLow,
+                       frame.dwTimeHigh, m_pFrameUser);
         }
         return false;
     default:

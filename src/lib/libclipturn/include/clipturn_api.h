@@ -14,7 +14,6 @@
 #pragma once
 
 #include "glasspan_api.h"
-#include "platform/export.h"
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
 
@@ -92,7 +91,7 @@ CORVANE_EXPORT int CLIPTURN_CopyFile(const char *pluginName, const char *source,
 /* ---- Open, close, information ------------------------------------------- */
 /* pluginName NULL tries every plug-in. 0 and *player; else the first failing
  * channel's result (2 password needed) and no handle. */
-CORVANE_EXPORT int CLIPTURN_OpenFile(const char *pluginName, const char (*paths)[260],
+CORVANE_EXPORT int CLIPTURN_OpenFile(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN],
                                      const int *channelNumbers, const HWND *windows, int count,
                                      const FilePassword *passwords, int passwordCount, int openFlag,
                                      ClipturnPlayer **player);
@@ -175,7 +174,8 @@ CORVANE_EXPORT int CLIPTURN_SetDisplayCallBack(ClipturnPlayer *player, void *use
 
 /* ---- Conversion ----------------------------------------------------------- */
 /* type 0 keeps the H.264 stream, other types tile and re-encode (Xvid). */
-CORVANE_EXPORT int CLIPTURN_OpenConvert(const char *pluginName, const char (*paths)[260],
+CORVANE_EXPORT int CLIPTURN_OpenConvert(const char *pluginName,
+                                        const char (*paths)[REELFMT_PATH_LEN],
                                         const int *channelNumbers, int count, int type,
                                         int sourceChannel, const FilePassword *passwords,
                                         int passwordCount, int *widths, int *heights,

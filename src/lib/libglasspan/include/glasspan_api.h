@@ -7,15 +7,17 @@
  *           mosaics, rotation and mirror run on the CPU into YV12 planes, the
  *           GPU converts, stretches (optionally letterboxed) and overlays the
  *           OSD text.
- *   mode 1  software displayer: YV12 to 24-bit RGB on the CPU, OSD text, the
+ *   mode 1  software displayer: YV12 to 32-bit RGB on the CPU, OSD text, the
  *           owner's DisplayCallBack, then XShmPutImage (XPutImage where MIT-SHM
  *           is missing) at the window's size; mirror and 180-degree turns by
  *           flips, an optional source play rectangle.
  *
  * Display choice: handles opened while the GPU is switched off or the software
  * displayer is forced get mode 1, all others mode 0. GLASSPAN_Initialize
- * switches the GPU off when CORVANE_SOFTWARE_VIDEO=1 is set or EGL cannot be
- * initialised; a failing GPU draw switches it off for handles opened later.
+ * switches the GPU off when CORVANE_SOFTWARE_VIDEO=1 is set, when EGL cannot be
+ * initialised, and when OpenGL ES renders on the CPU (GL_RENDERER names
+ * llvmpipe, softpipe or swrast) unless CORVANE_GPU_VIDEO=1 is set; a failing
+ * GPU draw switches it off for handles opened later.
  *
  * Result codes: 0 success, 1 NULL handle, call not offered
  * by the handle's mode (see the table below) or failure. GLASSPAN_DWDrawYUV420
@@ -58,7 +60,6 @@
 #ifndef GLASSPAN_API_H
 #define GLASSPAN_API_H
 
-#include "platform/export.h"
 #include "platform/wintypes.h"
 
 #include <stdint.h>
@@ -116,15 +117,16 @@ typedef struct CWavePlayer CWavePlayer;
 
 /* The HDC handed to DisplayCallBack points to this record for the duration of
  * the call. Its pixels are the picture itself (picture width x height), rows
- * top first, 3 bytes per pixel in the order blue, green, red, rows `stride`
- * bytes apart. The OSD text is already drawn in it; what the callback draws is
- * shown scaled, mirrored and cut to the play rectangle like the picture. */
+ * top first, 4 bytes per pixel in the order blue, green, red, unused, rows
+ * `stride` bytes apart. The OSD text is already drawn in it; what the callback
+ * draws is shown scaled, mirrored and cut to the play rectangle like the
+ * picture. */
 typedef struct GlasspanDrawContext {
     unsigned char *bits;
     int32_t width;
     int32_t height;
     int32_t stride;        /* bytes from one row to the next */
-    int32_t bytesPerPixel; /* always 3 */
+    int32_t bytesPerPixel; /* always 4 */
 } GlasspanDrawContext;
 
 /* ---- callbacks ------------------------------------------------------- */

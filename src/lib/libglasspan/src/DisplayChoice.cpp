@@ -3,9 +3,12 @@
 #include "EglWindowContext.h"
 #include "glasspan_api.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace glasspan
 {
@@ -15,21 +18,32 @@ namespace
 std::atomic<int> g_gpuOff{0};
 std::atomic<int> g_softwareForced{0};
 
-bool SoftwareRequested()
+bool EnvironmentSays(const char *name)
 {
-    const char *value = getenv("CORVANE_SOFTWARE_VIDEO");
+    const char *value = getenv(name);
     return value && strcmp(value, "1") == 0;
+}
+
+// Mesa's CPU rasterizers run the shaders on the processor: there the
+// software displayer is several times cheaper.
+bool IsSoftwareRasterizer(std::string renderer)
+{
+    std::transform(renderer.begin(), renderer.end(), renderer.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char *name : {"llvmpipe", "softpipe", "swrast"})
+        if (renderer.find(name) != std::string::npos)
+            return true;
+    return false;
 }
 
 } // namespace
 
 void ChooseDisplay()
 {
-    if (SoftwareRequested() || !EglAvailable()) {
-        g_gpuOff = 1;
-        return;
-    }
-    g_gpuOff = 0;
+    std::string renderer;
+    const bool gpu = !EnvironmentSays("CORVANE_SOFTWARE_VIDEO") && ProbeEgl(renderer) &&
+                     (!IsSoftwareRasterizer(renderer) || EnvironmentSays("CORVANE_GPU_VIDEO"));
+    g_gpuOff = gpu ? 0 : 1;
 }
 
 void SetGpuOff(bool off)

@@ -6,7 +6,8 @@
 namespace glasspan
 {
 
-// CORVANE_SOFTWARE_VIDEO=1 or no usable EGL: GPU off; otherwise on.
+// GPU off for CORVANE_SOFTWARE_VIDEO=1, without usable EGL, and on a CPU
+// rasterizer unless CORVANE_GPU_VIDEO=1 keeps it; otherwise on.
 void ChooseDisplay();
 void SetGpuOff(bool off);
 bool IsGpuOff();

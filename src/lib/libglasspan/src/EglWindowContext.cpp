@@ -1,5 +1,6 @@
 #include "EglWindowContext.h"
 
+#include <GLES2/gl2.h>
 #include <vector>
 
 namespace glasspan
@@ -144,8 +145,52 @@ bool EglWindowContext::WindowSize(int &width, int &height) const
     return true;
 }
 
-bool EglAvailable()
+namespace
 {
+
+// GL_RENDERER of an OpenGL ES 2 context on a 1 x 1 pixel buffer. Whatever
+// EGL state the calling thread had is put back.
+std::string QueryRenderer(EGLDisplay display)
+{
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_ES2_BIT, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, &config, 1, &count) || count < 1)
+        return {};
+    const EGLenum previousApi = eglQueryAPI();
+    const EGLDisplay previousDisplay = eglGetCurrentDisplay();
+    const EGLContext previousContext = eglGetCurrentContext();
+    const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
+    const EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
+
+    std::string renderer;
+    const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+    eglBindAPI(EGL_OPENGL_ES_API);
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    if (context != EGL_NO_CONTEXT && surface != EGL_NO_SURFACE &&
+        eglMakeCurrent(display, surface, surface, context)) {
+        if (const GLubyte *text = glGetString(GL_RENDERER))
+            renderer = reinterpret_cast<const char *>(text);
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    if (surface != EGL_NO_SURFACE)
+        eglDestroySurface(display, surface);
+    if (context != EGL_NO_CONTEXT)
+        eglDestroyContext(display, context);
+    if (previousDisplay != EGL_NO_DISPLAY)
+        eglMakeCurrent(previousDisplay, previousDraw, previousRead, previousContext);
+    eglBindAPI(previousApi);
+    return renderer;
+}
+
+} // namespace
+
+bool ProbeEgl(std::string &renderer)
+{
+    renderer.clear();
     XConnection connection;
     if (!connection)
         return false;
@@ -156,6 +201,8 @@ bool EglAvailable()
     EGLint count = 0;
     const bool usable =
         eglChooseConfig(display, kConfigAttributes, nullptr, 0, &count) && count > 0;
+    if (usable)
+        renderer = QueryRenderer(display);
     eglTerminate(display);
     return usable;
 }

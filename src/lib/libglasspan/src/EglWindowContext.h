@@ -7,6 +7,7 @@
 
 #include <EGL/egl.h>
 #include <memory>
+#include <string>
 
 namespace glasspan
 {
@@ -43,7 +44,9 @@ private:
     EGLSurface m_surface = EGL_NO_SURFACE;
 };
 
-// Whether EGL with OpenGL ES 2 can be initialised on the X display at all.
-bool EglAvailable();
+// Whether EGL with OpenGL ES 2 windows can be had on the X display at all.
+// When it can, renderer receives the GL_RENDERER text of a throw-away
+// context (empty when that context cannot be made).
+bool ProbeEgl(std::string &renderer);
 
 } // namespace glasspan

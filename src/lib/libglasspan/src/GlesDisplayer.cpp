@@ -17,6 +17,27 @@ constexpr const char *kOsdFace = "Tahoma";
 constexpr int kOsdHeightFactor = 20;
 constexpr int kOsdWidthFactor = 8;
 
+// Joins rectangles that overlap until none do, so that no pixel is blended
+// twice.
+void MergeOverlapping(std::vector<RECT> &parts)
+{
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < parts.size() && !merged; ++i)
+            for (size_t j = i + 1; j < parts.size() && !merged; ++j) {
+                RECT &a = parts[i];
+                const RECT &b = parts[j];
+                if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) {
+                    a = RECT{std::min(a.left, b.left), std::min(a.top, b.top),
+                             std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+                    parts.erase(parts.begin() + j);
+                    merged = true;
+                }
+            }
+    }
+}
+
 } // namespace
 
 D3DDisplayer::~D3DDisplayer()
@@ -97,7 +118,7 @@ void D3DDisplayer::FreeLocked()
     m_fontTried = false;
     m_overlay.clear();
     m_overlayVersion = 0;
-    m_overlayHasText = false;
+    m_overlayParts.clear();
     m_work1.clear();
     m_work1.shrink_to_fit();
     m_work2.clear();
@@ -107,7 +128,7 @@ void D3DDisplayer::FreeLocked()
     m_width = m_height = 0;
 }
 
-bool D3DDisplayer::RenderOverlayLocked(bool &hasText)
+bool D3DDisplayer::RenderOverlayLocked()
 {
     if (!m_font && !m_fontTried) {
         m_fontTried = true;
@@ -117,15 +138,13 @@ bool D3DDisplayer::RenderOverlayLocked(bool &hasText)
         m_overlayVersion = 0;
     }
     if (!m_font) {
-        hasText = false;
+        m_overlayParts.clear();
         return false;
     }
     uint64_t version = 0;
     const OsdSnapshot lines = m_osd.Snapshot(&version);
-    if (version == m_overlayVersion) {
-        hasText = m_overlayHasText;
+    if (version == m_overlayVersion)
         return false;
-    }
     m_overlayVersion = version;
     m_overlay.assign(size_t(m_width) * m_height * 4, 0);
     Canvas canvas;
@@ -134,15 +153,16 @@ bool D3DDisplayer::RenderOverlayLocked(bool &hasText)
     canvas.height = m_height;
     canvas.stride = m_width * 4;
     canvas.format = CanvasFormat::Rgba32;
-    m_overlayHasText = false;
+    m_overlayParts.clear();
     for (const OSDLine &line : lines) {
         if (line.text.empty())
             continue;
         const int top = line.fromBottom == 1 ? m_height - line.y : line.y;
-        m_font->Draw(canvas, line.x, top, line.text, line.colour);
-        m_overlayHasText = true;
+        const RECT covered = m_font->Draw(canvas, line.x, top, line.text, line.colour);
+        if (covered.right > covered.left && covered.bottom > covered.top)
+            m_overlayParts.push_back(covered);
     }
-    hasText = m_overlayHasText;
+    MergeOverlapping(m_overlayParts);
     return true;
 }
 
@@ -200,10 +220,11 @@ int D3DDisplayer::DrawYUV420(const uint8_t *y, int yStride, const uint8_t *u, in
 
     if (!m_renderer.UploadPicture(m_surface.data()))
         return GLASSPAN_GPU_DRAW_FAILED;
-    bool hasText = false;
-    if (RenderOverlayLocked(hasText) && hasText && !m_renderer.UploadOverlay(m_overlay.data()))
+    if (RenderOverlayLocked() && !m_overlayParts.empty() &&
+        !m_renderer.UploadOverlay(m_overlay.data()))
         return GLASSPAN_GPU_DRAW_FAILED;
-    if (!m_renderer.Draw(clientWidth, clientHeight, dest, hasText))
+    // The text is blended only where it is, not over the whole picture.
+    if (!m_renderer.Draw(clientWidth, clientHeight, dest, m_overlayParts))
         return GLASSPAN_GPU_DRAW_FAILED;
     // As with a present, the outcome of the swap is not looked at.
     m_egl.SwapBuffers();

@@ -75,7 +75,9 @@ public:
 private:
     void FreeLocked();
     int CreateDeviceLocked(int width, int height);
-    bool RenderOverlayLocked(bool &hasText);
+    // Draws the OSD lines into the overlay when they changed (true then) and
+    // keeps the parts of the picture the text covers.
+    bool RenderOverlayLocked();
 
     CMutexLock m_drawLock;
     FrameEffectsState m_effects;
@@ -89,7 +91,7 @@ private:
     bool m_fontTried = false;
     std::vector<uint8_t> m_overlay;
     uint64_t m_overlayVersion = 0;
-    bool m_overlayHasText = false;
+    std::vector<RECT> m_overlayParts; // picture pixels, none overlapping
 };
 
 } // namespace glasspan

@@ -99,6 +99,30 @@ void MakeTexture(GLuint texture, GLenum format, int width, int height)
     glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, GL_UNSIGNED_BYTE, nullptr);
 }
 
+// One quad per part, from picture pixels to clip space and texture space.
+void DrawParts(const std::vector<RECT> &parts, int width, int height)
+{
+    std::vector<GLfloat> vertices;
+    vertices.reserve(parts.size() * 6 * 4);
+    for (const RECT &part : parts) {
+        const GLfloat u0 = GLfloat(part.left) / width, u1 = GLfloat(part.right) / width;
+        const GLfloat v0 = GLfloat(part.top) / height, v1 = GLfloat(part.bottom) / height;
+        const GLfloat x0 = u0 * 2.f - 1.f, x1 = u1 * 2.f - 1.f;
+        const GLfloat y0 = 1.f - v0 * 2.f, y1 = 1.f - v1 * 2.f;
+        const GLfloat corners[6][4] = {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x0, y1, u0, v1},
+                                       {x1, y0, u1, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+        for (const auto &corner : corners)
+            vertices.insert(vertices.end(), corner, corner + 4);
+    }
+    if (vertices.empty())
+        return;
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), vertices.data());
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), vertices.data() + 2);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / 4));
+}
+
 void DrawQuad()
 {
     // Picture row 0 is the top of the window.
@@ -203,7 +227,7 @@ bool GlesPictureRenderer::UploadOverlay(const uint8_t *rgba)
 }
 
 bool GlesPictureRenderer::Draw(int windowWidth, int windowHeight, const RECT &dest,
-                               bool withOverlay)
+                               const std::vector<RECT> &overlayParts)
 {
     if (!m_pictureProgram || windowWidth <= 0 || windowHeight <= 0)
         return false;
@@ -223,11 +247,11 @@ bool GlesPictureRenderer::Draw(int windowWidth, int windowHeight, const RECT &de
     glDisable(GL_BLEND);
     glUseProgram(m_pictureProgram);
     DrawQuad();
-    if (withOverlay) {
+    if (!overlayParts.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glUseProgram(m_overlayProgram);
-        DrawQuad();
+        DrawParts(overlayParts, m_width, m_height);
         glDisable(GL_BLEND);
     }
     return glGetError() == GL_NO_ERROR;

@@ -8,6 +8,7 @@
 
 #include <GLES2/gl2.h>
 #include <cstdint>
+#include <vector>
 
 namespace glasspan
 {
@@ -31,10 +32,12 @@ public:
     // Uploads the OSD overlay (width x height RGBA, straight alpha).
     bool UploadOverlay(const uint8_t *rgba);
 
-    // Clears the window to black, then draws the picture (and the overlay
-    // when withOverlay) stretched onto dest, without filtering. dest in window
+    // Clears the window to black, then draws the picture stretched onto dest,
+    // without filtering, and blends the overlay over the given parts of the
+    // picture only (picture pixels; they must not overlap). dest in window
     // pixels, top-left origin; an empty dest means the whole window.
-    bool Draw(int windowWidth, int windowHeight, const RECT &dest, bool withOverlay);
+    bool Draw(int windowWidth, int windowHeight, const RECT &dest,
+              const std::vector<RECT> &overlayParts);
 
 private:
     GLuint m_pictureProgram = 0;

@@ -126,11 +126,12 @@ int OsdFont::LineHeight() const
     return m_impl->lineHeight;
 }
 
-void OsdFont::Draw(const Canvas &canvas, int x, int top, const std::string &text,
+RECT OsdFont::Draw(const Canvas &canvas, int x, int top, const std::string &text,
                    COLORREF colour) const
 {
+    RECT covered = {0, 0, 0, 0};
     if (!canvas.bits || canvas.width <= 0 || canvas.height <= 0)
-        return;
+        return covered;
     FT_Face ft = m_impl->face;
     const uint8_t red = GetRValue(colour), green = GetGValue(colour), blue = GetBValue(colour);
     long penX = x;
@@ -151,6 +152,16 @@ void OsdFont::Draw(const Canvas &canvas, int x, int top, const std::string &text
         const FT_Bitmap &bitmap = glyph->bitmap;
         const long left = penX + glyph->bitmap_left;
         const long rowTop = baseline - glyph->bitmap_top;
+        const long x0 = std::max<long>(0, left), y0 = std::max<long>(0, rowTop);
+        const long x1 = std::min<long>(canvas.width, left + long(bitmap.width));
+        const long y1 = std::min<long>(canvas.height, rowTop + long(bitmap.rows));
+        if (x0 < x1 && y0 < y1) {
+            const bool first = covered.right <= covered.left;
+            covered.left = first ? x0 : std::min<long>(covered.left, x0);
+            covered.top = first ? y0 : std::min<long>(covered.top, y0);
+            covered.right = first ? x1 : std::max<long>(covered.right, x1);
+            covered.bottom = first ? y1 : std::max<long>(covered.bottom, y1);
+        }
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const long py = rowTop + row;
             if (py < 0 || py >= canvas.height)
@@ -162,8 +173,8 @@ void OsdFont::Draw(const Canvas &canvas, int x, int top, const std::string &text
                 const unsigned alpha = src[col];
                 if (alpha == 0 || px < 0 || px >= canvas.width)
                     continue;
-                if (canvas.format == CanvasFormat::Bgr24) {
-                    uint8_t *p = line + px * 3;
+                if (canvas.format != CanvasFormat::Rgba32) {
+                    uint8_t *p = line + px * (canvas.format == CanvasFormat::Bgr24 ? 3 : 4);
                     p[0] = static_cast<uint8_t>((p[0] * (255 - alpha) + blue * alpha) / 255);
                     p[1] = static_cast<uint8_t>((p[1] * (255 - alpha) + green * alpha) / 255);
                     p[2] = static_cast<uint8_t>((p[2] * (255 - alpha) + red * alpha) / 255);
@@ -178,6 +189,7 @@ void OsdFont::Draw(const Canvas &canvas, int x, int top, const std::string &text
         }
         penX += glyph->advance.x >> 6;
     }
+    return covered;
 }
 
 } // namespace glasspan

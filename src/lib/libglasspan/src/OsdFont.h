@@ -13,6 +13,7 @@ namespace glasspan
 
 enum class CanvasFormat {
     Bgr24,  // blue, green, red; text is blended onto the picture
+    Bgrx32, // blue, green, red, unused; blended like Bgr24
     Rgba32, // red, green, blue, alpha; an overlay that starts transparent
 };
 
@@ -38,7 +39,8 @@ public:
     int LineHeight() const;
     // Draws UTF-8 text with its top-left at (x, top); each line feed starts a
     // new row one LineHeight() lower. Whatever falls outside the canvas is cut.
-    void Draw(const Canvas &canvas, int x, int top, const std::string &text, COLORREF colour) const;
+    // Returns the canvas area the glyphs cover (empty when none is visible).
+    RECT Draw(const Canvas &canvas, int x, int top, const std::string &text, COLORREF colour) const;
 
 private:
     struct Impl;

@@ -1,7 +1,6 @@
 #include "SoftwareDisplayer.h"
 
 #include "SoftwareBlit.h"
-#include "core/Yv12ToRgb24.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +52,7 @@ void CDirectDraw::InitDraw(int width, int height, int /*forceGdi*/)
     }
     m_width = width;
     m_height = height;
-    m_frame.assign(size_t(width) * size_t(height) * 3, 0);
+    m_frame.assign(size_t(width) * size_t(height), 0);
     m_ready = 1;
 }
 
@@ -116,30 +115,39 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
         return GLASSPAN_SW_NOT_READY;
 
     const int width = m_width, height = m_height;
-    Yv12ToRgb24(m_frame.data(), width, y, u, v, yStride, uvStride, width, height);
+    const int flags = m_mirrorFlags;
+    const bool shown = m_presenter.Begin(window);
+    const Placement place = shown ? PlaceLocked(flags) : Placement{};
+    // Shown 1:1 with nothing to cut, turn or repack, the picture is made in
+    // the X image itself; otherwise in the frame, then stretched into it.
+    uint32_t *canvasPixels = place.direct ? m_presenter.pixels() : m_frame.data();
+    const int canvasStride = place.direct ? m_presenter.stridePixels() : width;
+    uint8_t *bits = reinterpret_cast<uint8_t *>(canvasPixels);
+    if (!m_converter.Convert(y, yStride, u, v, uvStride, width, height, bits, canvasStride * 4))
+        return GLASSPAN_SW_LOCK_FAILED;
 
     Canvas canvas;
-    canvas.bits = m_frame.data();
+    canvas.bits = bits;
     canvas.width = width;
     canvas.height = height;
-    canvas.stride = width * 3;
-    canvas.format = CanvasFormat::Bgr24;
+    canvas.stride = canvasStride * 4;
+    canvas.format = CanvasFormat::Bgrx32;
     DrawOSD(canvas);
-
-    if (!m_presenter.Begin(window)) {
-        // Nothing to show into (window gone, no display): the overlay still runs.
-        GlasspanDrawContext context = {m_frame.data(), width, height, width * 3, 3};
-        CallDisplayCallBack(context, 0, 0, timeLow, timeHigh);
+    // With nothing to show into (window gone, no display) the overlay still runs.
+    GlasspanDrawContext context = {bits, width, height, canvasStride * 4, 4};
+    CallDisplayCallBack(context, place.areaWidth, place.areaHeight, flags, timeLow, timeHigh);
+    if (!shown)
         return 0;
+
+    if (!place.direct) {
+        uint32_t *pixels = m_presenter.pixels();
+        const int stride = m_presenter.stridePixels();
+        ClearOutside(pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
+        StretchPixels(m_frame.data(), width, place.source, place.mirror, place.flip, pixels,
+                      m_presenter.width(), m_presenter.height(), stride, place.dest,
+                      m_presenter.packing());
     }
-    int areaWidth = m_presenter.width(), areaHeight = m_presenter.height();
-    if (m_explicitDestination) {
-        areaWidth = std::max<int>(0, m_destination.right - m_destination.left - 2);
-        areaHeight = std::max<int>(0, m_destination.bottom - m_destination.top - 2);
-    }
-    GlasspanDrawContext context = {m_frame.data(), width, height, width * 3, 3};
-    CallDisplayCallBack(context, areaWidth, areaHeight, timeLow, timeHigh);
-    Present(window);
+    m_presenter.Put();
     return 0;
 }
 
@@ -163,62 +171,53 @@ void CDirectDraw::DrawOSD(const Canvas &canvas)
 }
 
 void CDirectDraw::CallDisplayCallBack(GlasspanDrawContext &context, int windowWidth,
-                                      int windowHeight, uint32_t timeLow, uint32_t timeHigh)
+                                      int windowHeight, int flags, uint32_t timeLow,
+                                      uint32_t timeHigh)
 {
     CAutoLock lock(&m_callbackLock);
     if (!m_displayCallBack)
         return;
     m_displayCallBack(m_index, static_cast<HDC>(&context), context.width, context.height, timeLow,
-                      timeHigh, windowWidth, windowHeight, m_mirrorFlags, m_displayUser);
+                      timeHigh, windowWidth, windowHeight, flags, m_displayUser);
 }
 
-void CDirectDraw::Present(HWND window)
+CDirectDraw::Placement CDirectDraw::PlaceLocked(int flags)
 {
     const int width = m_width, height = m_height;
-    int areaWidth = m_presenter.width(), areaHeight = m_presenter.height();
+    const int imageWidth = m_presenter.width(), imageHeight = m_presenter.height();
+    Placement place;
+    // The callback is told the destination's size; what is drawn stays inside the image.
+    place.areaWidth = imageWidth;
+    place.areaHeight = imageHeight;
     if (m_explicitDestination) {
-        areaWidth =
-            std::min(areaWidth, std::max<int>(0, m_destination.right - m_destination.left - 2));
-        areaHeight =
-            std::min(areaHeight, std::max<int>(0, m_destination.bottom - m_destination.top - 2));
+        place.areaWidth = std::max<int>(0, m_destination.right - m_destination.left - 2);
+        place.areaHeight = std::max<int>(0, m_destination.bottom - m_destination.top - 2);
     }
-    const int flags = m_mirrorFlags;
-    const bool turned180 = (flags & GLASSPAN_ROTATE_180) && !(flags & GLASSPAN_ROTATE_90);
-    const bool mirror = ((flags & GLASSPAN_MIRROR_LEFT_RIGHT) != 0) != turned180;
-    const bool flipOnly = (flags & GLASSPAN_FLIP_UP_DOWN) && !(flags & GLASSPAN_MIRROR_LEFT_RIGHT);
-    const bool flip = flipOnly != turned180;
+    const int drawnWidth = std::min(imageWidth, place.areaWidth);
+    const int drawnHeight = std::min(imageHeight, place.areaHeight);
 
-    RECT source = {0, 0, width, height};
+    const bool turned180 = (flags & GLASSPAN_ROTATE_180) && !(flags & GLASSPAN_ROTATE_90);
+    place.mirror = ((flags & GLASSPAN_MIRROR_LEFT_RIGHT) != 0) != turned180;
+    const bool flipOnly = (flags & GLASSPAN_FLIP_UP_DOWN) && !(flags & GLASSPAN_MIRROR_LEFT_RIGHT);
+    place.flip = flipOnly != turned180;
+
+    place.source = RECT{0, 0, width, height};
     bool playRect = false;
     {
         CAutoLock lock(&m_playRectLock);
         // A rectangle taken for an earlier, larger picture is not used.
         if (m_playRectEnabled && m_playRect.right < width && m_playRect.bottom < height) {
-            source = m_playRect;
+            place.source = m_playRect;
             playRect = true;
         }
-        const bool keepAspect = !playRect && (flags & GLASSPAN_KEEP_ASPECT);
-        const RECT dest =
-            ComputeSoftwareDestination(areaWidth, areaHeight, width, height, keepAspect);
-
-        // Whatever the picture does not cover is black.
-        uint32_t *pixels = m_presenter.pixels();
-        const int stride = m_presenter.stridePixels();
-        for (int row = 0; row < m_presenter.height(); ++row) {
-            uint32_t *line = pixels + int64_t(row) * stride;
-            if (row < dest.top || row >= dest.bottom) {
-                std::fill(line, line + m_presenter.width(), 0u);
-                continue;
-            }
-            std::fill(line, line + std::min<int>(dest.left, m_presenter.width()), 0u);
-            if (dest.right < m_presenter.width())
-                std::fill(line + std::max<int>(0, dest.right), line + m_presenter.width(), 0u);
-        }
-        StretchBgr24ToPixels(m_frame.data(), width * 3, source, mirror, flip, pixels,
-                             m_presenter.width(), m_presenter.height(), stride, dest,
-                             m_presenter.packing());
     }
-    m_presenter.Put(window);
+    const bool keepAspect = !playRect && (flags & GLASSPAN_KEEP_ASPECT);
+    place.dest = ComputeSoftwareDestination(drawnWidth, drawnHeight, width, height, keepAspect);
+    place.direct = !playRect && !place.mirror && !place.flip && imageWidth == width &&
+                   imageHeight == height && place.dest.left == 0 && place.dest.top == 0 &&
+                   place.dest.right == width && place.dest.bottom == height &&
+                   m_presenter.packing().IsBgrx();
+    return place;
 }
 
 } // namespace glasspan

@@ -1,12 +1,15 @@
-// The software displayer (draw-handle mode 1): YV12 to 24-bit RGB on the CPU,
+// The software displayer (draw-handle mode 1): YV12 to 32-bit RGB on the CPU,
 // OSD text, the owner's DisplayCallBack on the picture, then the picture is
-// stretched into the window with XShmPutImage / XPutImage. Mirror and the
+// shown with XShmPutImage / XPutImage. When the window has the picture's size
+// and nothing is cut or turned, the picture is converted straight into the
+// shared-memory image; otherwise it is stretched into it. Mirror and the
 // 180-degree turn are flips; 90/270 turns and zoom are not offered here.
 #pragma once
 
 #include "BaseDisplayer.h"
 #include "OsdFont.h"
 #include "XImagePresenter.h"
+#include "Yv12ToBgrx.h"
 #include "common/MutexLock.h"
 #include "glasspan_api.h"
 
@@ -44,10 +47,19 @@ public:
     void SetDecCallBack(void *user, DWDecCallBack callback) override;
 
 private:
+    // Where one picture goes in the X image.
+    struct Placement {
+        int areaWidth = 0, areaHeight = 0; // the destination's size
+        RECT source = {0, 0, 0, 0};        // picture pixels
+        RECT dest = {0, 0, 0, 0};          // image pixels
+        bool mirror = false;
+        bool flip = false;
+        bool direct = false; // the picture can be made in the image as it is
+    };
+    Placement PlaceLocked(int flags);
     void DrawOSD(const Canvas &canvas);
     void CallDisplayCallBack(GlasspanDrawContext &context, int windowWidth, int windowHeight,
-                             uint32_t timeLow, uint32_t timeHigh);
-    void Present(HWND window);
+                             int flags, uint32_t timeLow, uint32_t timeHigh);
 
     // Serialises drawing with the calls that change what drawing uses.
     CMutexLock m_drawLock;
@@ -55,7 +67,10 @@ private:
     // size less 2 is drawn (SetHwndEx). Guarded by m_drawLock.
     bool m_explicitDestination = false;
     RECT m_destination = {0, 0, 0, 0};
-    std::vector<uint8_t> m_frame;    // BGR24 rows, top first; guarded by m_drawLock
+    // The picture when it cannot be made in the X image directly: bytes blue,
+    // green, red, unused, rows top first. Guarded by m_drawLock.
+    std::vector<uint32_t> m_frame;
+    Yv12ToBgrx m_converter;          // guarded by m_drawLock
     XImagePresenter m_presenter;     // guarded by m_drawLock
     std::unique_ptr<OsdFont> m_font; // guarded by m_drawLock
     bool m_fontTried = false;        // guarded by m_drawLock

@@ -49,6 +49,9 @@ XConnection::~XConnection()
 {
     if (!m_display)
         return;
+    // Errors of requests still queued (a window gone meanwhile) must reach our
+    // handler while it still knows the connection.
+    XSync(m_display, False);
     {
         std::lock_guard<std::mutex> lock(g_ownLock);
         g_ownDisplays.erase(m_display);

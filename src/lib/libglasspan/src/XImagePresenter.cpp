@@ -1,8 +1,10 @@
 #include "XImagePresenter.h"
 
 #include <X11/Xutil.h>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -10,6 +12,10 @@ namespace glasspan
 {
 namespace
 {
+
+// Longest wait for the server to finish a put; a window destroyed under us
+// sends no completion, only its destroy event or an error.
+constexpr std::chrono::milliseconds kCompletionTimeout{250};
 
 int LowestBit(unsigned long mask)
 {
@@ -50,33 +56,99 @@ bool XImagePresenter::Begin(Window window)
     if (!m_shmChecked) {
         m_shmChecked = true;
         m_shmAvailable = XShmQueryExtension(display);
+        if (m_shmAvailable)
+            m_completionType = XShmGetEventBase(display) + ShmCompletion;
     }
-    WindowInfo info;
-    if (!QueryWindow(display, window, info) || info.width <= 0 || info.height <= 0 || !info.visual)
+    if (window != m_window) {
+        if (!Watch(window))
+            return false;
+    } else {
+        TakeEvents();
+    }
+    if (m_windowGone || m_windowWidth <= 0 || m_windowHeight <= 0)
         return false;
-    if (m_gc && m_gcWindow != window) {
-        XFreeGC(display, m_gc);
-        m_gc = nullptr;
-    }
-    if (!m_gc) {
-        m_gc = XCreateGC(display, window, 0, nullptr);
-        m_gcWindow = window;
-        XSync(display, False);
-    }
-    if (m_image && m_width == info.width && m_height == info.height && m_visualId == info.visualId)
+    if (m_image && m_width == m_windowWidth && m_height == m_windowHeight)
         return true;
     FreeImage();
-    return MakeImage(info);
+    return MakeImage();
 }
 
-bool XImagePresenter::MakeImage(const WindowInfo &info)
+bool XImagePresenter::Watch(Window window)
+{
+    Release();
+    Display *display = m_connection->display();
+    // Events first, then the size: no resize can fall between the two.
+    XSelectInput(display, window, StructureNotifyMask);
+    WindowInfo info;
+    if (!QueryWindow(display, window, info) || !info.visual || info.visual->c_class != TrueColor ||
+        (info.depth != 24 && info.depth != 32)) {
+        XSelectInput(display, window, NoEventMask);
+        return false;
+    }
+    m_window = window;
+    m_windowGone = false;
+    m_windowWidth = info.width;
+    m_windowHeight = info.height;
+    m_depth = info.depth;
+    m_visual = info.visual;
+    m_packing.redShift = LowestBit(info.visual->red_mask);
+    m_packing.greenShift = LowestBit(info.visual->green_mask);
+    m_packing.blueShift = LowestBit(info.visual->blue_mask);
+    m_gc = XCreateGC(display, window, 0, nullptr);
+    return m_gc != nullptr;
+}
+
+void XImagePresenter::TakeEvents()
 {
     Display *display = m_connection->display();
-    if (info.visual->c_class != TrueColor || (info.depth != 24 && info.depth != 32))
-        return false;
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == m_window) {
+            m_windowWidth = event.xconfigure.width;
+            m_windowHeight = event.xconfigure.height;
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == m_window) {
+            m_windowGone = true;
+        }
+    }
+}
+
+bool XImagePresenter::WaitForCompletion()
+{
+    Display *display = m_connection->display();
+    XFlush(display);
+    const auto deadline = std::chrono::steady_clock::now() + kCompletionTimeout;
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == m_completionType &&
+                reinterpret_cast<XShmCompletionEvent &>(event).drawable == m_window)
+                return true;
+            if (event.type == ConfigureNotify && event.xconfigure.window == m_window) {
+                m_windowWidth = event.xconfigure.width;
+                m_windowHeight = event.xconfigure.height;
+            } else if (event.type == DestroyNotify && event.xdestroywindow.window == m_window) {
+                m_windowGone = true;
+                return false;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd readable = {ConnectionNumber(display), POLLIN, 0};
+        poll(&readable, 1, static_cast<int>(left.count()) + 1);
+    }
+}
+
+bool XImagePresenter::MakeImage()
+{
+    Display *display = m_connection->display();
+    const int width = m_windowWidth, height = m_windowHeight;
     if (m_shmAvailable) {
-        m_image = XShmCreateImage(display, info.visual, info.depth, ZPixmap, nullptr, &m_shm,
-                                  info.width, info.height);
+        m_image =
+            XShmCreateImage(display, m_visual, m_depth, ZPixmap, nullptr, &m_shm, width, height);
         if (m_image) {
             m_shm.shmid = shmget(IPC_PRIVATE, size_t(m_image->bytes_per_line) * m_image->height,
                                  IPC_CREAT | 0600);
@@ -105,12 +177,12 @@ bool XImagePresenter::MakeImage(const WindowInfo &info)
         }
     }
     if (!m_image) {
-        m_image = XCreateImage(display, info.visual, info.depth, ZPixmap, 0, nullptr, info.width,
-                               info.height, 32, 0);
+        m_image =
+            XCreateImage(display, m_visual, m_depth, ZPixmap, 0, nullptr, width, height, 32, 0);
         if (!m_image)
             return false;
         m_image->data =
-            static_cast<char *>(calloc(size_t(m_image->bytes_per_line), size_t(info.height)));
+            static_cast<char *>(calloc(size_t(m_image->bytes_per_line), size_t(height)));
         if (!m_image->data) {
             XDestroyImage(m_image);
             m_image = nullptr;
@@ -121,26 +193,25 @@ bool XImagePresenter::MakeImage(const WindowInfo &info)
         FreeImage();
         return false;
     }
-    m_width = info.width;
-    m_height = info.height;
-    m_visualId = info.visualId;
-    m_packing.redShift = LowestBit(info.visual->red_mask);
-    m_packing.greenShift = LowestBit(info.visual->green_mask);
-    m_packing.blueShift = LowestBit(info.visual->blue_mask);
+    m_width = width;
+    m_height = height;
     return true;
 }
 
-void XImagePresenter::Put(Window window)
+void XImagePresenter::Put()
 {
-    if (!m_image || !m_gc || !m_connection)
+    if (!m_image || !m_gc || m_windowGone)
         return;
     Display *display = m_connection->display();
-    if (m_usingShm)
-        XShmPutImage(display, window, m_gc, m_image, 0, 0, 0, 0, m_width, m_height, False);
-    else
-        XPutImage(display, window, m_gc, m_image, 0, 0, 0, 0, m_width, m_height);
-    // The next picture is written into the same memory: wait for the server.
-    XSync(display, False);
+    if (m_usingShm) {
+        // The next picture is written into the same memory: wait until the
+        // server has read this one.
+        XShmPutImage(display, m_window, m_gc, m_image, 0, 0, 0, 0, m_width, m_height, True);
+        WaitForCompletion();
+    } else {
+        XPutImage(display, m_window, m_gc, m_image, 0, 0, 0, 0, m_width, m_height);
+        XSync(display, False);
+    }
 }
 
 void XImagePresenter::FreeImage()
@@ -161,17 +232,20 @@ void XImagePresenter::FreeImage()
     XDestroyImage(m_image); // frees a calloc'ed data block too
     m_image = nullptr;
     m_width = m_height = 0;
-    m_visualId = 0;
 }
 
 void XImagePresenter::Release()
 {
     FreeImage();
-    if (m_gc && m_connection && m_connection->display()) {
-        XFreeGC(m_connection->display(), m_gc);
-        m_gc = nullptr;
-        m_gcWindow = 0;
+    Display *display = m_connection ? m_connection->display() : nullptr;
+    if (display && m_gc) {
+        XFreeGC(display, m_gc);
+        XSelectInput(display, m_window, NoEventMask); // an error for a window gone is ignored
     }
+    m_gc = nullptr;
+    m_window = 0;
+    m_windowGone = false;
+    m_visual = nullptr;
 }
 
 } // namespace glasspan

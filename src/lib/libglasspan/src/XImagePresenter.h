@@ -1,5 +1,7 @@
 // Puts 32-bit pixels into an X window over the displayer's own connection:
 // a shared-memory image where MIT-SHM is offered, a plain XImage otherwise.
+// The window's size comes from its configure events, so a draw asks the
+// server nothing; a shared-memory put is waited for by its completion event.
 #pragma once
 
 #include "SoftwareBlit.h"
@@ -21,8 +23,8 @@ public:
     XImagePresenter(const XImagePresenter &) = delete;
     XImagePresenter &operator=(const XImagePresenter &) = delete;
 
-    // Makes an image of the window's current size (kept while the size and
-    // visual stay). False when there is no display, the window is gone or its
+    // Makes an image of the window's current size (kept while the size
+    // stays). False when there is no display, the window is gone or its
     // visual is not a 32-bit true-colour one.
     bool Begin(Window window);
     int width() const { return m_width; }
@@ -30,24 +32,34 @@ public:
     uint32_t *pixels() const;
     int stridePixels() const;
     const PixelPacking &packing() const { return m_packing; }
-    // Shows the image in the window and waits until the server has it.
-    void Put(Window window);
+    // Shows the image in the window; returns once the server has read it.
+    void Put();
     // Frees the image and the window's graphics context.
     void Release();
 
 private:
-    bool MakeImage(const WindowInfo &info);
+    bool Watch(Window window);
+    void TakeEvents();
+    bool WaitForCompletion();
+    bool MakeImage();
     void FreeImage();
 
     std::unique_ptr<XConnection> m_connection;
     bool m_shmAvailable = false;
     bool m_shmChecked = false;
+    int m_completionType = -1;
+    // The watched window and what its events told.
+    Window m_window = 0;
+    bool m_windowGone = false;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+    int m_depth = 0;
+    Visual *m_visual = nullptr;
+    GC m_gc = nullptr;
+
     XImage *m_image = nullptr;
     XShmSegmentInfo m_shm = {};
     bool m_usingShm = false;
-    GC m_gc = nullptr;
-    Window m_gcWindow = 0;
-    VisualID m_visualId = 0;
     int m_width = 0;
     int m_height = 0;
     PixelPacking m_packing;

@@ -13,7 +13,6 @@
  * microseconds since 1970-01-01 of the recorder's own wall clock. */
 #pragma once
 
-#include "platform/export.h"
 #include "platform/wintypes.h"
 
 #ifdef __cplusplus
@@ -63,6 +62,24 @@ enum ReelfmtAudioCodec {
     REELFMT_AUDIO_G711U = 5,
     REELFMT_AUDIO_G711A = 6
     /* any other value: a voice-engine codec together with its parameter */
+};
+
+/* Voice-engine codec ids (AudioCodecId values handed to the voice engine). */
+enum ReelfmtVoiceCodec {
+    REELFMT_VOICE_G726_40 = 0,    /* G.726 at 40 kbit/s */
+    REELFMT_VOICE_ADPCM_DVI4 = 1, /* DVI4 ADPCM */
+    REELFMT_VOICE_G726 = 2,       /* G.726, rate from the codec parameter */
+    REELFMT_VOICE_G726_RIGHT = 3, /* G.726 packed from the right, rate from the parameter */
+    REELFMT_VOICE_G711U = 7,      /* G.711 mu-law in voice frames */
+    REELFMT_VOICE_G711A = 8,      /* G.711 A-law in voice frames */
+    REELFMT_VOICE_ADPCM_IMA = 9   /* IMA ADPCM */
+};
+
+/* Codec parameter of the two G.726 voice codecs; any other value: 40 kbit/s. */
+enum ReelfmtG726Rate {
+    REELFMT_G726_RATE_16K = 2,
+    REELFMT_G726_RATE_24K = 4,
+    REELFMT_G726_RATE_32K = 5
 };
 
 /* Bytes of one audio frame the decoder is fed. */

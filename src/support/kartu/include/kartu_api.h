@@ -9,7 +9,7 @@
  * integers; a track belongs to the map that created it. */
 #pragma once
 
-#include "platform/export.h"
+#include "platform/wintypes.h"
 
 #include <stdint.h>
 #include <uchar.h>

@@ -1,10 +1,22 @@
-// Basic Win32-style value types used by the records that cross library
-// boundaries. The layouts match the 32-bit Windows ones field for field;
-// pointer-sized values (handles, user values) are 64-bit here.
+/* Basic Win32-style value types used by the records that cross library
+ * boundaries, and the marks of exported functions. The one header besides
+ * the libraries' own that their public headers need: it builds as C and C++
+ * outside this source tree. The layouts match the 32-bit Windows ones field
+ * for field; pointer-sized values (handles, user values) are 64-bit here. */
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+/* Marks the extern "C" functions a shared library exports; everything else
+ * is built with hidden visibility. */
+#define CORVANE_EXPORT __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+#define CORVANE_EXTERN_C extern "C"
+#else
+#define CORVANE_EXTERN_C
+#endif
 
 typedef int BOOL;
 typedef uint8_t BYTE;

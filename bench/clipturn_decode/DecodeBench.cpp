@@ -1,0 +1,324 @@
+// What a picture costs the engine against FFmpeg, at 704x576 with the light
+// picture and with a textured picture at about 2 Mbit/s.
+//
+//   clipturn_decode_bench [cpu|capacity|all] [seconds, default 20] [work folder]
+//
+// cpu: one channel decodes its recording in clock order as fast as it can
+// (null output, no picture callback); its thread's CPU time per picture
+// against `ffmpeg -threads 1 -f null -` on the same frames, each measured
+// in this run, and their ratio.
+//
+// capacity: how many channels play in real time on two cores (the process is
+// bound to CPUs 0 and 1): channels are added in steps of eight until one
+// falls more than two frames behind the clock or the two cores are saturated; FFmpeg's figure is
+// the number of `ffmpeg -re -threads 1` processes per core that keep real time, times two.
+#include "EngineTestPeer.h"
+#include "MulPlay.h"
+#include "ReelfmtMgr.h"
+#include "recwriter/RecWriter.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sched.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+struct Row {
+    const char *name;
+    recwriter::PictureKind picture;
+    int kbps;
+};
+
+double ThreadCpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double ChildrenCpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+std::unique_ptr<CMulPlay> Open(const std::vector<fs::path> &files)
+{
+    std::vector<std::array<char, MAX_PATH>> paths(files.size());
+    std::vector<int> numbers(files.size());
+    std::vector<HWND> windows(files.size(), 0);
+    for (size_t i = 0; i < files.size(); ++i) {
+        snprintf(paths[i].data(), MAX_PATH, "%s", files[i].c_str());
+        numbers[i] = int(i);
+    }
+    auto player = std::make_unique<CMulPlay>();
+    if (player->Open("libreelfmt_kzw.so", reinterpret_cast<const char(*)[MAX_PATH]>(paths.data()),
+                     numbers.data(), windows.data(), int(files.size()), nullptr, 0, 0) != 0)
+        return nullptr;
+    return player;
+}
+
+// The channel's video as a raw H.264 stream; the number of pictures.
+int ExtractStream(const fs::path &grec, const fs::path &raw)
+{
+    int result = 1;
+    auto file = CReelfmtMgr::GetInstance()->OpenFile("libreelfmt_kzw.so", grec.c_str(), 0, nullptr,
+                                                     0, 0, &result);
+    if (!file)
+        return 0;
+    std::ofstream out(raw, std::ios::binary);
+    int pictures = 0;
+    FileFrame a{}, b{};
+    while (file->ReadFrame(&a, &b) == 0) {
+        if ((a.dwType == 0 || a.dwType == 1) && a.dwLength > 0 && a.pData) {
+            out.write(reinterpret_cast<const char *>(a.pData), a.dwLength);
+            ++pictures;
+        }
+    }
+    file->Close();
+    return pictures;
+}
+
+// The engine: the channel's pictures in clock order, each decoded when due.
+double EngineCpuPerPicture(const fs::path &grec, int *pictures)
+{
+    auto player = Open({grec});
+    if (!player)
+        return 0;
+    CPlayer *channel = player->GetChannel(0);
+    player->SetPlayTime(0);
+    const double start = ThreadCpuMs();
+    int passes = 0;
+    while (!channel->IsAtEnd() || CPlayerTestPeer::VideoCount(*channel) > 0) {
+        CMulPlayTestPeer::SetClock(*player, player->GetClock() + 40000);
+        CPlayerTestPeer::Step(*channel);
+        if (++passes > 1000000)
+            break;
+    }
+    *pictures = passes;
+    return (ThreadCpuMs() - start) / std::max(passes, 1);
+}
+
+// FFmpeg decoding the same stream flat out on one thread. Its start-up is
+// taken off: the stream is decoded once and eleven times over (the raw
+// stream repeated), and the difference counts.
+double FfmpegCpuPerPicture(const fs::path &raw, int pictures)
+{
+    const fs::path repeated = fs::path(raw).replace_extension(".x11.h264");
+    {
+        std::ifstream in(raw, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream out(repeated, std::ios::binary);
+        for (int i = 0; i < 11; ++i)
+            out << bytes;
+    }
+    auto run = [&](const fs::path &input) {
+        const double before = ChildrenCpuMs();
+        const std::string cmd =
+            "ffmpeg -v error -threads 1 -i '" + input.string() + "' -f null - >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0)
+            return -1.0;
+        return ChildrenCpuMs() - before;
+    };
+    const double once = run(raw);
+    const double eleven = run(repeated);
+    fs::remove(repeated);
+    if (once < 0 || eleven < 0 || pictures <= 0)
+        return 0;
+    return (eleven - once) / (10.0 * pictures);
+}
+
+double ProcessCpuMs()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Largest channel count the engine plays in real time on the two bound cores:
+// no channel more than two frames behind the clock, and the cores not
+// saturated (a saturated engine keeps up only by passing over pictures).
+int EngineCapacity(const std::vector<fs::path> &files, int seconds)
+{
+    int best = 0;
+    for (size_t count = 8; count <= files.size(); count += 8) {
+        std::vector<std::unique_ptr<CMulPlay>> owned;
+        // Players of at most ten channels, as the front end opens them.
+        for (size_t first = 0; first < count; first += CMulPlay::kMaxChannels) {
+            const size_t n = std::min<size_t>(CMulPlay::kMaxChannels, count - first);
+            auto p = Open({files.begin() + ptrdiff_t(first), files.begin() + ptrdiff_t(first + n)});
+            if (!p)
+                return best;
+            owned.push_back(std::move(p));
+        }
+        for (auto &p : owned)
+            p->Play();
+        std::this_thread::sleep_for(1s); // start-up
+        const double cpuBefore = ProcessCpuMs();
+        const auto wallBefore = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        const double cores =
+            (ProcessCpuMs() - cpuBefore) /
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore)
+                .count();
+        int behind = 0;
+        for (auto &p : owned) {
+            const uint64_t clock = p->GetClock();
+            for (int c = 0; c < p->GetChannelCount(); ++c) {
+                const uint64_t next = p->GetChannel(c)->PeekNextVideoTime();
+                if (next != 0 && next + 80000 < clock)
+                    ++behind;
+            }
+        }
+        for (auto &p : owned)
+            p->Stop();
+        printf("  engine %3zu channels: %d behind, %.2f cores busy\n", count, behind, cores);
+        fflush(stdout);
+        if (behind > 0 || cores > 1.9)
+            break;
+        best = int(count);
+    }
+    return best;
+}
+
+// Largest number of real-time `ffmpeg -re` processes on one core, times two.
+// Each plays the stream repeated to about 20 s, so that start-up weighs
+// little; real time: all are done within the stream's length plus the
+// start-up of one process on an idle core, plus two frames.
+int FfmpegCapacity(const fs::path &raw, int streamSeconds)
+{
+    const int repeats = std::max(1, 20 / std::max(streamSeconds, 1));
+    const double length = double(repeats * streamSeconds);
+    const fs::path repeated = fs::path(raw).replace_extension(".long.h264");
+    {
+        std::ifstream in(raw, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream out(repeated, std::ios::binary);
+        for (int i = 0; i < repeats; ++i)
+            out << bytes;
+    }
+    auto playAll = [&](int processes) {
+        std::vector<pid_t> children;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < processes; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(0, &set);
+                sched_setaffinity(0, sizeof(set), &set);
+                execlp("ffmpeg", "ffmpeg", "-v", "error", "-re", "-threads", "1", "-i",
+                       repeated.c_str(), "-f", "null", "-", (char *)nullptr);
+                _exit(127);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children)
+            waitpid(pid, nullptr, 0);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double single = playAll(1);
+    const double startup = std::max(0.0, single - length);
+    int best = 0;
+    for (int perCore = 8; perCore <= 400; perCore += 8) {
+        const double wall = playAll(perCore);
+        printf("  ffmpeg %3d per core: %.2f s for %.0f s (start-up %.2f s)\n", perCore, wall,
+               length, startup);
+        fflush(stdout);
+        if (wall > length + startup + 0.08)
+            break;
+        best = perCore * 2;
+    }
+    fs::remove(repeated);
+    return best;
+}
+
+void BindToTwoCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+    CPU_SET(1, &set);
+    sched_setaffinity(0, sizeof(set), &set);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "cpu";
+    const int seconds = argc > 2 ? std::max(2, atoi(argv[2])) : 20;
+    const fs::path work =
+        argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "clipturn_decode_bench";
+    fs::create_directories(work);
+    CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
+    const Row rows[] = {{"light picture", recwriter::PictureKind::Light, 0},
+                        {"textured, 2 Mbit/s", recwriter::PictureKind::Textured, 2000}};
+    const int capacityChannels = 400;
+    for (const Row &row : rows) {
+        recwriter::RecordingPlan plan =
+            recwriter::MakePlan(work / "rec", {2026, 3, 7, 9, 0, 0}, seconds, 1);
+        plan.width = 704;
+        plan.height = 576;
+        plan.picture = row.picture;
+        plan.videoKbps = row.kbps;
+        plan.audio = recwriter::AudioKind::G711Mu;
+        fs::remove_all(plan.root);
+        const recwriter::PathList files = recwriter::WriteGrecRecording(plan);
+        if (files.empty())
+            return 1;
+        const fs::path raw = work / "channel.h264";
+        const int pictures = ExtractStream(files[0], raw);
+        const double kbits = fs::file_size(raw) * 8.0 / 1000.0 / seconds;
+        printf("704x576, 25 fps, %s: %d pictures, %.0f kbit/s\n", row.name, pictures, kbits);
+        if (mode == "cpu" || mode == "all") {
+            int decoded = 0;
+            const double engine = EngineCpuPerPicture(files[0], &decoded);
+            const double ffmpeg = FfmpegCpuPerPicture(raw, pictures);
+            printf("  CPU per picture: engine %.3f ms, ffmpeg -threads 1 %.3f ms, ratio %.2f\n",
+                   engine, ffmpeg, ffmpeg > 0 ? engine / ffmpeg : 0.0);
+        }
+        if (mode == "capacity" || mode == "all") {
+            // The same recording for every channel: the files are opened
+            // independently, as separate channels would be.
+            std::vector<fs::path> many(capacityChannels, files[0]);
+            fflush(stdout);
+            const pid_t child = fork();
+            if (child == 0) {
+                BindToTwoCores();
+                const int engine = EngineCapacity(many, std::min(seconds / 2, 10));
+                printf("  engine real-time channels on 2 cores: %d\n", engine);
+                fflush(stdout);
+                _exit(engine);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            const int engine = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+            const int ffmpeg = FfmpegCapacity(raw, seconds);
+            printf("  real-time channels on 2 cores: engine %d (in steps of 8), ffmpeg -re %d, "
+                   "ratio %.2f\n",
+                   engine, ffmpeg, ffmpeg > 0 ? double(engine) / ffmpeg : 0.0);
+        }
+        fflush(stdout);
+    }
+    fs::remove_all(work);
+    return 0;
+}

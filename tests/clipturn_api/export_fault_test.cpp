@@ -1,0 +1,138 @@
+// A failed allocation inside an export must come back as the export's failure
+// code, not as an exception thrown into the caller. This program replaces the
+// global allocation functions, so the engine and the plug-ins it loads share
+// them, and can make the next allocation throw.
+#include "clipturn_api.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <new>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::atomic<bool> g_failNext{false};
+std::atomic<int> g_failed{0};
+
+void *Allocate(std::size_t size)
+{
+    if (g_failNext.exchange(false)) {
+        ++g_failed;
+        throw std::bad_alloc();
+    }
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+// Runs call with the next allocation failing; the allocation must have been
+// reached, and nothing may escape.
+template <typename Call> int WithFailingAllocation(Call call)
+{
+    const int before = g_failed;
+    g_failNext = true;
+    int result = -100;
+    EXPECT_NO_THROW(result = call());
+    g_failNext = false;
+    EXPECT_EQ(g_failed, before + 1) << "the export made no allocation";
+    return result;
+}
+
+template <typename Fn> Fn Resolve(void *library, const char *name)
+{
+    void *symbol = dlsym(library, name);
+    EXPECT_NE(symbol, nullptr) << name;
+    return reinterpret_cast<Fn>(symbol);
+}
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void *operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+TEST(ExportFault, EngineAnswersOneWhenAnAllocationFails)
+{
+    void *engine = dlopen(CORVANE_BIN_DIR "/libclipturn.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(engine, nullptr) << dlerror();
+    auto openFileEx = Resolve<decltype(&CLIPTURN_OpenFileEx)>(engine, "CLIPTURN_OpenFileEx");
+    auto openConvertEx =
+        Resolve<decltype(&CLIPTURN_OpenConvertEx)>(engine, "CLIPTURN_OpenConvertEx");
+    ASSERT_TRUE(openFileEx && openConvertEx);
+
+    ClipturnPlayer *player = nullptr;
+    EXPECT_EQ(WithFailingAllocation([&] {
+                  return openFileEx("libreelfmt_kzw.so", "/nowhere/a.grec;/nowhere/b.grec", "0;1",
+                                    "0;0", 2, &player);
+              }),
+              1);
+    EXPECT_EQ(player, nullptr);
+
+    ClipturnConvert *convert = nullptr;
+    int widths[2] = {}, heights[2] = {};
+    EXPECT_EQ(WithFailingAllocation([&] {
+                  return openConvertEx("libreelfmt_kzw.so", "/nowhere/a.grec", "0", 1, 0, 0, "", 0,
+                                       widths, heights, &convert);
+              }),
+              1);
+    EXPECT_EQ(convert, nullptr);
+    dlclose(engine);
+}
+
+TEST(ExportFault, PluginFrameAnswersFailWhenAnAllocationFails)
+{
+    void *plugin =
+        dlopen(CORVANE_BIN_DIR "/plugin/reelfmt_kzw/libreelfmt_kzw.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(plugin, nullptr) << dlerror();
+    auto searchDay = Resolve<PFN_REELFMT_SearchDay>(plugin, "REELFMT_SearchDay");
+    auto copyFile = Resolve<PFN_REELFMT_FECopyFile>(plugin, "REELFMT_FECopyFile");
+    ASSERT_TRUE(searchDay && copyFile);
+
+    // Long enough that the path's own copy needs the heap.
+    const fs::path root =
+        fs::temp_directory_path() / "corvane-export-fault-with-a-long-folder-name";
+    fs::create_directories(root / "2026-05-04");
+    const std::string rootText = root.string() + "/";
+    int days = 0;
+    auto onDay = [](const DayEntry *, void *user) { ++*static_cast<int *>(user); };
+    EXPECT_EQ(WithFailingAllocation([&] { return searchDay(rootText.c_str(), &days, onDay); }),
+              REELFMT_FAIL);
+
+    const std::string source = (root / "source-record-file.grec").string();
+    const std::string target = (root / "target-record-file.grec").string();
+    std::FILE *f = std::fopen(source.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(
+        WithFailingAllocation([&] { return copyFile(source.c_str(), target.c_str(), FALSE); }),
+        REELFMT_FAIL);
+    fs::remove_all(root);
+    dlclose(plugin);
+}

@@ -1,0 +1,50 @@
+// A private Xvfb for tests that need an X display: started on a free display
+// number (Xvfb reports it through -displayfd), stopped with its owner and
+// killed with the test process if the test dies.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+
+struct XvfbOptions {
+    // Offer the MIT-SHM extension (off: shared-memory images are refused, as
+    // on a remote display).
+    bool shm = true;
+    // The server program; tests of the launcher put a stand-in here.
+    std::string program = "Xvfb";
+    // A server that has not reported its display by then is killed (a loaded
+    // machine starts many at once).
+    std::chrono::milliseconds startTimeout = std::chrono::seconds(20);
+};
+
+class XvfbServer
+{
+public:
+    enum class State { Running, Absent, Failed };
+
+    explicit XvfbServer(const XvfbOptions &options = {});
+    ~XvfbServer();
+    XvfbServer(const XvfbServer &) = delete;
+    XvfbServer &operator=(const XvfbServer &) = delete;
+
+    // Running, Absent (the program is not installed: tests skip) or Failed
+    // (it did not start in time: tests fail), with the reason.
+    State GetState() const { return m_state; }
+    const std::string &Reason() const { return m_reason; }
+    // ":N" while running.
+    const std::string &Display() const { return m_display; }
+
+private:
+    void Start(const XvfbOptions &options);
+    void Stop(int signal);
+
+    pid_t m_pid = -1;
+    State m_state = State::Failed;
+    std::string m_reason;
+    std::string m_display;
+};
+
+// The process-wide server, started on the first call with these options and
+// DISPLAY pointed at it; later calls answer the same server.
+const XvfbServer &SharedXvfb(const XvfbOptions &options = {});
