@@ -123,8 +123,10 @@ function(corvane_tool name)
 endfunction()
 
 # corvane_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [SERIAL] [OUTPUT_DIR dir])
-# A GoogleTest executable registered with CTest, test by test. SERIAL keeps
-# the executable's tests from running at the same time as each other.
+# A GoogleTest executable registered with CTest, test by test, each test with
+# all the LABELS and ENV values given. SERIAL keeps the executable's tests
+# from running at the same time as each other. Tests whose results depend on
+# wall-clock time under load carry the label "timing".
 function(corvane_test name)
   cmake_parse_arguments(ARG "SERIAL" "OUTPUT_DIR" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
@@ -133,19 +135,6 @@ function(corvane_test name)
   set(test_properties TIMEOUT 600)
   if(ARG_SERIAL)
     list(APPEND test_properties RESOURCE_LOCK ${name})
-  endif()
-  # Discovered tests take their properties through a generated script that
-  # splits every list, so a test gets one label and one environment setting.
-  list(LENGTH ARG_LABELS label_count)
-  list(LENGTH ARG_ENV env_count)
-  if(label_count GREATER 1 OR env_count GREATER 1)
-    message(FATAL_ERROR "corvane_test(${name}): give one LABELS value and one ENV value at most")
-  endif()
-  if(ARG_LABELS)
-    list(APPEND test_properties LABELS ${ARG_LABELS})
-  endif()
-  if(ARG_ENV)
-    list(APPEND test_properties ENVIRONMENT ${ARG_ENV})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES
@@ -160,5 +149,17 @@ function(corvane_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    TEST_LIST ${name}_TESTS
     PROPERTIES ${test_properties})
+  # The discovery script splits every list it is handed, so labels and
+  # environment values are set by a script of our own that CTest reads after
+  # it, over the list of tests the discovery made.
+  if(ARG_LABELS OR ARG_ENV)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    file(WRITE ${script}
+      "foreach(test IN LISTS ${name}_TESTS)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${ARG_ENV}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()

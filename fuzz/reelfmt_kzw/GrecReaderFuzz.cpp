@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the ".grec" reader as a record file: open, file
 // information, every frame, seeks, key-frame steps both ways, close. The
 // first bytes also serve as a file name for the name rules.
-#include "FileH264.h"
-#include "FileSearchKZW.h"
+#include "GrecReader.h"
+#include "GrecSearch.h"
 
 #include <cstdint>
 #include <cstdio>

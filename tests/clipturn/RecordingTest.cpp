@@ -6,6 +6,7 @@
 #include "ReelfmtMgr.h"
 #include "TestMedia.h"
 #include "TestOutput.h"
+#include "WaitFor.h"
 #include "recwriter/BlockRow.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/VoiceAudio.h"
@@ -114,16 +115,6 @@ protected:
         std::lock_guard<std::mutex> guard(mutex);
         shown.clear();
         statusTimes.clear();
-    }
-    template <class Pred> static bool WaitFor(Pred pred, std::chrono::milliseconds limit = 5000ms)
-    {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
     }
     // Paused, the channels still show what was due; wait until they are done.
     void WaitQuiet()
@@ -250,6 +241,7 @@ TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
         player->SetPlayTime(3000);
         Forget();
         std::this_thread::sleep_for(120ms);
+        ASSERT_TRUE(WaitFor([&] { return !Pictures().empty(); })) << "no picture at this rate";
         for (const Shown &s : Pictures()) {
             EXPECT_TRUE(s.readable);
             EXPECT_EQ(uint64_t(s.drawn), s.time);

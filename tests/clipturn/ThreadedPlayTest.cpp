@@ -1,6 +1,7 @@
 // The player with its clock and channel threads running, and under control
 // calls from another thread (run this suite under TSan).
 #include "MulPlayFixture.h"
+#include "WaitFor.h"
 
 #include <chrono>
 #include <filesystem>
@@ -15,17 +16,6 @@ namespace
 void CountEnd(int, void *user)
 {
     ++*static_cast<std::atomic<int> *>(user);
-}
-
-template <class Pred> bool WaitFor(Pred pred, std::chrono::milliseconds limit)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 } // namespace

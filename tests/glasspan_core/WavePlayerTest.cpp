@@ -1,5 +1,6 @@
 // The wave player on SDL's disk driver: what the device played is read back
 // from the file the driver writes.
+#include "WaitFor.h"
 #include "common/LogWriter.h"
 #include "core/CWavePlayer.h"
 
@@ -118,15 +119,6 @@ protected:
         const auto size = fs::file_size(m_file, ec);
         return ec ? 0 : static_cast<size_t>(size);
     }
-    static void WaitFor(const std::function<bool()> &done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "timed out";
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-
     fs::path m_dir;
     fs::path m_file;
 };
@@ -176,7 +168,7 @@ TEST_F(WavePlayerTest, PlaysTwoSilentBuffersThenTheCallbackDataInOrder)
         player.SetWriteCallback(&source, &Source::Write);
         ASSERT_EQ(player.Play(), 1);
         EXPECT_EQ(player.OutputState(), CWavePlayer::kPlaying);
-        WaitFor([&] { return source.callCount >= 8; });
+        ASSERT_TRUE(WaitFor([&] { return source.callCount >= 8; }, std::chrono::seconds(20)));
         player.Stop();
         source.forbidden = true; // no call once Stop has returned
         EXPECT_EQ(player.OutputState(), CWavePlayer::kClosed);
@@ -207,7 +199,7 @@ TEST_F(WavePlayerTest, ShortRefillsKeepTheOldTailFourTimesThenPlaySilence)
     player.SetWriteCallback(&source, &Source::Write);
     ASSERT_EQ(player.Play(), 1);
     // Call k's data is played as stream buffer k + 2; 14 calls cover buffer 11.
-    WaitFor([&] { return source.callCount >= 14; });
+    ASSERT_TRUE(WaitFor([&] { return source.callCount >= 14; }, std::chrono::seconds(20)));
     player.Stop();
 
     const auto callLog = source.Calls();
@@ -238,7 +230,7 @@ TEST_F(WavePlayerTest, PausePlaysSilenceWithoutCallingBack)
     player.SetFormat(&format, bufferBytes);
     player.SetWriteCallback(&source, &Source::Write);
     ASSERT_EQ(player.Play(), 1);
-    WaitFor([&] { return source.callCount >= 3; });
+    ASSERT_TRUE(WaitFor([&] { return source.callCount >= 3; }, std::chrono::seconds(20)));
 
     player.SetPause(1);
     source.forbidden = true;
@@ -246,12 +238,14 @@ TEST_F(WavePlayerTest, PausePlaysSilenceWithoutCallingBack)
     const int callsAtPause = source.callCount;
     const size_t sizeAtPause = PlayedSize();
     // The file trails what was played by the writer's buffer (a few kB).
-    WaitFor([&] { return PlayedSize() >= sizeAtPause + size_t(12 * bufferBytes); });
+    ASSERT_TRUE(WaitFor([&] { return PlayedSize() >= sizeAtPause + size_t(12 * bufferBytes); },
+                        std::chrono::seconds(20)));
     EXPECT_EQ(source.callCount, callsAtPause);
     EXPECT_EQ(source.violations, 0);
     source.forbidden = false;
     player.SetPause(0);
-    WaitFor([&] { return source.callCount >= callsAtPause + 3; });
+    ASSERT_TRUE(
+        WaitFor([&] { return source.callCount >= callsAtPause + 3; }, std::chrono::seconds(20)));
     player.Stop();
 
     // Whole buffers of silence stand where the pause was; the other buffers,
@@ -291,12 +285,13 @@ TEST_F(WavePlayerTest, PauseFromInsideTheCallback)
     player.SetFormat(&format, 1280);
     player.SetWriteCallback(&source, &Source::Write);
     ASSERT_EQ(player.Play(), 1);
-    WaitFor([&] { return player.IsPaused(); });
+    ASSERT_TRUE(WaitFor([&] { return player.IsPaused(); }, std::chrono::seconds(20)));
     const size_t sizeAtPause = PlayedSize();
-    WaitFor([&] { return PlayedSize() >= sizeAtPause + 12 * 1280; });
+    ASSERT_TRUE(
+        WaitFor([&] { return PlayedSize() >= sizeAtPause + 12 * 1280; }, std::chrono::seconds(20)));
     EXPECT_EQ(source.callCount, 3);
     player.SetPause(0);
-    WaitFor([&] { return source.callCount >= 5; });
+    ASSERT_TRUE(WaitFor([&] { return source.callCount >= 5; }, std::chrono::seconds(20)));
     player.Stop();
 }
 
@@ -356,7 +351,8 @@ TEST_F(WavePlayerTest, VolumeScalesWhatIsPlayed)
     const int callsBeforeData = source.callCount;
     armed = true;
     // A call's data is played two buffers after it was written.
-    WaitFor([&] { return source.callCount >= callsBeforeData + 6; });
+    ASSERT_TRUE(
+        WaitFor([&] { return source.callCount >= callsBeforeData + 6; }, std::chrono::seconds(20)));
     player.Stop();
     EXPECT_EQ(player.Volume(), 0x7FFFu) << "the volume survives Stop";
 
@@ -398,7 +394,7 @@ TEST_F(WavePlayerTest, StateRulesAndRefusedFormats)
     EXPECT_EQ(player.Play(), 0) << "already playing";
     const WAVEFORMATEX stereo = Pcm(2, 16);
     player.SetFormat(&stereo, 2048); // for the next Play only
-    WaitFor([&] { return source.callCount >= 3; });
+    ASSERT_TRUE(WaitFor([&] { return source.callCount >= 3; }, std::chrono::seconds(20)));
     player.Stop();
     for (const Bytes &call : source.Calls())
         ASSERT_EQ(call.size(), 640u);
@@ -407,7 +403,7 @@ TEST_F(WavePlayerTest, StateRulesAndRefusedFormats)
     fs::remove(m_file);
     const int before = source.callCount;
     ASSERT_EQ(player.Play(), 1);
-    WaitFor([&] { return source.callCount >= before + 2; });
+    ASSERT_TRUE(WaitFor([&] { return source.callCount >= before + 2; }, std::chrono::seconds(20)));
     player.Close();
     const auto calls = source.Calls();
     EXPECT_EQ(calls.back().size(), 2048u);
@@ -442,7 +438,7 @@ TEST_F(WavePlayerTest, DeviceThatCannotOpenLeavesTheStreamSilentAndIsLogged)
 
     // A later Play tries again.
     ASSERT_EQ(player.Play(), 1);
-    WaitFor([&] { return source.callCount >= 1; });
+    ASSERT_TRUE(WaitFor([&] { return source.callCount >= 1; }, std::chrono::seconds(20)));
     player.Stop();
 }
 

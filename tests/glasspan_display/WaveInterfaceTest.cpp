@@ -1,6 +1,7 @@
 // The sound stream through the exported functions, on SDL's disk driver:
 // the pull callback is called once playing, never while paused, and not
 // after the stream stopped.
+#include "WaitFor.h"
 #include "glasspan_api.h"
 
 #include <atomic>
@@ -27,13 +28,7 @@ int32_t WriteTone(void *buffer, int32_t bytes, void *user)
 
 bool WaitForPulls(int atLeast)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (g_pulls.load() < atLeast) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return WaitFor([atLeast] { return g_pulls.load() >= atLeast; }, std::chrono::seconds(3));
 }
 
 TEST(WaveInterfaceTest, PullsWhilePlayingOnly)

@@ -24,21 +24,18 @@
 #include <QTest>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace
 {
-bool g_haveDisplay = false;
-std::string g_xvfbFailure; // a server that was there but did not start
+const TestProgramDisplay *g_display = nullptr;
 
 class DialogScreenshot : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (!g_xvfbFailure.empty())
-            FAIL() << g_xvfbFailure;
-        if (!g_haveDisplay)
+        ASSERT_EQ(g_display->Failure(), "");
+        if (!g_display->Available())
             GTEST_SKIP() << "Xvfb is not available";
         QDir().mkpath(m_dir.path() + "/config");
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
@@ -121,22 +118,8 @@ TEST_F(DialogScreenshot, UserList)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    bool listing = false; // listing the tests needs no display
-    for (int i = 1; i < argc; ++i)
-        listing |= std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0;
-    std::unique_ptr<XvfbServer> xvfb;
-    if (!listing) {
-        xvfb = std::make_unique<XvfbServer>();
-        if (xvfb->GetState() == XvfbServer::State::Failed)
-            g_xvfbFailure = xvfb->Reason();
-    }
-    g_haveDisplay = xvfb && xvfb->GetState() == XvfbServer::State::Running;
-    if (g_haveDisplay) {
-        setenv("DISPLAY", xvfb->Display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    } else {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    const TestProgramDisplay display(argc, argv);
+    g_display = &display;
     int result;
     {
         QApplication app(argc, argv);

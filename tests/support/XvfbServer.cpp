@@ -146,3 +146,25 @@ const XvfbServer &SharedXvfb(const XvfbOptions &options)
     });
     return *server;
 }
+
+TestProgramDisplay::TestProgramDisplay(int argc, char **argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing |= std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0;
+    if (!listing)
+        m_server = std::make_unique<XvfbServer>();
+    if (Available()) {
+        setenv("DISPLAY", m_server->Display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+}
+
+std::string TestProgramDisplay::Failure() const
+{
+    if (m_server && m_server->GetState() == XvfbServer::State::Failed)
+        return m_server->Reason();
+    return std::string();
+}

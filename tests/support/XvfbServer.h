@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -48,3 +49,22 @@ private:
 // The process-wide server, started on the first call with these options and
 // DISPLAY pointed at it; later calls answer the same server.
 const XvfbServer &SharedXvfb(const XvfbOptions &options = {});
+
+// The display of a test program whose main() starts a GUI toolkit: a private
+// server with DISPLAY pointed at it and QT_QPA_PLATFORM=xcb, or "offscreen"
+// without one. Listing the tests (--gtest_list_tests) starts no server.
+class TestProgramDisplay
+{
+public:
+    TestProgramDisplay(int argc, char **argv);
+
+    bool Available() const
+    {
+        return m_server && m_server->GetState() == XvfbServer::State::Running;
+    }
+    // Why the server failed to start; empty when it runs or is not installed.
+    std::string Failure() const;
+
+private:
+    std::unique_ptr<XvfbServer> m_server;
+};

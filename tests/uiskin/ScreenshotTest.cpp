@@ -21,10 +21,7 @@
 namespace
 {
 
-// The private server's failure to start, when it did not; empty when it
-// runs or Xvfb is not installed.
-std::string g_xvfbFailure;
-bool g_haveDisplay = false;
+const TestProgramDisplay *g_display = nullptr;
 
 QImage GrabOnScreen(QWidget *window)
 {
@@ -49,8 +46,8 @@ class ScreenshotTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_xvfbFailure.empty()) << g_xvfbFailure;
-        if (!g_haveDisplay)
+        ASSERT_EQ(g_display->Failure(), "");
+        if (!g_display->Available())
             GTEST_SKIP() << "Xvfb is not available";
         // The generated theme when the build made it, else the defaults.
         CPathManager::ReplaceInstance(
@@ -100,23 +97,8 @@ int main(int argc, char **argv)
     setenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8().constData(), 1);
     setenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8().constData(), 1);
     ::testing::InitGoogleTest(&argc, argv);
-    // Test listing needs no display.
-    bool listing = false;
-    for (int i = 1; i < argc; ++i)
-        listing |= std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0;
-    std::unique_ptr<XvfbServer> xvfb;
-    if (!listing) {
-        xvfb = std::make_unique<XvfbServer>();
-        if (xvfb->GetState() == XvfbServer::State::Failed)
-            g_xvfbFailure = xvfb->Reason();
-    }
-    g_haveDisplay = xvfb && xvfb->GetState() == XvfbServer::State::Running;
-    if (g_haveDisplay) {
-        setenv("DISPLAY", xvfb->Display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-    } else {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    const TestProgramDisplay display(argc, argv);
+    g_display = &display;
     int result;
     {
         QApplication app(argc, argv);

@@ -1,6 +1,6 @@
-#include "FileSearchKZW.h"
+#include "GrecSearch.h"
 
-#include "FileH264.h"
+#include "GrecReader.h"
 #include "lib/libreelfmt/FolderListing.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Seeking and key-frame stepping of ".grec" files.
-#include "FileH264.h"
+#include "GrecReader.h"
 #include "lib/libreelfmt/LittleEndian.h"
 #include "lib/libreelfmt/SeekEstimate.h"
 

@@ -65,7 +65,7 @@ public:
     static void MapAudioType(int audioType, int *codec, int *codecParam);
 
 private:
-    // Opening (FileH264.cpp).
+    // Opening (GrecReader.cpp).
     bool ReadHeader();
     void ReadIndex();
     bool FindFirstStamp(int64_t *stamp);
@@ -77,7 +77,7 @@ private:
     // Where the data region ends: the index offset, else the end of the file.
     int64_t DataEnd() const;
 
-    // Sequential reading (FileH264.cpp).
+    // Sequential reading (GrecReader.cpp).
     void ResetBuffer();
     size_t FillBuffer();
     void CompactBuffer(size_t keepFrom);
@@ -85,7 +85,7 @@ private:
     void FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t dataLength,
                        grec::ChunkKind kind, int64_t chunkOffset, FileFrame *frame);
 
-    // Seeking and stepping (FileH264Seek.cpp).
+    // Seeking and stepping (GrecReaderSeek.cpp).
     size_t FindIndexEntry(size_t first, size_t last, int64_t time) const;
     bool ReadKeyHeader(int64_t offset, GrecKeyChunk *key) const;
     bool FindKeyForward(int64_t from, GrecKeyChunk *key) const;

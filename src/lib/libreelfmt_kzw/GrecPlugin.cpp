@@ -1,6 +1,6 @@
 // Binds the ".grec" search class to the frame's exports, names the plug-in's
 // log writer at load, and exports the file copy.
-#include "FileSearchKZW.h"
+#include "GrecSearch.h"
 #include "common/ExportGuard.h"
 #include "lib/libreelfmt/ReelfmtExports.h"
 #include "reelfmt_api.h"

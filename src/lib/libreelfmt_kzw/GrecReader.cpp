@@ -1,7 +1,7 @@
 // Opening and sequential reading of ".grec" files.
-#include "FileH264.h"
+#include "GrecReader.h"
 
-#include "FileSearchKZW.h"
+#include "GrecSearch.h"
 #include "GrecStatus.h"
 #include "common/CommonFunc.h"
 #include "lib/libreelfmt/LittleEndian.h"

@@ -1,0 +1,147 @@
+// An allocation that fails inside an export comes back as the export's
+// failure code, never as an exception through the C boundary (which would
+// end the calling program). This program replaces the global operator new
+// with one that can be told to throw on the next allocation of the calling
+// thread; the libraries allocate through it too.
+#include "clipturn_api.h"
+#include "glasspan_api.h"
+#include "reelfmt_api.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+thread_local bool t_failNextAllocation = false;
+
+void *Allocate(std::size_t size)
+{
+    if (t_failNextAllocation) {
+        t_failNextAllocation = false;
+        throw std::bad_alloc();
+    }
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void *operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+namespace
+{
+
+// Calls the export with the next allocation failing; the export must have
+// allocated (else the row tests nothing) and must answer without throwing.
+int CallWithFailingAllocation(const std::function<int()> &call, bool *allocated)
+{
+    int result = -12345;
+    t_failNextAllocation = true;
+    try {
+        result = call();
+    } catch (...) {
+        t_failNextAllocation = false;
+        ADD_FAILURE() << "an exception crossed the library boundary";
+    }
+    *allocated = !t_failNextAllocation;
+    t_failNextAllocation = false;
+    return result;
+}
+
+std::string PluginPath(const char *name)
+{
+    return std::string(CORVANE_BIN_DIR) + "/plugin/" + name + "/lib" + name + ".so";
+}
+
+struct Row {
+    const char *what;
+    int failure; // the export's failure code
+    std::function<int()> call;
+};
+
+} // namespace
+
+TEST(AllocationFailure, EachLibraryAnswersItsFailureCode)
+{
+    // A file for the readers to open: the failing allocation comes before
+    // they look inside it.
+    const std::string file = std::string(CORVANE_BUILD_DIR) + "/test-artifacts/alloc-failure.bin";
+    std::filesystem::create_directories(std::string(CORVANE_BUILD_DIR) + "/test-artifacts");
+    std::ofstream(file) << std::string(4096, '\0');
+
+    std::vector<Row> rows = {
+        {"GLASSPAN_DWOpenDraw", GLASSPAN_FAIL,
+         [] {
+             DrawHandle *handle = nullptr;
+             return GLASSPAN_DWOpenDraw(&handle);
+         }},
+        {"GLASSPAN_WVOpenWave", 1,
+         [] {
+             CWavePlayer *wave = nullptr;
+             return GLASSPAN_WVOpenWave(&wave);
+         }},
+        {"CLIPTURN_OpenFile", 1,
+         [] {
+             const char paths[1][260] = {"/nowhere/ch1.grec"};
+             const int channels[1] = {0};
+             const HWND windows[1] = {0};
+             ClipturnPlayer *player = nullptr;
+             return CLIPTURN_OpenFile("reelfmt_kzw", paths, channels, windows, 1, nullptr, 0, 0,
+                                      &player);
+         }},
+    };
+
+    // Each plug-in, loaded as the engine loads it.
+    std::vector<std::unique_ptr<void, int (*)(void *)>> plugins;
+    for (const char *name : {"reelfmt_kzw", "reelfmt_vrel", "reelfmt_zosk"}) {
+        plugins.emplace_back(dlopen(PluginPath(name).c_str(), RTLD_NOW | RTLD_LOCAL), dlclose);
+        ASSERT_NE(plugins.back(), nullptr) << dlerror();
+        auto open = reinterpret_cast<PFN_REELFMT_FEOpenFile>(
+            dlsym(plugins.back().get(), "REELFMT_FEOpenFile"));
+        ASSERT_NE(open, nullptr) << name;
+        rows.push_back({name, REELFMT_FAIL, [open, file] {
+                            void *handle = nullptr;
+                            return open(file.c_str(), 0, nullptr, 0, 0, &handle);
+                        }});
+    }
+
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        bool allocated = false;
+        EXPECT_EQ(CallWithFailingAllocation(row.call, &allocated), row.failure);
+        EXPECT_TRUE(allocated) << "the export made no allocation to fail";
+    }
+}
