@@ -1,0 +1,27 @@
+// Recordings for the tests that drive the real engine: written once per
+// program by the recording writer into the run's folder.
+#pragma once
+
+#include "reelfmt_api.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class QWidget;
+
+// A ".grec" recording of the given channels and seconds, as the main window
+// would list it (paths, channel numbers, start, duration), and the name of
+// the plug-in that reads it.
+struct TestRecording {
+    FileGroupEx record{};
+    char plugin[48] = {};
+};
+TestRecording WriteTestRecording(const std::string &name, int channels, int seconds,
+                                 int startHour = 8, int startMinute = 30);
+
+// Runs action on the modal window once it is up.
+void WhenModal(std::function<void(QWidget *)> action);
+
+// ffprobe's "codec_name=..., width=..., height=..." lines of a file.
+std::string Probe(const std::string &file);

@@ -1,0 +1,13 @@
+#include "PlaybackTestEnv.h"
+
+void PlaybackTestSetUp(int, char **)
+{
+}
+void PlaybackTestTearDown()
+{
+}
+
+bool HaveTestDisplay()
+{
+    return false;
+}
