@@ -154,7 +154,8 @@ TEST_F(GpsExportWindow, EndOfAStoppedOrEarlierJobIsDropped)
     QApplication::processEvents();
     EXPECT_TRUE(m_window.IsBusy() || m_messages == std::vector<int>{11082})
         << "only the second job's own end finishes it";
-    m_window.GetStartButton()->click();
+    if (m_window.IsBusy())
+        m_window.GetStartButton()->click();
     EXPECT_FALSE(m_window.IsBusy());
 }
 
