@@ -229,15 +229,18 @@ TEST_F(ConvertWindow, EarlierJobsEventsAreDroppedAndAWriteFailureEndsTheRun)
     m_window.SetTimeRange(0, 6);
     m_window.GetStartButton()->click();
     ASSERT_TRUE(m_window.IsConverting());
-    // The end of a job from before (number 0) while job 1 runs.
-    QCoreApplication::postEvent(&m_window, new CTaskProgressEvent(CLIPTURN_CONVERT_DONE, 0, 0));
-    QApplication::processEvents();
-    // The engine reports that the clip could not be written.
-    QCoreApplication::postEvent(&m_window, new CTaskProgressEvent(CLIPTURN_CONVERT_FAILED, 0, 1));
-    QApplication::processEvents();
+    const int job = m_window.GetJobNumber();
+    // Delivered at once, ahead of what the engine has queued meanwhile.
+    CTaskProgressEvent earlier(CLIPTURN_CONVERT_DONE, 0, job - 1);
+    QCoreApplication::sendEvent(&m_window, &earlier);
+    EXPECT_TRUE(m_window.IsConverting()) << "an earlier job's end";
+    CTaskProgressEvent failed(CLIPTURN_CONVERT_FAILED, 0, job);
+    QCoreApplication::sendEvent(&m_window, &failed);
     EXPECT_FALSE(m_window.IsConverting());
     EXPECT_EQ(m_messages, std::vector<int>{11075});
     EXPECT_EQ(m_window.GetRunOutcome(), CDlgConvert::RunOutcome::Failed);
+    QApplication::processEvents(); // the engine's own events of that job change nothing
+    EXPECT_FALSE(m_window.IsConverting());
     EXPECT_EQ(Clips().size(), 1u) << "the second channel did not start";
 }
 

@@ -26,6 +26,8 @@ public:
     bool IsConverting() const { return m_convertor.IsOpen(); }
     bool IsBusy() const override { return IsConverting(); }
     RunOutcome GetRunOutcome() const { return m_outcome; }
+    // The number the events of the running job carry.
+    int GetJobNumber() const { return m_target.job; }
     void OnStartStop() override;
 
     // The name of a job's file without folder and extension (name mode,
