@@ -213,14 +213,19 @@ TEST_F(DlgVideoTest, PlayAtATime)
 {
     UseList({&g_first});
     const INT64 start = SystemTimeToTime64(g_first.record.group.stStart, true);
+    // The record plays on at once, so one played from its beginning is as far
+    // in as the call took (on a busy machine that can be long).
+    QElapsedTimer call;
+    call.start();
     SendWndMessage(view.get(), WM_PLAY_AT_TIME, 1034, static_cast<LPARAM>(start - 200));
     ASSERT_TRUE(view->IsOpen()) << "200 s before the start plays the record";
-    EXPECT_LT(view->GetPlayTime(), 900) << "from its beginning";
+    EXPECT_LT(view->GetPlayTime(), 900 + call.elapsed()) << "from its beginning";
 
     view->Stop();
+    call.restart();
     view->PlayAtTime(start + 2 + 100); // after its end: a candidate, from the start
     ASSERT_TRUE(view->IsOpen());
-    EXPECT_LT(view->GetPlayTime(), 900);
+    EXPECT_LT(view->GetPlayTime(), 900 + call.elapsed());
 
     view->Stop();
     view->PlayAtTime(start + 1);
