@@ -264,8 +264,8 @@ TEST(WndSpeedCurve, FileStartShowsTheRecordsHour)
     EXPECT_DOUBLE_EQ(w.GetTimeScale().GetStart(), 28800);
 
     w.UpdateTimeAxis();
-    w.AddSample(StampAfter(-30000), 50); // before the day: left of every window
-    EXPECT_EQ(w.GetCurve().GetPoints().front().x, 15 * 3600 - 30000);
+    w.AddSample(StampAfter(-60000), 50); // before the day: left of every window
+    EXPECT_EQ(w.GetCurve().GetPoints().front().x, 15 * 3600 - 60000);
 }
 
 TEST(WndIO, NamesSetRowsLabelsAndRowBar)
