@@ -1,3 +1,4 @@
+#include "WaitFor.h"
 #include "clipturn_api.h"
 #include "recwriter/RecWriter.h"
 
@@ -243,7 +244,11 @@ TEST_F(EngineApiTest, FindsSearchesOpensAndPlaysEveryFormat)
         ASSERT_EQ(e.CLIPTURN_Play(player), 0);
         EXPECT_EQ(e.CLIPTURN_SetPlayRate(player, 3), 0);
         EXPECT_EQ(e.CLIPTURN_PlaySound(player, 0), 0);
-        std::this_thread::sleep_for(300ms);
+        // Status records reach the callback while it plays.
+        EXPECT_TRUE(WaitFor([&] {
+            std::lock_guard<std::mutex> g(status.lock);
+            return status.records > 0;
+        }));
         EXPECT_EQ(e.CLIPTURN_SetPlayTime(player, 2000), 0);
         EXPECT_EQ(e.CLIPTURN_Pause(player, 1), 0);
         EXPECT_EQ(e.CLIPTURN_IsPause(player), 1);
@@ -266,8 +271,6 @@ TEST_F(EngineApiTest, FindsSearchesOpensAndPlaysEveryFormat)
         EXPECT_EQ(e.CLIPTURN_Pause(player, 0), 0);
         EXPECT_EQ(e.CLIPTURN_Stop(player), 0);
         EXPECT_EQ(e.CLIPTURN_CloseFile(player), 0);
-        std::lock_guard<std::mutex> g(status.lock);
-        EXPECT_GT(status.records, 0);
     }
 }
 
