@@ -1,85 +1,22 @@
 // An allocation that fails inside an export comes back as the export's
 // failure code, never as an exception through the C boundary (which would
-// end the calling program). This program replaces the global operator new
-// with one that can be told to throw on the next allocation of the calling
-// thread; the libraries allocate through it too.
+// end the calling program).
+#include "FailingAllocation.h"
 #include "clipturn_api.h"
 #include "glasspan_api.h"
 #include "reelfmt_api.h"
 
-#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 namespace
 {
-
-thread_local bool t_failNextAllocation = false;
-
-void *Allocate(std::size_t size)
-{
-    if (t_failNextAllocation) {
-        t_failNextAllocation = false;
-        throw std::bad_alloc();
-    }
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void *operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void *operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-namespace
-{
-
-// Calls the export with the next allocation failing; the export must have
-// allocated (else the row tests nothing) and must answer without throwing.
-int CallWithFailingAllocation(const std::function<int()> &call, bool *allocated)
-{
-    int result = -12345;
-    t_failNextAllocation = true;
-    try {
-        result = call();
-    } catch (...) {
-        t_failNextAllocation = false;
-        ADD_FAILURE() << "an exception crossed the library boundary";
-    }
-    *allocated = !t_failNextAllocation;
-    t_failNextAllocation = false;
-    return result;
-}
 
 std::string PluginPath(const char *name)
 {
@@ -140,8 +77,6 @@ TEST(AllocationFailure, EachLibraryAnswersItsFailureCode)
 
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        bool allocated = false;
-        EXPECT_EQ(CallWithFailingAllocation(row.call, &allocated), row.failure);
-        EXPECT_TRUE(allocated) << "the export made no allocation to fail";
+        EXPECT_EQ(CallWithFailingAllocation(row.call), row.failure);
     }
 }

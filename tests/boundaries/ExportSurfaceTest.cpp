@@ -66,6 +66,11 @@ const Surface kSurfaces[] = {
          GLASSPAN_WVPlayWave GLASSPAN_WVSetVolume GLASSPAN_WVSetWaveFormat
          GLASSPAN_WVSetWriteWaveCB GLASSPAN_WVStopWave GLASSPAN_yv12_to_rgb24_c
     )"},
+    {"libTrackout.so", R"(
+         Trackout_CloseFile Trackout_ExportFile Trackout_GetFilePath Trackout_Initialize
+         Trackout_OpenFile Trackout_SetBFrameCallBack Trackout_SetEndCallBack
+         Trackout_SetPasswords Trackout_Start Trackout_Stop Trackout_UnInitialize
+    )"},
     {"plugin/reelfmt_kzw/libreelfmt_kzw.so", std::string(kReaderExports) + " REELFMT_FECopyFile"},
     {"plugin/reelfmt_vrel/libreelfmt_vrel.so", kReaderExports},
     {"plugin/reelfmt_zosk/libreelfmt_zosk.so", std::string(kReaderExports) + " REELFMT_FECopyFile"},

@@ -4,6 +4,7 @@
 #include "EngineTestPeer.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
+#include "TempFolder.h"
 #include "TestMedia.h"
 #include "TestOutput.h"
 #include "WaitFor.h"
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -40,8 +42,8 @@ protected:
     static void SetUpTestSuite()
     {
         UseTestOutput();
-        root = fs::temp_directory_path() / ("clipturn_recordings_" + std::to_string(::getpid()));
-        fs::remove_all(root);
+        folder.emplace();
+        root = folder->Root();
         CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
         recwriter::RecordingPlan plan =
             recwriter::MakePlan(root / "main", {2026, 3, 7, 9, 5, 0}, kSeconds, 4);
@@ -52,7 +54,7 @@ protected:
     static void TearDownTestSuite()
     {
         CReelfmtMgr::DeleteInstance(); // each plug-in's uninitialise, then unload
-        fs::remove_all(root);
+        folder.reset();
     }
     void SetUp() override
     {
@@ -133,6 +135,7 @@ protected:
         }
     }
 
+    static std::optional<TempFolder> folder;
     static fs::path root;
     static recwriter::PathList fourChannels;
     std::unique_ptr<CMulPlay> player;
@@ -141,6 +144,7 @@ protected:
     std::vector<uint64_t> statusTimes; // mutex
 };
 
+std::optional<TempFolder> RecordingFixture::folder;
 fs::path RecordingFixture::root;
 recwriter::PathList RecordingFixture::fourChannels;
 

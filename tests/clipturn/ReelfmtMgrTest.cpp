@@ -1,5 +1,6 @@
 #include "ReelfmtMgr.h"
 
+#include "TempFolderTest.h"
 #include "common/LogWriter.h"
 
 #include <filesystem>
@@ -27,11 +28,9 @@ void WriteText(const fs::path &file, const std::string &text)
 
 // A program folder whose plug-in folders sort the other way round than the
 // plug-in file names, with entries that must be passed over.
-struct PluginFixture : testing::Test {
+struct PluginFixture : TempFolderTest {
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("clipturn_plugins_" + std::to_string(::getpid()));
-        fs::remove_all(root);
         const fs::path built = CLIPTURN_TEST_PLUGIN_DIR;
         fs::create_directories(root / "plugin/reelfmt_a");
         fs::create_directories(root / "plugin/reelfmt_z");
@@ -46,14 +45,11 @@ struct PluginFixture : testing::Test {
         fs::create_directories(folder);
         mgr.LoadPlugins(root.c_str());
     }
-    void TearDown() override
-    {
-        mgr.UnloadAll();
-        fs::remove_all(root);
-    }
+    void TearDown() override { mgr.UnloadAll(); }
     std::string Asked() { return ReadText(folder / "asked.txt"); }
 
-    fs::path root, folder;
+    const fs::path root = m_root;
+    fs::path folder;
     CReelfmtMgr mgr;
 };
 

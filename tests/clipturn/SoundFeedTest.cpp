@@ -7,6 +7,7 @@
 #include "GlasspanOutput.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
+#include "TempFolder.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/VoiceAudio.h"
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -47,15 +49,14 @@ protected:
     {
         setenv("SDL_AUDIODRIVER", "disk", 0);
         BindGlasspanOutput();
-        root = fs::temp_directory_path() / ("clipturn_sound_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
+        folder.emplace();
+        root = folder->Root();
         CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
     }
     static void TearDownTestSuite()
     {
         CReelfmtMgr::DeleteInstance();
-        fs::remove_all(root);
+        folder.reset();
     }
     void SetUp() override
     {
@@ -172,9 +173,11 @@ protected:
         return pcm;
     }
 
+    static std::optional<TempFolder> folder;
     static fs::path root;
 };
 
+std::optional<TempFolder> SoundFeedTest::folder;
 fs::path SoundFeedTest::root;
 
 } // namespace

@@ -1,6 +1,7 @@
 // The player with its clock and channel threads running, and under control
 // calls from another thread (run this suite under TSan).
 #include "MulPlayFixture.h"
+#include "TempFolder.h"
 #include "WaitFor.h"
 
 #include <chrono>
@@ -75,8 +76,8 @@ TEST_F(MulPlayFixture, ControlFromAnotherThreadWhilePlaying)
     ASSERT_EQ(OpenChannels(4, 6), 0);
     std::atomic<int> ends{0};
     player->Play();
-    const auto dir = std::filesystem::temp_directory_path();
-    const std::string shot = (dir / ("clipturn_stress_" + std::to_string(::getpid()))).string();
+    const TempFolder folder;
+    const std::string shot = (folder.Root() / "stress").string();
     std::thread controller([&] {
         std::mt19937 rng(7);
         const auto until = std::chrono::steady_clock::now() + 1500ms;
@@ -150,6 +151,4 @@ TEST_F(MulPlayFixture, ControlFromAnotherThreadWhilePlaying)
         player->GetChannel(c)->SetDecCallBack(this, &MulPlayFixture::OnPicture);
     EXPECT_TRUE(WaitFor([&] { return Pictures(2).size() >= 3; }, 5000ms));
     player->CloseAll();
-    std::filesystem::remove(shot + ".bmp");
-    std::filesystem::remove(shot + ".jpg");
 }

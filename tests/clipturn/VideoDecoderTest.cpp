@@ -1,4 +1,5 @@
 #include "Draw.h"
+#include "TempFolderTest.h"
 #include "TestMedia.h"
 #include "TestOutput.h"
 #include "VideoDecoderH264.h"
@@ -46,14 +47,10 @@ std::vector<uint8_t> ReadFile(const fs::path &file)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-struct VideoFixture : testing::Test {
+struct VideoFixture : TempFolderTest {
     void SetUp() override
     {
         UseTestOutput();
-        dir = fs::temp_directory_path() /
-              ("clipturn_video_" + std::to_string(::getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         clip = testmedia::EncodeH264(128, 64, 30, 25);
         if (clip.empty())
             GTEST_SKIP() << "no H.264 encoder";
@@ -62,14 +59,13 @@ struct VideoFixture : testing::Test {
         dec.SetOwner(&owner, 3);
         ASSERT_EQ(dec.Init(), 1);
     }
-    void TearDown() override { fs::remove_all(dir); }
     int DecodeFrame(const testmedia::EncodedFrame &f, uint64_t time = 0)
     {
         return dec.Decode(f.key ? 0 : 1, f.data.data(), int(f.data.size()), uint32_t(time),
                           uint32_t(time >> 32), 1);
     }
 
-    fs::path dir;
+    const fs::path dir = m_root;
     std::vector<testmedia::EncodedFrame> clip;
     std::unique_ptr<CDraw> draw;
     CountingOwner owner;

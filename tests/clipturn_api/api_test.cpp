@@ -1,3 +1,5 @@
+#include "TempFolder.h"
+#include "WaitFor.h"
 #include "clipturn_api.h"
 #include "recwriter/RecWriter.h"
 
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,8 +77,9 @@ struct Engine {
 };
 
 Engine g_engine;
+std::optional<TempFolder> g_folder;
 fs::path g_root;
-recwriter::RecordingPlan g_spec;
+recwriter::RecordingPlan g_plan;
 std::vector<std::pair<recwriter::Format, fs::path>> g_formats;
 
 class EngineApiTest : public ::testing::Test
@@ -83,8 +87,8 @@ class EngineApiTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        g_root = fs::temp_directory_path() / ("corvane-api-" + std::to_string(getpid()));
-        fs::remove_all(g_root);
+        g_folder.emplace();
+        g_root = g_folder->Root();
         const fs::path bin = g_root / "bin";
         fs::create_directories(bin);
         for (const char *lib : {"libclipturn.so", "libglasspan.so"})
@@ -102,21 +106,21 @@ protected:
 #undef RESOLVE
         ASSERT_EQ(g_engine.CLIPTURN_Initialize(), 0);
 
-        g_spec = recwriter::MakePlan({}, {2026, 5, 4, 8, 30, 0}, 6, 4);
-        g_spec.audio = recwriter::AudioKind::G711Mu;
+        g_plan = recwriter::MakePlan({}, {2026, 5, 4, 8, 30, 0}, 6, 4);
+        g_plan.audio = recwriter::AudioKind::G711Mu;
         for (auto format :
              {recwriter::Format::Grec, recwriter::Format::H264, recwriter::Format::Svr})
             g_formats.emplace_back(format, g_root / recwriter::FormatExtension(format));
         std::vector<recwriter::RecordingTarget> targets;
         for (const auto &[format, root] : g_formats)
             targets.push_back({format, root, std::nullopt});
-        recwriter::WriteRecordingSet(g_spec, targets);
+        recwriter::WriteRecordingSet(g_plan, targets);
     }
     static void TearDownTestSuite()
     {
         if (g_engine.CLIPTURN_UnInitialize)
             g_engine.CLIPTURN_UnInitialize();
-        fs::remove_all(g_root);
+        g_folder.reset();
     }
 };
 
@@ -243,7 +247,10 @@ TEST_F(EngineApiTest, FindsSearchesOpensAndPlaysEveryFormat)
         ASSERT_EQ(e.CLIPTURN_Play(player), 0);
         EXPECT_EQ(e.CLIPTURN_SetPlayRate(player, 3), 0);
         EXPECT_EQ(e.CLIPTURN_PlaySound(player, 0), 0);
-        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(WaitFor([&] {
+            std::lock_guard<std::mutex> g(status.lock);
+            return status.records > 0;
+        }));
         EXPECT_EQ(e.CLIPTURN_SetPlayTime(player, 2000), 0);
         EXPECT_EQ(e.CLIPTURN_Pause(player, 1), 0);
         EXPECT_EQ(e.CLIPTURN_IsPause(player), 1);
@@ -321,19 +328,18 @@ TEST_F(EngineApiTest, PlayersOutliveUnInitialize)
     HWND windows[2] = {};
     for (int i = 0; i < 2; ++i)
         std::snprintf(paths[i], sizeof(paths[i]), "%s",
-                      recwriter::ChannelFilePath(format, root, g_spec, i).c_str());
+                      recwriter::ChannelFilePath(format, root, g_plan, i).c_str());
     ClipturnPlayer *player = nullptr;
     ASSERT_EQ(e.CLIPTURN_OpenFile(plugin, paths, channels, windows, 2, nullptr, 0, 0, &player), 0);
 
     // The front end may end the library before it closes its last player.
     ASSERT_EQ(e.CLIPTURN_UnInitialize(), 0);
     EXPECT_EQ(e.CLIPTURN_Play(player), 0);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(e.CLIPTURN_SetPlayTime(player, 3000), 0);
-    std::this_thread::sleep_for(100ms);
     int ms = -1;
-    EXPECT_EQ(e.CLIPTURN_GetPlayTime(player, &ms), 0);
-    EXPECT_GE(ms, 3000);
+    EXPECT_TRUE(WaitFor([&] { return e.CLIPTURN_GetPlayTime(player, &ms) == 0 && ms > 0; }));
+    EXPECT_EQ(e.CLIPTURN_SetPlayTime(player, 3000), 0);
+    EXPECT_TRUE(WaitFor([&] { return e.CLIPTURN_GetPlayTime(player, &ms) == 0 && ms >= 3000; }))
+        << ms;
     EXPECT_EQ(e.CLIPTURN_Stop(player), 0);
     EXPECT_EQ(e.CLIPTURN_CloseFile(player), 0);
 
@@ -348,8 +354,8 @@ TEST_F(EngineApiTest, ConvertsAndSeparatesThroughTheExports)
     const auto &[format, root] = g_formats[1]; // ".h264"
     char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     ASSERT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 0);
-    const auto file0 = recwriter::ChannelFilePath(format, root, g_spec, 0);
-    const auto file1 = recwriter::ChannelFilePath(format, root, g_spec, 1);
+    const auto file0 = recwriter::ChannelFilePath(format, root, g_plan, 0);
+    const auto file1 = recwriter::ChannelFilePath(format, root, g_plan, 1);
     const std::string list1 = std::string(plugin) + ";ignored";
     const std::string paths = file0.string() + ";" + file1.string();
     int widths[2] = {}, heights[2] = {};
@@ -369,8 +375,7 @@ TEST_F(EngineApiTest, ConvertsAndSeparatesThroughTheExports)
     e.CLIPTURN_SetConvertCallBack(convert, &done, &Done::Callback);
     const fs::path avi = root / "two.avi";
     ASSERT_EQ(e.CLIPTURN_StartConvert(convert, 1000, 3000, avi.c_str(), 0), 0);
-    for (int i = 0; i < 3000 && done.code < 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(WaitFor([&] { return done.code >= 0; }, 60s));
     EXPECT_EQ(done.code, CLIPTURN_CONVERT_DONE);
     EXPECT_EQ(e.CLIPTURN_CloseConvert(convert), 0);
     const std::string p = Probe(avi);
@@ -395,8 +400,7 @@ TEST_F(EngineApiTest, ConvertsAndSeparatesThroughTheExports)
     e.CLIPTURN_SetGPSDataFrameCallBack(separation, &texts, &Texts::Frame);
     e.CLIPTURN_SetGPSDataMsgCallBack(separation, &texts, &Texts::End);
     ASSERT_EQ(e.CLIPTURN_StartSeparation(separation), 0);
-    for (int i = 0; i < 3000 && texts.ends == 0; ++i)
-        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(WaitFor([&] { return texts.ends > 0; }, 60s));
     EXPECT_EQ(e.CLIPTURN_CloseSeparation(separation), 0);
     EXPECT_EQ(texts.ends, 1);
     EXPECT_GE(texts.records, 5);

@@ -1,48 +1,18 @@
 // A failed allocation inside an export must come back as the export's failure
-// code, not as an exception thrown into the caller. This program replaces the
-// global allocation functions, so the engine and the plug-ins it loads share
-// them, and can make the next allocation throw.
+// code, not as an exception thrown into the caller.
+#include "FailingAllocation.h"
+#include "TempFolder.h"
 #include "clipturn_api.h"
 
-#include <atomic>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <new>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-
-std::atomic<bool> g_failNext{false};
-std::atomic<int> g_failed{0};
-
-void *Allocate(std::size_t size)
-{
-    if (g_failNext.exchange(false)) {
-        ++g_failed;
-        throw std::bad_alloc();
-    }
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-// Runs call with the next allocation failing; the allocation must have been
-// reached, and nothing may escape.
-template <typename Call> int WithFailingAllocation(Call call)
-{
-    const int before = g_failed;
-    g_failNext = true;
-    int result = -100;
-    EXPECT_NO_THROW(result = call());
-    g_failNext = false;
-    EXPECT_EQ(g_failed, before + 1) << "the export made no allocation";
-    return result;
-}
 
 template <typename Fn> Fn Resolve(void *library, const char *name)
 {
@@ -52,31 +22,6 @@ template <typename Fn> Fn Resolve(void *library, const char *name)
 }
 
 } // namespace
-
-void *operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-void *operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void operator delete(void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void *p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 TEST(ExportFault, EngineAnswersOneWhenAnAllocationFails)
 {
@@ -88,7 +33,7 @@ TEST(ExportFault, EngineAnswersOneWhenAnAllocationFails)
     ASSERT_TRUE(openFileEx && openConvertEx);
 
     ClipturnPlayer *player = nullptr;
-    EXPECT_EQ(WithFailingAllocation([&] {
+    EXPECT_EQ(CallWithFailingAllocation([&] {
                   return openFileEx("libreelfmt_kzw.so", "/nowhere/a.grec;/nowhere/b.grec", "0;1",
                                     "0;0", 2, &player);
               }),
@@ -97,7 +42,7 @@ TEST(ExportFault, EngineAnswersOneWhenAnAllocationFails)
 
     ClipturnConvert *convert = nullptr;
     int widths[2] = {}, heights[2] = {};
-    EXPECT_EQ(WithFailingAllocation([&] {
+    EXPECT_EQ(CallWithFailingAllocation([&] {
                   return openConvertEx("libreelfmt_kzw.so", "/nowhere/a.grec", "0", 1, 0, 0, "", 0,
                                        widths, heights, &convert);
               }),
@@ -116,13 +61,13 @@ TEST(ExportFault, PluginFrameAnswersFailWhenAnAllocationFails)
     ASSERT_TRUE(searchDay && copyFile);
 
     // Long enough that the path's own copy needs the heap.
-    const fs::path root =
-        fs::temp_directory_path() / "corvane-export-fault-with-a-long-folder-name";
+    const TempFolder temp;
+    const fs::path root = temp.Root() / "export-fault-with-a-long-folder-name";
     fs::create_directories(root / "2026-05-04");
     const std::string rootText = root.string() + "/";
     int days = 0;
     auto onDay = [](const DayEntry *, void *user) { ++*static_cast<int *>(user); };
-    EXPECT_EQ(WithFailingAllocation([&] { return searchDay(rootText.c_str(), &days, onDay); }),
+    EXPECT_EQ(CallWithFailingAllocation([&] { return searchDay(rootText.c_str(), &days, onDay); }),
               REELFMT_FAIL);
 
     const std::string source = (root / "source-record-file.grec").string();
@@ -131,8 +76,7 @@ TEST(ExportFault, PluginFrameAnswersFailWhenAnAllocationFails)
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_EQ(
-        WithFailingAllocation([&] { return copyFile(source.c_str(), target.c_str(), FALSE); }),
+        CallWithFailingAllocation([&] { return copyFile(source.c_str(), target.c_str(), FALSE); }),
         REELFMT_FAIL);
-    fs::remove_all(root);
     dlclose(plugin);
 }

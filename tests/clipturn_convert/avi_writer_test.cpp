@@ -1,5 +1,6 @@
 #include "AviWriter.h"
 #include "LittleEndian.h"
+#include "TempFolderTest.h"
 #include "riff_walk.h"
 
 #include <array>
@@ -29,18 +30,10 @@ std::string Tag(const std::vector<uint8_t> &b, size_t at)
     return std::string(reinterpret_cast<const char *>(&b[at]), 4);
 }
 
-class AviWriterTest : public ::testing::Test
+class AviWriterTest : public TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("corvane-avi-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    const fs::path dir = m_root;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "GpsTextRecord.h"
 #include "Reelfmt.h"
 #include "ReelfmtMgr.h"
+#include "TempFolder.h"
 #include "recwriter/RecWriter.h"
 #include "riff_walk.h"
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,8 @@ class ConversionTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        root = fs::temp_directory_path() / ("corvane-convert-" + std::to_string(getpid()));
-        fs::remove_all(root);
+        folder.emplace();
+        root = folder->Root();
         CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
         auto plan = recwriter::MakePlan(root / "rec25", {2026, 3, 7, 10, 0, 0}, 10, 4);
         plan.audio = recwriter::AudioKind::G711Mu;
@@ -40,7 +42,7 @@ protected:
         paths15 = recwriter::WriteGrecRecording(slow);
         ASSERT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(paths25[0].c_str(), plugin), 0);
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() { folder.reset(); }
 
     void SetUp() override
     {
@@ -88,6 +90,7 @@ protected:
                           " -of default=nw=1 '" + file.string() + "' 2>&1");
     }
 
+    static inline std::optional<TempFolder> folder;
     static inline fs::path root;
     static inline recwriter::PathList paths25, paths15;
     static inline char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};

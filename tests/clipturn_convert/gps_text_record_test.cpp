@@ -1,4 +1,5 @@
 #include "GpsTextRecord.h"
+#include "TempFolder.h"
 #include "reelfmt_api.h"
 
 #include <clocale>
@@ -29,13 +30,13 @@ GpsInfo ExampleFix()
 const char kExample[] =
     "$GPRMC,102030,A,3107.407407340,N,12159.259259260,E,27.0,180,051123,,*33\r\n";
 
-// A locale whose decimal separator is a comma, built into a private folder.
-bool UseCommaLocale()
+// A locale whose decimal separator is a comma, built into a private folder
+// (the locale is loaded when set, so the folder may go after that).
+bool UseCommaLocale(const TempFolder &folder)
 {
     if (std::setlocale(LC_ALL, "de_DE.UTF-8"))
         return true;
-    const std::string dir = std::filesystem::temp_directory_path() / "corvane-locales";
-    std::filesystem::create_directories(dir);
+    const std::string dir = folder.Root().string();
     const std::string cmd = "localedef -i de_DE -f UTF-8 " + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir + "/de_DE.UTF-8"))
         return false;
@@ -48,7 +49,8 @@ bool UseCommaLocale()
 TEST(GpsTextRecord, GprmcOfTheExampleFixInAnyLocale)
 {
     EXPECT_EQ(BuildGprmc(ExampleFix(), kStampSeconds), kExample);
-    if (!UseCommaLocale())
+    const TempFolder locales;
+    if (!UseCommaLocale(locales))
         GTEST_SKIP() << "no comma locale can be made here";
     char probe[16];
     std::snprintf(probe, sizeof(probe), "%.1f", 1.5);

@@ -1,3 +1,4 @@
+#include "TempFolder.h"
 #include "common/CommonFunc.h"
 #include "platform/tick.h"
 
@@ -96,8 +97,8 @@ TEST(CommonFunc, SystemTimeArithmetic)
 
 TEST(CommonFunc, CreateFolderTreeAndPaths)
 {
-    const fs::path root = fs::temp_directory_path() / ("corvane-tree-" + std::to_string(getpid()));
-    fs::remove_all(root);
+    const TempFolder temp;
+    const fs::path &root = temp.Root();
     const std::string deep = (root / "a/b/c").string();
     EXPECT_FALSE(CreateFolderTree(deep.c_str())); // false even though created
     EXPECT_TRUE(fs::is_directory(deep));
@@ -108,7 +109,6 @@ TEST(CommonFunc, CreateFolderTreeAndPaths)
     EXPECT_FALSE(fs::exists("no-slash-here"));
     EXPECT_TRUE(FileExists(deep.c_str()));
     EXPECT_FALSE(FileExists((root / "none").string().c_str()));
-    fs::remove_all(root);
 
     const std::string folder = GetAppFolder();
     ASSERT_FALSE(folder.empty());

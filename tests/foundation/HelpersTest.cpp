@@ -13,6 +13,7 @@
 #include "corvane/foundation/TimeFormat.h"
 #include "corvane/foundation/WindowShape.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -343,6 +344,14 @@ TEST(FoundationTempNames, UniqueAndAbsent)
     // A prefix cannot lead out of the temporary folder.
     EXPECT_EQ(QFileInfo(MakeTempFilePath("../x", ".jpg")).absolutePath(),
               QFileInfo(a).absolutePath());
+    // Names lie in a folder only this user can enter, not in the shared one.
+    const QFileInfo folder(QFileInfo(a).absolutePath());
+    EXPECT_EQ(folder.absoluteFilePath(), GetPrivateTempFolder());
+    EXPECT_NE(folder.absoluteFilePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(folder.permissions() & others, QFileDevice::Permissions());
 }
 
 TEST(FoundationFileGroupRecord, CopyEmptiesTheThumbnailAndCutsUnterminatedPaths)

@@ -1,4 +1,5 @@
 #include "LittleEndian.h"
+#include "TempFolderTest.h"
 #include "core/YUV2RGB.h"
 
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -15,24 +15,15 @@ namespace
 
 namespace fs = std::filesystem;
 
-class BmpFileTest : public testing::Test
+class BmpFileTest : public TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() /
-                ("glasspan_bmp_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     static std::vector<uint8_t> ReadAll(const fs::path &path)
     {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    fs::path m_dir;
+    const fs::path m_dir = m_root;
 };
 
 std::vector<uint8_t> Pattern(int width, int height)

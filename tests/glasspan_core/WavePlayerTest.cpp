@@ -1,5 +1,6 @@
 // The wave player on SDL's disk driver: what the device played is read back
 // from the file the driver writes.
+#include "TempFolderTest.h"
 #include "WaitFor.h"
 #include "common/LogWriter.h"
 #include "core/CWavePlayer.h"
@@ -72,22 +73,15 @@ struct Source {
     }
 };
 
-class WavePlayerTest : public testing::Test
+class WavePlayerTest : public TempFolderTest
 {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() /
-                ("glasspan_wave_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-        m_file = m_dir / "played.raw";
         setenv("SDL_AUDIODRIVER", "disk", 0);
         setenv("SDL_DISKAUDIOFILE", m_file.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     Bytes PlayedFile() const
     {
         std::ifstream in(m_file, std::ios::binary);
@@ -119,8 +113,7 @@ protected:
         const auto size = fs::file_size(m_file, ec);
         return ec ? 0 : static_cast<size_t>(size);
     }
-    fs::path m_dir;
-    fs::path m_file;
+    const fs::path m_file = m_root / "played.raw";
 };
 
 // What the device must have played: the two buffers as they were first

@@ -1,30 +1,20 @@
 // The key store: names and data survive the INI file whatever they hold, the
 // file stays private through rewrites, and failures are answered.
+#include "TempFolderTest.h"
 #include "platform/keystore.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
-class KeyStoreTest : public ::testing::Test
+class KeyStoreTest : public TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("corvane-keystore-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        file = (dir / "player" / "keystore.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     static unsigned Mode(const std::string &path)
     {
         struct stat st {
@@ -32,8 +22,8 @@ protected:
         return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
 
-    fs::path dir;
-    std::string file;
+    const fs::path dir = m_root;
+    const std::string file = (dir / "player" / "keystore.ini").string();
 };
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "TempFolderTest.h"
 #include "platform/profile.h"
 
 #include <cstdio>
@@ -10,19 +11,9 @@
 
 namespace fs = std::filesystem;
 
-class ProfileTest : public ::testing::Test
+class ProfileTest : public TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("corvane-ini-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        file = (dir / "test.ini").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     void WriteFile(const std::string &text)
     {
         std::ofstream out(file, std::ios::binary);
@@ -42,8 +33,8 @@ protected:
         return buffer;
     }
 
-    fs::path dir;
-    std::string file;
+    const fs::path dir = m_root;
+    const std::string file = (dir / "test.ini").string();
 };
 
 TEST_F(ProfileTest, ReadsWithWindowsSemantics)

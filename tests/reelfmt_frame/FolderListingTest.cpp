@@ -2,11 +2,11 @@
 // every record-file plug-in rely on.
 #include "lib/libreelfmt/FolderListing.h"
 
+#include "TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -44,9 +44,8 @@ TEST(FolderListing, WildcardRules)
 
 TEST(FolderListing, SortedEntriesWithFolderFlags)
 {
-    std::random_device rd;
-    fs::path dir = fs::temp_directory_path() /
-                   ("reelfmt_frame_" + std::to_string(getpid()) + "_" + std::to_string(rd()));
+    const TempFolder temp;
+    const fs::path &dir = temp.Root();
     fs::create_directories(dir / "b-folder");
     fs::create_directories(dir / "real");
     for (const char *name : {"c-file", "a-file", "B-upper"})
@@ -63,7 +62,6 @@ TEST(FolderListing, SortedEntriesWithFolderFlags)
     std::vector<FolderEntry> none;
     EXPECT_FALSE(ListFolderEntries((dir / "missing").string(), "*", none));
     EXPECT_TRUE(none.empty());
-    fs::remove_all(dir);
 }
 
 TEST(FolderListing, PathParts)

@@ -232,13 +232,21 @@ TimeScaleLayout CDrawTimeScale::Layout(const RECT &area, const QFontMetrics &met
     return out;
 }
 
+void CDrawTimeScale::Place(const RECT &area)
+{
+    RECT rc = area;
+    rc.right -= 1;
+    if (!IsEmpty(rc))
+        m_rcDrawn = rc;
+}
+
 void CDrawTimeScale::Draw(QPainter &p, const RECT &area)
 {
     const QFont font = CreateUiFont(14, 400);
     const TimeScaleLayout layout = Layout(area, QFontMetrics(font));
     if (IsEmpty(layout.rect))
         return;
-    m_rcDrawn = layout.rect;
+    Place(area);
     const RECT &rc = layout.rect;
     p.save();
     p.setPen(ColorFromRef(RGB(123, 123, 123)));

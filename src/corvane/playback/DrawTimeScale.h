@@ -72,7 +72,9 @@ public:
     static int StepForSpan(double span);
 
     TimeScaleLayout Layout(const RECT &rect, const QFontMetrics &metrics) const;
-    // Also keeps the rectangle for the conversions.
+    // Keeps the strip (its right edge one pixel in) for the conversions;
+    // nothing for an empty one. Draw does it too.
+    void Place(const RECT &rect);
     void Draw(QPainter &p, const RECT &rect);
     const RECT &GetDrawnRect() const { return m_rcDrawn; }
 
