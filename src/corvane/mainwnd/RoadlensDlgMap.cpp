@@ -1,6 +1,7 @@
 // The main window's map: start in the video panel's map frame, the page
 // load poll, the map-type choice, and the playback view's notifications
 // that move or reset the map.
+#include "common/CommonFunc.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
@@ -78,6 +79,7 @@ void CRoadlensDlg::CenterMapOnFirstGps(CDlgVideo *view)
 
 void CRoadlensDlg::OnFileOpened(const FileInfo &info)
 {
+    TraceDebug("CRoadlensDlg::OnFileOpened()");
     if (m_pPanelVideo->isHidden())
         m_pTop->OnCommand(CDlgTop::kVideoTab);
     m_pPanelVideo->SetDuration(info.nDuration);

@@ -5,12 +5,12 @@
 
 void CRoadlensDlg::StartSearch(const QString &folder, bool byDay)
 {
-    TraceDebug("StartSearch(%s, %d)\n", folder.toUtf8().constData(), byDay ? 1 : 0);
+    TraceDebug("StartSearch(%s, %d)", folder.toUtf8().constData(), byDay ? 1 : 0);
 }
 
 void CRoadlensDlg::OpenRecordFile(const QString &path)
 {
-    TraceDebug("OpenRecordFile(%s)\n", path.toUtf8().constData());
+    TraceDebug("OpenRecordFile(%s)", path.toUtf8().constData());
 }
 
 void CRoadlensDlg::StopSearchAndAll()
