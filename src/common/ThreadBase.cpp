@@ -21,15 +21,18 @@ BOOL CThreadBase::Start(ThreadProcFn body, void *context)
     m_pfnThreadProc = body;
     m_pThreadParam = context;
     m_hStopEvent.Reset();
-    try {
-        m_hThread = std::make_unique<std::thread>(&CThreadBase::ThreadProc, this);
-    } catch (const std::system_error &) {
-        return FALSE;
-    }
+    // The id is set before the thread runs, so that the body's first message
+    // already carries it.
     DWORD id = g_nextThreadId.fetch_add(1);
     if (id == 0)
         id = g_nextThreadId.fetch_add(1);
     m_dwThreadId = id;
+    try {
+        m_hThread = std::make_unique<std::thread>(&CThreadBase::ThreadProc, this);
+    } catch (const std::system_error &) {
+        m_dwThreadId = 0;
+        return FALSE;
+    }
     return TRUE;
 }
 

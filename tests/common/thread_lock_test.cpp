@@ -29,6 +29,21 @@ DWORD QuickBody(void *context)
     return 7;
 }
 
+struct IdReader {
+    CThreadBase thread;
+    std::atomic<DWORD> seen{0};
+    std::atomic<bool> done{false};
+};
+
+// Stamps a message at once, as a worker does with its first result.
+DWORD ReadOwnIdBody(void *context)
+{
+    auto *r = static_cast<IdReader *>(context);
+    r->seen = r->thread.GetThreadId();
+    r->done = true;
+    return 0;
+}
+
 class CountingThread : public CThreadBase
 {
 public:
@@ -72,6 +87,20 @@ TEST(ThreadBase, StopAfterBodyReturnedAndWhenIdle)
     EXPECT_FALSE(w.thread.Start(QuickBody, &w)); // finished but not stopped
     EXPECT_TRUE(w.thread.Stop(INFINITE));
     EXPECT_FALSE(w.thread.Stop(INFINITE));
+}
+
+TEST(ThreadBase, BodySeesItsIdFromTheFirstInstruction)
+{
+    for (int i = 0; i < 200; ++i) {
+        IdReader r;
+        ASSERT_TRUE(r.thread.Start(ReadOwnIdBody, &r));
+        const DWORD id = r.thread.GetThreadId();
+        while (!r.done)
+            std::this_thread::yield();
+        ASSERT_NE(id, 0u);
+        ASSERT_EQ(r.seen.load(), id) << "start " << i;
+        r.thread.Stop();
+    }
 }
 
 TEST(ThreadBase, NullBodyRunsVirtualRun)

@@ -13,6 +13,7 @@
 #include "corvane/playback/GMapFunctions.h"
 #include "corvane/playback/PlaybackLibrary.h"
 #include "kartu_api.h"
+#include "trackout_api.h"
 #include "uiskin/ImgBase.h"
 
 #include <QFileInfo>
@@ -92,7 +93,7 @@ int CRoadlensApp::InitInstance()
     StartHandOffServer();
     CUserMgr::GetInstance();
 
-    // The GPS export layer starts here, before the engine.
+    Trackout_Initialize();
     InitPlaybackLibrary();
     MAP_Initialize();
 
@@ -108,7 +109,7 @@ int CRoadlensApp::InitInstance()
 
     RunMainDialog();
 
-    // The GPS export layer ends here, before the engine.
+    Trackout_UnInitialize();
     UnInitPlaybackLibrary();
     MAP_UnInitialize();
     CLanguage::DestroyInstance();

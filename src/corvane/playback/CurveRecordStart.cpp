@@ -13,6 +13,13 @@ int CCurveRecordStart::SecondOfDay(const SYSTEMTIME &st)
     return st.wHour * 3600 + st.wMinute * 60 + st.wSecond;
 }
 
+SYSTEMTIME CCurveRecordStart::Midnight(const SYSTEMTIME &st)
+{
+    SYSTEMTIME midnight = st;
+    midnight.wHour = midnight.wMinute = midnight.wSecond = midnight.wMilliseconds = 0;
+    return midnight;
+}
+
 void CCurveRecordStart::Set(const FileInfo &info)
 {
     m_stStart = info.stStart;
@@ -31,7 +38,5 @@ double CCurveRecordStart::SecondsAt(INT64 stamp) const
 
 QString CCurveRecordStart::DateTimeText(INT64 seconds) const
 {
-    SYSTEMTIME midnight = m_stStart;
-    midnight.wHour = midnight.wMinute = midnight.wSecond = midnight.wMilliseconds = 0;
-    return FormatDateTime(AddSecondsToSystemTime(midnight, seconds));
+    return FormatDateTime(AddSecondsToSystemTime(Midnight(m_stStart), seconds));
 }

@@ -27,6 +27,8 @@ public:
     QString DateTimeText(INT64 seconds) const;
 
     static int SecondOfDay(const SYSTEMTIME &st);
+    // The same day at 00:00:00.000.
+    static SYSTEMTIME Midnight(const SYSTEMTIME &st);
 
 private:
     SYSTEMTIME m_stStart{};

@@ -1,0 +1,51 @@
+// The curve panel: one curve window at a time, picked by the tree.
+#include "corvane/foundation/widgets/KvxVantorButton.h"
+#include "corvane/playback/DlgCurve.h"
+#include "corvane/playback/WndCurveTemplate.h"
+#include "corvane/playback/WndIO.h"
+#include "corvane/playback/WndSpeedCurve.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(DlgCurve, OnlyTheSpeedCurveAfterCreation)
+{
+    CDlgCurve panel;
+    panel.resize(900, 200);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    EXPECT_EQ(panel.GetShownWindow(), CDlgCurve::kSpeedWindow);
+    EXPECT_TRUE(panel.GetSpeedCurve()->isVisible());
+    int visibleWindows = 0;
+    for (QWidget *child : panel.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        const int id = CDlgCurve::ControlId(child);
+        if (id >= 201 && id <= 204)
+            visibleWindows += child->isVisible();
+        if (qobject_cast<CKvxVantorButton *>(child))
+            EXPECT_FALSE(child->isVisible()) << "button " << id;
+    }
+    EXPECT_EQ(visibleWindows, 1);
+    EXPECT_EQ(panel.GetSpeedCurve()->geometry(), QRect(204, 2, 692, 196));
+    EXPECT_EQ(panel.GetTree()->geometry(), QRect(14, 10, 180, 180));
+    EXPECT_EQ(CDlgCurve::ControlId(panel.GetTree()), 205);
+}
+
+TEST(DlgCurve, TreeItemsPickTheWindow)
+{
+    CDlgCurve panel;
+    const struct {
+        int item;
+        int window;
+    } cases[] = {{4003, CDlgCurve::kTemplateWindow}, {2005, CDlgCurve::kIOWindow},
+                 {1001, CDlgCurve::kIOWindow}, // a group header changes nothing
+                 {2003, CDlgCurve::kSensorWindow},   {2001, CDlgCurve::kTemplateWindow},
+                 {2002, CDlgCurve::kSpeedWindow}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        panel.OnTreeItemSelected(c.item);
+        EXPECT_EQ(panel.GetShownWindow(), c.window);
+        if (c.item == 4003)
+            EXPECT_EQ(CWndCurveTemplate::CurveForItem(panel.GetTemplate()->GetSelectedItem()), 5);
+    }
+    EXPECT_EQ(panel.GetTemplate()->GetSelectedItem(), 2001);
+}
