@@ -8,6 +8,7 @@
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
 #include "corvane/foundation/widgets/PrivateMessages.h"
+#include "corvane/mainwnd/DlgPanelFile.h"
 #include "corvane/mainwnd/DlgTop.h"
 #include "corvane/mainwnd/MountWatcher.h"
 #include "corvane/mainwnd/RoadlensApp.h"

@@ -10,11 +10,12 @@
 #include "corvane/foundation/widgets/DlgLoading.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
 #include "corvane/foundation/widgets/KvxVantorButton.h"
+#include "corvane/mainwnd/DlgPanelFile.h"
 #include "corvane/mainwnd/DlgTop.h"
 #include "corvane/mainwnd/MountWatcher.h"
+#include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
-#include "corvane/playback/PanelPlaceholder.h"
 #include "uiskin/WndChildBase.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ CRoadlensDlg::CRoadlensDlg(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
     for (int id : {10024, 10025, 10026, 10038})
         m_eventNames << LangText(id);
     m_imgVideoBk = LoadBitmapFile(settings->GetSkinFolder() + "video_bk.jpg");
+    m_pSearch = std::make_unique<CRecordSearch>(this);
     m_mapTimer.setInterval(kMapTimerMs);
     connect(&m_mapTimer, &QTimer::timeout, this, [this] { OnMapTimer(); });
 }
@@ -83,8 +85,11 @@ void CRoadlensDlg::OnInitDialog()
 
 void CRoadlensDlg::CreateChildren()
 {
-    m_pPanelFile = new CPanelPlaceholder(this);
+    m_pPanelFile = new CDlgPanelFile(this);
     m_pPanelFile->setObjectName(QStringLiteral("filePanel"));
+    m_pPanelFile->SetMainWindow(this);
+    m_pPanelFile->CreateChildren();
+    connect(m_pPanelFile, &CDlgPanelFile::openFolderRequested, this, [this] { OnFileOpen(); });
     m_pPanelFile->hide();
 
     m_pPanelVideo = new CDlgPanelVideo(this);
@@ -98,6 +103,7 @@ void CRoadlensDlg::CreateChildren()
     m_pTop->SetSettingsRunner([this] { return ShowSystemSettings(); });
     m_pTop->OnInitDialog();
     m_pTop->show();
+    m_pPanelFile->SetFileTab(m_pTop->GetButton(CDlgTop::kFileTab));
 
     m_pLoading = new CDlgLoading(this);
     m_pLoading->hide();
@@ -108,11 +114,6 @@ void CRoadlensDlg::FillDefaultEventNames()
     for (int i = 0; i < m_eventNames.size(); ++i)
         if (m_eventNames[i].isEmpty())
             m_eventNames[i] = QStringLiteral("IO_%1").arg(i);
-}
-
-bool CRoadlensDlg::IsLoadingVisible() const
-{
-    return m_pLoading && m_pLoading->isVisible();
 }
 
 bool CRoadlensDlg::IsVideoPanelVisible() const
@@ -286,7 +287,9 @@ void CRoadlensDlg::OnDestroy()
     m_bDestroyed = true;
     m_mapTimer.stop();
     m_pMountWatcher.reset();
+    // The workers call back into this window: they end before it does.
     StopSearchAndAll();
+    m_pSearch.reset();
     if (m_pPanelVideo)
         m_pPanelVideo->GetVideo()->Stop();
     m_map.FreeMap();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "corvane/mainwnd/AppKeyFilter.h"
+#include "corvane/mainwnd/RecordSearchOwner.h"
 #include "corvane/playback/GMap.h"
 #include "corvane/playback/PanelVideoOwner.h"
 #include "corvane/playback/PlaybackHost.h"
@@ -18,7 +19,9 @@
 #include <memory>
 
 class CDlgLoading;
+class CDlgPanelFile;
 class CDlgPanelVideo;
+class CRecordSearch;
 class CDlgTop;
 class CMountWatcher;
 class CWndMessageEvent;
@@ -26,7 +29,8 @@ class CWndMessageEvent;
 class CRoadlensDlg : public QWidget,
                      public IPlaybackHost,
                      public IPanelVideoOwner,
-                     public IAppKeyTarget
+                     public IAppKeyTarget,
+                     public IRecordSearchOwner
 {
     Q_OBJECT
 public:
@@ -45,10 +49,10 @@ public:
     void OnInitDialog();
 
     CDlgPanelVideo *GetPanelVideo() const { return m_pPanelVideo; }
-    QWidget *GetPanelFile() const { return m_pPanelFile; }
+    CDlgPanelFile *GetPanelFile() const { return m_pPanelFile; }
     CDlgTop *GetTopBar() const { return m_pTop; }
     CDlgLoading *GetLoading() const { return m_pLoading; }
-    bool IsLoadingVisible() const;
+    CRecordSearch *GetSearch() const { return m_pSearch.get(); }
     int IsFullScreenOn() const { return m_bFullScreen; }
     int GetCurrentRecord() const { return m_nCurrentRecord; }
     const QStringList &GetEventNames() const { return m_eventNames; }
@@ -96,6 +100,41 @@ public:
     void RemoveCurvesAfter(int secondOfDay) override;
     void DeleteMapTrack() override;
 
+    // IRecordSearchOwner (GetMainWindow above)
+    QObject *GetFilePanel() override;
+    void EnableSearch(bool enable) override;
+    QString GetSearchPanelFolder() override;
+    bool IsAlarmFilter() override;
+    int GetAlarmMask() override;
+    int GetHourMask() override;
+    void OnEventsArrived() override;
+    CRecordCalendarModel &GetCalendar() override;
+    void ShowLoading() override;
+    void HideLoading() override;
+    bool IsLoadingVisible() override;
+    void StopPlayback() override;
+    void SetPluginName(const PluginName name) override;
+    void SetPlayList(const std::vector<FileGroupEx> &list) override;
+    const std::vector<FileGroupEx> &GetPlayList() override;
+    void PlayFile(const QString &path) override;
+    void OnSearchStarted() override;
+    void SetEventTemplates(const std::vector<EventEntry> &events) override;
+    void SetIONames(const IOName &names) override;
+    void SetVideoPanelDate(const CalendarDate &date) override;
+    void SetPickerList(const std::vector<FileGroupEx> &list) override;
+    void FillPicker() override;
+    void RefreshMapFrame() override;
+    void SelectVideoTab() override;
+    void ResetPreview() override;
+    void SetPreviewList(const std::vector<FileGroupEx> &list) override;
+    void StopPreviewWorker() override;
+    void MakePreviewThumbnails(const CManualResetEvent &stop) override;
+    void SetRecordBarList(const std::vector<FileGroupEx> &list) override;
+    void LoadRecordBars() override;
+    void ShowMessage(int textId) override;
+    void ShowNoActivate() override;
+    void CloseAfterHandOff() override;
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -128,8 +167,8 @@ private:
     void OnMountsChanged();
     void OpenStartItem();
 
-    CDlgTop *m_pTop = nullptr;       // children, owned by Qt
-    QWidget *m_pPanelFile = nullptr; // the file panel
+    CDlgTop *m_pTop = nullptr; // children, owned by Qt
+    CDlgPanelFile *m_pPanelFile = nullptr;
     CDlgPanelVideo *m_pPanelVideo = nullptr;
     CDlgLoading *m_pLoading = nullptr; // deleted first at the end
     CGMap m_map;
@@ -149,4 +188,6 @@ private:
     IoStatusInfo m_lastStatus{};
     QTimer m_mapTimer;
     std::unique_ptr<CMountWatcher> m_pMountWatcher;
+    std::unique_ptr<CRecordSearch> m_pSearch;
+    std::vector<FileGroupEx> m_pickerList; // the video panel's strip shows it
 };

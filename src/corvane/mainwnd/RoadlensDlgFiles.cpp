@@ -3,6 +3,8 @@
 #include "common/LogWriter.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/BrowseFolder.h"
+#include "corvane/mainwnd/DlgFileType.h"
+#include "corvane/mainwnd/DlgPanelFile.h"
 #include "corvane/mainwnd/RoadlensDlg.h"
 
 #include <QApplication>
@@ -67,5 +69,7 @@ void CRoadlensDlg::OnDropPath(const QString &path)
 
 void CRoadlensDlg::OnMountsChanged()
 {
-    // The file panel rebuilds its drive buttons here.
+    // The search panel rebuilds its drive buttons once the mounts settle.
+    if (m_pPanelFile && m_pPanelFile->GetSearchPanel())
+        m_pPanelFile->GetSearchPanel()->OnDeviceEvent(CDlgFileType::kDeviceArrival, nullptr);
 }

@@ -4,6 +4,7 @@
 #include "corvane/foundation/widgets/KvxVantorButton.h"
 #include "corvane/foundation/widgets/PrivateMessages.h"
 #include "corvane/mainwnd/DlgTop.h"
+#include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/mainwnd/RoadlensDlg.h"
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
@@ -12,7 +13,8 @@ bool CRoadlensDlg::event(QEvent *event)
 {
     if (GetWndMessage(event) == 0)
         return QWidget::event(event);
-    if (OnWndMessage(*static_cast<CWndMessageEvent *>(event)))
+    const auto &message = *static_cast<CWndMessageEvent *>(event);
+    if (OnWndMessage(message) || (m_pSearch && m_pSearch->HandleMessage(message)))
         return true;
     return QWidget::event(event);
 }

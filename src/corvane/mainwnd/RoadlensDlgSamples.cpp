@@ -1,4 +1,4 @@
-// The playback view's status records and curve notifications. The status
+// The playback view's status records, curve notifications and record bars. The status
 // records come on the engine's threads; the curves take them here.
 #include "corvane/mainwnd/RoadlensDlg.h"
 
@@ -20,5 +20,21 @@ void CRoadlensDlg::RemoveCurvesAfter(int)
 }
 
 void CRoadlensDlg::SelectPickerItem(int)
+{
+}
+
+void CRoadlensDlg::SetEventTemplates(const std::vector<EventEntry> &)
+{
+}
+
+void CRoadlensDlg::SetIONames(const IOName &)
+{
+}
+
+void CRoadlensDlg::SetRecordBarList(const std::vector<FileGroupEx> &)
+{
+}
+
+void CRoadlensDlg::LoadRecordBars()
 {
 }
