@@ -3,6 +3,7 @@
 // search panel's requests.
 #include "corvane/mainwnd/RecordSearch.h"
 
+#include "common/CommonFunc.h"
 #include "common/LogWriter.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TextCodec.h"
@@ -112,6 +113,7 @@ BOOL CRecordSearch::StartSearchThread(const QString &folder, BOOL byDay)
 
     m_strSearchFolder = folder;
     m_bByDay = byDay;
+    TraceDebug("CRecordSearch::StartSearch(%s, %d)", folder.toUtf8().constData(), byDay);
     m_bAlarmOnly = m_pOwner->IsAlarmFilter();
     m_nAlarmMask = m_pOwner->GetAlarmMask();
     const BOOL started = m_searchThread.Start(&CRecordSearch::SearchThreadProc, this);
