@@ -90,7 +90,9 @@ void CRecordSearch::StopSearchAndAll()
 BOOL CRecordSearch::StartSearch(const QString &folder, BOOL byDay)
 {
     // A file the user opened is searched for only by the search that its
-    // open starts; any other search forgets it.
+    // open starts; any other search forgets it (once the running search,
+    // which reads it, has stopped).
+    StopSearchAndAll();
     m_strPendingFile.clear();
     return StartSearchThread(folder, byDay);
 }
@@ -137,6 +139,7 @@ void CRecordSearch::OpenRecordFile(const QString &path)
     const QString folder = path.left(slash + 1);
     if (CSetting *settings = CSetting::GetInstance())
         settings->SetLastFolder(folder);
+    StopSearchAndAll();
     m_strPendingFile = path;
     StartSearchThread(folder, TRUE);
 }
