@@ -29,7 +29,7 @@ void WhenModal(std::function<void(QWidget *)> action)
 }
 
 TestRecording WriteTestRecording(const std::string &name, int channels, int seconds, int hour,
-                                 int minute)
+                                 int minute, int statusIntervalMs)
 {
     recwriter::RecordingPlan plan =
         recwriter::MakePlan((TestHome() + "/recordings/").toStdString() + name,
@@ -37,6 +37,7 @@ TestRecording WriteTestRecording(const std::string &name, int channels, int seco
     plan.audio = recwriter::AudioKind::G711Mu;
     plan.fps = 10;
     plan.keyInterval = 10;
+    plan.statusIntervalMs = statusIntervalMs;
     const recwriter::PathList paths = recwriter::WriteRecording(recwriter::Format::Grec, plan);
     TestRecording out;
     FileGroup &group = out.record.group;

@@ -12,13 +12,14 @@ class QWidget;
 
 // A ".grec" recording of the given channels and seconds, as the main window
 // would list it (paths, channel numbers, start, duration), and the name of
-// the plug-in that reads it.
+// the plug-in that reads it. Status records come every statusIntervalMs.
 struct TestRecording {
     FileGroupEx record{};
     char plugin[48] = {};
 };
 TestRecording WriteTestRecording(const std::string &name, int channels, int seconds,
-                                 int startHour = 8, int startMinute = 30);
+                                 int startHour = 8, int startMinute = 30,
+                                 int statusIntervalMs = 1000);
 
 // Runs action on the modal window once it is up.
 void WhenModal(std::function<void(QWidget *)> action);

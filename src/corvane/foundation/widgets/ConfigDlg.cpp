@@ -4,6 +4,7 @@
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/DlgFileRelation.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
+#include "corvane/foundation/widgets/PopupLayout.h"
 #include "uiskin/DrawHelpers.h"
 #include "uiskin/GlobalFont.h"
 #include "uiskin/KvxButton.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace
 {
@@ -148,10 +150,8 @@ void CConfigDlg::BuildControls()
     }
     osdGrid->setColumnStretch(0, 1);
 
-    m_pOk = new CKvxTextButton(this);
-    m_pOk->setObjectName(QStringLiteral("ctrl1"));
-    m_pCancel = new CKvxTextButton(this);
-    m_pCancel->setObjectName(QStringLiteral("ctrl2"));
+    std::tie(m_pOk, m_pCancel) =
+        MakeOkCancelButtons(this, QStringLiteral("ctrl1"), QStringLiteral("ctrl2"));
     m_ctrls[1] = m_pOk;
     m_ctrls[2] = m_pCancel;
 
@@ -164,22 +164,11 @@ void CConfigDlg::BuildControls()
     right->addWidget(other);
     top->addLayout(left, 1);
     top->addLayout(right, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_pOk);
-    buttons->addSpacing(30);
-    buttons->addWidget(m_pCancel);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, GetTitleHeight() + 10, 16, 12);
-    layout->setSpacing(10);
+    QVBoxLayout *layout = MakePopupLayout(this, 16, 10, 10);
     layout->addLayout(top);
     layout->addWidget(osd);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(CenteredButtonRow({m_pOk, m_pCancel}));
 
-    connect(m_pOk, &QAbstractButton::clicked, this, &CConfigDlg::accept);
-    connect(m_pCancel, &QAbstractButton::clicked, this, &CConfigDlg::reject);
     connect(Ctrl<QPushButton>(kClearPassword), &QAbstractButton::clicked, this,
             &CConfigDlg::OnClearPassword);
     connect(Ctrl<QPushButton>(kAssociation), &QAbstractButton::clicked, this,
@@ -215,15 +204,13 @@ void CConfigDlg::SetTexts()
         Ctrl<QLabel>(ids.yUnit)->setText(LangText(10627));
     }
     Ctrl<QCheckBox>(kMulti)->setText(QString::fromLatin1(kMultiCaption));
-    m_pOk->SetText(LangText(10001));
-    m_pCancel->SetText(LangText(10003));
+    SetOkCancelTexts(m_pOk, m_pCancel);
 }
 
 BOOL CConfigDlg::OnInitDialog()
 {
     CDlgPopupBase::OnInitDialog();
-    m_pOk->SetImages();
-    m_pCancel->SetImages();
+    InitOkCancelButtons(m_pOk, m_pCancel);
     SetTexts();
     CSetting *settings = CSetting::GetInstance();
 
@@ -275,7 +262,6 @@ BOOL CConfigDlg::OnInitDialog()
     Ctrl<QCheckBox>(kShowBar)->setChecked(settings->GetShowBar() != 0);
     Ctrl<QCheckBox>(kLoop)->setChecked(settings->GetLoop() != 0);
     Ctrl<QCheckBox>(kMulti)->setChecked(settings->IsMultiInstance() != 0);
-    m_pOk->setDefault(true);
     return TRUE;
 }
 

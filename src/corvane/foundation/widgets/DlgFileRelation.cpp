@@ -5,13 +5,14 @@
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TextCodec.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
+#include "corvane/foundation/widgets/PopupLayout.h"
 #include "uiskin/GlobalFont.h"
 #include "uiskin/KvxButton.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <tuple>
 
 CDlgFileRelation::CDlgFileRelation(QWidget *parent) : CDlgPopupBase(parent)
 {
@@ -23,26 +24,12 @@ CDlgFileRelation::CDlgFileRelation(QWidget *parent) : CDlgPopupBase(parent)
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setColumnWidth(0, 280);
     m_pList->setFixedSize(300, 220);
-    m_pOk = new CKvxTextButton(this);
-    m_pOk->setObjectName(QStringLiteral("relationOk"));
-    m_pCancel = new CKvxTextButton(this);
-    m_pCancel->setObjectName(QStringLiteral("relationCancel"));
+    std::tie(m_pOk, m_pCancel) =
+        MakeOkCancelButtons(this, QStringLiteral("relationOk"), QStringLiteral("relationCancel"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_pOk);
-    buttons->addSpacing(30);
-    buttons->addWidget(m_pCancel);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, GetTitleHeight() + 12, 16, 12);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = MakePopupLayout(this, 16, 12, 12);
     layout->addWidget(m_pList);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(m_pOk, &QAbstractButton::clicked, this, &CDlgFileRelation::accept);
-    connect(m_pCancel, &QAbstractButton::clicked, this, &CDlgFileRelation::reject);
+    layout->addLayout(CenteredButtonRow({m_pOk, m_pCancel}));
 }
 
 QString CDlgFileRelation::RecordExtension(const FileGroupEx &record)
@@ -56,13 +43,9 @@ BOOL CDlgFileRelation::OnInitDialog()
 {
     CDlgPopupBase::OnInitDialog();
     SetTitle(LangText(10632));
-    m_pOk->SetImages();
-    m_pCancel->SetImages();
-    m_pOk->SetText(LangText(10001));
-    m_pCancel->SetText(LangText(10003));
+    InitOkCancelButtons(m_pOk, m_pCancel);
     m_pList->setHeaderLabels({LangText(10660)});
     FillList();
-    m_pOk->setDefault(true);
     return TRUE;
 }
 

@@ -4,6 +4,7 @@
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
+#include "corvane/foundation/widgets/PopupLayout.h"
 #include "uiskin/DrawHelpers.h"
 #include "uiskin/GlobalFont.h"
 #include "uiskin/KvxButton.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <tuple>
 
 CDlgPassword::CDlgPassword(QWidget *parent) : CDlgPopupBase(parent)
 {
@@ -32,12 +34,8 @@ CDlgPassword::CDlgPassword(QWidget *parent) : CDlgPopupBase(parent)
     for (QWidget *w : {static_cast<QWidget *>(m_pInfo), static_cast<QWidget *>(m_pLabel),
                        static_cast<QWidget *>(m_pEdit), static_cast<QWidget *>(m_pSave)})
         w->setFont(font);
-    m_pOk = new CKvxTextButton(this);
-    m_pOk->setObjectName(QStringLiteral("passwordOk"));
-    m_pCancel = new CKvxTextButton(this);
-    m_pCancel->setObjectName(QStringLiteral("passwordCancel"));
-    connect(m_pOk, &QAbstractButton::clicked, this, &CDlgPassword::accept);
-    connect(m_pCancel, &QAbstractButton::clicked, this, &CDlgPassword::reject);
+    std::tie(m_pOk, m_pCancel) =
+        MakeOkCancelButtons(this, QStringLiteral("passwordOk"), QStringLiteral("passwordCancel"));
     connect(m_pEdit, &QLineEdit::textEdited, this, &CDlgPassword::KeepWithinEntry);
 }
 
@@ -49,12 +47,8 @@ BOOL CDlgPassword::OnInitDialog()
     m_pLabel->setText(LangText(10653));
     m_pSave->setText(LangText(10654));
     m_pSave->setChecked(m_bSave);
-    m_pOk->SetImages();
-    m_pCancel->SetImages();
-    m_pOk->SetText(LangText(10001));
-    m_pCancel->SetText(LangText(10003));
+    InitOkCancelButtons(m_pOk, m_pCancel);
     CenterCtrlsAtBottom(this, {m_pOk, m_pCancel});
-    m_pOk->setDefault(true);
     m_pEdit->setFocus();
     return TRUE;
 }

@@ -3,13 +3,14 @@
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
+#include "corvane/foundation/widgets/PopupLayout.h"
 #include "uiskin/GlobalFont.h"
 #include "uiskin/KvxButton.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <tuple>
 
 CDlgRelation::CDlgRelation(QWidget *parent) : CDlgPopupBase(parent)
 {
@@ -22,27 +23,14 @@ CDlgRelation::CDlgRelation(QWidget *parent) : CDlgPopupBase(parent)
     m_pAutoCheck = new QCheckBox(this);
     m_pAutoCheck->setObjectName(QStringLiteral("relationAutoCheck"));
     m_pAutoCheck->setFont(font);
-    m_pOk = new CKvxTextButton(this);
-    m_pOk->setObjectName(QStringLiteral("relationOk"));
-    m_pCancel = new CKvxTextButton(this);
-    m_pCancel->setObjectName(QStringLiteral("relationCancel"));
+    std::tie(m_pOk, m_pCancel) =
+        MakeOkCancelButtons(this, QStringLiteral("relationOk"), QStringLiteral("relationCancel"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_pOk);
-    buttons->addSpacing(30);
-    buttons->addWidget(m_pCancel);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, GetTitleHeight() + 16, 24, 12);
-    layout->setSpacing(14);
+    QVBoxLayout *layout = MakePopupLayout(this, 24, 16, 14);
     layout->addWidget(m_pPrompt);
     layout->addWidget(m_pAutoCheck);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(CenteredButtonRow({m_pOk, m_pCancel}));
 
-    connect(m_pOk, &QAbstractButton::clicked, this, &CDlgRelation::accept);
-    connect(m_pCancel, &QAbstractButton::clicked, this, &CDlgRelation::reject);
     // Stored at once, so it holds also when the prompt is cancelled.
     connect(m_pAutoCheck, &QAbstractButton::clicked, this,
             [](bool checked) { CSetting::GetInstance()->SetAutoCheck(checked ? 1 : 0); });
@@ -68,12 +56,8 @@ BOOL CDlgRelation::OnInitDialog()
     SetTitle(LangText(10701));
     m_pPrompt->setText(LangText(10702));
     m_pAutoCheck->setText(LangText(10703));
-    m_pOk->SetImages();
-    m_pCancel->SetImages();
-    m_pOk->SetText(LangText(10001));
-    m_pCancel->SetText(LangText(10003));
+    InitOkCancelButtons(m_pOk, m_pCancel);
     m_pAutoCheck->setChecked(CSetting::GetInstance()->GetAutoCheck() != 0);
-    m_pOk->setDefault(true);
     return TRUE;
 }
 

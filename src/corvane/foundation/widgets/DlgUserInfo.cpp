@@ -3,14 +3,15 @@
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/UserMgr.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
+#include "corvane/foundation/widgets/PopupLayout.h"
 #include "uiskin/GlobalFont.h"
 #include "uiskin/KvxButton.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <tuple>
 
 CDlgUserInfo::CDlgUserInfo(QWidget *parent) : CDlgPopupBase(parent)
 {
@@ -36,10 +37,8 @@ CDlgUserInfo::CDlgUserInfo(QWidget *parent) : CDlgPopupBase(parent)
     m_pNameLabel = makeLabel();
     m_pPasswordLabel = makeLabel();
     m_pConfirmLabel = makeLabel();
-    m_pOk = new CKvxTextButton(this);
-    m_pOk->setObjectName(QStringLiteral("userOk"));
-    m_pCancel = new CKvxTextButton(this);
-    m_pCancel->setObjectName(QStringLiteral("userCancel"));
+    std::tie(m_pOk, m_pCancel) =
+        MakeOkCancelButtons(this, QStringLiteral("userOk"), QStringLiteral("userCancel"));
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(10);
@@ -50,21 +49,9 @@ CDlgUserInfo::CDlgUserInfo(QWidget *parent) : CDlgPopupBase(parent)
     grid->addWidget(m_pPassword, 1, 1);
     grid->addWidget(m_pConfirmLabel, 2, 0);
     grid->addWidget(m_pConfirm, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_pOk);
-    buttons->addSpacing(30);
-    buttons->addWidget(m_pCancel);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, GetTitleHeight() + 16, 24, 12);
-    layout->setSpacing(16);
+    QVBoxLayout *layout = MakePopupLayout(this, 24, 16, 16);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(m_pOk, &QAbstractButton::clicked, this, &CDlgUserInfo::accept);
-    connect(m_pCancel, &QAbstractButton::clicked, this, &CDlgUserInfo::reject);
+    layout->addLayout(CenteredButtonRow({m_pOk, m_pCancel}));
 }
 
 BOOL CDlgUserInfo::OnInitDialog()
@@ -79,14 +66,10 @@ BOOL CDlgUserInfo::OnInitDialog()
         SetTitle(LangText(20113));
         m_pName->setFocus();
     }
-    m_pOk->SetImages();
-    m_pCancel->SetImages();
-    m_pOk->SetText(LangText(10001));
-    m_pCancel->SetText(LangText(10003));
+    InitOkCancelButtons(m_pOk, m_pCancel);
     m_pNameLabel->setText(LangText(20104));
     m_pPasswordLabel->setText(LangText(10653));
     m_pConfirmLabel->setText(LangText(20115));
-    m_pOk->setDefault(true);
     return TRUE;
 }
 

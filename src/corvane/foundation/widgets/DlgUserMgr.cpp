@@ -4,10 +4,10 @@
 #include "corvane/foundation/UserMgr.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
 #include "corvane/foundation/widgets/DlgUserInfo.h"
+#include "corvane/foundation/widgets/PopupLayout.h"
 #include "uiskin/GlobalFont.h"
 #include "uiskin/KvxButton.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -34,19 +34,9 @@ CDlgUserMgr::CDlgUserMgr(QWidget *parent) : CDlgPopupBase(parent)
     m_pDelete = new CKvxTextButton(this);
     m_pDelete->setObjectName(QStringLiteral("userDelete"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (CKvxTextButton *button : {m_pAdd, m_pModify, m_pDelete}) {
-        buttons->addWidget(button);
-        buttons->addSpacing(15);
-    }
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, GetTitleHeight() + 12, 16, 12);
-    layout->setSpacing(12);
+    QVBoxLayout *layout = MakePopupLayout(this, 16, 12, 12);
     layout->addWidget(m_pList);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(CenteredButtonRow({m_pAdd, m_pModify, m_pDelete}, 15));
 
     connect(m_pAdd, &QAbstractButton::clicked, this, &CDlgUserMgr::OnAdd);
     connect(m_pModify, &QAbstractButton::clicked, this, &CDlgUserMgr::OnModify);
