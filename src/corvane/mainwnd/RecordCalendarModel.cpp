@@ -86,6 +86,7 @@ void CRecordCalendarModel::SetDays(std::vector<DayEntry> &days,
     } else {
         FillFromRecords(records, days);
     }
+    NotifyChanged();
 }
 
 void CRecordCalendarModel::FillFromDays(const std::vector<DayEntry> &days)
@@ -138,6 +139,13 @@ void CRecordCalendarModel::SetSelectedDate(const CalendarDate &date)
         return;
     m_selection = date;
     m_grid = date;
+    NotifyChanged();
+}
+
+void CRecordCalendarModel::NotifyChanged() const
+{
+    if (m_changed)
+        m_changed();
 }
 
 bool CRecordCalendarModel::SetGridDate(const CalendarDate &date)

@@ -7,6 +7,7 @@
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
 
+#include <functional>
 #include <vector>
 
 struct CalendarDate {
@@ -60,12 +61,18 @@ public:
     bool InsertDate(const CalendarDate &date);
     void Clear();
 
+    // Called after SetDays and SetSelectedDate, so the calendar window shows
+    // the new dates.
+    void SetChangedHook(std::function<void()> hook) { m_changed = std::move(hook); }
+
 private:
     void FillFromDays(const std::vector<DayEntry> &days);
     void FillFromRecords(const std::vector<FileGroupEx> &records, std::vector<DayEntry> &days);
     void SelectFirstDate();
+    void NotifyChanged() const;
 
     std::vector<CalendarDate> m_dates;
     CalendarDate m_selection;
     CalendarDate m_grid;
+    std::function<void()> m_changed;
 };

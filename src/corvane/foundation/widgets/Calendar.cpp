@@ -178,6 +178,8 @@ bool CCalendarFrm::event(QEvent *event)
 
 void CCalendarFrm::OnCalendarDate()
 {
+    if (m_dateHook)
+        m_dateHook();
     QObject *receiver = m_pMainWindow ? m_pMainWindow.data() : window();
     PostWndMessage(receiver, WM_CALENDAR_DAY, kCalendarDayParam, 0);
     m_pCalendar->update();

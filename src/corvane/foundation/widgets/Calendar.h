@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class CCalendar : public QWidget
 {
@@ -94,6 +95,8 @@ public:
     const CCalendar &GetCalendar() const { return *m_pCalendar; }
     // Receiver of WM_CALENDAR_DAY; the top-level window when none is set.
     void SetMainWindow(QObject *mainWindow) { m_pMainWindow = mainWindow; }
+    // Runs on every date report, before the main window is told.
+    void SetDateHook(std::function<void()> hook) { m_dateHook = std::move(hook); }
 
 protected:
     bool event(QEvent *event) override;
@@ -103,4 +106,5 @@ private:
 
     CCalendar *m_pCalendar = nullptr; // child, owned by Qt
     QPointer<QObject> m_pMainWindow;
+    std::function<void()> m_dateHook;
 };
