@@ -2,6 +2,7 @@
 #include "corvane/mainwnd/RoadlensDlg.h"
 
 #include "common/LogWriter.h"
+#include "common/MutexLock.h"
 #include "corvane/foundation/DrawHelpers.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
@@ -13,6 +14,7 @@
 #include "corvane/mainwnd/DlgPanelFile.h"
 #include "corvane/mainwnd/DlgTop.h"
 #include "corvane/mainwnd/MountWatcher.h"
+#include "corvane/mainwnd/RecordCommands.h"
 #include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
@@ -98,6 +100,7 @@ void CRoadlensDlg::CreateChildren()
     m_pPanelVideo->OnInitDialog();
     m_pPanelVideo->GetVideo()->SetHost(this);
     m_pPanelVideo->show();
+    CreateRecordViews();
 
     m_pTop = new CDlgTop(this);
     m_pTop->SetSettingsRunner([this] { return ShowSystemSettings(); });
@@ -308,7 +311,7 @@ void CRoadlensDlg::OnCommand(int id)
         OnFileOpen();
         break;
     case kCmdFindFile:
-        // The find-file dialog takes its place here.
+        OnFindFile();
         break;
     default:
         break;
@@ -320,6 +323,10 @@ bool CRoadlensDlg::ShowSystemSettings()
     ConfigDlgLinks links;
     links.arrangeCells = [this](int wndNum) {
         m_pPanelVideo->GetVideo()->ArrangeForCount(wndNum * wndNum);
+    };
+    links.copyRecords = [this] {
+        CAutoLock lock(&m_pSearch->ListLock());
+        return m_pSearch->GetShownRecords();
     };
     CConfigDlg settings(this, links);
     return settings.DoModal() == QDialog::Accepted;
