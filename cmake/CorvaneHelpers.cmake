@@ -154,6 +154,10 @@ function(corvane_test name)
   # The discovery script splits every list it is handed, so labels and
   # environment values are set by a script of our own that CTest reads after
   # it, over the list of tests the discovery made.
+  foreach(label IN LISTS ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_LABELS ${label})
+    set_property(GLOBAL APPEND PROPERTY CORVANE_TESTS_LABELLED_${label} ${name})
+  endforeach()
   if(ARG_LABELS OR ARG_ENV)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
     file(WRITE ${script}
@@ -162,4 +166,18 @@ function(corvane_test name)
       "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
+endfunction()
+
+# corvane_label_targets()
+# One target per test label, "tests_<label>", that builds the test programs
+# carrying the label, so a run of a few labels (the sanitizer runs) builds
+# only what it runs. Called once all tests are added.
+function(corvane_label_targets)
+  get_property(labels GLOBAL PROPERTY CORVANE_TEST_LABELS)
+  list(REMOVE_DUPLICATES labels)
+  foreach(label IN LISTS labels)
+    get_property(programs GLOBAL PROPERTY CORVANE_TESTS_LABELLED_${label})
+    add_custom_target(tests_${label})
+    add_dependencies(tests_${label} ${programs})
+  endforeach()
 endfunction()
