@@ -38,7 +38,6 @@ CRoadlensDlg::CRoadlensDlg(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
 {
     setObjectName(QStringLiteral("Corvane"));
     g_mainDlg = this;
-    m_lastStatus.status[0] = 0xFF; // no status sample yet
     const CSetting *settings = CSetting::GetInstance();
     for (int i = 0; i < kEventTypes; ++i)
         m_checkStates[static_cast<size_t>(i)] = settings->GetCheckState(i + 1);
@@ -107,6 +106,7 @@ void CRoadlensDlg::CreateChildren()
 
     m_pLoading = new CDlgLoading(this);
     m_pLoading->hide();
+    CreateCurveParts();
 }
 
 void CRoadlensDlg::FillDefaultEventNames()

@@ -6,6 +6,7 @@
 
 #include "corvane/mainwnd/AppKeyFilter.h"
 #include "corvane/mainwnd/RecordSearchOwner.h"
+#include "corvane/mainwnd/StatusSamples.h"
 #include "corvane/playback/GMap.h"
 #include "corvane/playback/PanelVideoOwner.h"
 #include "corvane/playback/PlaybackHost.h"
@@ -22,6 +23,7 @@ class CDlgLoading;
 class CDlgPanelFile;
 class CDlgPanelVideo;
 class CRecordSearch;
+class CWndChannelRecord;
 class CDlgTop;
 class CMountWatcher;
 class CWndMessageEvent;
@@ -93,7 +95,7 @@ public:
     void OnFileOpened(const FileInfo &info) override;
     void OnPlayStopped() override;
     BFrameCallBack GetStatusCallback() const override;
-    void *GetStatusUser() override { return this; }
+    void *GetStatusUser() override { return static_cast<QObject *>(this); }
     void SelectPickerItem(int n) override;
     void SetSensorDay(const FileInfo &info) override;
     void ClearSensor() override;
@@ -161,6 +163,8 @@ private:
     // RoadlensDlgMap.cpp
     void InitMap();
     void OnMapTimer();
+    // RoadlensDlgSamples.cpp
+    void CreateCurveParts();
     // RoadlensDlgFiles.cpp
     void OnFileOpen();
     void OnDropPath(const QString &path);
@@ -181,11 +185,11 @@ private:
     bool m_bEnding = false;   // the close was confirmed
     bool m_bDestroyed = false;
     int m_nCurrentRecord = -1;
-    // Kept from the status samples while a recording plays.
-    short m_nLastSpeed = 0;
-    int m_nLastSpeedUnit = 0;
-    DWORD m_dwLastMapTick = 0;
-    IoStatusInfo m_lastStatus{};
+    CStatusSamples m_samples;
+    CWndChannelRecord *m_pRecordBars = nullptr; // in the file panel
+    // The record bars' copy of the list, taken on this thread before the
+    // thumbnail thread starts and read by that thread.
+    std::vector<FileGroupEx> m_recordBarList;
     QTimer m_mapTimer;
     std::unique_ptr<CMountWatcher> m_pMountWatcher;
     std::unique_ptr<CRecordSearch> m_pSearch;

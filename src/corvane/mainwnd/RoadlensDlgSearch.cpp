@@ -149,7 +149,7 @@ void CRoadlensDlg::PlayFile(const QString &path)
 
 void CRoadlensDlg::OnSearchStarted()
 {
-    m_lastStatus.status[0] = 0xFF;
+    m_samples.ResetIoStatus();
 }
 
 void CRoadlensDlg::SetVideoPanelDate(const CalendarDate &date)
