@@ -47,10 +47,6 @@ void CRoadlensDlg::RemoveCurvesAfter(int secondOfDay)
     m_pPanelVideo->GetCurvePanel()->RemoveCurvesAfter(secondOfDay);
 }
 
-void CRoadlensDlg::SelectPickerItem(int)
-{
-}
-
 void CRoadlensDlg::SetEventTemplates(const std::vector<EventEntry> &events)
 {
     m_pPanelVideo->GetCurvePanel()->GetTemplate()->SetTemplates(events);
