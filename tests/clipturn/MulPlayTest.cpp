@@ -185,22 +185,24 @@ TEST_F(MulPlayFixture, SingleStepsForwardAndBack)
     EXPECT_EQ(player->PlayOneFrame(0, 2), 1); // queue empty after the seek: only pauses
     EXPECT_EQ(player->GetClock(), clock);
 
-    ClearLogs();
     CPlayer *ch = player->GetChannel(0);
-    for (int step = 0; step < 5; ++step) {
-        CPlayerTestPeer::Step(*ch); // the thread fills and shows what is due
-        const uint64_t next = ch->PeekNextVideoTime();
-        EXPECT_EQ(player->PlayOneFrame(0, 2), 1);
-        if (next != 0) {
-            EXPECT_EQ(player->GetClock(), next - CPlayer::kDueWindowUs);
-        }
-    }
     for (int i = 0; i < 5; ++i)
-        CPlayerTestPeer::Step(*ch);
-    auto pics = Pictures(0);
-    ASSERT_GE(pics.size(), 5u);
-    for (size_t i = 1; i < pics.size(); ++i)
-        EXPECT_EQ(pics[i].number, pics[i - 1].number + 1);
+        CPlayerTestPeer::Step(*ch); // the thread fills and shows what is due
+    // Each step shows one picture, however many passes follow; the fifth
+    // picture carries a status record behind it.
+    for (int step = 0; step < 8; ++step) {
+        SCOPED_TRACE(step);
+        ClearLogs();
+        const uint64_t next = ch->PeekNextVideoTime();
+        ASSERT_NE(next, 0u);
+        EXPECT_EQ(player->PlayOneFrame(0, 2), 1);
+        EXPECT_EQ(player->GetClock(), next - CPlayer::kDueWindowUs);
+        for (int i = 0; i < 5; ++i)
+            CPlayerTestPeer::Step(*ch);
+        const auto pics = Pictures(0);
+        ASSERT_EQ(pics.size(), 1u);
+        EXPECT_LE(pics[0].time, player->GetClock() + CPlayer::kDueWindowUs);
+    }
 
     // Back: to the key frame before the clock, shown at once.
     ClearLogs();
@@ -240,11 +242,10 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
                 if (rate > 0) {
                     EXPECT_EQ(pics[i].number % 25, 0) << pics[i].number;
                 }
-                // Due less than a millisecond past the window; a picture that
-                // follows a due status record goes out with it, one frame
-                // period earlier.
+                // Due less than a millisecond past the window, also where a
+                // status record comes between two pictures.
                 EXPECT_LE(int64_t(pics[i].time - pics[i].clock),
-                          int64_t(CPlayer::kDueWindowUs) + 1000 + int64_t(kUsPerFrame));
+                          int64_t(CPlayer::kDueWindowUs) + 1000);
             }
             if (rate <= 0) {
                 EXPECT_GE(pics.size(), size_t(expected / 40) - 2);

@@ -126,6 +126,15 @@ protected:
             std::this_thread::sleep_for(150ms);
         }
     }
+    // Paused at clock: what was shown since the last Forget lies in the due
+    // window from there (one channel, or all).
+    void ExpectPicturesWithinDueWindowOf(uint64_t clock, int channel = -1)
+    {
+        for (const Shown &s : Pictures(channel)) {
+            EXPECT_GE(s.time, clock) << "channel " << s.channel;
+            EXPECT_LE(s.time, clock + CPlayer::kDueWindowUs) << "channel " << s.channel;
+        }
+    }
     // Every picture shown so far carries the time stamp it was shown with.
     void ExpectPicturesMatchTheirTimes()
     {
@@ -187,17 +196,19 @@ TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
     WaitQuiet();
     ExpectPicturesMatchTheirTimes();
 
-    // Seek while paused: the key frame at the target shows at once (and once
-    // more when the thread reads on from it); status records that follow are
-    // later than the target.
+    // Seek while paused: the key frame at the target shows at once; then
+    // the threads show what the standing clock makes due, and nothing they
+    // read before the seek. Status records that follow are later than the
+    // target.
     Forget();
     player->SetPlayTime(5000);
     for (int c = 0; c < 4; ++c) {
         auto pics = Pictures(c);
         ASSERT_FALSE(pics.empty());
-        for (const Shown &p : pics)
-            EXPECT_EQ(p.time, start + 5000000);
+        EXPECT_EQ(pics.front().time, start + 5000000);
     }
+    WaitQuiet();
+    ExpectPicturesWithinDueWindowOf(start + 5000000);
     player->Pause(0);
     ASSERT_TRUE(WaitFor([&] {
         std::lock_guard<std::mutex> guard(mutex);
@@ -229,9 +240,11 @@ TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
     Forget();
     EXPECT_EQ(player->PlayOneFrame(0, 1), 1);
     ASSERT_FALSE(Pictures(0).empty());
-    const uint64_t back = Pictures(0).back().time;
+    const uint64_t back = Pictures(0).front().time;
     EXPECT_LT(back, last);
     EXPECT_EQ((back - start) % 1000000, 0u); // key frames every second
+    WaitQuiet();
+    ExpectPicturesWithinDueWindowOf(back, 0);
     ExpectPicturesMatchTheirTimes();
 
     // Every rate for a moment: pictures keep matching their times, fast

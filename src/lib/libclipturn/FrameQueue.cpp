@@ -116,10 +116,19 @@ int CFrameQueue::GetFreeBytes()
 
 int CFrameQueue::PeekHeadStamp(uint64_t *stamp)
 {
+    QueuedFrame head;
+    if (!PeekHead(&head))
+        return 0;
+    *stamp = head.stamp;
+    return 1;
+}
+
+int CFrameQueue::PeekHead(QueuedFrame *frame)
+{
     CAutoLock guard(&m_lock);
     if (m_nHead == m_nTail)
         return 0;
-    *stamp = m_pSlots[m_nHead].frame.stamp;
+    *frame = m_pSlots[m_nHead].frame;
     return 1;
 }
 

@@ -36,6 +36,8 @@ public:
     int GetCount();
     int GetFreeBytes();
     int PeekHeadStamp(uint64_t *stamp);
+    // 1 and the head frame's type, length and stamp; 0 when empty.
+    int PeekHead(QueuedFrame *frame);
     int FindFirstOfTypes(const int *types, int k, uint64_t *stamp);
     void DropToCount(int k);
     void DropUntil(uint64_t stamp);

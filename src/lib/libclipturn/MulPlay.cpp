@@ -194,6 +194,7 @@ int CMulPlay::SetPlayRate(int index)
     if (index == m_nRate.load())
         return 0;
     CAutoLock guard(&m_playLock);
+    const HeldChannels held = HoldChannels();
     const bool wasBackward = m_nRate.load() < 0;
     if (wasBackward != (index < 0)) {
         for (auto &channel : m_pChannels) {
@@ -220,13 +221,31 @@ void CMulPlay::SetPlayTime(int ms)
 {
     CAutoLock guard(&m_playLock);
     const uint64_t t = m_nEarliestStart + static_cast<uint64_t>(static_cast<int64_t>(ms) * 1000);
+    // A channel that stepped between its seek and the clock's move would
+    // show what it read at the new place against the old clock.
+    const HeldChannels held = HoldChannels();
     for (auto &channel : m_pChannels) {
         if (channel)
             channel->Seek(t);
     }
-    m_nClock = t;
+    MoveClockTo(t);
+}
+
+CMulPlay::HeldChannels CMulPlay::HoldChannels()
+{
+    HeldChannels held;
+    for (int i = 0; i < kMaxChannels; ++i) {
+        if (m_pChannels[i])
+            held[i] = std::unique_lock<CMutexLock>(m_pChannels[i]->StepLock());
+    }
+    return held;
+}
+
+void CMulPlay::MoveClockTo(uint64_t time)
+{
+    m_nClock = time;
     CAutoLock callbacks(&m_callbackLock);
-    m_nLastStatusTime = t;
+    m_nLastStatusTime = time;
 }
 
 void CMulPlay::PlayFirstFrame()
@@ -247,21 +266,17 @@ int CMulPlay::PlayOneFrame(int channel, int step)
     CPlayer *player = GetChannel(channel);
     if (player == nullptr)
         return 1;
+    // The channel's next pass sees the queue and the clock of this step.
+    std::unique_lock<CMutexLock> stepping(player->StepLock());
     if (step == 2) {
         const uint64_t t = player->PeekNextVideoTime();
-        if (t != 0) {
-            // The edge of the due window: the channel shows it now.
-            m_nClock = t - CPlayer::kDueWindowUs;
-            CAutoLock callbacks(&m_callbackLock);
-            m_nLastStatusTime = t - CPlayer::kDueWindowUs;
-        }
+        if (t != 0) // the edge of the due window: the channel shows it now
+            MoveClockTo(t - CPlayer::kDueWindowUs);
     } else if (step == 1) {
         const uint64_t t = player->FindPreviousKeyFrame(m_nClock.load());
         if (t != 0) {
             player->Seek(t);
-            m_nClock = t;
-            CAutoLock callbacks(&m_callbackLock);
-            m_nLastStatusTime = t;
+            MoveClockTo(t);
         }
     }
     return 1;

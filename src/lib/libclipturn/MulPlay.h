@@ -3,7 +3,8 @@
 //
 // Locks, in this order: m_playLock (clock, pause and rate against the
 // exports; held by the clock thread for each step) before each channel's lock
-// before m_callbackLock (status callback, last status time, end callback,
+// (several at once only under m_playLock, in channel order) before
+// m_callbackLock (status callback, last status time, end callback,
 // init-draw target). Channel threads never take m_playLock: they read the
 // clock, rate and modes as atomics.
 #pragma once
@@ -13,8 +14,10 @@
 #include "common/MutexLock.h"
 #include "common/ThreadBase.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class CMulPlay
 {
@@ -77,6 +80,13 @@ private:
     int CheckEnd();
     void ClockThread();
     void StepClock();
+    // Every open channel's step lock, in channel order, held until the
+    // result goes: no channel steps while the clock and the channels'
+    // positions change together.
+    using HeldChannels = std::array<std::unique_lock<CMutexLock>, kMaxChannels>;
+    HeldChannels HoldChannels();
+    // Clock and last status time, under the play lock.
+    void MoveClockTo(uint64_t time);
 
     std::unique_ptr<CPlayer> m_pChannels[kMaxChannels];
     int m_nChannelCount = 0;

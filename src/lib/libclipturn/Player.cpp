@@ -17,6 +17,7 @@ constexpr DWORD kSelectedChannelHint = 0xFF000022;
 constexpr DWORD kInfoReadHint = 0xFF000011;
 constexpr int kVideoTypes[] = {REELFMT_FRAME_VIDEO_KEY, REELFMT_FRAME_VIDEO_DELTA,
                                REELFMT_FRAME_STATUS};
+constexpr int kPictureTypes[] = {REELFMT_FRAME_VIDEO_KEY, REELFMT_FRAME_VIDEO_DELTA};
 
 } // namespace
 
@@ -182,6 +183,7 @@ void CPlayer::Step()
     } else if (m_videoQueue.GetCount() < 10 || (m_bSoundOn && IsSoundShort())) {
         Fill(1, false, false);
     }
+    DeliverDueStatus();
     if (m_bDecoded == 0 || IsDue()) {
         CatchUp();
         // A skip may have left a key frame that is not due yet.
@@ -200,7 +202,6 @@ uint64_t CPlayer::FramePeriod() const
 
 bool CPlayer::NextPictureStamp(uint64_t *stamp)
 {
-    static constexpr int kPictureTypes[] = {0, 1};
     if (m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp))
         return true;
     // Nothing queued to look at: read on.
@@ -416,6 +417,21 @@ bool CPlayer::IsDue()
     return t < c || (t - c) / 1000 <= kDueWindowUs / 1000;
 }
 
+void CPlayer::DeliverDueStatus()
+{
+    // A status record goes out when it is due, as a picture does. Left to
+    // the decode step, one queued behind the picture just shown would take
+    // the next picture along, ahead of its time (a single step forward would
+    // show two pictures).
+    if (m_pOwner == nullptr)
+        return;
+    QueuedFrame frame;
+    while (m_videoQueue.PeekHead(&frame) && frame.type == REELFMT_FRAME_STATUS && IsDue()) {
+        if (m_videoQueue.Pop(&frame, m_pDecodeBuffer.get(), kDecodeBufferBytes) == 1)
+            m_pOwner->DeliverStatus(m_nChannel, m_pDecodeBuffer.get(), frame.length, frame.stamp);
+    }
+}
+
 int CPlayer::DecodeNext(int draw)
 {
     uint8_t *buffer = m_pDecodeBuffer.get();
@@ -495,8 +511,9 @@ void CPlayer::FlushQueues()
 
 uint64_t CPlayer::PeekNextVideoTime()
 {
+    // The next picture, past any status record queued before it.
     uint64_t t = 0;
-    return m_videoQueue.PeekHeadStamp(&t) ? t : 0;
+    return m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, &t) ? t : 0;
 }
 
 uint64_t CPlayer::FindPreviousKeyFrame(uint64_t time)

@@ -57,6 +57,7 @@ public:
     void Seek(uint64_t time);
     void ShowFirstFrame(int first);
     void FlushQueues();
+    // Stamp of the next queued picture; 0 when none is queued.
     uint64_t PeekNextVideoTime();
     uint64_t FindPreviousKeyFrame(uint64_t time);
     int ReadAllInfoFrames();
@@ -72,6 +73,10 @@ public:
     const FileInfo &GetFileInfo() const { return m_fileInfo; }
     uint64_t GetFirstStamp() const { return m_nFirstStamp; }
     CReelfmt *GetFile() { return m_pFile.get(); }
+    // The lock each pass of the channel thread holds. The owner holds it
+    // while it seeks or steps the channel and moves the clock to match, so
+    // that no pass sees the one without the other.
+    CMutexLock &StepLock() { return m_channelLock; }
 
     // IAudioDecoderSource: runs on the sound thread.
     void DetectAudioDecoder(const uint8_t *frame, int length) override;
@@ -93,6 +98,7 @@ private:
     // One pass of the channel loop, under the channel lock.
     void StepLocked();
     bool IsDue();
+    void DeliverDueStatus();
     void PushFrame(const FileFrame &record);
     void ChannelThread();
     void Step();
