@@ -6,27 +6,41 @@
 #include "XvfbServer.h"
 #include "recwriter/RecWriter.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
 {
 
-// A day of two 4-channel ".grec" recordings.
-QString WriteRecordFolder(const TempFolder &home)
+// A day of two 4-channel ".grec" recordings; the first channel's file of
+// the first one.
+QString WriteRecordFolder(const TempFolder &home, int seconds, QString *firstFile = nullptr)
 {
     const std::string root = home.Sub("records/grec");
     for (int hour : {8, 12}) {
-        recwriter::RecordingPlan plan = recwriter::MakePlan(root, {2026, 5, 4, hour, 0, 0}, 4, 4);
+        recwriter::RecordingPlan plan =
+            recwriter::MakePlan(root, {2026, 5, 4, hour, 0, 0}, seconds, 4);
         plan.fps = 5;
         plan.keyInterval = 5;
-        recwriter::WriteRecording(recwriter::Format::Grec, plan);
+        const recwriter::PathList paths = recwriter::WriteRecording(recwriter::Format::Grec, plan);
+        if (firstFile && firstFile->isEmpty() && !paths.empty())
+            *firstFile = QString::fromStdString(paths.front());
     }
     return QString::fromStdString(root);
+}
+
+// Saves the picture as build/screenshots/<name>.png.
+bool SaveScreenshot(const QImage &shot, const char *name)
+{
+    const QString out = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
+    QDir().mkpath(out);
+    return shot.save(out + "/" + name + ".png");
 }
 
 class ProcessTest : public ::testing::Test
@@ -88,23 +102,54 @@ TEST_F(ProcessTest, WithMultiOneBothRun)
 TEST_F(ProcessTest, MainWindowScreenshot)
 {
     CorvaneHome home(0);
-    const QString folder = WriteRecordFolder(home.Folder());
+    const QString folder = WriteRecordFolder(home.Folder(), 4);
     CorvaneProcess program(home, {folder});
-    ASSERT_TRUE(program.WaitForTrace("StartSearch(")) << program.Traces().toStdString();
+    // The search has ended when the busy popup goes.
+    ASSERT_TRUE(program.WaitForTrace("HideLoading")) << program.Traces().toStdString();
 
-    // Until the window is painted the screen stays black.
-    QImage shot;
+    // The screen settles once the window has repainted where the popup was.
+    QImage shot, last;
     ASSERT_TRUE(WaitFor(
         [&] {
+            last = shot;
             shot = GrabScreen();
-            return !shot.isNull() && qGray(shot.pixel(100, 20)) > 150;
+            return !shot.isNull() && shot == last && qGray(shot.pixel(100, 20)) > 150;
         },
         std::chrono::seconds(60)));
     // The top bar's grey gradient above the panel's light grey.
     EXPECT_GT(qGray(shot.pixel(100, 5)), qGray(shot.pixel(100, 55)));
-    const QString out = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-    QDir().mkpath(out);
-    EXPECT_TRUE(shot.save(out + "/main_window.png"));
+    EXPECT_TRUE(SaveScreenshot(shot, "main_window"));
+}
+
+TEST_F(ProcessTest, OpenedFilePlaysOnTheVideoTab)
+{
+    CorvaneHome home(0);
+    QString file;
+    WriteRecordFolder(home.Folder(), 30, &file);
+    CorvaneProcess program(home, {file});
+    ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
+        << program.Traces().toStdString();
+
+    // The synthetic channels have strongly coloured pictures; the skin
+    // around them is grey. The first cell sits at the top left of the panel.
+    QImage shot;
+    const auto playing = [&shot] {
+        shot = GrabScreen();
+        if (shot.isNull())
+            return false;
+        int coloured = 0, all = 0;
+        for (int y = 100; y < 220; y += 3)
+            for (int x = 20; x < 280; x += 3, ++all) {
+                const QColor c(shot.pixel(x, y));
+                coloured += std::max({c.red(), c.green(), c.blue()}) -
+                                std::min({c.red(), c.green(), c.blue()}) >
+                            40;
+            }
+        return coloured > all * 6 / 10;
+    };
+    ASSERT_TRUE(WaitFor(playing, std::chrono::seconds(60)));
+    EXPECT_TRUE(program.IsRunning());
+    EXPECT_TRUE(SaveScreenshot(shot, "video_tab"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The main window's side of the record search: the requests it hands to the
 // search, and what the search asks of the window and its panels.
+#include "common/CommonFunc.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/DlgLoading.h"
@@ -111,6 +112,7 @@ void CRoadlensDlg::ShowLoading()
 
 void CRoadlensDlg::HideLoading()
 {
+    TraceDebug("CRoadlensDlg::HideLoading()");
     if (m_pLoading)
         m_pLoading->HideLoading();
 }
