@@ -12,7 +12,9 @@
 #include "corvane/foundation/widgets/KvxVantorButton.h"
 #include "corvane/mainwnd/DlgPanelFile.h"
 #include "corvane/mainwnd/DlgTop.h"
+#include "corvane/mainwnd/DlgVideoToolsView.h"
 #include "corvane/mainwnd/MountWatcher.h"
+#include "corvane/mainwnd/PlaybackTools.h"
 #include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
@@ -97,6 +99,7 @@ void CRoadlensDlg::CreateChildren()
     m_pPanelVideo->SetOwner(this);
     m_pPanelVideo->OnInitDialog();
     m_pPanelVideo->GetVideo()->SetHost(this);
+    CreateTools();
     m_pPanelVideo->show();
 
     m_pTop = new CDlgTop(this);

@@ -24,6 +24,8 @@ class CDlgPanelVideo;
 class CRecordSearch;
 class CDlgTop;
 class CMountWatcher;
+class CDlgVideoToolsView;
+class CPlaybackTools;
 class CWndMessageEvent;
 
 class CRoadlensDlg : public QWidget,
@@ -53,6 +55,8 @@ public:
     CDlgTop *GetTopBar() const { return m_pTop; }
     CDlgLoading *GetLoading() const { return m_pLoading; }
     CRecordSearch *GetSearch() const { return m_pSearch.get(); }
+    // The playback view's tools (conversion, batch, GPS export, OSD lines).
+    CPlaybackTools *GetTools() const { return m_pTools.get(); }
     int IsFullScreenOn() const { return m_bFullScreen; }
     int GetCurrentRecord() const { return m_nCurrentRecord; }
     const QStringList &GetEventNames() const { return m_eventNames; }
@@ -156,6 +160,8 @@ private:
     bool OnWndMessage(const CWndMessageEvent &message);
     void OnSelectTab(WPARAM id);
     void OnLayoutChanged();
+    // The playback view's tools, made with the view (their handlers live in RoadlensDlgTools.cpp).
+    void CreateTools();
     void OnStatusItemsChanged();
     void PlayIndex(int n);
     // RoadlensDlgMap.cpp
@@ -189,5 +195,7 @@ private:
     QTimer m_mapTimer;
     std::unique_ptr<CMountWatcher> m_pMountWatcher;
     std::unique_ptr<CRecordSearch> m_pSearch;
-    std::vector<FileGroupEx> m_pickerList; // the video panel's strip shows it
+    std::unique_ptr<CDlgVideoToolsView> m_pToolsView;
+    std::unique_ptr<CPlaybackTools> m_pTools; // its windows go before the main window's children
+    std::vector<FileGroupEx> m_pickerList;    // the video panel's strip shows it
 };
