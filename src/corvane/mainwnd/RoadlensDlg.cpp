@@ -15,6 +15,7 @@
 #include "corvane/mainwnd/DlgVideoToolsView.h"
 #include "corvane/mainwnd/MountWatcher.h"
 #include "corvane/mainwnd/PlaybackTools.h"
+#include "corvane/mainwnd/RecordCommands.h"
 #include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
@@ -101,6 +102,7 @@ void CRoadlensDlg::CreateChildren()
     m_pPanelVideo->GetVideo()->SetHost(this);
     CreateTools();
     m_pPanelVideo->show();
+    CreateRecordViews();
 
     m_pTop = new CDlgTop(this);
     m_pTop->SetSettingsRunner([this] { return ShowSystemSettings(); });
@@ -311,7 +313,7 @@ void CRoadlensDlg::OnCommand(int id)
         OnFileOpen();
         break;
     case kCmdFindFile:
-        // The find-file dialog takes its place here.
+        OnFindFile();
         break;
     default:
         break;

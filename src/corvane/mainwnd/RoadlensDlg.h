@@ -9,6 +9,7 @@
 #include "corvane/playback/GMap.h"
 #include "corvane/playback/PanelVideoOwner.h"
 #include "corvane/playback/PlaybackHost.h"
+#include "corvane/playback/PreviewPass.h"
 #include "platform/wintypes.h"
 
 #include <QImage>
@@ -19,6 +20,9 @@
 #include <memory>
 
 class CDlgLoading;
+class CDlgPreview;
+class CRecordCommands;
+class IRecordCommandHost;
 class CDlgPanelFile;
 class CDlgPanelVideo;
 class CRecordSearch;
@@ -60,6 +64,7 @@ public:
     int IsFullScreenOn() const { return m_bFullScreen; }
     int GetCurrentRecord() const { return m_nCurrentRecord; }
     const QStringList &GetEventNames() const { return m_eventNames; }
+    QByteArray GetPluginName() const { return QByteArray(m_szPluginName); }
 
     // Shows panel 0 (files) or 1 (video).
     void ShowPanel(int n);
@@ -164,6 +169,11 @@ private:
     void CreateTools();
     void OnStatusItemsChanged();
     void PlayIndex(int n);
+    // RoadlensDlgPreview.cpp
+    void CreateRecordViews();
+    // RoadlensDlgRecordMenu.cpp
+    bool OnRecordMessage(const CWndMessageEvent &message);
+    void OnFindFile();
     // RoadlensDlgMap.cpp
     void InitMap();
     void OnMapTimer();
@@ -198,4 +208,9 @@ private:
     std::unique_ptr<CDlgVideoToolsView> m_pToolsView;
     std::unique_ptr<CPlaybackTools> m_pTools; // its windows go before the main window's children
     std::vector<FileGroupEx> m_pickerList;    // the video panel's strip shows it
+    CDlgPreview *m_pPreview = nullptr;        // child of the file panel
+    PluginName m_szPluginName{};              // of the last search
+    PreviewPassJob m_previewJob; // the thumbnail thread's pass; set while it is stopped
+    std::unique_ptr<IRecordCommandHost> m_pRecordHost;
+    std::unique_ptr<CRecordCommands> m_pRecordCommands;
 };
