@@ -9,8 +9,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
+#include <QStringList>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -86,10 +89,10 @@ int main(int argc, char **argv)
     double program = 0;
     QSize cell;
     {
-        CorvaneProcess corvane(home, {QString::fromStdString(paths[0])});
-        if (!corvane.WaitForTrace("OnFileOpened")) {
-            std::fprintf(stderr, "the program did not play:\n%s\n",
-                         corvane.Traces().toUtf8().constData());
+        CorvaneProcess corvane(home, {QString::fromStdString(paths[0].string())}, false);
+        // Playing once the first cell shows the recording's picture.
+        if (!WaitFor([] { return FirstCellShowsVideo(GrabScreen()); }, std::chrono::seconds(120))) {
+            std::fprintf(stderr, "the program did not play\n");
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -101,11 +104,13 @@ int main(int argc, char **argv)
     }
 
     QProcess bare;
-    bare.setProcessEnvironment(home.Environment());
+    QProcessEnvironment env = home.Environment();
+    env.remove("CORVANE_TRACE"); // as the program ran
+    bare.setProcessEnvironment(env);
     QStringList arguments{QString::number(kSeconds), QString::number(cell.width()),
                           QString::number(cell.height())};
-    for (const std::string &path : paths)
-        arguments << QString::fromStdString(path);
+    for (const auto &path : paths)
+        arguments << QString::fromStdString(path.string());
     bare.start(QStringLiteral(CORVANE_BENCH_DIR "/corvane_bare_player"), arguments);
     if (!bare.waitForFinished((kSeconds + 60) * 1000) || bare.exitCode() != 0) {
         std::fprintf(stderr, "the bare player failed: %s\n",

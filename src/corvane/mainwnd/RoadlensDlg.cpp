@@ -2,6 +2,7 @@
 #include "corvane/mainwnd/RoadlensDlg.h"
 
 #include "common/LogWriter.h"
+#include "common/MutexLock.h"
 #include "corvane/foundation/DrawHelpers.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
@@ -322,6 +323,10 @@ bool CRoadlensDlg::ShowSystemSettings()
     ConfigDlgLinks links;
     links.arrangeCells = [this](int wndNum) {
         m_pPanelVideo->GetVideo()->ArrangeForCount(wndNum * wndNum);
+    };
+    links.copyRecords = [this] {
+        CAutoLock lock(&m_pSearch->ListLock());
+        return m_pSearch->GetShownRecords();
     };
     CConfigDlg settings(this, links);
     return settings.DoModal() == QDialog::Accepted;
