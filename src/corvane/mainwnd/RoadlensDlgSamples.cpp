@@ -2,6 +2,7 @@
 // records come on the engine's threads; the curves take them here.
 #include "common/CommonFunc.h"
 #include "corvane/mainwnd/DlgPanelFile.h"
+#include "corvane/mainwnd/PlaybackTools.h"
 #include "corvane/mainwnd/RoadlensDlg.h"
 #include "corvane/playback/DlgCurve.h"
 #include "corvane/playback/DlgPanelVideo.h"
@@ -17,6 +18,12 @@ void CRoadlensDlg::CreateCurveParts()
     m_samples.SetCurves(curves);
     m_samples.SetView(m_pPanelVideo->GetVideo());
     m_samples.SetMap(&m_map);
+    m_samples.SetStatusLines([this](const IoStatusInfo &status) {
+        if (m_pTools) {
+            m_pTools->ShowIOAlarmOSD(status);
+            m_pTools->ShowStatusOSD(status);
+        }
+    });
     SYSTEMTIME today{};
     GetLocalTime(&today);
     curves->GetSensor()->SetDay(today);
