@@ -190,7 +190,7 @@ TEST_F(StatusSamplesTest, TheMapAtMostOncePerTimeoutAcrossATickWrap)
         DWORD now = c.start;
         CStatusSamples samples([&now] { return now; });
         samples.SetCurves(panel.get());
-        samples.OnFileOpened(Record());
+        panel->OnFileOpened(Record());
         CSetting::GetInstance()->SetMapCentre("0", "0");
 
         now += 2500; // past CARTIMEOUT (2000) since construction
@@ -218,7 +218,7 @@ TEST_F(StatusSamplesTest, SensorAndStatusSamplesFeedTheirCurves)
 {
     CStatusSamples samples;
     samples.SetCurves(panel.get());
-    samples.OnFileOpened(Record());
+    panel->OnFileOpened(Record());
     GSensorInfo sensor{};
     sensor.x = 100;
     sensor.y = -100;

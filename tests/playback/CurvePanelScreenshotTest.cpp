@@ -38,7 +38,7 @@ public:
     QImage GetVideoBackground() const override { return QImage(); }
     bool ShowSystemSettings() override { return false; }
     void CenterMapOnFirstGps(CDlgVideo *) override {}
-    void OnFileOpened(const FileInfo &info) override { samples.OnFileOpened(info); }
+    void OnFileOpened(const FileInfo &info) override { curves->OnFileOpened(info); }
     void OnPlayStopped() override {}
     BFrameCallBack GetStatusCallback() const override { return &CStatusSamples::StatusRecordProc; }
     void *GetStatusUser() override { return static_cast<QObject *>(this); }

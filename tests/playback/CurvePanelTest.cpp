@@ -4,6 +4,7 @@
 #include "corvane/playback/WndCurveTemplate.h"
 #include "corvane/playback/WndIO.h"
 #include "corvane/playback/WndSpeedCurve.h"
+#include "reelfmt_api.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -48,4 +49,28 @@ TEST(DlgCurve, TreeItemsPickTheWindow)
             EXPECT_EQ(CWndCurveTemplate::CurveForItem(panel.GetTemplate()->GetSelectedItem()), 5);
     }
     EXPECT_EQ(panel.GetTemplate()->GetSelectedItem(), 2001);
+}
+
+TEST(DlgCurve, RecordOpenedAndSeekDragReachTheCurves)
+{
+    CDlgCurve panel;
+    FileInfo info{};
+    info.stStart = {2024, 5, 3, 1, 8, 0, 0, 0}; // 2024-05-01 08:00:00
+    info.nDuration = 600000;
+    info.llFirstStamp = 1'000'000;
+    panel.GetSpeedCurve()->AddSample(0, 10);
+    panel.GetIO()->AddStatusSample(0, 1);
+    panel.OnFileOpened(info);
+    EXPECT_TRUE(panel.GetSpeedCurve()->GetCurve().GetPoints().empty());
+    EXPECT_TRUE(panel.GetIO()->GetRow(0).GetPoints().empty());
+    EXPECT_EQ(panel.GetIO()->GetRow(0).GetRangeMax(), 86400u);
+
+    for (int s = 0; s < 10; ++s) {
+        panel.GetSpeedCurve()->AddSample(1'000'000 + s * 1'000'000LL, 50);
+        panel.GetIO()->AddStatusSample(1'000'000 + s * 1'000'000LL, 1);
+    }
+    EXPECT_EQ(panel.GetSpeedCurve()->GetCurve().GetPoints().front().x, 28800);
+    panel.RemoveCurvesAfter(28804);
+    EXPECT_EQ(panel.GetSpeedCurve()->GetCurve().GetPoints().size(), 5u);
+    EXPECT_EQ(panel.GetIO()->GetRow(0).GetPoints().size(), 5u);
 }

@@ -1,10 +1,12 @@
 // The curve window base and the speed, I/O and G-sensor windows, offscreen.
+#include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/PrivateMessages.h"
 #include "corvane/foundation/widgets/WndPickerSlider.h"
 #include "corvane/foundation/widgets/WndSliderEx.h"
 #include "corvane/playback/WndIO.h"
 #include "corvane/playback/WndSensor.h"
 #include "corvane/playback/WndSpeedCurve.h"
+#include "platform/profile.h"
 
 #include <QPaintEvent>
 #include <QTest>
@@ -254,9 +256,16 @@ TEST(WndSpeedCurve, FileStartShowsTheRecordsHour)
     EXPECT_DOUBLE_EQ(w.GetTimeScale().GetEnd(), 32400);
     EXPECT_EQ(w.GetTimeScale().GetStepLabel().toStdString(), "1H");
     EXPECT_EQ(w.GetShownTimeText().toStdString(), "2024-05-01 00:00:00");
+    // With SeekGraphs off the window stays where it is.
+    const std::string mapTypes = CSetting::GetMapTypeIniPath().toStdString();
+    WritePrivateProfileIntA("CONFIG", "SeekGraphs", 0, mapTypes.c_str());
+    w.SetFileStart(RecordAt(15, 0, 0));
+    WritePrivateProfileIntA("CONFIG", "SeekGraphs", 1, mapTypes.c_str());
+    EXPECT_DOUBLE_EQ(w.GetTimeScale().GetStart(), 28800);
+
     w.UpdateTimeAxis();
-    w.AddSample(StampAfter(-30000), 50); // before the day: left of every window
-    EXPECT_EQ(w.GetCurve().GetPoints().front().x, 28800 - 30000);
+    w.AddSample(StampAfter(-60000), 50); // before the day: left of every window
+    EXPECT_EQ(w.GetCurve().GetPoints().front().x, 15 * 3600 - 60000);
 }
 
 TEST(WndIO, NamesSetRowsLabelsAndRowBar)

@@ -106,11 +106,12 @@ TEST(GpsText, BubbleLinesInOrder)
     const QString label = "<span class ='b'>%1:</span>";
     const QString expected = label.arg(LangText(10153)) + "2026-05-04 08:30:05<br/>" +
                              label.arg(LangText(11112)) + "60.50 mp/h(" + LangText(20079) +
-                             ")<br/>" + label.arg(LangText(11111)) + "Ann<br/>" +
+                             ")<br/>" + label.arg(LangText(11111).trimmed()) + "Ann<br/>" +
                              label.arg(LangText(10037)) + "8.5417000, 47.3769000<br/>" +
-                             label.arg(LangText(10160)) + "<br/>" + label.arg(LangText(10157)) +
+                             label.arg(LangText(10160).trimmed()) + "<br/>" + label.arg(LangText(10157)) +
                              LangText(62006) + "," + LangText(63000) + "<br/>&nbsp;";
     EXPECT_EQ(bubble.toStdString(), expected.toStdString());
+    EXPECT_TRUE(bubble.contains("Driver:</span>Ann")) << "no blank before the colon";
 }
 
 TEST(GpsText, BubbleShowsKnotsAndEscapesRecordTexts)

@@ -1,6 +1,7 @@
 // Video, picker, folder and other plain keys of the settings.
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/SettingPaths.h"
+#include "platform/profile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -223,6 +224,11 @@ int CSetting::IsShowDisk() const
 
 int CSetting::IsMultiInstance() const
 {
+    // Asked at start-up, before Init has named the file.
+    if (m_strIniPath.isEmpty())
+        return GetPrivateProfileIntA("CONFIG", "Multi", 0, GetIniPath().toStdString().c_str()) != 0
+                   ? 1
+                   : 0;
     return ReadInt("CONFIG", "Multi", 0) != 0 ? 1 : 0;
 }
 

@@ -66,7 +66,6 @@ CDlgFileType::CDlgFileType(QWidget *parent) : QWidget(parent)
 CDlgFileType::~CDlgFileType()
 {
     m_driveTimer.stop();
-    delete m_pTips;
 }
 
 QString CDlgFileType::SkinFile(const QString &name) const
@@ -95,13 +94,13 @@ void CDlgFileType::OnInitDialog()
     m_pPreviewView = new QWidget(this);
     m_pListView = new QWidget(this);
 
+    m_pTips = std::make_unique<CTipSmart>();
+    m_pTips->AttachDialog(this);
     LoadDrives();
     const CSetting *settings = CSetting::GetInstance();
     if (settings && settings->GetShowAlarmType())
         InitItems();
     CreateControls();
-    m_pTips = new CTipSmart;
-    m_pTips->AttachDialog(this);
     SelectDrive(0);
     RecalcLayout();
 }
@@ -159,7 +158,8 @@ void CDlgFileType::CreateDriveButtons()
         button->SetImages(SkinFile(folder + "btn_normal.jpg"), SkinFile(folder + active));
         button->SetText(text);
         button->SetTextColors(kBlack, kWhite);
-        button->setToolTip(text);
+        if (m_pTips)
+            m_pTips->AddTool(button, text);
         connect(button, &QAbstractButton::clicked, this, [this, id] { OnDriveButton(id); });
         button->show();
         m_driveButtons.push_back(button);
@@ -212,8 +212,8 @@ void CDlgFileType::CreateHourButtons()
                            folder + "btn_sel.bmp", folder + "btn_normal.bmp");
         button->setText(text);
         button->SetOverlayText(text, 0, 0, 0, 0, 40, 22, 0, 0);
-        if (!tip.isEmpty())
-            button->setToolTip(tip);
+        if (!tip.isEmpty() && m_pTips)
+            m_pTips->AddTool(button, tip);
         connect(button, &QAbstractButton::clicked, this, [this, id] { OnHourButton(id); });
         button->show();
         m_hourButtons.push_back(button);
@@ -379,8 +379,6 @@ void CDlgFileType::ReloadDrives()
     LoadDrives();
     DestroyDriveButtons();
     CreateDriveButtons();
-    if (m_pTips)
-        m_pTips->AttachDialog(this);
     m_nSelectedDrive = -1;
     m_strFolder.clear();
     SelectDrive(0);

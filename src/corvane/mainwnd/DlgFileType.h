@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CKvxVantorButton;
@@ -154,6 +155,6 @@ private:
     QFont m_font;
     DWORD m_dwDriveEventTick = 0;
     QTimer m_driveTimer;
-    CTipSmart *m_pTips = nullptr;
+    std::unique_ptr<CTipSmart> m_pTips;
     bool m_bInitialised = false;
 };

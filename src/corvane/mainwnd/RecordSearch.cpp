@@ -3,6 +3,7 @@
 // search panel's requests.
 #include "corvane/mainwnd/RecordSearch.h"
 
+#include "common/CommonFunc.h"
 #include "common/LogWriter.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TextCodec.h"
@@ -89,7 +90,9 @@ void CRecordSearch::StopSearchAndAll()
 BOOL CRecordSearch::StartSearch(const QString &folder, BOOL byDay)
 {
     // A file the user opened is searched for only by the search that its
-    // open starts; any other search forgets it.
+    // open starts; any other search forgets it (once the running search,
+    // which reads it, has stopped).
+    StopSearchAndAll();
     m_strPendingFile.clear();
     return StartSearchThread(folder, byDay);
 }
@@ -109,6 +112,7 @@ BOOL CRecordSearch::StartSearchThread(const QString &folder, BOOL byDay)
 
     m_strSearchFolder = folder;
     m_bByDay = byDay;
+    TraceDebug("CRecordSearch::StartSearch(%s, %d)", folder.toUtf8().constData(), byDay);
     m_bAlarmOnly = m_pOwner->IsAlarmFilter();
     m_nAlarmMask = m_pOwner->GetAlarmMask();
     const BOOL started = m_searchThread.Start(&CRecordSearch::SearchThreadProc, this);
@@ -135,6 +139,7 @@ void CRecordSearch::OpenRecordFile(const QString &path)
     const QString folder = path.left(slash + 1);
     if (CSetting *settings = CSetting::GetInstance())
         settings->SetLastFolder(folder);
+    StopSearchAndAll();
     m_strPendingFile = path;
     StartSearchThread(folder, TRUE);
 }

@@ -63,8 +63,8 @@ public:
     void StopSearchAndAll();
     void StopAll();
 
-    // Lists, for the views and the record commands; hold ListLock() while
-    // reading them.
+    // Lists and event names, for the views and the record commands; hold
+    // ListLock() while reading them.
     CMutexLock &ListLock() { return m_listLock; }
     const std::vector<FileGroupEx> &GetShownRecords() const { return m_shownRecords; }
     const std::vector<FileGroupEx> &GetAllRecords() const { return m_allRecords; }
@@ -73,6 +73,7 @@ public:
     const std::vector<DayEntry> &GetFileDays() const { return m_fileDays; }
     QString GetEventName(int code) const;
 
+    // The check's results are valid once the search's result message came.
     QString GetSearchFolder() const { return m_strSearchFolder; }
     BOOL IsByDay() const { return m_bByDay; }
     QString GetPendingStartFile() const { return m_strPendingFile; }

@@ -35,7 +35,8 @@ void CRecordSearch::OnDaysReady(WPARAM threadId)
 {
     if (!IsCurrentSearch(threadId))
         return;
-    m_pOwner->SetPluginName(m_szPluginName);
+    if (m_nCheckResult == 0)
+        m_pOwner->SetPluginName(m_szPluginName);
     if (m_nCheckResult == 3 && std::strcmp(m_szPluginName, kSiblingPluginName) == 0) {
         if (HandOffToSibling())
             return;

@@ -8,7 +8,6 @@
 #include "corvane/playback/DlgVideo.h"
 #include "corvane/playback/GMap.h"
 #include "corvane/playback/GpsText.h"
-#include "corvane/playback/WndCurveTemplate.h"
 #include "corvane/playback/WndIO.h"
 #include "corvane/playback/WndSensor.h"
 #include "corvane/playback/WndSpeedCurve.h"
@@ -190,20 +189,4 @@ void CStatusSamples::OnSensorSample(const GSensorInfo &sensor, INT64 stamp)
         return;
     m_pCurves->GetSensor()->AddSample(stamp, sensor.x * 1024 / scale, sensor.y * 1024 / scale,
                                       sensor.z * 1024 / scale);
-}
-
-void CStatusSamples::OnFileOpened(const FileInfo &info)
-{
-    if (!m_pCurves)
-        return;
-    m_pCurves->GetSensor()->SetFileStart(info);
-    CWndSpeedCurve *speed = m_pCurves->GetSpeedCurve();
-    speed->Clear();
-    speed->SetFileStart(info);
-    speed->UpdateTimeAxis();
-    m_pCurves->GetTemplate()->SetFileStart(info);
-    CWndIO *io = m_pCurves->GetIO();
-    io->Clear();
-    io->SetFileStart(info);
-    io->ShowWholeDay();
 }

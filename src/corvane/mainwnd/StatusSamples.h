@@ -48,8 +48,6 @@ public:
     void OnSensorSample(const GSensorInfo &sensor, INT64 stamp);
     void OnStatusSample(const IoStatusInfo &status, INT64 stamp);
 
-    // A recording opened: the curves start from it.
-    void OnFileOpened(const FileInfo &info);
     // A search starts: no I/O status is known (first byte 0xFF).
     void ResetIoStatus();
 

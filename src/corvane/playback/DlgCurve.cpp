@@ -11,6 +11,7 @@
 #include "uiskin/DrawHelpers.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace
 {
@@ -107,6 +108,24 @@ int CDlgCurve::GetShownWindow() const
 void CDlgCurve::ReloadItems()
 {
     m_pTree->ReloadItems();
+}
+
+void CDlgCurve::OnFileOpened(const FileInfo &info)
+{
+    m_pSensor->SetFileStart(info);
+    m_pSpeed->Clear();
+    m_pSpeed->SetFileStart(info);
+    m_pSpeed->UpdateTimeAxis();
+    m_pTemplate->SetFileStart(info);
+    m_pIO->Clear();
+    m_pIO->SetFileStart(info);
+    m_pIO->ShowWholeDay();
+}
+
+void CDlgCurve::RemoveCurvesAfter(int secondOfDay)
+{
+    m_pSpeed->RemoveAfter(secondOfDay);
+    m_pIO->RemoveAfter(static_cast<UINT>(std::max(secondOfDay, 0)));
 }
 
 void CDlgCurve::OnTreeItemSelected(int statusItemId)

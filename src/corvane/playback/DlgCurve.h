@@ -5,6 +5,7 @@
 #pragma once
 
 #include "corvane/foundation/widgets/WndTree.h"
+#include "reelfmt_api.h"
 
 #include <QWidget>
 #include <array>
@@ -34,6 +35,12 @@ public:
     int GetShownWindow() const;
     // The status items to show changed.
     void ReloadItems();
+    // A recording opened: the speed and I/O curves start empty from it, the
+    // G-sensor and template windows take its start.
+    void OnFileOpened(const FileInfo &info);
+    // The playback position was dragged: the speed and I/O curves drop what
+    // lies after this second of the day.
+    void RemoveCurvesAfter(int secondOfDay);
 
     CWndSpeedCurve *GetSpeedCurve() const { return m_pSpeed; }
     CWndIO *GetIO() const { return m_pIO; }

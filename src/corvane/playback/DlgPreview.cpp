@@ -39,11 +39,12 @@ constexpr ButtonSpec kButtons[] = {
     {CDlgPreview::kGo, nullptr, 11174, 56},
 };
 
-QLabel *MakeLabel(QWidget *parent, int id, const QString &text)
+QLabel *MakeLabel(QWidget *parent, int id, const QString &text,
+                  Qt::Alignment alignment = Qt::AlignCenter)
 {
     auto *label = new QLabel(text, parent);
     label->setProperty("controlId", id);
-    label->setAlignment(Qt::AlignCenter);
+    label->setAlignment(alignment);
     return label;
 }
 } // namespace
@@ -70,9 +71,11 @@ CDlgPreview::CDlgPreview(QWidget *parent)
     m_pPageEdit->setValidator(new QIntValidator(-99999, 99999, m_pPageEdit));
     connect(m_pPageEdit, &QLineEdit::returnPressed, this, [this] { OnCommand(kGo); });
     m_pPageCount = MakeLabel(this, kPageCountId, QString());
-    m_pPageCountLabel = MakeLabel(this, 1174, LangText(kTextPageCountLabel));
+    m_pPageCountLabel =
+        MakeLabel(this, 1174, LangText(kTextPageCountLabel), Qt::AlignRight | Qt::AlignVCenter);
     m_pRecordCount = MakeLabel(this, kRecordCountId, QString());
-    m_pRecordCountLabel = MakeLabel(this, 1178, LangText(kTextRecordCountLabel));
+    m_pRecordCountLabel =
+        MakeLabel(this, 1178, LangText(kTextRecordCountLabel), Qt::AlignRight | Qt::AlignVCenter);
     CreateCells();
     ShowCounts();
     UpdatePageEdit();
@@ -388,9 +391,10 @@ void CDlgPreview::RecalcLayout()
     m_pPageEdit->setGeometry(w - 84, h - 36, kButtonWidth, kButtonHeight);
     const int y = h - 32;
     m_pPageCount->setGeometry(w - 248, y, kCountWidth, kCountHeight);
-    m_pPageCountLabel->setGeometry(w - 300, y, kCountWidth, kCountHeight);
+    // The labels may run leftwards when their text is longer than the place.
+    m_pPageCountLabel->setGeometry(w - 300 - kCountWidth, y, 2 * kCountWidth, kCountHeight);
     m_pRecordCount->setGeometry(w - 352, y, kCountWidth, kCountHeight);
-    m_pRecordCountLabel->setGeometry(w - 404, y, kCountWidth, kCountHeight);
+    m_pRecordCountLabel->setGeometry(w - 404 - kCountWidth, y, 2 * kCountWidth, kCountHeight);
 }
 
 void CDlgPreview::paintEvent(QPaintEvent *)

@@ -73,6 +73,18 @@ bool CDlgVideo::IsMainMaximized() const
     return m_pHost && m_pHost->IsMaximized();
 }
 
+void CDlgVideo::ShowDriverOSD()
+{
+    if (m_pTools)
+        m_pTools->ShowDriverOSD();
+}
+
+void CDlgVideo::ShowPlateOSD()
+{
+    if (m_pTools)
+        m_pTools->ShowPlateOSD();
+}
+
 bool CDlgVideo::IsConverting() const
 {
     return m_pTools && m_pTools->IsConverting();

@@ -90,6 +90,9 @@ public:
     void SetPosition(const QString &longitude, const QString &latitude);
 
     void SetFullScreen(bool on);
+    // The tools' driver and plate OSD lines, again after a settings change.
+    void ShowDriverOSD();
+    void ShowPlateOSD();
     void ResetCells();
     void ApplyMinPlayRate();
     void OnPlayCommand(int id);

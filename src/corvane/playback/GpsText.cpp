@@ -72,8 +72,10 @@ QString StatusTexts(const IoStatusInfo *status)
 
 QString BubbleLine(int labelId, const QString &value)
 {
-    return QStringLiteral("<span class ='b'>") + LangText(labelId) + QStringLiteral(":</span>") +
-           value + QStringLiteral("<br/>");
+    // Some labels carry a blank for the OSD line ("Driver "); the bubble
+    // puts its own colon right after the label.
+    return QStringLiteral("<span class ='b'>") + LangText(labelId).trimmed() +
+           QStringLiteral(":</span>") + value + QStringLiteral("<br/>");
 }
 
 } // namespace

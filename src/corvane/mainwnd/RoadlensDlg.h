@@ -1,0 +1,193 @@
+// The one main window: a borderless, maximised window with the top bar and
+// two panels of which one is shown at a time, the file panel and the video
+// panel. It owns the map, the record search and the found-record lists,
+// and hosts the playback view.
+#pragma once
+
+#include "corvane/mainwnd/AppKeyFilter.h"
+#include "corvane/mainwnd/RecordSearchOwner.h"
+#include "corvane/playback/GMap.h"
+#include "corvane/playback/PanelVideoOwner.h"
+#include "corvane/playback/PlaybackHost.h"
+#include "platform/wintypes.h"
+
+#include <QImage>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class CDlgLoading;
+class CDlgPanelFile;
+class CDlgPanelVideo;
+class CRecordSearch;
+class CDlgTop;
+class CMountWatcher;
+class CWndMessageEvent;
+
+class CRoadlensDlg : public QWidget,
+                     public IPlaybackHost,
+                     public IPanelVideoOwner,
+                     public IAppKeyTarget,
+                     public IRecordSearchOwner
+{
+    Q_OBJECT
+public:
+    static constexpr int kEventTypes = 12;
+    static constexpr int kMapTimerMs = 200;
+    enum Command { kCmdOpenFolder = 57601, kCmdFindFile = 32776 };
+
+    explicit CRoadlensDlg(QWidget *parent = nullptr);
+    ~CRoadlensDlg() override;
+
+    // The application's main window while one exists, else null.
+    static CRoadlensDlg *GetMainDlg();
+
+    // Creates the children, the map, shows the window maximised and opens
+    // the start item of the command line; call once.
+    void OnInitDialog();
+
+    CDlgPanelVideo *GetPanelVideo() const { return m_pPanelVideo; }
+    CDlgPanelFile *GetPanelFile() const { return m_pPanelFile; }
+    CDlgTop *GetTopBar() const { return m_pTop; }
+    CDlgLoading *GetLoading() const { return m_pLoading; }
+    CRecordSearch *GetSearch() const { return m_pSearch.get(); }
+    int IsFullScreenOn() const { return m_bFullScreen; }
+    int GetCurrentRecord() const { return m_nCurrentRecord; }
+    const QStringList &GetEventNames() const { return m_eventNames; }
+
+    // Shows panel 0 (files) or 1 (video).
+    void ShowPanel(int n);
+    void RecalcLayout();
+    // The exit button, the window's close and Esc: asks, then ends.
+    void OnCancel();
+    void OnCommand(int id);
+
+    // Record search: a folder, by day, or one record file.
+    void StartSearch(const QString &folder, bool byDay);
+    void OpenRecordFile(const QString &path);
+    void StopSearchAndAll();
+    // A path handed over by a second start of the program (type 1 file, 2
+    // folder), or only a request to come forward.
+    void OnHandOff(int type, const QString &path);
+    void OnActivationRequest();
+    // A map type picked on the map: saved, and the program starts again.
+    void OnMapTypeChosen(int mapType);
+
+    // IPanelVideoOwner, IAppKeyTarget
+    bool OnEscape() override;
+    QObject *GetKeyReceiver() override { return this; }
+    bool GetTabRects(QRect *fileTab, QRect *videoTab) const override;
+    CGMap *GetMap() override { return &m_map; }
+    bool IsVideoPanelVisible() const override;
+    QObject *GetPlaybackView() override;
+
+    // IPlaybackHost
+    QObject *GetMainWindow() override { return this; }
+    void ToggleFullScreen() override;
+    bool IsMaximized() const override { return m_bMaximized != 0; }
+    QImage GetVideoBackground() const override { return m_imgVideoBk; }
+    bool ShowSystemSettings() override;
+    void CenterMapOnFirstGps(CDlgVideo *view) override;
+    void OnFileOpened(const FileInfo &info) override;
+    void OnPlayStopped() override;
+    BFrameCallBack GetStatusCallback() const override;
+    void *GetStatusUser() override { return this; }
+    void SelectPickerItem(int n) override;
+    void SetSensorDay(const FileInfo &info) override;
+    void ClearSensor() override;
+    void RemoveCurvesAfter(int secondOfDay) override;
+    void DeleteMapTrack() override;
+
+    // IRecordSearchOwner (GetMainWindow above)
+    QObject *GetFilePanel() override;
+    void EnableSearch(bool enable) override;
+    QString GetSearchPanelFolder() override;
+    bool IsAlarmFilter() override;
+    int GetAlarmMask() override;
+    int GetHourMask() override;
+    void OnEventsArrived() override;
+    CRecordCalendarModel &GetCalendar() override;
+    void ShowLoading() override;
+    void HideLoading() override;
+    bool IsLoadingVisible() override;
+    void StopPlayback() override;
+    void SetPluginName(const PluginName name) override;
+    void SetPlayList(const std::vector<FileGroupEx> &list) override;
+    const std::vector<FileGroupEx> &GetPlayList() override;
+    void PlayFile(const QString &path) override;
+    void OnSearchStarted() override;
+    void SetEventTemplates(const std::vector<EventEntry> &events) override;
+    void SetIONames(const IOName &names) override;
+    void SetVideoPanelDate(const CalendarDate &date) override;
+    void SetPickerList(const std::vector<FileGroupEx> &list) override;
+    void FillPicker() override;
+    void RefreshMapFrame() override;
+    void SelectVideoTab() override;
+    void ResetPreview() override;
+    void SetPreviewList(const std::vector<FileGroupEx> &list) override;
+    void StopPreviewWorker() override;
+    void MakePreviewThumbnails(const CManualResetEvent &stop) override;
+    void SetRecordBarList(const std::vector<FileGroupEx> &list) override;
+    void LoadRecordBars() override;
+    void ShowMessage(int textId) override;
+    void ShowNoActivate() override;
+    void CloseAfterHandOff() override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // RoadlensDlg.cpp
+    void CreateChildren();
+    void FillDefaultEventNames();
+    void OnDestroy();
+    void EndDialog();
+    // RoadlensDlgMessages.cpp
+    bool OnWndMessage(const CWndMessageEvent &message);
+    void OnSelectTab(WPARAM id);
+    void OnLayoutChanged();
+    void OnStatusItemsChanged();
+    void PlayIndex(int n);
+    // RoadlensDlgMap.cpp
+    void InitMap();
+    void OnMapTimer();
+    // RoadlensDlgFiles.cpp
+    void OnFileOpen();
+    void OnDropPath(const QString &path);
+    void OnMountsChanged();
+    void OpenStartItem();
+
+    CDlgTop *m_pTop = nullptr; // children, owned by Qt
+    CDlgPanelFile *m_pPanelFile = nullptr;
+    CDlgPanelVideo *m_pPanelVideo = nullptr;
+    CDlgLoading *m_pLoading = nullptr; // deleted first at the end
+    CGMap m_map;
+    QImage m_imgVideoBk;
+    QStringList m_eventNames;
+    std::array<int, kEventTypes> m_checkStates{};
+    int m_bMaximized = 1;
+    int m_bFullScreen = 0;
+    bool m_bInCancel = false; // a question of the close is open
+    bool m_bEnding = false;   // the close was confirmed
+    bool m_bDestroyed = false;
+    int m_nCurrentRecord = -1;
+    // Kept from the status samples while a recording plays.
+    short m_nLastSpeed = 0;
+    int m_nLastSpeedUnit = 0;
+    DWORD m_dwLastMapTick = 0;
+    IoStatusInfo m_lastStatus{};
+    QTimer m_mapTimer;
+    std::unique_ptr<CMountWatcher> m_pMountWatcher;
+    std::unique_ptr<CRecordSearch> m_pSearch;
+    std::vector<FileGroupEx> m_pickerList; // the video panel's strip shows it
+};

@@ -1,0 +1,86 @@
+#include "CorvaneProcess.h"
+
+#include "WaitFor.h"
+#include "XvfbServer.h"
+#include "platform/profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryFile>
+
+CorvaneHome::CorvaneHome(int multi)
+{
+    const std::string ini = m_folder.Sub("config/player") + "Player.ini";
+    QFile::copy(QStringLiteral(CORVANE_BIN_DIR "/Player.ini"), QString::fromStdString(ini));
+    QFile::setPermissions(QString::fromStdString(ini),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    WritePrivateProfileIntA("CONFIG", "Multi", multi, ini.c_str());
+    // No question about file associations at start.
+    WritePrivateProfileIntA("SYSTEM", "AUTOCHK", 0, ini.c_str());
+    QFile::setPermissions(QString::fromStdString(m_folder.Sub("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QProcessEnvironment CorvaneHome::Environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(SharedXvfb().Display()));
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("CORVANE_TRACE", "1");
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_folder.Sub("config")));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(m_folder.Sub("data")));
+    env.insert("XDG_CACHE_HOME", QString::fromStdString(m_folder.Sub("cache")));
+    env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.Sub("run")));
+    return env;
+}
+
+QString CorvaneHome::SocketPath() const
+{
+    return QString::fromStdString(m_folder.Sub("run")) + "corvane-handoff";
+}
+
+QString CorvaneProgram()
+{
+    return QStringLiteral(CORVANE_BIN_DIR "/Corvane");
+}
+
+CorvaneProcess::CorvaneProcess(const CorvaneHome &home, const QStringList &arguments)
+{
+    m_process.setProcessEnvironment(home.Environment());
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(CorvaneProgram(), arguments);
+    m_process.waitForStarted(30000);
+}
+
+CorvaneProcess::~CorvaneProcess()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(30000);
+}
+
+bool CorvaneProcess::WaitForTrace(const QString &text, std::chrono::milliseconds timeout)
+{
+    return WaitFor(
+        [&] {
+            m_process.waitForReadyRead(50);
+            m_traces += QString::fromUtf8(m_process.readAllStandardError());
+            return m_traces.contains(text);
+        },
+        timeout);
+}
+
+QImage GrabScreen()
+{
+    QTemporaryFile file(QDir::tempPath() + "/corvane-screen-XXXXXX.png");
+    if (!file.open())
+        return {};
+    QProcess import;
+    import.start("import", {"-display", QString::fromStdString(SharedXvfb().Display()), "-window",
+                            "root", file.fileName()});
+    if (!import.waitForFinished(60000) || import.exitCode() != 0)
+        return {};
+    return QImage(file.fileName()).convertToFormat(QImage::Format_RGB32);
+}

@@ -1,0 +1,49 @@
+// The program itself started as a process on the tests' X server, with a
+// private home: settings, runtime folder (the hand-off socket) and caches.
+#pragma once
+
+#include "TempFolder.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <memory>
+
+// One private home shared by the processes of a test.
+class CorvaneHome
+{
+public:
+    // multi: Player.ini [CONFIG] Multi of the home's settings.
+    explicit CorvaneHome(int multi = 0);
+
+    QProcessEnvironment Environment() const;
+    QString SocketPath() const;
+    const TempFolder &Folder() const { return m_folder; }
+
+private:
+    TempFolder m_folder;
+};
+
+class CorvaneProcess
+{
+public:
+    CorvaneProcess(const CorvaneHome &home, const QStringList &arguments);
+    ~CorvaneProcess();
+
+    QProcess &Process() { return m_process; }
+    bool IsRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Waits until the debugging traces on stderr hold text.
+    bool WaitForTrace(const QString &text,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    const QString &Traces() const { return m_traces; }
+
+private:
+    QProcess m_process;
+    QString m_traces;
+};
+
+// The program in the build's program folder.
+QString CorvaneProgram();
+// A picture of the whole screen of the tests' X server, null when none.
+QImage GrabScreen();
