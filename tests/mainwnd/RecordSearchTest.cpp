@@ -117,7 +117,7 @@ TEST_F(RecordSearchTest, TheDayRangeKeepsTheLastSecondAndNotTheNextDay)
     // The 4th's folder holds 23:59:59; the 5th starts at 00:00:00.
     ASSERT_TRUE(search.StartSearch(f.days, TRUE));
     ASSERT_TRUE(WaitIdle(*owner));
-    ASSERT_EQ(Times(owner->playList).back(), 42359);
+    ASSERT_EQ(Times(owner->playList), (std::vector<int>{40830, 41000, 42359}));
 
     // Picking the 5th searches its folder without a day list of its own.
     owner->calendar.SetGridDate({2026, 5, 5});
@@ -270,6 +270,12 @@ TEST_F(RecordSearchTest, StoppedThumbnailPassIsDoneForNothing)
     PostWndMessage(owner.get(), WM_PREVIEW_DONE, generation, 0);
     Drain();
     EXPECT_TRUE(owner->played.isEmpty());
+
+    // Nor does the preview's own end of a page while the search runs.
+    search.OnPanelPreviewDone();
+    Drain();
+    EXPECT_FALSE(owner->searchEnabled);
+    EXPECT_TRUE(owner->loadingVisible);
 
     // The next pass ends the search and plays the file.
     search.OnSearchRequest(kFilterAgain, 0);

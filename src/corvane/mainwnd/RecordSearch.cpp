@@ -105,6 +105,7 @@ BOOL CRecordSearch::StartSearchThread(const QString &folder, BOOL byDay)
         m_strPendingFile.clear();
         return FALSE;
     }
+    m_bBusy = true;
     m_pOwner->EnableSearch(false);
     m_pOwner->ShowLoading();
     m_pOwner->StopPlayback();
@@ -117,6 +118,7 @@ BOOL CRecordSearch::StartSearchThread(const QString &folder, BOOL byDay)
     m_nAlarmMask = m_pOwner->GetAlarmMask();
     const BOOL started = m_searchThread.Start(&CRecordSearch::SearchThreadProc, this);
     if (!started) {
+        m_bBusy = false;
         m_strPendingFile.clear();
         m_pOwner->EnableSearch(true);
         m_pOwner->HideLoading();

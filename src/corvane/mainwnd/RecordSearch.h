@@ -154,6 +154,9 @@ private:
 
     CThreadBase m_searchThread;
     CThreadBase m_thumbThread;
+    // From a search's start to its end (an empty list, or its thumbnails
+    // done).
+    bool m_bBusy = false;
     // Bumped whenever a thumbnail pass ends or is stopped.
     std::atomic<unsigned> m_nThumbGeneration{1};
 

@@ -124,6 +124,7 @@ void CRecordSearch::OnFilesReady(WPARAM threadId)
 
 void CRecordSearch::ApplyFilter(BOOL newResult)
 {
+    m_bBusy = true;
     m_pOwner->ShowLoading();
     StopAll();
 
@@ -153,6 +154,7 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
     // Nothing to show: the search ends here, and a file it was to play is
     // not among its results.
     m_strPendingFile.clear();
+    m_bBusy = false;
     m_pOwner->EnableSearch(true);
     m_pOwner->HideLoading();
 }

@@ -47,7 +47,10 @@ void CRecordSearch::OnPreviewProgress(WPARAM generation)
 void CRecordSearch::OnPanelPreviewDone()
 {
     m_pOwner->FillPicker();
-    PostWndMessage(m_pOwner->GetMainWindow(), WM_PREVIEW_DONE, m_nThumbGeneration.load(), 0);
+    // The preview's own pass (a page turned) ends nothing while a search or
+    // its thumbnail pass runs: their own end enables the buttons.
+    if (!m_bBusy)
+        PostWndMessage(m_pOwner->GetMainWindow(), WM_PREVIEW_DONE, m_nThumbGeneration.load(), 0);
 }
 
 void CRecordSearch::OnPreviewDone(WPARAM generation)
@@ -60,6 +63,7 @@ void CRecordSearch::OnPreviewDone(WPARAM generation)
         m_pOwner->PlayFile(file);
         m_pOwner->SelectVideoTab();
     }
+    m_bBusy = false;
     m_pOwner->EnableSearch(true);
     m_pOwner->HideLoading();
     m_pOwner->RefreshMapFrame();
