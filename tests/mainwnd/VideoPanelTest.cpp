@@ -7,7 +7,7 @@
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
 #include "corvane/playback/PanelPlaceholder.h"
-#include "corvane/playback/WndPickerPlaceholder.h"
+#include "corvane/playback/WndPickerManager.h"
 
 #include <QCoreApplication>
 #include <cstring>
@@ -128,7 +128,8 @@ TEST_F(VideoPanelTest, FullScreenGivesTheViewEverythingAndComesBack)
 TEST_F(VideoPanelTest, StripTakesAtMost200RecordsWithTheirStartTimes)
 {
     auto panel = MakePanel();
-    EXPECT_EQ(panel->GetPicker()->GetItems().size(), 30u) << "placeholders at start";
+    CWndPicker *strip = panel->GetPicker()->GetStrip();
+    EXPECT_EQ(strip->GetCount(), 30) << "placeholders at start";
     for (size_t count : {size_t(3), size_t(250)}) {
         SCOPED_TRACE(count);
         std::vector<FileGroupEx> list(count);
@@ -140,17 +141,17 @@ TEST_F(VideoPanelTest, StripTakesAtMost200RecordsWithTheirStartTimes)
             std::snprintf(list[i].szThumbPath, sizeof list[i].szThumbPath, "/tmp/p%zu.bmp", i);
         }
         panel->SetFileList(&list);
-        const int refreshes = panel->GetPicker()->GetRefreshCount();
+        const int renders = strip->GetRenderCount();
         panel->FillPicker();
-        const auto &items = panel->GetPicker()->GetItems();
-        ASSERT_EQ(items.size(), std::min<size_t>(count, 200));
-        EXPECT_EQ(items[2].caption, "02:07:05");
-        EXPECT_EQ(items[2].picture, "/tmp/p2.bmp");
-        EXPECT_EQ(items.back().data1, static_cast<DWORD>(items.size() - 1));
-        // The strip refreshes once the fill message comes round.
-        EXPECT_EQ(panel->GetPicker()->GetRefreshCount(), refreshes);
+        const int n = strip->GetCount();
+        ASSERT_EQ(n, static_cast<int>(std::min<size_t>(count, 200)));
+        EXPECT_EQ(strip->GetItem(2).caption, "02:07:05");
+        EXPECT_EQ(strip->GetItem(2).picture, "/tmp/p2.bmp");
+        EXPECT_EQ(strip->GetItem(n - 1).data1, n - 1);
+        // The strip is rendered once the fill message comes round.
+        EXPECT_EQ(strip->GetRenderCount(), renders);
         QCoreApplication::sendPostedEvents(panel.get());
-        EXPECT_EQ(panel->GetPicker()->GetRefreshCount(), refreshes + 1);
+        EXPECT_EQ(strip->GetRenderCount(), renders + 1);
         panel->SetFileList(nullptr);
     }
 }

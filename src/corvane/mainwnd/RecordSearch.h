@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -68,6 +69,14 @@ public:
     CMutexLock &ListLock() { return m_listLock; }
     const std::vector<FileGroupEx> &GetShownRecords() const { return m_shownRecords; }
     const std::vector<FileGroupEx> &GetAllRecords() const { return m_allRecords; }
+    // Runs change on the shown records and on all records, under the list
+    // lock (the record commands edit a recording in both).
+    void ChangeRecordLists(const std::function<void(std::vector<FileGroupEx> &)> &change)
+    {
+        CAutoLock lock(&m_listLock);
+        change(m_shownRecords);
+        change(m_allRecords);
+    }
     const std::vector<EventEntry> &GetEvents() const { return m_events; }
     const std::vector<DayEntry> &GetSearchDays() const { return m_searchDays; }
     const std::vector<DayEntry> &GetFileDays() const { return m_fileDays; }

@@ -13,6 +13,7 @@
 #include "corvane/mainwnd/DlgPanelFile.h"
 #include "corvane/mainwnd/DlgTop.h"
 #include "corvane/mainwnd/MountWatcher.h"
+#include "corvane/mainwnd/RecordCommands.h"
 #include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
@@ -98,6 +99,7 @@ void CRoadlensDlg::CreateChildren()
     m_pPanelVideo->OnInitDialog();
     m_pPanelVideo->GetVideo()->SetHost(this);
     m_pPanelVideo->show();
+    CreateRecordViews();
 
     m_pTop = new CDlgTop(this);
     m_pTop->SetSettingsRunner([this] { return ShowSystemSettings(); });
@@ -308,7 +310,7 @@ void CRoadlensDlg::OnCommand(int id)
         OnFileOpen();
         break;
     case kCmdFindFile:
-        // The find-file dialog takes its place here.
+        OnFindFile();
         break;
     default:
         break;

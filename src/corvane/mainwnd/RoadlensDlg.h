@@ -9,6 +9,7 @@
 #include "corvane/playback/GMap.h"
 #include "corvane/playback/PanelVideoOwner.h"
 #include "corvane/playback/PlaybackHost.h"
+#include "corvane/playback/PreviewPass.h"
 #include "platform/wintypes.h"
 
 #include <QImage>
@@ -19,6 +20,9 @@
 #include <memory>
 
 class CDlgLoading;
+class CDlgPreview;
+class CRecordCommands;
+class IRecordCommandHost;
 class CDlgPanelFile;
 class CDlgPanelVideo;
 class CRecordSearch;
@@ -56,6 +60,7 @@ public:
     int IsFullScreenOn() const { return m_bFullScreen; }
     int GetCurrentRecord() const { return m_nCurrentRecord; }
     const QStringList &GetEventNames() const { return m_eventNames; }
+    QByteArray GetPluginName() const { return QByteArray(m_szPluginName); }
 
     // Shows panel 0 (files) or 1 (video).
     void ShowPanel(int n);
@@ -158,6 +163,11 @@ private:
     void OnLayoutChanged();
     void OnStatusItemsChanged();
     void PlayIndex(int n);
+    // RoadlensDlgPreview.cpp
+    void CreateRecordViews();
+    // RoadlensDlgRecordMenu.cpp
+    bool OnRecordMessage(const CWndMessageEvent &message);
+    void OnFindFile();
     // RoadlensDlgMap.cpp
     void InitMap();
     void OnMapTimer();
@@ -190,4 +200,9 @@ private:
     std::unique_ptr<CMountWatcher> m_pMountWatcher;
     std::unique_ptr<CRecordSearch> m_pSearch;
     std::vector<FileGroupEx> m_pickerList; // the video panel's strip shows it
+    CDlgPreview *m_pPreview = nullptr;     // child of the file panel
+    PluginName m_szPluginName{};           // of the last search
+    PreviewPassJob m_previewJob;           // the thumbnail thread's pass; set while it is stopped
+    std::unique_ptr<IRecordCommandHost> m_pRecordHost;
+    std::unique_ptr<CRecordCommands> m_pRecordCommands;
 };

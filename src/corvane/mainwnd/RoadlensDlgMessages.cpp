@@ -21,6 +21,8 @@ bool CRoadlensDlg::event(QEvent *event)
 
 bool CRoadlensDlg::OnWndMessage(const CWndMessageEvent &message)
 {
+    if (OnRecordMessage(message))
+        return true;
     switch (message.Message()) {
     case WM_SELECT_TAB:
         OnSelectTab(message.WParam());

@@ -19,10 +19,6 @@ void CRoadlensDlg::RemoveCurvesAfter(int)
 {
 }
 
-void CRoadlensDlg::SelectPickerItem(int)
-{
-}
-
 void CRoadlensDlg::SetEventTemplates(const std::vector<EventEntry> &)
 {
 }

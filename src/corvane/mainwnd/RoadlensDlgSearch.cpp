@@ -131,6 +131,7 @@ void CRoadlensDlg::StopPlayback()
 
 void CRoadlensDlg::SetPluginName(const PluginName name)
 {
+    qstrncpy(m_szPluginName, name, sizeof(m_szPluginName));
     m_pPanelVideo->GetVideo()->SetPluginName(name);
 }
 

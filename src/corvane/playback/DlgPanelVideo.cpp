@@ -10,7 +10,7 @@
 #include "corvane/playback/GMap.h"
 #include "corvane/playback/PanelPlaceholder.h"
 #include "corvane/playback/PanelVideoOwner.h"
-#include "corvane/playback/WndPickerPlaceholder.h"
+#include "corvane/playback/WndPickerManager.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -50,10 +50,12 @@ void CDlgPanelVideo::OnInitDialog()
     m_pCurve->setObjectName(QStringLiteral("curvePanel"));
     m_pCurve->show();
 
-    m_pPicker = new CWndPickerPlaceholder(this);
+    m_pPicker = new CWndPickerManager(this);
     m_pPicker->setProperty("controlId", kStripId);
     m_pPicker->SetTarget(parentWidget(), WM_PLAY_RECORD);
-    m_pPicker->SetVertical(true);
+    m_pPicker->SetMainWindow(parentWidget());
+    m_pPicker->SetVertical(TRUE);
+    m_pPicker->SetSliderCursor(kSliderCursorId);
     m_pPicker->setVisible(m_bShowPicker);
 
     m_pStripButton = new CKvxVantorButton(this);
@@ -66,7 +68,7 @@ void CDlgPanelVideo::OnInitDialog()
     const QString placeholder = Settings()->GetSkinFolder() + "video_bk_small_ex.jpg";
     m_pPicker->Clear(kPlaceholderItems);
     for (int i = 1; i <= kPlaceholderItems; ++i)
-        m_pPicker->AddItem(placeholder, QString::number(i), 0, 0);
+        m_pPicker->AddItem({placeholder, QString::number(i), 0, 0});
     m_pPicker->Refresh();
 
     if (Settings()->GetShowCurve() == 0)
@@ -214,8 +216,7 @@ void CDlgPanelVideo::FillPicker()
         const SYSTEMTIME &start = record.group.stStart;
         const QString caption =
             QString::asprintf("%02d:%02d:%02d", start.wHour, start.wMinute, start.wSecond);
-        m_pPicker->AddItem(FromLibraryText(record.szThumbPath, REELFMT_PATH_LEN), caption,
-                           static_cast<DWORD>(i), 0);
+        m_pPicker->AddItem({FromLibraryText(record.szThumbPath, REELFMT_PATH_LEN), caption, i, 0});
     }
     PostWndMessage(this, WM_PICKER_FILLED, 0, 0);
 }

@@ -16,7 +16,7 @@ class CDlgVideo;
 class CKvxVantorButton;
 class CPanelPlaceholder;
 class CWndFrame;
-class CWndPickerPlaceholder;
+class CWndPickerManager;
 class IPanelVideoOwner;
 
 class CDlgPanelVideo : public QWidget
@@ -29,6 +29,7 @@ public:
     static constexpr int kStripWidth = 120;
     static constexpr int kMaxStripItems = 200;
     static constexpr int kPlaceholderItems = 30;
+    static constexpr int kSliderCursorId = 164; // the strip slider's closed hand
 
     explicit CDlgPanelVideo(QWidget *parent = nullptr);
     ~CDlgPanelVideo() override;
@@ -50,7 +51,7 @@ public:
 
     CDlgVideo *GetVideo() const { return m_pVideo; }
     CWndFrame *GetMapFrame() const { return m_pMapFrame; }
-    CWndPickerPlaceholder *GetPicker() const { return m_pPicker; }
+    CWndPickerManager *GetPicker() const { return m_pPicker; }
     CPanelPlaceholder *GetCurvePanel() const { return m_pCurve; }
     CKvxVantorButton *GetStripButton() const { return m_pStripButton; }
     bool IsStripShown() const { return m_bShowPicker; }
@@ -74,7 +75,7 @@ private:
     CDlgVideo *m_pVideo = nullptr;         // children, owned by Qt
     CPanelPlaceholder *m_pCurve = nullptr; // the curve panel's place
     CWndFrame *m_pMapFrame = nullptr;
-    CWndPickerPlaceholder *m_pPicker = nullptr; // the thumbnail strip's place
+    CWndPickerManager *m_pPicker = nullptr; // the thumbnail strip
     CKvxVantorButton *m_pStripButton = nullptr;
     bool m_bFullScreen = false;
     QRect m_rcStripArea;

@@ -42,6 +42,8 @@ public:
     // The list and the record to play.
     void SetFileList(const std::vector<FileGroupEx> &list);
     const std::vector<FileGroupEx> &GetFileList() const { return m_list; }
+    // The record menu's commands change or remove recordings of the list.
+    std::vector<FileGroupEx> &EditFileList() { return m_list; }
     void SetPluginName(const PluginName name) { m_player.SetPluginName(name); }
     int PlayIndex(int n);
     int PlayFile(const QString &path);

@@ -56,7 +56,6 @@ void CWndPicker::Clear(int newCount)
     m_items.clear();
     m_strip = QPixmap();
     m_bReady = false;
-    m_nStripLength = 0;
     // A count that does not reach past the selection would leave it beyond the end.
     if (newCount <= m_nSelected) {
         m_nOffset = 0;
@@ -140,9 +139,8 @@ void CWndPicker::LoadItems()
         update();
         return;
     }
-    m_nStripLength = n * step - GetGap();
-    const QSize size = m_bVertical ? QSize(m_itemSize.width(), m_nStripLength)
-                                   : QSize(m_nStripLength, m_itemSize.height());
+    const QSize size = m_bVertical ? QSize(m_itemSize.width(), GetStripLength())
+                                   : QSize(GetStripLength(), m_itemSize.height());
     QImage strip(size, QImage::Format_RGB32);
     strip.fill(ColorFromRef(kBackground));
     {
@@ -189,12 +187,19 @@ void CWndPicker::SetSelection(int n)
     PostWndMessage(m_pTarget, m_uSelect, static_cast<WPARAM>(n), 0);
 }
 
+int CWndPicker::GetStripLength() const
+{
+    const int n = GetCount();
+    return n == 0 || GetItemLength() <= 0 ? 0 : n * (GetItemLength() + GetGap()) - GetGap();
+}
+
 void CWndPicker::SetOffset(int offset)
 {
     const int view = GetViewLength();
-    if (view >= m_nStripLength)
+    const int strip = GetStripLength();
+    if (view >= strip)
         return;
-    offset = std::clamp(offset, 0, m_nStripLength - view);
+    offset = std::clamp(offset, 0, strip - view);
     if (offset == m_nOffset)
         return;
     m_nOffset = offset;
@@ -239,7 +244,7 @@ void CWndPicker::PostScrollPos()
 double CWndPicker::GetVisibleFraction() const
 {
     const int length = GetItemLength();
-    if (GetCount() == 0 || length <= 0 || GetViewLength() >= m_nStripLength)
+    if (GetCount() == 0 || length <= 0 || GetViewLength() >= GetStripLength())
         return 1.0;
     return (static_cast<double>(GetViewLength()) / length) / GetCount();
 }

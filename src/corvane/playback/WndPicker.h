@@ -62,7 +62,8 @@ public:
     // Item length along the strip and the gap between items.
     int GetItemLength() const { return m_bVertical ? m_itemSize.height() : m_itemSize.width(); }
     int GetGap() const { return m_bVertical ? 2 : 1; }
-    int GetStripLength() const { return m_nStripLength; }
+    // All items one after another, whether or not rendered yet.
+    int GetStripLength() const;
     int GetViewLength() const { return m_bVertical ? m_rcView.height() : m_rcView.width(); }
     QRect GetViewRect() const { return m_rcView; }
     QSize GetItemSize() const { return m_itemSize; }
@@ -100,7 +101,6 @@ private:
     QSize m_itemSize{80, 80};
     QRect m_rcPicture; // inside an item
     QRect m_rcCaption;
-    int m_nStripLength = 0;
     QPixmap m_strip; // every item drawn once
     bool m_bReady = false;
     int m_nOffset = 0;

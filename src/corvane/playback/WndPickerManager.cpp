@@ -33,6 +33,11 @@ CWndPickerManager::CWndPickerManager(QWidget *parent) : QWidget(parent)
     UpdateSliderRange();
 }
 
+void CWndPickerManager::SetPreview(CDlgPreview *preview)
+{
+    m_pPreview = preview;
+}
+
 void CWndPickerManager::Clear(int comingCount)
 {
     m_pSlider->SetRange(0, 100);
@@ -43,14 +48,12 @@ void CWndPickerManager::Clear(int comingCount)
 void CWndPickerManager::Refresh()
 {
     UpdateSliderRange();
-    m_pStrip->LoadItems();
     const double fraction = m_pStrip->GetVisibleFraction();
-    if (fraction < 0.9999) {
+    if (fraction < 0.9999)
         m_pSlider->SetThumbRatio(fraction);
-        ShowSlider(TRUE);
-    } else {
-        ShowSlider(FALSE);
-    }
+    // A slider shown or hidden resizes the strip, which renders it.
+    if (!ShowSlider(fraction < 0.9999 ? TRUE : FALSE))
+        m_pStrip->LoadItems();
 }
 
 void CWndPickerManager::Select(int n)
@@ -81,13 +84,15 @@ void CWndPickerManager::SetSliderCursor(int cursorId)
     m_pSlider->setCursor(cursorId == kDragCursorId ? Qt::ClosedHandCursor : Qt::ArrowCursor);
 }
 
-void CWndPickerManager::ShowSlider(BOOL show)
+bool CWndPickerManager::ShowSlider(BOOL show)
 {
     if (show == m_bSliderShown)
-        return;
+        return false;
     m_bSliderShown = show;
     m_pSlider->setVisible(show);
+    const QSize before = m_pStrip->size();
     RecalcLayout();
+    return m_pStrip->size() != before;
 }
 
 void CWndPickerManager::RecalcLayout()

@@ -32,7 +32,7 @@ public:
     void SetVertical(BOOL vertical);
     void SetSliderCursor(int cursorId);
     // The preview that pages along with the selection.
-    void SetPreview(CDlgPreview *preview) { m_pPreview = preview; }
+    void SetPreview(CDlgPreview *preview);
     // Receiver of the strip's record menu request.
     void SetMainWindow(QObject *mainWindow) { m_pStrip->SetMainWindow(mainWindow); }
 
@@ -49,7 +49,8 @@ protected:
 private:
     void RecalcLayout();
     void UpdateSliderRange();
-    void ShowSlider(BOOL show);
+    // True when the layout changed (and the strip was rendered anew).
+    bool ShowSlider(BOOL show);
     void OnSliderPos(int pos);
 
     CWndPicker *m_pStrip = nullptr; // children, owned by Qt
