@@ -9,8 +9,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSize>
+#include <QStringList>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -37,8 +40,8 @@ double ProcessCpu(qint64 pid)
     return (rest.at(11).toDouble() + rest.at(12).toDouble()) / ticks;
 }
 
-// The size shared by the most windows of at least 100 x 100 on the screen,
-// the video cells of the 2 x 2 layout.
+// The largest size that at least four windows share: the video cells of the
+// 2 x 2 layout (the preview's cells are smaller, the panels fewer).
 QSize CellSize()
 {
     QProcess info;
@@ -49,19 +52,13 @@ QSize CellSize()
     static const QRegularExpression size(QStringLiteral("\\s(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+"));
     for (const QString &line : text.split('\n')) {
         const QRegularExpressionMatch m = size.match(line);
-        if (!m.hasMatch())
-            continue;
-        const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
-        if (w >= 100 && h >= 100)
-            ++counts[{w, h}];
+        if (m.hasMatch())
+            ++counts[{m.captured(1).toInt(), m.captured(2).toInt()}];
     }
     std::pair<int, int> best{0, 0};
-    int most = 0;
     for (const auto &[s, n] : counts)
-        if (n > most || (n == most && s.first * s.second > best.first * best.second)) {
+        if (n >= 4 && s.first * s.second > best.first * best.second)
             best = s;
-            most = n;
-        }
     return QSize(best.first, best.second);
 }
 } // namespace
@@ -86,10 +83,10 @@ int main(int argc, char **argv)
     double program = 0;
     QSize cell;
     {
-        CorvaneProcess corvane(home, {QString::fromStdString(paths[0])});
-        if (!corvane.WaitForTrace("OnFileOpened")) {
-            std::fprintf(stderr, "the program did not play:\n%s\n",
-                         corvane.Traces().toUtf8().constData());
+        CorvaneProcess corvane(home, {QString::fromStdString(paths[0].string())}, false);
+        // Playing once the first cell shows the recording's picture.
+        if (!WaitFor([] { return FirstCellShowsVideo(GrabScreen()); }, std::chrono::seconds(120))) {
+            std::fprintf(stderr, "the program did not play\n");
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -101,11 +98,13 @@ int main(int argc, char **argv)
     }
 
     QProcess bare;
-    bare.setProcessEnvironment(home.Environment());
+    QProcessEnvironment env = home.Environment();
+    env.remove("CORVANE_TRACE"); // as the program ran
+    bare.setProcessEnvironment(env);
     QStringList arguments{QString::number(kSeconds), QString::number(cell.width()),
                           QString::number(cell.height())};
-    for (const std::string &path : paths)
-        arguments << QString::fromStdString(path);
+    for (const auto &path : paths)
+        arguments << QString::fromStdString(path.string());
     bare.start(QStringLiteral(CORVANE_BENCH_DIR "/corvane_bare_player"), arguments);
     if (!bare.waitForFinished((kSeconds + 60) * 1000) || bare.exitCode() != 0) {
         std::fprintf(stderr, "the bare player failed: %s\n",

@@ -4,10 +4,12 @@
 #include "XvfbServer.h"
 #include "platform/profile.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryFile>
+#include <algorithm>
 
 CorvaneHome::CorvaneHome(int multi)
 {
@@ -45,10 +47,20 @@ QString CorvaneProgram()
     return QStringLiteral(CORVANE_BIN_DIR "/Corvane");
 }
 
-CorvaneProcess::CorvaneProcess(const CorvaneHome &home, const QStringList &arguments)
+CorvaneProcess::CorvaneProcess(const CorvaneHome &home, const QStringList &arguments, bool traces)
 {
-    m_process.setProcessEnvironment(home.Environment());
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment env = home.Environment();
+    if (traces) {
+        static int count = 0;
+        m_strTraceFile = QString::fromStdString(home.Folder().Path()) +
+                         QStringLiteral("traces-%1.txt").arg(++count);
+        m_process.setStandardErrorFile(m_strTraceFile);
+    } else {
+        env.remove("CORVANE_TRACE");
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+    }
+    m_process.setProcessEnvironment(env);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
     m_process.start(CorvaneProgram(), arguments);
     m_process.waitForStarted(30000);
 }
@@ -65,8 +77,9 @@ bool CorvaneProcess::WaitForTrace(const QString &text, std::chrono::milliseconds
 {
     return WaitFor(
         [&] {
-            m_process.waitForReadyRead(50);
-            m_traces += QString::fromUtf8(m_process.readAllStandardError());
+            QFile file(m_strTraceFile);
+            if (file.open(QIODevice::ReadOnly))
+                m_traces = QString::fromUtf8(file.readAll());
             return m_traces.contains(text);
         },
         timeout);
@@ -83,4 +96,19 @@ QImage GrabScreen()
     if (!import.waitForFinished(60000) || import.exitCode() != 0)
         return {};
     return QImage(file.fileName()).convertToFormat(QImage::Format_RGB32);
+}
+
+bool FirstCellShowsVideo(const QImage &screen)
+{
+    if (screen.width() < 300 || screen.height() < 240)
+        return false;
+    int coloured = 0, all = 0;
+    for (int y = 100; y < 220; y += 3)
+        for (int x = 20; x < 280; x += 3, ++all) {
+            const QColor c(screen.pixel(x, y));
+            const int spread =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            coloured += spread > 40;
+        }
+    return coloured > all * 6 / 10;
 }

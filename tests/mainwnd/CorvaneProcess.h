@@ -28,7 +28,9 @@ private:
 class CorvaneProcess
 {
 public:
-    CorvaneProcess(const CorvaneHome &home, const QStringList &arguments);
+    // traces: CORVANE_TRACE=1, the traces going to a file of the home (a
+    // pipe nobody reads would stall the program once full).
+    CorvaneProcess(const CorvaneHome &home, const QStringList &arguments, bool traces = true);
     ~CorvaneProcess();
 
     QProcess &Process() { return m_process; }
@@ -40,6 +42,7 @@ public:
 
 private:
     QProcess m_process;
+    QString m_strTraceFile;
     QString m_traces;
 };
 
@@ -47,3 +50,6 @@ private:
 QString CorvaneProgram();
 // A picture of the whole screen of the tests' X server, null when none.
 QImage GrabScreen();
+// Whether the first video cell of a 1024 x 768 screen shows a synthetic
+// recording's strongly coloured picture (the skin around it is grey).
+bool FirstCellShowsVideo(const QImage &screen);

@@ -6,13 +6,11 @@
 #include "XvfbServer.h"
 #include "recwriter/RecWriter.h"
 
-#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -130,22 +128,10 @@ TEST_F(ProcessTest, OpenedFilePlaysOnTheVideoTab)
     ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
         << program.Traces().toStdString();
 
-    // The synthetic channels have strongly coloured pictures; the skin
-    // around them is grey. The first cell sits at the top left of the panel.
     QImage shot;
     const auto playing = [&shot] {
         shot = GrabScreen();
-        if (shot.isNull())
-            return false;
-        int coloured = 0, all = 0;
-        for (int y = 100; y < 220; y += 3)
-            for (int x = 20; x < 280; x += 3, ++all) {
-                const QColor c(shot.pixel(x, y));
-                coloured += std::max({c.red(), c.green(), c.blue()}) -
-                                std::min({c.red(), c.green(), c.blue()}) >
-                            40;
-            }
-        return coloured > all * 6 / 10;
+        return FirstCellShowsVideo(shot);
     };
     ASSERT_TRUE(WaitFor(playing, std::chrono::seconds(60)));
     EXPECT_TRUE(program.IsRunning());

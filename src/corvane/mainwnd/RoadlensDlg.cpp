@@ -2,6 +2,7 @@
 #include "corvane/mainwnd/RoadlensDlg.h"
 
 #include "common/LogWriter.h"
+#include "common/MutexLock.h"
 #include "corvane/foundation/DrawHelpers.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
@@ -12,7 +13,9 @@
 #include "corvane/foundation/widgets/KvxVantorButton.h"
 #include "corvane/mainwnd/DlgPanelFile.h"
 #include "corvane/mainwnd/DlgTop.h"
+#include "corvane/mainwnd/DlgVideoToolsView.h"
 #include "corvane/mainwnd/MountWatcher.h"
+#include "corvane/mainwnd/PlaybackTools.h"
 #include "corvane/mainwnd/RecordCommands.h"
 #include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/playback/DlgPanelVideo.h"
@@ -98,6 +101,7 @@ void CRoadlensDlg::CreateChildren()
     m_pPanelVideo->SetOwner(this);
     m_pPanelVideo->OnInitDialog();
     m_pPanelVideo->GetVideo()->SetHost(this);
+    CreateTools();
     m_pPanelVideo->show();
     CreateRecordViews();
 
@@ -322,6 +326,10 @@ bool CRoadlensDlg::ShowSystemSettings()
     ConfigDlgLinks links;
     links.arrangeCells = [this](int wndNum) {
         m_pPanelVideo->GetVideo()->ArrangeForCount(wndNum * wndNum);
+    };
+    links.copyRecords = [this] {
+        CAutoLock lock(&m_pSearch->ListLock());
+        return m_pSearch->GetShownRecords();
     };
     CConfigDlg settings(this, links);
     return settings.DoModal() == QDialog::Accepted;

@@ -28,6 +28,8 @@ class CDlgPanelVideo;
 class CRecordSearch;
 class CDlgTop;
 class CMountWatcher;
+class CDlgVideoToolsView;
+class CPlaybackTools;
 class CWndMessageEvent;
 
 class CRoadlensDlg : public QWidget,
@@ -57,6 +59,8 @@ public:
     CDlgTop *GetTopBar() const { return m_pTop; }
     CDlgLoading *GetLoading() const { return m_pLoading; }
     CRecordSearch *GetSearch() const { return m_pSearch.get(); }
+    // The playback view's tools (conversion, batch, GPS export, OSD lines).
+    CPlaybackTools *GetTools() const { return m_pTools.get(); }
     int IsFullScreenOn() const { return m_bFullScreen; }
     int GetCurrentRecord() const { return m_nCurrentRecord; }
     const QStringList &GetEventNames() const { return m_eventNames; }
@@ -161,6 +165,8 @@ private:
     bool OnWndMessage(const CWndMessageEvent &message);
     void OnSelectTab(WPARAM id);
     void OnLayoutChanged();
+    // The playback view's tools, made with the view (their handlers live in RoadlensDlgTools.cpp).
+    void CreateTools();
     void OnStatusItemsChanged();
     void PlayIndex(int n);
     // RoadlensDlgPreview.cpp
@@ -199,10 +205,12 @@ private:
     QTimer m_mapTimer;
     std::unique_ptr<CMountWatcher> m_pMountWatcher;
     std::unique_ptr<CRecordSearch> m_pSearch;
-    std::vector<FileGroupEx> m_pickerList; // the video panel's strip shows it
-    CDlgPreview *m_pPreview = nullptr;     // child of the file panel
-    PluginName m_szPluginName{};           // of the last search
-    PreviewPassJob m_previewJob;           // the thumbnail thread's pass; set while it is stopped
+    std::unique_ptr<CDlgVideoToolsView> m_pToolsView;
+    std::unique_ptr<CPlaybackTools> m_pTools; // its windows go before the main window's children
+    std::vector<FileGroupEx> m_pickerList;    // the video panel's strip shows it
+    CDlgPreview *m_pPreview = nullptr;        // child of the file panel
+    PluginName m_szPluginName{};              // of the last search
+    PreviewPassJob m_previewJob; // the thumbnail thread's pass; set while it is stopped
     std::unique_ptr<IRecordCommandHost> m_pRecordHost;
     std::unique_ptr<CRecordCommands> m_pRecordCommands;
 };
