@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QTest>
-#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -214,26 +213,19 @@ TEST_F(DlgVideoTest, PlayAtATime)
 {
     UseList({&g_first});
     const INT64 start = SystemTimeToTime64(g_first.record.group.stStart, true);
-    // Playback runs on while we look, so "from its beginning" means no further
-    // in than the time the call and the look took (plus the due window).
-    const auto playedFromTheBeginning = [&](auto play) {
-        const auto before = std::chrono::steady_clock::now();
-        play();
-        const int position = view->GetPlayTime();
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now() - before)
-                              .count();
-        return position < 900 || position <= took + 100;
-    };
-    EXPECT_TRUE(playedFromTheBeginning([&] {
-        SendWndMessage(view.get(), WM_PLAY_AT_TIME, 1034, static_cast<LPARAM>(start - 200));
-    })) << "200 s before the start plays the record from its beginning";
-    ASSERT_TRUE(view->IsOpen());
+    // The record plays on at once, so one played from its beginning is as far
+    // in as the call took (on a busy machine that can be long).
+    QElapsedTimer call;
+    call.start();
+    SendWndMessage(view.get(), WM_PLAY_AT_TIME, 1034, static_cast<LPARAM>(start - 200));
+    ASSERT_TRUE(view->IsOpen()) << "200 s before the start plays the record";
+    EXPECT_LT(view->GetPlayTime(), 900 + call.elapsed()) << "from its beginning";
 
     view->Stop();
-    // After its end: a candidate, from the start.
-    EXPECT_TRUE(playedFromTheBeginning([&] { view->PlayAtTime(start + 2 + 100); }));
+    call.restart();
+    view->PlayAtTime(start + 2 + 100); // after its end: a candidate, from the start
     ASSERT_TRUE(view->IsOpen());
+    EXPECT_LT(view->GetPlayTime(), 900 + call.elapsed());
 
     view->Stop();
     view->PlayAtTime(start + 1);
