@@ -40,8 +40,8 @@ double ProcessCpu(qint64 pid)
     return (rest.at(11).toDouble() + rest.at(12).toDouble()) / ticks;
 }
 
-// The size shared by the most windows of at least 100 x 100 on the screen,
-// the video cells of the 2 x 2 layout.
+// The largest size that at least four windows share: the video cells of the
+// 2 x 2 layout (the preview's cells are smaller, the panels fewer).
 QSize CellSize()
 {
     QProcess info;
@@ -52,19 +52,13 @@ QSize CellSize()
     static const QRegularExpression size(QStringLiteral("\\s(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+"));
     for (const QString &line : text.split('\n')) {
         const QRegularExpressionMatch m = size.match(line);
-        if (!m.hasMatch())
-            continue;
-        const int w = m.captured(1).toInt(), h = m.captured(2).toInt();
-        if (w >= 100 && h >= 100)
-            ++counts[{w, h}];
+        if (m.hasMatch())
+            ++counts[{m.captured(1).toInt(), m.captured(2).toInt()}];
     }
     std::pair<int, int> best{0, 0};
-    int most = 0;
     for (const auto &[s, n] : counts)
-        if (n > most || (n == most && s.first * s.second > best.first * best.second)) {
+        if (n >= 4 && s.first * s.second > best.first * best.second)
             best = s;
-            most = n;
-        }
     return QSize(best.first, best.second);
 }
 } // namespace

@@ -236,9 +236,13 @@ TEST_F(StatusSamplesTest, SensorAndStatusSamplesFeedTheirCurves)
     EXPECT_EQ(groups[0].axes[2][0].y, 12);
 
     EXPECT_EQ(samples.GetLastIoStatus().status[0], 0xFF) << "no status yet";
+    std::vector<int> shownLines;
+    samples.SetStatusLines(
+        [&shownLines](const IoStatusInfo &io) { shownLines.push_back(io.status[7]); });
     IoStatusInfo status{};
     status.status[7] = 0x05;
     samples.OnStatusSample(status, kFirstStamp);
+    EXPECT_EQ(shownLines, std::vector<int>{0x05}) << "the view's OSD lines get the sample";
     EXPECT_EQ(samples.GetLastIoStatus().status[7], 0x05);
     EXPECT_EQ(panel->GetIO()->GetRow(0).GetPoints().back().state, 1);
     EXPECT_EQ(panel->GetIO()->GetRow(1).GetPoints().back().state, 0);

@@ -4,9 +4,9 @@
 #include "PlaybackTestEnv.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/WndFrame.h"
+#include "corvane/playback/DlgCurve.h"
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
-#include "corvane/playback/PanelPlaceholder.h"
 #include "corvane/playback/WndPickerManager.h"
 
 #include <QCoreApplication>

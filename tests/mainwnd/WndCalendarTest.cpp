@@ -151,4 +151,22 @@ TEST_F(WndCalendarTest, EmptyResultHidesTheGrid)
     EXPECT_TRUE(panel.GetYearRows().empty());
     EXPECT_FALSE(panel.GetGrid()->isVisible());
 }
+
+TEST(WndCalendarLifetime, ModelMayGoBeforeOrAfterThePanel)
+{
+    // As in the file panel: the model is a member, the panel a child window
+    // that Qt deletes after the members are gone.
+    auto model = std::make_unique<CRecordCalendarModel>();
+    auto panel = std::make_unique<CWndCalendar>(*model);
+    model.reset();
+    panel.reset();
+
+    CRecordCalendarModel kept;
+    {
+        CWndCalendar gone(kept);
+    }
+    std::vector<DayEntry> days{Day(2026, 5, 4)};
+    kept.SetDays(days, {}, {}); // the panel's hook must not run
+    EXPECT_EQ(kept.GetDates().size(), 1u);
+}
 } // namespace

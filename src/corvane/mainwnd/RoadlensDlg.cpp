@@ -13,7 +13,9 @@
 #include "corvane/foundation/widgets/KvxVantorButton.h"
 #include "corvane/mainwnd/DlgPanelFile.h"
 #include "corvane/mainwnd/DlgTop.h"
+#include "corvane/mainwnd/DlgVideoToolsView.h"
 #include "corvane/mainwnd/MountWatcher.h"
+#include "corvane/mainwnd/PlaybackTools.h"
 #include "corvane/mainwnd/RecordCommands.h"
 #include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/playback/DlgPanelVideo.h"
@@ -40,7 +42,6 @@ CRoadlensDlg::CRoadlensDlg(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
 {
     setObjectName(QStringLiteral("Corvane"));
     g_mainDlg = this;
-    m_lastStatus.status[0] = 0xFF; // no status sample yet
     const CSetting *settings = CSetting::GetInstance();
     for (int i = 0; i < kEventTypes; ++i)
         m_checkStates[static_cast<size_t>(i)] = settings->GetCheckState(i + 1);
@@ -99,6 +100,7 @@ void CRoadlensDlg::CreateChildren()
     m_pPanelVideo->SetOwner(this);
     m_pPanelVideo->OnInitDialog();
     m_pPanelVideo->GetVideo()->SetHost(this);
+    CreateTools();
     m_pPanelVideo->show();
     CreateRecordViews();
 
@@ -110,6 +112,7 @@ void CRoadlensDlg::CreateChildren()
 
     m_pLoading = new CDlgLoading(this);
     m_pLoading->hide();
+    CreateCurveParts();
 }
 
 void CRoadlensDlg::FillDefaultEventNames()

@@ -6,6 +6,7 @@
 
 #include "corvane/mainwnd/AppKeyFilter.h"
 #include "corvane/mainwnd/RecordSearchOwner.h"
+#include "corvane/mainwnd/StatusSamples.h"
 #include "corvane/playback/GMap.h"
 #include "corvane/playback/PanelVideoOwner.h"
 #include "corvane/playback/PlaybackHost.h"
@@ -26,8 +27,11 @@ class IRecordCommandHost;
 class CDlgPanelFile;
 class CDlgPanelVideo;
 class CRecordSearch;
+class CWndChannelRecord;
 class CDlgTop;
 class CMountWatcher;
+class CDlgVideoToolsView;
+class CPlaybackTools;
 class CWndMessageEvent;
 
 class CRoadlensDlg : public QWidget,
@@ -57,6 +61,8 @@ public:
     CDlgTop *GetTopBar() const { return m_pTop; }
     CDlgLoading *GetLoading() const { return m_pLoading; }
     CRecordSearch *GetSearch() const { return m_pSearch.get(); }
+    // The playback view's tools (conversion, batch, GPS export, OSD lines).
+    CPlaybackTools *GetTools() const { return m_pTools.get(); }
     int IsFullScreenOn() const { return m_bFullScreen; }
     int GetCurrentRecord() const { return m_nCurrentRecord; }
     const QStringList &GetEventNames() const { return m_eventNames; }
@@ -98,7 +104,7 @@ public:
     void OnFileOpened(const FileInfo &info) override;
     void OnPlayStopped() override;
     BFrameCallBack GetStatusCallback() const override;
-    void *GetStatusUser() override { return this; }
+    void *GetStatusUser() override { return static_cast<QObject *>(this); }
     void SelectPickerItem(int n) override;
     void SetSensorDay(const FileInfo &info) override;
     void ClearSensor() override;
@@ -161,6 +167,8 @@ private:
     bool OnWndMessage(const CWndMessageEvent &message);
     void OnSelectTab(WPARAM id);
     void OnLayoutChanged();
+    // The playback view's tools, made with the view (their handlers live in RoadlensDlgTools.cpp).
+    void CreateTools();
     void OnStatusItemsChanged();
     void PlayIndex(int n);
     // RoadlensDlgPreview.cpp
@@ -171,6 +179,8 @@ private:
     // RoadlensDlgMap.cpp
     void InitMap();
     void OnMapTimer();
+    // RoadlensDlgSamples.cpp
+    void CreateCurveParts();
     // RoadlensDlgFiles.cpp
     void OnFileOpen();
     void OnDropPath(const QString &path);
@@ -191,18 +201,20 @@ private:
     bool m_bEnding = false;   // the close was confirmed
     bool m_bDestroyed = false;
     int m_nCurrentRecord = -1;
-    // Kept from the status samples while a recording plays.
-    short m_nLastSpeed = 0;
-    int m_nLastSpeedUnit = 0;
-    DWORD m_dwLastMapTick = 0;
-    IoStatusInfo m_lastStatus{};
+    CStatusSamples m_samples;
+    CWndChannelRecord *m_pRecordBars = nullptr; // in the file panel
+    // The record bars' copy of the list, taken on this thread before the
+    // thumbnail thread starts and read by that thread.
+    std::vector<FileGroupEx> m_recordBarList;
     QTimer m_mapTimer;
     std::unique_ptr<CMountWatcher> m_pMountWatcher;
     std::unique_ptr<CRecordSearch> m_pSearch;
-    std::vector<FileGroupEx> m_pickerList; // the video panel's strip shows it
-    CDlgPreview *m_pPreview = nullptr;     // child of the file panel
-    PluginName m_szPluginName{};           // of the last search
-    PreviewPassJob m_previewJob;           // the thumbnail thread's pass; set while it is stopped
+    std::unique_ptr<CDlgVideoToolsView> m_pToolsView;
+    std::unique_ptr<CPlaybackTools> m_pTools; // its windows go before the main window's children
+    std::vector<FileGroupEx> m_pickerList;    // the video panel's strip shows it
+    CDlgPreview *m_pPreview = nullptr;        // child of the file panel
+    PluginName m_szPluginName{};              // of the last search
+    PreviewPassJob m_previewJob; // the thumbnail thread's pass; set while it is stopped
     std::unique_ptr<IRecordCommandHost> m_pRecordHost;
     std::unique_ptr<CRecordCommands> m_pRecordCommands;
 };

@@ -8,6 +8,7 @@
 #include "corvane/foundation/widgets/WndFrame.h"
 #include "corvane/mainwnd/DlgTop.h"
 #include "corvane/mainwnd/RoadlensDlg.h"
+#include "corvane/playback/DlgCurve.h"
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
 #include "corvane/playback/GMapFunctions.h"
@@ -83,7 +84,7 @@ void CRoadlensDlg::OnFileOpened(const FileInfo &info)
     if (m_pPanelVideo->isHidden())
         m_pTop->OnCommand(CDlgTop::kVideoTab);
     m_pPanelVideo->SetDuration(info.nDuration);
-    // The curves take the new file's start here.
+    m_pPanelVideo->GetCurvePanel()->OnFileOpened(info);
 }
 
 void CRoadlensDlg::OnPlayStopped()

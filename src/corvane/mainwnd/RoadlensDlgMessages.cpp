@@ -6,11 +6,14 @@
 #include "corvane/mainwnd/DlgTop.h"
 #include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/mainwnd/RoadlensDlg.h"
+#include "corvane/playback/DlgCurve.h"
 #include "corvane/playback/DlgPanelVideo.h"
 #include "corvane/playback/DlgVideo.h"
 
 bool CRoadlensDlg::event(QEvent *event)
 {
+    if (m_samples.HandleSample(event))
+        return true;
     if (GetWndMessage(event) == 0)
         return QWidget::event(event);
     const auto &message = *static_cast<CWndMessageEvent *>(event);
@@ -73,7 +76,8 @@ void CRoadlensDlg::OnLayoutChanged()
 
 void CRoadlensDlg::OnStatusItemsChanged()
 {
-    // The curve panel's status tree reloads its items here.
+    if (m_pPanelVideo)
+        m_pPanelVideo->GetCurvePanel()->ReloadItems();
 }
 
 void CRoadlensDlg::PlayIndex(int n)

@@ -9,6 +9,7 @@
 #include "corvane/mainwnd/DlgFileType.h"
 #include "corvane/mainwnd/DlgPanelFile.h"
 #include "corvane/mainwnd/DlgTop.h"
+#include "corvane/mainwnd/PlaybackTools.h"
 #include "corvane/mainwnd/RecordSearch.h"
 #include "corvane/mainwnd/RoadlensDlg.h"
 #include "corvane/playback/DlgPanelVideo.h"
@@ -133,6 +134,8 @@ void CRoadlensDlg::SetPluginName(const PluginName name)
 {
     qstrncpy(m_szPluginName, name, sizeof(m_szPluginName));
     m_pPanelVideo->GetVideo()->SetPluginName(name);
+    if (m_pTools)
+        m_pTools->SetPluginName(name);
 }
 
 void CRoadlensDlg::SetPlayList(const std::vector<FileGroupEx> &list)
@@ -152,7 +155,7 @@ void CRoadlensDlg::PlayFile(const QString &path)
 
 void CRoadlensDlg::OnSearchStarted()
 {
-    m_lastStatus.status[0] = 0xFF;
+    m_samples.ResetIoStatus();
 }
 
 void CRoadlensDlg::SetVideoPanelDate(const CalendarDate &date)

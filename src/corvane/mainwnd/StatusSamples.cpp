@@ -178,6 +178,8 @@ void CStatusSamples::UpdateMapVehicle(const QString &longitude, const QString &l
 void CStatusSamples::OnStatusSample(const IoStatusInfo &status, INT64 stamp)
 {
     m_lastIoStatus = status;
+    if (m_showStatusLines)
+        m_showStatusLines(status);
     if (m_pCurves)
         m_pCurves->GetIO()->AddStatusSample(stamp, status.status[7]);
 }

@@ -31,6 +31,11 @@ public:
     void SetCurves(CDlgCurve *curves) { m_pCurves = curves; }
     void SetView(CDlgVideo *view) { m_pView = view; }
     void SetMap(CGMap *map) { m_pMap = map; }
+    // Shows the view's I/O alarm and status OSD lines for a status sample.
+    void SetStatusLines(std::function<void(const IoStatusInfo &)> show)
+    {
+        m_showStatusLines = std::move(show);
+    }
 
     // The engine's status-record callback; user is the QObject that receives
     // the sample messages (the main window). Engine threads.
@@ -64,6 +69,7 @@ private:
     CDlgCurve *m_pCurves = nullptr;
     CDlgVideo *m_pView = nullptr;
     CGMap *m_pMap = nullptr;
+    std::function<void(const IoStatusInfo &)> m_showStatusLines;
     short m_nLastSpeed = 0; // GpsInfo speed field, hundredths of the unit
     int m_nLastSpeedUnit = 0;
     DWORD m_dwLastMapTick = 0;

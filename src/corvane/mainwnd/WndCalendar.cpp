@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace
 {
@@ -31,14 +32,17 @@ CWndCalendar::CWndCalendar(CRecordCalendarModel &model, QWidget *parent)
         const CCalendar &day = m_pGrid->GetCalendar();
         m_model.SetGridDate({day.GetYear(), day.GetMonth(), day.GetDay()});
     });
-    m_model.SetChangedHook([this] { Refresh(); });
+    // The model may outlive the panel or go first (a member of the panel's
+    // parent dies before the parent's children): the hook checks, and the
+    // destructor leaves the model alone.
+    m_model.SetChangedHook([self = QPointer<CWndCalendar>(this)] {
+        if (self)
+            self->Refresh();
+    });
     Refresh();
 }
 
-CWndCalendar::~CWndCalendar()
-{
-    m_model.SetChangedHook(nullptr);
-}
+CWndCalendar::~CWndCalendar() = default;
 
 QString CWndCalendar::GetMonthName(int month)
 {

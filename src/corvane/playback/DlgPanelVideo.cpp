@@ -6,9 +6,9 @@
 #include "corvane/foundation/widgets/KvxVantorButton.h"
 #include "corvane/foundation/widgets/PrivateMessages.h"
 #include "corvane/foundation/widgets/WndFrame.h"
+#include "corvane/playback/DlgCurve.h"
 #include "corvane/playback/DlgVideo.h"
 #include "corvane/playback/GMap.h"
-#include "corvane/playback/PanelPlaceholder.h"
 #include "corvane/playback/PanelVideoOwner.h"
 #include "corvane/playback/WndPickerManager.h"
 
@@ -46,7 +46,7 @@ void CDlgPanelVideo::OnInitDialog()
     m_pMapFrame->setProperty("controlId", kMapFrameId);
     m_pMapFrame->show();
 
-    m_pCurve = new CPanelPlaceholder(this);
+    m_pCurve = new CDlgCurve(this);
     m_pCurve->setObjectName(QStringLiteral("curvePanel"));
     m_pCurve->show();
 

@@ -14,7 +14,7 @@
 
 class CDlgVideo;
 class CKvxVantorButton;
-class CPanelPlaceholder;
+class CDlgCurve;
 class CWndFrame;
 class CWndPickerManager;
 class IPanelVideoOwner;
@@ -52,7 +52,7 @@ public:
     CDlgVideo *GetVideo() const { return m_pVideo; }
     CWndFrame *GetMapFrame() const { return m_pMapFrame; }
     CWndPickerManager *GetPicker() const { return m_pPicker; }
-    CPanelPlaceholder *GetCurvePanel() const { return m_pCurve; }
+    CDlgCurve *GetCurvePanel() const { return m_pCurve; }
     CKvxVantorButton *GetStripButton() const { return m_pStripButton; }
     bool IsStripShown() const { return m_bShowPicker; }
     QRect GetStripArea() const { return m_rcStripArea; }
@@ -72,8 +72,8 @@ private:
     void FitMap();
 
     IPanelVideoOwner *m_pOwner = nullptr;
-    CDlgVideo *m_pVideo = nullptr;         // children, owned by Qt
-    CPanelPlaceholder *m_pCurve = nullptr; // the curve panel's place
+    CDlgVideo *m_pVideo = nullptr; // children, owned by Qt
+    CDlgCurve *m_pCurve = nullptr;
     CWndFrame *m_pMapFrame = nullptr;
     CWndPickerManager *m_pPicker = nullptr; // the thumbnail strip
     CKvxVantorButton *m_pStripButton = nullptr;

@@ -66,6 +66,7 @@ public:
     bool AreAllMirrored() const override;
     void GetClipMarks(int *a, int *b) const override;
     void SetClipMarks(int a, int b, bool aSet);
+    bool IsMarkASet() const { return m_bMarkASet; }
     int GetClipsAdded() const { return m_nClipsAdded; }
     void SetClipsAdded(int n) { m_nClipsAdded = n; }
     int GetSoundChannel() const;

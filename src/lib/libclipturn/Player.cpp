@@ -434,7 +434,10 @@ void CPlayer::DeliverDueStatus()
 
 int CPlayer::DecodeNext(int draw)
 {
-    uint8_t *buffer = m_pDecodeBuffer.get();
+    // Read straight into the decoder's own room where it offers one.
+    uint8_t *buffer = m_pVideoDec ? m_pVideoDec->FrameBuffer(kDecodeBufferBytes) : nullptr;
+    if (buffer == nullptr)
+        buffer = m_pDecodeBuffer.get();
     for (;;) {
         QueuedFrame frame;
         const int popped = m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes);

@@ -4,6 +4,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 }
 
@@ -41,6 +42,9 @@ int CVDECH264::Close()
     // The last picture's planes go with the frames: keep a copy of it.
     ReleasePlanes(nullptr);
     avcodec_free_context(&m_pContext);
+    av_buffer_unref(&m_pFrameBuffer);
+    av_buffer_pool_uninit(&m_pPool); // freed once the last buffer comes back
+    m_nPoolCapacity = 0;
     av_frame_free(&m_pFrame);
     av_frame_free(&m_pShown);
     av_packet_free(&m_pPacket);
@@ -61,11 +65,19 @@ int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLo
     }
     if (data == nullptr || length <= 0)
         return 0;
-    // A packet of its own (with the decoder's padding) is handed over by
-    // reference, so the decoder does not copy it again.
-    if (av_new_packet(m_pPacket, length) < 0)
-        return 0;
-    std::memcpy(m_pPacket->data, data, length);
+    // The decoder takes a packet by reference only when it owns its bytes
+    // (with padding); other data it would copy, so it is copied here once.
+    if (m_pFrameBuffer != nullptr && data == m_pFrameBuffer->data && length <= m_nPoolCapacity) {
+        std::memset(m_pFrameBuffer->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        m_pPacket->buf = m_pFrameBuffer;
+        m_pPacket->data = m_pFrameBuffer->data;
+        m_pPacket->size = length;
+        m_pFrameBuffer = nullptr;
+    } else {
+        if (av_new_packet(m_pPacket, length) < 0)
+            return 0;
+        std::memcpy(m_pPacket->data, data, length);
+    }
     const int sent = avcodec_send_packet(m_pContext, m_pPacket);
     av_packet_unref(m_pPacket);
     if (sent < 0 && sent != AVERROR(EAGAIN))
@@ -89,4 +101,21 @@ int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLo
     }
     av_frame_unref(m_pFrame);
     return result;
+}
+
+uint8_t *CVDECH264::FrameBuffer(int capacity)
+{
+    if (capacity <= 0)
+        return nullptr;
+    if (m_pFrameBuffer != nullptr && capacity <= m_nPoolCapacity)
+        return m_pFrameBuffer->data;
+    av_buffer_unref(&m_pFrameBuffer);
+    if (capacity > m_nPoolCapacity) {
+        av_buffer_pool_uninit(&m_pPool);
+        m_pPool = av_buffer_pool_init(capacity + AV_INPUT_BUFFER_PADDING_SIZE, nullptr);
+        m_nPoolCapacity = m_pPool != nullptr ? capacity : 0;
+    }
+    if (m_pPool != nullptr)
+        m_pFrameBuffer = av_buffer_pool_get(m_pPool);
+    return m_pFrameBuffer != nullptr ? m_pFrameBuffer->data : nullptr;
 }

@@ -9,6 +9,8 @@
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
+struct AVBufferPool;
+struct AVBufferRef;
 
 class CVDECH264 : public CVDEC
 {
@@ -20,8 +22,15 @@ public:
     int Decode(int type, const uint8_t *data, int length, uint32_t timeLow, uint32_t timeHigh,
                int draw) override;
     int Close() override;
+    // Room for one frame of up to capacity bytes, or NULL. A frame read into
+    // it and passed to Decode goes to the decoder by reference, uncopied;
+    // until then the same room is handed out again.
+    uint8_t *FrameBuffer(int capacity);
 
 private:
+    AVBufferPool *m_pPool = nullptr;
+    int m_nPoolCapacity = 0;
+    AVBufferRef *m_pFrameBuffer = nullptr; // handed out, not yet decoded
     bool m_bOpen = false;
     bool m_bInitialised = false;
     AVCodecContext *m_pContext = nullptr;

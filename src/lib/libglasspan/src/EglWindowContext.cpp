@@ -56,9 +56,15 @@ bool EglWindowContext::Create(Window window)
     if (!m_connection)
         m_connection = std::make_unique<XConnection>();
     Display *x = m_connection->display();
-    WindowInfo info;
-    if (!x || !QueryWindow(x, window, info))
+    if (!x)
         return false;
+    // Events first, then the size: no resize can fall between the two.
+    XSelectInput(x, window, StructureNotifyMask);
+    WindowInfo info;
+    if (!QueryWindow(x, window, info)) {
+        XSelectInput(x, window, NoEventMask);
+        return false;
+    }
     m_display = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(x));
     if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, nullptr, nullptr)) {
         m_display = EGL_NO_DISPLAY;
@@ -82,6 +88,9 @@ bool EglWindowContext::Create(Window window)
         return false;
     }
     m_window = window;
+    m_windowWidth = info.width;
+    m_windowHeight = info.height;
+    m_windowGone = false;
     if (eglMakeCurrent(m_display, m_surface, m_surface, m_context)) {
         // Pictures are paced by the player's clock, not by the display.
         eglSwapInterval(m_display, 0);
@@ -92,6 +101,8 @@ bool EglWindowContext::Create(Window window)
 
 void EglWindowContext::Destroy()
 {
+    if (m_connection && m_connection->display() && m_window && !m_windowGone)
+        XSelectInput(m_connection->display(), m_window, NoEventMask);
     if (m_display != EGL_NO_DISPLAY) {
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (m_surface != EGL_NO_SURFACE)
@@ -135,14 +146,24 @@ bool EglWindowContext::SwapBuffers()
     return swapped;
 }
 
-bool EglWindowContext::WindowSize(int &width, int &height) const
+bool EglWindowContext::WindowSize(int &width, int &height)
 {
-    WindowInfo info;
-    if (!m_connection || !QueryWindow(m_connection->display(), m_window, info))
+    if (!IsCreated())
         return false;
-    width = info.width;
-    height = info.height;
-    return true;
+    Display *display = m_connection->display();
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == m_window) {
+            m_windowWidth = event.xconfigure.width;
+            m_windowHeight = event.xconfigure.height;
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == m_window) {
+            m_windowGone = true;
+        }
+    }
+    width = m_windowWidth;
+    height = m_windowHeight;
+    return !m_windowGone;
 }
 
 namespace

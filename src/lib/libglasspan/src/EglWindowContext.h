@@ -32,13 +32,17 @@ public:
     void Unbind();
     bool SwapBuffers();
 
-    // The window's current size; false when the window is gone.
-    bool WindowSize(int &width, int &height) const;
+    // The window's current size, kept from its configure events; false when
+    // the window is gone.
+    bool WindowSize(int &width, int &height);
     Window window() const { return m_window; }
 
 private:
     std::unique_ptr<XConnection> m_connection;
     Window m_window = 0;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+    bool m_windowGone = false;
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLContext m_context = EGL_NO_CONTEXT;
     EGLSurface m_surface = EGL_NO_SURFACE;

@@ -52,7 +52,12 @@ void CDirectDraw::InitDraw(int width, int height, int /*forceGdi*/)
     }
     m_width = width;
     m_height = height;
-    m_frame.assign(size_t(width) * size_t(height), 0);
+    // Every draw writes the whole picture before it is read, so a buffer of
+    // the right size is kept as it is: a channel whose draws fail (no window)
+    // comes back here at every key frame.
+    const size_t pixels = size_t(width) * size_t(height);
+    if (m_frame.size() != pixels)
+        m_frame.assign(pixels, 0);
     m_ready = 1;
 }
 

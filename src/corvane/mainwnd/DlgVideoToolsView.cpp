@@ -1,0 +1,73 @@
+#include "corvane/mainwnd/DlgVideoToolsView.h"
+
+#include "corvane/playback/Clipturner.h"
+#include "corvane/playback/DlgVideo.h"
+
+bool CDlgVideoToolsView::IsOpen() const
+{
+    return m_pView->IsOpen();
+}
+
+int CDlgVideoToolsView::GetPlayTimeMs()
+{
+    return m_pView->GetPlayTime();
+}
+
+void CDlgVideoToolsView::GetMarks(int *a, int *b, bool *aSet) const
+{
+    m_pView->GetClipMarks(a, b);
+    *aSet = m_pView->IsMarkASet();
+}
+
+void CDlgVideoToolsView::SetMarks(int a, int b, bool aSet)
+{
+    m_pView->SetClipMarks(a, b, aSet);
+}
+
+int CDlgVideoToolsView::GetClipsAdded() const
+{
+    return m_pView->GetClipsAdded();
+}
+
+void CDlgVideoToolsView::SetClipsAdded(int n)
+{
+    m_pView->SetClipsAdded(n);
+}
+
+const FileGroupEx *CDlgVideoToolsView::GetCurrentRecord() const
+{
+    return m_pView->GetCurrentRecord();
+}
+
+TerminalInfo CDlgVideoToolsView::GetTerminalInfo() const
+{
+    TerminalInfo info{};
+    m_pView->GetTerminalInfo(&info);
+    return info;
+}
+
+int CDlgVideoToolsView::GetSoundChannel() const
+{
+    return m_pView->GetSoundChannel();
+}
+
+int CDlgVideoToolsView::GetChannelCount() const
+{
+    return m_pView->GetOpenedChannels();
+}
+
+bool CDlgVideoToolsView::Capture(int channel, const QString &path, int type)
+{
+    return m_pView->GetPlayer()->Capture(channel, &path, type);
+}
+
+void CDlgVideoToolsView::ShowOsdLine(int line, const QString &text, const OsdOption &place,
+                                     COLORREF colour)
+{
+    m_pView->GetPlayer()->ShowOSDText(-1, line, &text, place.left, place.top, place.pos, colour);
+}
+
+CDlgCtrlBar *CDlgVideoToolsView::GetCtrlBar() const
+{
+    return m_pView->GetCtrlBar();
+}
