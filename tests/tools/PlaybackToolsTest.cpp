@@ -15,9 +15,7 @@
 #include "corvane/playback/OsdTexts.h"
 #include "platform/profile.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
@@ -308,33 +306,6 @@ TEST_F(PlaybackToolsTest, ReportOfTheShownCellOrOfEveryChannel)
     m_view.captures.clear();
     m_tools.OnCommand(CPlaybackTools::kCmdReport);
     EXPECT_TRUE(m_view.captures.empty()) << "no report without a recording";
-}
-
-} // namespace
-
-namespace
-{
-
-TEST_F(PlaybackToolsTest, WindowPictures)
-{
-    const QString folder = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    m_tools.OnCommand(CPlaybackTools::kCmdConvert);
-    m_tools.OnCommand(CPlaybackTools::kCmdGpsExport);
-    MarkAt(1);
-    MarkAt(5);
-    struct Window {
-        CDlgPopupBase *window;
-        const char *name;
-    } windows[] = {{m_tools.GetConvertDialog(), "tools-convert.png"},
-                   {m_tools.GetBatchDialog(), "tools-batch.png"},
-                   {m_tools.GetGpsExportDialog(), "tools-gps-export.png"}};
-    for (const Window &w : windows) {
-        SCOPED_TRACE(w.name);
-        const QImage picture = w.window->RenderToImage();
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(folder + '/' + w.name));
-    }
 }
 
 } // namespace

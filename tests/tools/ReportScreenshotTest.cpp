@@ -1,11 +1,10 @@
-// The report and its notes window on a private Xvfb server (skipped when
-// Xvfb is not installed), grabbed from the screen into the build folder's
+// The report and its notes window on the tool screenshots' private Xvfb
+// server (skipped without one), grabbed from the screen into the build folder's
 // "screenshots" for a look by eye.
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
 #include "ReportTestUtil.h"
 #include "WaitFor.h"
-#include "XvfbServer.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/WndImg.h"
 #include "corvane/mainwnd/DlgGetPicture.h"
@@ -17,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QScreen>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -27,12 +25,10 @@
 namespace
 {
 
-const TestProgramDisplay *g_display = nullptr;
-
 TEST(ReportScreenshot, ReportBesideItsNotes)
 {
-    ASSERT_EQ(g_display->Failure(), "");
-    if (!g_display->Available())
+    // The program's main runs Qt on the private server when it has one.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "Xvfb is not available";
     ScopedUserFolders folders;
     QFile::link(QStringLiteral(CORVANE_BIN_DIR "/Theme"), folders.ProgramFolder() + "Theme");
@@ -82,13 +78,3 @@ TEST(ReportScreenshot, ReportBesideItsNotes)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    // The display is chosen before the shared test environment makes the
-    // application object.
-    const TestProgramDisplay display(argc, argv);
-    g_display = &display;
-    return RUN_ALL_TESTS();
-}
