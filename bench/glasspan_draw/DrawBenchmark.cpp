@@ -146,6 +146,7 @@ int main(int argc, char **argv)
     const Row rows[] = {
         {"software 704x576 1:1", GLASSPAN_MODE_SOFTWARE, 704},
         {"software 704x576 to 1280x1047", GLASSPAN_MODE_SOFTWARE, 1280},
+        {"software 704x576 to 400x327", GLASSPAN_MODE_SOFTWARE, 400},
         {"OpenGL ES 704x576 1:1", GLASSPAN_MODE_GPU, 704},
         {"OpenGL ES 704x576 to 1280x1047", GLASSPAN_MODE_GPU, 1280},
     };

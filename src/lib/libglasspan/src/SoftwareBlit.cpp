@@ -1,7 +1,6 @@
 #include "SoftwareBlit.h"
 
 #include <algorithm>
-#include <libyuv/planar_functions.h>
 #include <libyuv/scale_argb.h>
 
 namespace glasspan
@@ -39,29 +38,22 @@ bool Inside(const RECT &rect, int width, int height)
 
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &src, bool mirror, bool flip, uint32_t *target, int targetWidth,
-                 int targetHeight, int targetStride, const RECT &dest,
-                 std::vector<uint32_t> &scratch)
+                 int targetHeight, int targetStride, const RECT &dest)
 {
     if (!source || !target || !Inside(src, sourceWidth, sourceHeight) ||
         !Inside(dest, targetWidth, targetHeight))
         return false;
     const int sw = src.right - src.left, sh = src.bottom - src.top;
-    const uint8_t *from =
-        reinterpret_cast<const uint8_t *>(source + int64_t(src.top) * sourceStride + src.left);
-    int fromStride = sourceStride * 4;
-    // libyuv's filtered upscale ignores a negative (mirroring) width: the
-    // mirror is made first. A negative height flips in every path.
-    if (mirror) {
-        scratch.resize(size_t(sw) * size_t(sh));
-        uint8_t *mirrored = reinterpret_cast<uint8_t *>(scratch.data());
-        libyuv::ARGBMirror(from, fromStride, mirrored, sw * 4, sw, sh);
-        from = mirrored;
-        fromStride = sw * 4;
-    }
+    const uint32_t *from = source + int64_t(src.top) * sourceStride + src.left;
     uint32_t *to = target + int64_t(dest.top) * targetStride + dest.left;
-    return libyuv::ARGBScale(from, fromStride, sw, flip ? -sh : sh, reinterpret_cast<uint8_t *>(to),
+    // Nearest pixel, as the OpenGL ES displayer samples: exact colours, and
+    // libyuv mirrors for a negative width and flips for a negative height.
+    // (Its filtered modes darken by up to two levels and, scaling up, ignore
+    // the negative width.)
+    return libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
+                             mirror ? -sw : sw, flip ? -sh : sh, reinterpret_cast<uint8_t *>(to),
                              targetStride * 4, dest.right - dest.left, dest.bottom - dest.top,
-                             libyuv::kFilterBilinear) == 0;
+                             libyuv::kFilterNone) == 0;
 }
 
 void RepackPixels(uint32_t *target, int stride, const RECT &rect, const PixelPacking &packing)

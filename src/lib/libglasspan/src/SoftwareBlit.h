@@ -5,7 +5,6 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace glasspan
 {
@@ -27,13 +26,12 @@ struct PixelPacking {
 
 // Scales the source rectangle of a 32-bit blue-green-red-unused picture
 // (stride in pixels) onto dest of a target of the same layout (stride in
-// pixels), bilinear, mirrored left-right and/or flipped up-down. False, with
-// nothing drawn, when either rectangle is empty or not inside its image.
-// scratch holds the mirrored source between calls.
+// pixels) by nearest pixel, mirrored left-right and/or flipped up-down.
+// False, with nothing drawn, when either rectangle is empty or not inside
+// its image.
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &sourceRect, bool mirrorLeftRight, bool flipUpDown, uint32_t *target,
-                 int targetWidth, int targetHeight, int targetStride, const RECT &dest,
-                 std::vector<uint32_t> &scratch);
+                 int targetWidth, int targetHeight, int targetStride, const RECT &dest);
 
 // Rewrites the blue-green-red-unused pixels of rect in place into packing.
 void RepackPixels(uint32_t *target, int stride, const RECT &rect, const PixelPacking &packing);

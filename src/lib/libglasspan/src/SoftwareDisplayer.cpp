@@ -149,8 +149,7 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
         const int stride = m_presenter.stridePixels();
         ClearOutside(pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
         ScalePixels(m_frame.data(), width, height, width, place.source, place.mirror, place.flip,
-                    pixels, m_presenter.width(), m_presenter.height(), stride, place.dest,
-                    m_mirrored);
+                    pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
         RepackPixels(pixels, stride, place.dest, m_presenter.packing());
     }
     m_presenter.Put();

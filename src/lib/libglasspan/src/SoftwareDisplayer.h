@@ -70,10 +70,9 @@ private:
     // The picture when it cannot be made in the X image directly: bytes blue,
     // green, red, unused, rows top first. Guarded by m_drawLock.
     std::vector<uint32_t> m_frame;
-    std::vector<uint32_t> m_mirrored; // the frame mirrored for scaling; guarded by m_drawLock
-    XImagePresenter m_presenter;      // guarded by m_drawLock
-    std::unique_ptr<OsdFont> m_font;  // guarded by m_drawLock
-    bool m_fontTried = false;         // guarded by m_drawLock
+    XImagePresenter m_presenter;     // guarded by m_drawLock
+    std::unique_ptr<OsdFont> m_font; // guarded by m_drawLock
+    bool m_fontTried = false;        // guarded by m_drawLock
 
     CMutexLock m_callbackLock;
     DisplayCallBack m_displayCallBack = nullptr; // guarded by m_callbackLock
