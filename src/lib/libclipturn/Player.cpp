@@ -56,7 +56,7 @@ int CPlayer::Open(const char *pluginName, const char *path, int channelNumber, H
     std::memset(&m_fileInfo, 0, sizeof(m_fileInfo));
     m_pFile->GetFileInfo(&m_fileInfo);
     m_nFirstStamp = static_cast<uint64_t>(m_fileInfo.llFirstStamp);
-    m_bAtEnd = 0;
+    SetAtEnd(false);
 
     WAVEFORMATEX format;
     std::memset(&format, 0, sizeof(format));
@@ -276,7 +276,7 @@ void CPlayer::Fill(int count, bool first, bool keyOnly)
         if (m_pOwner != nullptr && m_pOwner->IsSelectedChannel(m_nChannel))
             b.dwType = kSelectedChannelHint;
         if (m_pFile->ReadFrame(&a, &b) != 0) {
-            m_bAtEnd = 1;
+            SetAtEnd(true);
             return;
         }
         if (keyOnly) {
@@ -293,8 +293,15 @@ void CPlayer::Fill(int count, bool first, bool keyOnly)
         }
         PushFrame(a);
         PushFrame(b);
-        m_bAtEnd = 0;
+        SetAtEnd(false);
     }
+}
+
+void CPlayer::SetAtEnd(bool atEnd)
+{
+    // The owner watches for every channel at its end.
+    if (m_bAtEnd.exchange(atEnd ? 1 : 0) == 0 && atEnd && m_pOwner != nullptr)
+        m_pOwner->OnChannelAtEnd();
 }
 
 void CPlayer::PushFrame(const FileFrame &record)
@@ -347,7 +354,7 @@ void CPlayer::ReadPreviousKeyFrame()
     }
     PushFrame(a);
     PushFrame(b);
-    m_bAtEnd = StampOf(a) <= m_nFirstStamp ? 1 : 0;
+    SetAtEnd(StampOf(a) <= m_nFirstStamp);
 }
 
 int CPlayer::ReadNext(bool keyOnly)
@@ -357,14 +364,14 @@ int CPlayer::ReadNext(bool keyOnly)
         std::memset(&a, 0, sizeof(a));
         std::memset(&b, 0, sizeof(b));
         if (m_pFile->ReadFrame(&a, &b) != 0) {
-            m_bAtEnd = 1;
+            SetAtEnd(true);
             return 0;
         }
         if (keyOnly && a.dwType != REELFMT_FRAME_VIDEO_KEY)
             continue;
         PushFrame(a);
         PushFrame(b);
-        m_bAtEnd = 0;
+        SetAtEnd(false);
         return 1;
     }
 }

@@ -100,6 +100,7 @@ private:
     bool IsDue();
     void DeliverDueStatus();
     void PushFrame(const FileFrame &record);
+    void SetAtEnd(bool atEnd);
     void ChannelThread();
     void Step();
     void Fill(int count, bool first, bool keyOnly);
