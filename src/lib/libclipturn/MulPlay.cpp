@@ -162,7 +162,16 @@ void CMulPlay::UpdateClockSpeed()
 void CMulPlay::OnPlayStateChanged()
 {
     UpdateClockSpeed();
+    WakeThreads();
+}
+
+void CMulPlay::WakeThreads()
+{
     m_clockThread.Wake();
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->Wake();
+    }
 }
 
 int CMulPlay::CheckEnd()
@@ -262,7 +271,7 @@ CMulPlay::HeldChannels CMulPlay::HoldChannels()
 void CMulPlay::MoveClockTo(uint64_t time)
 {
     m_clock.Set(time);
-    m_clockThread.Wake();
+    WakeThreads();
     CAutoLock callbacks(&m_callbackLock);
     m_nLastStatusTime = time;
 }
@@ -356,14 +365,18 @@ void CMulPlay::PostInitDraw(int channel)
 
 void CMulPlay::SetPlayMode(int selected, int mode)
 {
+    CAutoLock guard(&m_playLock);
     m_nSelected = selected;
     m_nPlayMode = mode;
+    WakeThreads();
 }
 
 void CMulPlay::SetMinPlayRate(int index)
 {
+    CAutoLock guard(&m_playLock);
     if (index >= -6 && index <= 6)
         m_nMinRate = index;
+    WakeThreads();
 }
 
 void CMulPlay::SetMsgInitDraw(HWND window, UINT message)

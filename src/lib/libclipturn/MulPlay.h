@@ -97,6 +97,8 @@ private:
     // After a command changed the play state: the clock follows and the
     // sleeping threads look again.
     void OnPlayStateChanged();
+    // The clock thread and every channel thread look again.
+    void WakeThreads();
     // Every open channel's step lock, in channel order, held until the
     // result goes: no channel steps while the clock and the channels'
     // positions change together.

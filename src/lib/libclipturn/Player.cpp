@@ -7,6 +7,7 @@
 #include "common/LogWriter.h"
 #include "platform/tick.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sched.h>
 
@@ -115,7 +116,7 @@ int CPlayer::Stop()
 {
     if (!m_thread.IsRunning())
         return 1;
-    m_thread.Stop(INFINITE);
+    m_thread.Stop();
     m_pDraw->FreeDraw();
     if (m_bSoundOn) {
         m_pWave->Stop();
@@ -152,15 +153,52 @@ DWORD CPlayer::ChannelThreadProc(void *context)
 void CPlayer::ChannelThread()
 {
     m_dwLastDrawTick = GetTickCount();
-    while (!m_thread.WaitStop(10)) {
+    do {
         StepLocked();
-        DWORD last = m_dwLastDrawTick.load();
-        if (IsTimeElapsed(&last, 500) && m_pVideoDec && m_pVideoDec->IsDrawingReady()) {
-            // A paused or starved channel keeps its window painted.
-            m_dwLastDrawTick = GetTickCount();
-            m_pVideoDec->Redraw();
-        }
+        RedrawWhenIdle();
+    } while (!m_thread.Sleep(TimeToNextPass()));
+}
+
+void CPlayer::RedrawWhenIdle()
+{
+    DWORD last = m_dwLastDrawTick.load();
+    if (IsTimeElapsed(&last, kRedrawPeriod.count()) && m_pVideoDec &&
+        m_pVideoDec->IsDrawingReady()) {
+        // A paused or starved channel keeps its window painted.
+        m_dwLastDrawTick = GetTickCount();
+        m_pVideoDec->Redraw();
     }
+}
+
+std::chrono::nanoseconds CPlayer::TimeToNextPass()
+{
+    using namespace std::chrono;
+    // Nothing read yet where the recording goes on: read again soon.
+    constexpr nanoseconds kReadRetry = milliseconds(10);
+    const DWORD sinceDraw = GetTickCount() - m_dwLastDrawTick.load();
+    nanoseconds wait =
+        milliseconds(kRedrawPeriod.count() - std::min<DWORD>(sinceDraw, kRedrawPeriod.count() - 1));
+    CAutoLock guard(&m_channelLock);
+    if (m_pOwner == nullptr || !m_pFile)
+        return wait;
+    nanoseconds until{0};
+    uint64_t next = 0;
+    if (m_videoQueue.FindFirstOfTypes(kVideoTypes, 3, &next)) {
+        // The clock at which IsDue first answers yes.
+        const uint64_t due = m_pOwner->GetFrameMode() == 1
+                                 ? next - 1
+                                 : (next > kDueWindowUs ? next - kDueWindowUs : 0);
+        if (m_pOwner->TimeUntilClock(due, &until))
+            wait = std::min(wait, until);
+    } else if (!m_bAtEnd) {
+        wait = std::min(wait, kReadRetry);
+    }
+    // The sound is read again when it holds less than the read-ahead.
+    const uint64_t lastSound = m_nLastAudioStamp.load();
+    if (m_bSoundOn && m_pOwner->GetRate() == 0 && lastSound > kSoundReadAheadUs &&
+        m_pOwner->TimeUntilClock(lastSound - kSoundReadAheadUs, &until) && until > nanoseconds(0))
+        wait = std::min(wait, until);
+    return wait;
 }
 
 void CPlayer::StepLocked()
@@ -180,8 +218,8 @@ void CPlayer::Step()
         } else if (m_videoQueue.GetCount() == 0) {
             Fill(1, false, true);
         }
-    } else if (m_videoQueue.GetCount() < 10 || (m_bSoundOn && IsSoundShort())) {
-        Fill(1, false, false);
+    } else {
+        ReadAhead();
     }
     DeliverDueStatus();
     if (m_bDecoded == 0 || IsDue()) {
@@ -191,6 +229,20 @@ void CPlayer::Step()
             DecodeNext(1);
             sched_yield();
         }
+    }
+}
+
+void CPlayer::ReadAhead()
+{
+    // As many pictures as the thread may sleep through, and the sound the
+    // device may pull meanwhile. At least one read per pass, also at the end
+    // of the recording.
+    for (int reads = 0; reads < kVideoQueueFrames / 2; ++reads) {
+        if (m_videoQueue.GetCount() >= kReadAheadPictures && !(m_bSoundOn && IsSoundShort()))
+            return;
+        Fill(1, false, false);
+        if (m_bAtEnd)
+            return;
     }
 }
 
@@ -227,7 +279,7 @@ void CPlayer::CatchUp()
     if (clock - next > kSkipBehindUs && SkipToKeyFrameAt(clock))
         return;
     for (int i = 0; i < kVideoQueueFrames; ++i) {
-        if (m_videoQueue.GetCount() < 10)
+        if (m_videoQueue.GetCount() < kReadAheadPictures)
             Fill(1, false, false);
         if (!NextPictureStamp(&next) || next + period >= clock)
             return;
@@ -614,6 +666,7 @@ int CPlayer::SoundOn()
     if (m_pOwner != nullptr && m_pOwner->GetRate() == 0)
         StartSound();
     m_bSoundOn = 1;
+    Wake(); // the sound is now read ahead too
     return 0;
 }
 

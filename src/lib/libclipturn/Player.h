@@ -1,6 +1,8 @@
 // One channel of an open recording: its record file, window, sound and
 // worker thread. The thread keeps the queues filled and shows the video
-// frame that is due against the owner's clock.
+// frame that is due against the owner's clock; between passes it sleeps
+// until the next frame is due, the sound needs reading, the window needs a
+// redraw, or a command wakes it.
 //
 // Locks: m_channelLock is held by the channel thread for each step and by
 // the calls from the owner (seek, sound pause, rate, single steps, first
@@ -14,11 +16,13 @@
 #include "FrameQueue.h"
 #include "Reelfmt.h"
 #include "VideoDecoderH264.h"
+#include "WakeableThread.h"
 #include "Wave.h"
 #include "common/MutexLock.h"
 #include "common/ThreadBase.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class CADEC;
@@ -42,6 +46,10 @@ public:
     static constexpr int kMaxSkippedFrames = 2000;
     // Pictures read at sound-on before a recording is taken to have no sound.
     static constexpr int kSoundProbeFrames = 10;
+    // Pictures read ahead of the one shown.
+    static constexpr int kReadAheadPictures = 10;
+    // A paused or starved channel redraws its window this often.
+    static constexpr std::chrono::milliseconds kRedrawPeriod{500};
 
     CPlayer();
     ~CPlayer() override;
@@ -70,6 +78,8 @@ public:
     bool IsSoundOn() const { return m_bSoundOn.load() != 0; }
     bool IsAtEnd() const { return m_bAtEnd.load() != 0; }
     bool IsRunning() const { return m_thread.IsRunning(); }
+    // The clock, a mode or the queues changed: the thread looks again.
+    void Wake() { m_thread.Wake(); }
     const FileInfo &GetFileInfo() const { return m_fileInfo; }
     uint64_t GetFirstStamp() const { return m_nFirstStamp; }
     CReelfmt *GetFile() { return m_pFile.get(); }
@@ -103,6 +113,10 @@ private:
     void SetAtEnd(bool atEnd);
     void ChannelThread();
     void Step();
+    void ReadAhead();
+    void RedrawWhenIdle();
+    // How long the thread may sleep after a pass.
+    std::chrono::nanoseconds TimeToNextPass();
     void Fill(int count, bool first, bool keyOnly);
     void ReadPreviousKeyFrame();
     int ReadNext(bool keyOnly);
@@ -117,7 +131,7 @@ private:
     void StartSound();
     static uint64_t StampOf(const FileFrame &frame);
 
-    CThreadBase m_thread;
+    CWakeableThread m_thread;
     int m_bDecoded = 0; // m_channelLock
     CFrameQueue m_videoQueue;
     CFrameQueue m_audioQueue;
