@@ -201,11 +201,12 @@ void CMulPlay::Pause(int flag)
 {
     CAutoLock guard(&m_playLock);
     m_bPause = flag;
+    // The clock stands from here, not once every channel has finished its pass.
+    OnPlayStateChanged();
     for (auto &channel : m_pChannels) {
         if (channel)
             channel->PauseSound(flag);
     }
-    OnPlayStateChanged();
 }
 
 void CMulPlay::SetFrameMode(int mode)
