@@ -59,4 +59,6 @@ public:
     static int VideoCount(CPlayer &channel) { return channel.m_videoQueue.GetCount(); }
     static int AudioCount(CPlayer &channel) { return channel.m_audioQueue.GetCount(); }
     static CFrameQueue &AudioQueue(CPlayer &channel) { return channel.m_audioQueue; }
+    // Passes the channel's thread made so far.
+    static int Passes(CPlayer &channel) { return channel.m_nPasses.load(); }
 };

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <sched.h>
 
+extern "C" {
+#include <libavutil/buffer.h>
+}
+
 namespace
 {
 
@@ -22,9 +26,7 @@ constexpr int kPictureTypes[] = {REELFMT_FRAME_VIDEO_KEY, REELFMT_FRAME_VIDEO_DE
 
 } // namespace
 
-CPlayer::CPlayer()
-    : m_pDraw(std::make_unique<CDraw>()), m_pWave(std::make_unique<CWave>()),
-      m_pDecodeBuffer(new uint8_t[kDecodeBufferBytes]())
+CPlayer::CPlayer() : m_pDraw(std::make_unique<CDraw>()), m_pWave(std::make_unique<CWave>())
 {
     m_pWave->SetChannel(this);
 }
@@ -154,6 +156,7 @@ void CPlayer::ChannelThread()
 {
     m_dwLastDrawTick = GetTickCount();
     do {
+        ++m_nPasses;
         StepLocked();
         RedrawWhenIdle();
     } while (!m_thread.Sleep(TimeToNextPass()));
@@ -161,13 +164,13 @@ void CPlayer::ChannelThread()
 
 void CPlayer::RedrawWhenIdle()
 {
+    // A paused or starved channel keeps its window painted.
     DWORD last = m_dwLastDrawTick.load();
-    if (IsTimeElapsed(&last, kRedrawPeriod.count()) && m_pVideoDec &&
-        m_pVideoDec->IsDrawingReady()) {
-        // A paused or starved channel keeps its window painted.
-        m_dwLastDrawTick = GetTickCount();
+    if (!IsTimeElapsed(&last, kRedrawPeriod.count()))
+        return;
+    m_dwLastDrawTick = GetTickCount();
+    if (m_pVideoDec && m_pVideoDec->IsDrawingReady())
         m_pVideoDec->Redraw();
-    }
 }
 
 std::chrono::nanoseconds CPlayer::TimeToNextPass()
@@ -289,7 +292,6 @@ void CPlayer::CatchUp()
 
 bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
 {
-    uint8_t *buffer = m_pDecodeBuffer.get();
     for (int i = 0; i < kMaxSkippedFrames; ++i) {
         if (m_videoQueue.GetCount() == 0) {
             Fill(1, false, false);
@@ -302,17 +304,14 @@ bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
             // Drop what lies before that key frame; status records still go
             // to the owner in their order.
             QueuedFrame frame;
-            while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key) {
-                if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 &&
-                    frame.type == REELFMT_FRAME_STATUS)
-                    m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
-            }
+            FrameBuffer data;
+            while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key)
+                PopVideo(&frame, &data);
             return true;
         }
         QueuedFrame frame;
-        if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 &&
-            frame.type == REELFMT_FRAME_STATUS)
-            m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
+        FrameBuffer data;
+        PopVideo(&frame, &data);
     }
     return false;
 }
@@ -485,45 +484,41 @@ void CPlayer::DeliverDueStatus()
     if (m_pOwner == nullptr)
         return;
     QueuedFrame frame;
-    while (m_videoQueue.PeekHead(&frame) && frame.type == REELFMT_FRAME_STATUS && IsDue()) {
-        if (m_videoQueue.Pop(&frame, m_pDecodeBuffer.get(), kDecodeBufferBytes) == 1)
-            m_pOwner->DeliverStatus(m_nChannel, m_pDecodeBuffer.get(), frame.length, frame.stamp);
-    }
+    FrameBuffer data;
+    while (m_videoQueue.PeekHead(&frame) && frame.type == REELFMT_FRAME_STATUS && IsDue())
+        PopVideo(&frame, &data);
+}
+
+bool CPlayer::PopVideo(QueuedFrame *frame, FrameBuffer *data)
+{
+    if (m_videoQueue.Pop(frame, data) != 1)
+        return false;
+    if (frame->type == REELFMT_FRAME_STATUS && m_pOwner != nullptr && *data)
+        m_pOwner->DeliverStatus(m_nChannel, (*data)->data, frame->length, frame->stamp);
+    return true;
 }
 
 int CPlayer::DecodeNext(int draw)
 {
-    // Read straight into the decoder's own room where it offers one.
-    uint8_t *buffer = m_pVideoDec ? m_pVideoDec->FrameBuffer(kDecodeBufferBytes) : nullptr;
-    if (buffer == nullptr)
-        buffer = m_pDecodeBuffer.get();
     for (;;) {
         QueuedFrame frame;
-        const int popped = m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes);
-        if (popped == 0)
+        FrameBuffer data;
+        if (!PopVideo(&frame, &data))
             return 0;
-        if (popped < 0) {
-            CLogWriter::Instance()->WriteFormat(
-                2, "CPlayer::DecodeNext channel %d: frame of %d bytes skipped", m_nChannel,
-                frame.length);
+        if (frame.type == REELFMT_FRAME_STATUS || !data)
             continue;
-        }
-        if (frame.type == REELFMT_FRAME_STATUS) {
-            if (m_pOwner != nullptr)
-                m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
-            continue;
-        }
         if (WatermarkSwitch().load() == 0) {
             m_pDraw->SetOSDText(5, "", 20, 10, 0, 0xFFFFFF);
         } else if (m_pFile && m_pFile->IsWatermarkOn()) {
-            const int valid = m_pFile->CheckWatermark(buffer, frame.length);
+            const int valid = m_pFile->CheckWatermark(data->data, frame.length);
             m_pDraw->SetWatermarkLine(valid ? "WaterMark: Valid" : "WaterMark: UnValid", valid);
         }
         int result = 0;
+        // The bytes go to the decoder as they were queued, uncopied.
         if (m_pVideoDec)
-            result = m_pVideoDec->Decode(frame.type, buffer, frame.length,
-                                         static_cast<uint32_t>(frame.stamp),
-                                         static_cast<uint32_t>(frame.stamp >> 32), draw);
+            result = m_pVideoDec->DecodeBuffer(frame.type, std::move(data), frame.length,
+                                               static_cast<uint32_t>(frame.stamp),
+                                               static_cast<uint32_t>(frame.stamp >> 32), draw);
         if (result != 0)
             m_bDecoded = 1;
         TraceDebug("m_pVideoDec->DecoderFrame FrameType %d", frame.type);

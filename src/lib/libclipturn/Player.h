@@ -109,6 +109,9 @@ private:
     void StepLocked();
     bool IsDue();
     void DeliverDueStatus();
+    // Takes the head of the video queue out; a status record goes to the
+    // owner. False when the queue is empty.
+    bool PopVideo(QueuedFrame *frame, FrameBuffer *data);
     void PushFrame(const FileFrame &record);
     void SetAtEnd(bool atEnd);
     void ChannelThread();
@@ -132,7 +135,8 @@ private:
     static uint64_t StampOf(const FileFrame &frame);
 
     CWakeableThread m_thread;
-    int m_bDecoded = 0; // m_channelLock
+    std::atomic<int> m_nPasses{0}; // passes of the thread, for tests
+    int m_bDecoded = 0;            // m_channelLock
     CFrameQueue m_videoQueue;
     CFrameQueue m_audioQueue;
     std::unique_ptr<CDraw> m_pDraw;
@@ -141,7 +145,6 @@ private:
     std::unique_ptr<CADEC> m_pAudioDec; // set at open, or on the sound thread by detection
     int m_nAudioCodec = REELFMT_AUDIO_NONE;
     int m_nCodecParam = 0;
-    std::unique_ptr<uint8_t[]> m_pDecodeBuffer; // m_channelLock
     CMutexLock m_channelLock;
     std::atomic<DWORD> m_dwLastDrawTick{0};
     std::unique_ptr<CReelfmt> m_pFile; // m_channelLock while running
