@@ -2,6 +2,7 @@
 // program by the recording writer into the run's folder.
 #pragma once
 
+#include "recwriter/RecordingPlan.h"
 #include "reelfmt_api.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ struct TestRecording {
 TestRecording WriteTestRecording(const std::string &name, int channels, int seconds,
                                  int startHour = 8, int startMinute = 30,
                                  int statusIntervalMs = 1000);
+// The recording a plan describes, written in the given format under the
+// plan's root.
+TestRecording WriteTestRecording(const recwriter::RecordingPlan &plan, recwriter::Format format);
 
 // Runs action on the modal window once it is up.
 void WhenModal(std::function<void(QWidget *)> action);

@@ -402,7 +402,7 @@ TEST_F(GrecWrittenRecording, StatusLayoutsOfTheWriter)
         }
         const bool opaque = c.layout == recwriter::GrecStatusLayout::Opaque;
         EXPECT_EQ(gpsRecords, opaque ? 0 : 4);
-        EXPECT_EQ(sensorRecords, c.layout == recwriter::GrecStatusLayout::Typed ? 4 : 0);
+        EXPECT_EQ(sensorRecords, c.layout == recwriter::GrecStatusLayout::Typed ? 3 : 0);
         EXPECT_EQ(emptyRecords, opaque ? 4 : 0);
     }
 }

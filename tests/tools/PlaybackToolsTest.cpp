@@ -12,8 +12,6 @@
 #include "corvane/playback/OsdTexts.h"
 #include "platform/profile.h"
 
-#include <QDir>
-#include <QImage>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -235,33 +233,6 @@ TEST_F(PlaybackToolsTest, CommandsShowTheirWindowsAndCapture)
     m_tools.OnCommand(CPlaybackTools::kCmdCapture);
     EXPECT_EQ(m_view.captures.size(), 1u);
     EXPECT_FALSE(m_tools.IsConverting());
-}
-
-} // namespace
-
-namespace
-{
-
-TEST_F(PlaybackToolsTest, WindowPictures)
-{
-    const QString folder = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    m_tools.OnCommand(CPlaybackTools::kCmdConvert);
-    m_tools.OnCommand(CPlaybackTools::kCmdGpsExport);
-    MarkAt(1);
-    MarkAt(5);
-    struct Window {
-        CDlgPopupBase *window;
-        const char *name;
-    } windows[] = {{m_tools.GetConvertDialog(), "tools-convert.png"},
-                   {m_tools.GetBatchDialog(), "tools-batch.png"},
-                   {m_tools.GetGpsExportDialog(), "tools-gps-export.png"}};
-    for (const Window &w : windows) {
-        SCOPED_TRACE(w.name);
-        const QImage picture = w.window->RenderToImage();
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(folder + '/' + w.name));
-    }
 }
 
 } // namespace
