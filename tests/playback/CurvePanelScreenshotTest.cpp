@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <functional>
@@ -251,7 +252,6 @@ TEST_F(CurvePanelTest, PlayingGrecRecordingScreenshots)
         << "the curves show the recording's time";
 
     const QImage speedShot = GrabAfterPaint(Speed());
-    Save(speedShot, "curve_panel");
     EXPECT_GT(CountColour(speedShot, PlotArea(Speed()), QColor(255, 0, 0)), 20)
         << "no speed line drawn";
 
@@ -267,8 +267,19 @@ TEST_F(CurvePanelTest, PlayingGrecRecordingScreenshots)
     QTest::mouseClick(tree, Qt::LeftButton, Qt::NoModifier, sensorRow);
     ASSERT_EQ(m_host.curves->GetShownWindow(), CDlgCurve::kSensorWindow);
     const QImage sensorShot = GrabAfterPaint(Sensor());
-    Save(sensorShot, "curve_panel_sensor");
     for (QColor axis : {QColor(20, 20, 230), QColor(235, 26, 32), QColor(28, 124, 50)})
         EXPECT_GT(CountColour(sensorShot, PlotArea(Sensor()), axis), 20)
             << "no G-sensor line in " << axis.name().toStdString();
+
+    // One picture: the panel with the speed curve, and under it the curve
+    // panel a moment later, showing the G-sensor curves.
+    const QRect curvePanel(m_host.curves->mapTo(m_panel.get(), QPoint(0, 0)),
+                           m_host.curves->size());
+    QImage both(speedShot.width(), speedShot.height() + curvePanel.height(), speedShot.format());
+    both.fill(QColor(230, 230, 230)); // the panel's grey
+    QPainter painter(&both);
+    painter.drawImage(0, 0, speedShot);
+    painter.drawImage(curvePanel.left(), speedShot.height(), sensorShot.copy(curvePanel));
+    painter.end();
+    Save(both, "curve_panel");
 }
