@@ -5,6 +5,7 @@
 // one, so no G-sensor sample of a ".grec" file reaches the curves.)
 #include "EngineRecording.h"
 #include "PlaybackTestEnv.h"
+#include "ScreenshotFile.h"
 #include "corvane/mainwnd/StatusSamples.h"
 #include "corvane/playback/DlgCurve.h"
 #include "corvane/playback/DlgVideo.h"
@@ -13,9 +14,6 @@
 #include "corvane/playback/WndSensor.h"
 #include "corvane/playback/WndSpeedCurve.h"
 
-#include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -96,12 +94,9 @@ TEST(CurvePanelScreenshot, PlayingRecordingFillsTheSpeedCurve)
     EXPECT_LE(first.x, 8 * 3600 + 31 * 60);
 
     QTest::qWait(300);
-    const QImage withSpeed =
-        QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1000, 700).toImage();
+    const QImage withSpeed = GrabScreenArea(QRect(0, 0, 1000, 700));
     view->Stop();
-    const QString dir = QStringLiteral(CORVANE_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(dir);
-    EXPECT_TRUE(withSpeed.save(dir + "/curve_panel.png"));
+    EXPECT_TRUE(SaveScreenshot(withSpeed, "curve_panel"));
 
     // Red speed line pixels in the speed curve's plot.
     const QRect plot = curves->geometry().adjusted(204, 30, -44, -22);

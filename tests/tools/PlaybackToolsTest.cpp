@@ -4,6 +4,7 @@
 
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
+#include "ScreenshotFile.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/mainwnd/DlgConvert.h"
 #include "corvane/mainwnd/DlgConvertBatch.h"
@@ -12,7 +13,6 @@
 #include "corvane/playback/OsdTexts.h"
 #include "platform/profile.h"
 
-#include <QDir>
 #include <QImage>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -244,8 +244,6 @@ namespace
 
 TEST_F(PlaybackToolsTest, WindowPictures)
 {
-    const QString folder = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
     m_tools.OnCommand(CPlaybackTools::kCmdConvert);
     m_tools.OnCommand(CPlaybackTools::kCmdGpsExport);
     MarkAt(1);
@@ -253,14 +251,14 @@ TEST_F(PlaybackToolsTest, WindowPictures)
     struct Window {
         CDlgPopupBase *window;
         const char *name;
-    } windows[] = {{m_tools.GetConvertDialog(), "tools-convert.png"},
-                   {m_tools.GetBatchDialog(), "tools-batch.png"},
-                   {m_tools.GetGpsExportDialog(), "tools-gps-export.png"}};
+    } windows[] = {{m_tools.GetConvertDialog(), "tools-convert"},
+                   {m_tools.GetBatchDialog(), "tools-batch"},
+                   {m_tools.GetGpsExportDialog(), "tools-gps-export"}};
     for (const Window &w : windows) {
         SCOPED_TRACE(w.name);
         const QImage picture = w.window->RenderToImage();
         ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(picture.save(folder + '/' + w.name));
+        EXPECT_TRUE(SaveScreenshot(picture, w.name));
     }
 }
 
