@@ -52,18 +52,3 @@ TestRecording WriteTestRecording(const std::string &name, int channels, int seco
     CLIPTURN_CheckFileName(group.szPath[0], out.plugin);
     return out;
 }
-
-std::string Probe(const std::string &file)
-{
-    std::string out;
-    const std::string cmd = "ffprobe -v error -show_entries stream=codec_name,width,height -of "
-                            "default=nw=1 '" +
-                            file + "' 2>&1";
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof(buf), p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}

@@ -23,6 +23,3 @@ TestRecording WriteTestRecording(const std::string &name, int channels, int seco
 
 // Runs action on the modal window once it is up.
 void WhenModal(std::function<void(QWidget *)> action);
-
-// ffprobe's "codec_name=..., width=..., height=..." lines of a file.
-std::string Probe(const std::string &file);
