@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace
@@ -93,7 +92,7 @@ TEST_F(BatchWindow, ClipsInListOrderThenOneMessage)
     EXPECT_EQ(m_messages, std::vector<int>{11082});
     EXPECT_EQ(States(), (std::vector<int>{3, 3, 3}));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(m_batch.GetList()->topLevelItem(i)->checkState(0), Qt::Unchecked);
+        EXPECT_FALSE(m_batch.GetModel()->IsChecked(i));
     // Two channels a clip, named by the range start in the record time.
     const QStringList clips = QDir(m_out.path()).entryList({"*.avi"}, QDir::Files, QDir::Name);
     ASSERT_EQ(clips.size(), 6);
@@ -115,7 +114,7 @@ TEST_F(BatchWindow, EndingDuringTheSecondClipLeavesTheRestNotConverted)
     m_batch.GetStartButton()->click();
     ASSERT_TRUE(WaitFor([&] {
         QApplication::processEvents();
-        return m_batch.GetClip(1).nState == CDlgConvertBatch::kStateConverting;
+        return m_batch.GetClip(1).nState == CBatchClipModel::kStateConverting;
     }));
     m_batch.GetStartButton()->click(); // end after this clip
     EXPECT_FALSE(m_batch.GetStartButton()->isEnabled());
@@ -125,13 +124,34 @@ TEST_F(BatchWindow, EndingDuringTheSecondClipLeavesTheRestNotConverted)
     EXPECT_EQ(m_messages, (std::vector<int>{11081, 11082}));
 }
 
+TEST_F(BatchWindow, ClipsThatFailToWriteOrAreStoppedAreNotConverted)
+{
+    for (int i = 0; i < 3; ++i)
+        m_batch.AddClip(&s_record, 0, 6);
+    CDlgConvert *convert = m_batch.GetConvertWindow();
+    m_batch.GetStartButton()->click();
+    ASSERT_TRUE(convert->IsConverting());
+    // The engine's end with code 2: the file could not be written.
+    CTaskProgressEvent failed(CLIPTURN_CONVERT_FAILED, 0, convert->GetJobNumber());
+    QCoreApplication::sendEvent(convert, &failed);
+    ASSERT_TRUE(WaitFor([&] {
+        QApplication::processEvents();
+        return m_batch.GetClip(1).nState == CBatchClipModel::kStateConverting;
+    }));
+    ASSERT_TRUE(convert->IsConverting());
+    convert->GetStartButton()->click(); // the user stops it in the conversion window
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(States(), (std::vector<int>{4, 4, 3}));
+    EXPECT_EQ(m_messages, (std::vector<int>{11075, 11082}));
+}
+
 TEST_F(BatchWindow, DeletingCheckedRowsRemovesTheirMarks)
 {
     for (int i = 0; i < 4; ++i)
         m_batch.AddClip(&s_record, i, i + 1);
     ASSERT_EQ(m_bar.GetClipMarks().size(), 4u);
-    m_batch.GetList()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-    m_batch.GetList()->topLevelItem(3)->setCheckState(0, Qt::Unchecked);
+    m_batch.GetModel()->SetChecked(1, false);
+    m_batch.GetModel()->SetChecked(3, false);
     m_batch.OnCommand(CDlgConvertBatch::kCmdDeleteChecked);
     ASSERT_EQ(m_batch.GetClipCount(), 2);
     EXPECT_EQ(m_batch.GetClip(0).nStartSecond, 1);

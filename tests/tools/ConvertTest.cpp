@@ -209,6 +209,44 @@ TEST_F(ConvertWindow, PlateNamesStartWithTheYearOrStayOneComponent)
     KeepToolsArtifact(m_out.path() + '/' + Clips()[0], "clip-plate-name.avi");
 }
 
+TEST_F(ConvertWindow, RecordTimeIsRewrittenInTheFileNameOnly)
+{
+    struct Case {
+        const char *path;
+        int start;
+        const char *name;
+    } cases[] = {
+        {"/media/093000/ch2_20260514093000.grec", 2, "ch2_20260514093002"},
+        {"/media/093000/ch2_20260514093000.grec", 0, "ch2_20260514093000"},
+        {"/media/093000/ch2.grec", 2, "ch2"},
+        {"/media/.093000", 2, ".093002"}, // a leading full stop is no extension
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        m_window.SetTimeRange(c.start, 6);
+        EXPECT_EQ(m_window.MakeOutputName(c.path, 1), c.name);
+    }
+}
+
+TEST_F(ConvertWindow, TargetPathOverTheLimitStartsNothing)
+{
+    // The name with ".avi" comes to 260 bytes, one over the limit.
+    const std::string name = Recording().paths[1].stem().string();
+    const QString base = m_out.path() + '/';
+    const int depth = 260 - int(base.toUtf8().size()) - 1 - int(name.size()) - 4;
+    ASSERT_GT(depth, 0);
+    const QString deep = base + QString(depth, 'd') + '/';
+    ASSERT_TRUE(QDir().mkpath(deep));
+    CSetting::GetInstance()->SetOutputFolder(deep);
+    Check({1});
+    m_window.SetTimeRange(0, 1);
+    m_window.GetStartButton()->click();
+    EXPECT_EQ(m_messages, std::vector<int>{11094});
+    EXPECT_FALSE(m_window.IsConverting());
+    EXPECT_TRUE(m_window.GetTargetEdit()->text().isEmpty());
+    EXPECT_TRUE(QDir(deep).isEmpty()) << "nothing written under a shortened name";
+}
+
 TEST_F(ConvertWindow, AudioChoiceMovesWhenItsChannelIsUnchecked)
 {
     QComboBox *audio = m_window.GetAudioCombo();

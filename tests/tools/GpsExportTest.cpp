@@ -144,19 +144,43 @@ TEST_F(GpsExportWindow, EndOfAStoppedOrEarlierJobIsDropped)
     ASSERT_TRUE(m_window.IsBusy());
     m_window.GetStartButton()->click(); // stop
     ASSERT_FALSE(m_window.IsBusy());
-    // The first job's end arrives late, while a second job runs and after it.
-    QCoreApplication::postEvent(&m_window, new CTaskProgressEvent(1, TROUT_END_DONE, 1));
-    QApplication::processEvents();
-    EXPECT_TRUE(m_messages.empty());
     m_window.GetStartButton()->click();
     ASSERT_TRUE(m_window.IsBusy());
-    QCoreApplication::postEvent(&m_window, new CTaskProgressEvent(1, TROUT_END_DONE, 1));
-    QApplication::processEvents();
-    EXPECT_TRUE(m_window.IsBusy() || m_messages == std::vector<int>{11082})
-        << "only the second job's own end finishes it";
-    if (m_window.IsBusy())
-        m_window.GetStartButton()->click();
-    EXPECT_FALSE(m_window.IsBusy());
+    // The first job's end, delivered ahead of anything the second has queued.
+    CTaskProgressEvent late(1, TROUT_END_DONE, 1);
+    QCoreApplication::sendEvent(&m_window, &late);
+    EXPECT_TRUE(m_window.IsBusy()) << "only the second job's own end finishes it";
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(WaitFor([&] {
+        QApplication::processEvents();
+        return !m_window.IsBusy();
+    }));
+    EXPECT_EQ(m_messages, std::vector<int>{11082});
+}
+
+TEST_F(GpsExportWindow, FileThatCannotBeCreatedStopsTheStart)
+{
+    // A folder no file can be created in, even by root; and one so deep that
+    // the name with any extension passes 259 bytes.
+    const std::string name = Recording().paths[0].filename().string();
+    const QString base = m_out.path() + '/';
+    const int depth = 256 - int(base.toUtf8().size()) - 1 - int(name.size());
+    ASSERT_GT(depth, 0);
+    const QString deep = base + QString(depth, 'd') + '/';
+    ASSERT_TRUE(QDir().mkpath(deep));
+    for (const QString &folder : {QString("/proc/self/"), deep}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            SCOPED_TRACE(folder.toStdString() + " kind " + std::to_string(kind));
+            CSetting::GetInstance()->SetGpsFolder(folder);
+            m_window.GetKindCombo()->setCurrentIndex(kind);
+            m_messages.clear();
+            m_window.GetStartButton()->click();
+            EXPECT_EQ(m_messages, std::vector<int>{11094});
+            EXPECT_FALSE(m_window.IsBusy());
+            EXPECT_TRUE(m_window.GetTargetEdit()->text().isEmpty());
+        }
+    }
+    EXPECT_TRUE(QDir(deep).isEmpty()) << "nothing written under a shortened name";
 }
 
 } // namespace

@@ -6,9 +6,10 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTableView>
 #include <cstring>
 
 CDlgConvertBatch::CDlgConvertBatch(QWidget *parent) : CDlgPopupBase(parent)
@@ -20,6 +21,8 @@ CDlgConvertBatch::CDlgConvertBatch(QWidget *parent) : CDlgPopupBase(parent)
 CDlgConvertBatch::~CDlgConvertBatch()
 {
     m_timer.stop();
+    if (m_pList)
+        m_pList->setModel(nullptr); // the model, a member, goes before the view
 }
 
 void CDlgConvertBatch::SetPluginName(const char *name)
@@ -43,13 +46,19 @@ BOOL CDlgConvertBatch::OnInitDialog()
     setWindowFlag(Qt::Tool, true);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(10, GetTitleHeight() + 8, 10, 10);
-    m_pList = new QTreeWidget(this);
-    m_pList->setRootIsDecorated(false);
+    m_pList = new QTableView(this);
+    m_pList->setModel(&m_model);
+    m_pList->setShowGrid(true);
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pList->setHeaderLabels(
-        {"#", LangText(11181), LangText(11066), LangText(11102), LangText(11103), LangText(11087)});
+    m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pList->verticalHeader()->hide();
+    m_pList->verticalHeader()->setDefaultSectionSize(m_pList->fontMetrics().height() + 6);
+    m_pList->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_pList->horizontalHeader()->setHighlightSections(false);
+    m_pList->horizontalHeader()->setStretchLastSection(true);
     const int widths[] = {40, 80, 80, 80, 80, 360};
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < CBatchClipModel::kColCount; ++c)
         m_pList->setColumnWidth(c, widths[c]);
     m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
     grid->addWidget(m_pList, 0, 0, 1, 3);
@@ -61,9 +70,9 @@ BOOL CDlgConvertBatch::OnInitDialog()
     connect(m_pStartStop, &QPushButton::clicked, this, &CDlgConvertBatch::OnStartStop);
     connect(m_pShowConvert, &QPushButton::clicked, this,
             [this] { m_pConvert->setVisible(!m_pConvert->isVisible()); });
-    connect(m_pList, &QTreeWidget::customContextMenuRequested, this,
+    connect(m_pList, &QTableView::customContextMenuRequested, this,
             &CDlgConvertBatch::ShowListMenu);
-    connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &CDlgConvertBatch::OnListDoubleClick);
+    connect(m_pList, &QTableView::doubleClicked, this, &CDlgConvertBatch::OnListDoubleClick);
     resize(760, 360);
 
     m_pConvert = std::make_unique<CDlgConvert>(this);
@@ -77,15 +86,7 @@ void CDlgConvertBatch::AddClip(const FileGroupEx *record, int start, int end)
     EnsureInitialised();
     if (!record)
         return;
-    BatchClip clip{};
-    clip.group = record->group;
-    clip.nStartSecond = start;
-    clip.nEndSecond = end;
-    m_clips.push_back(clip);
-    auto *item = new QTreeWidgetItem(m_pList);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(0, Qt::Checked);
-    RefreshRow(int(m_clips.size()) - 1);
+    m_model.Append(record->group, start, end);
     if (m_pCtrlBar)
         m_pCtrlBar->AddClipMark(start, end);
 }
@@ -96,63 +97,21 @@ void CDlgConvertBatch::ClearClips()
     if (IsRunning()) {
         // The list goes away under the run: the clip converting is stopped.
         m_timer.stop();
-        m_bRunning = false;
         if (m_pConvert->IsConverting())
             m_pConvert->ToggleConvert(false);
-        m_pStartStop->setText(LangText(11059));
-        m_pStartStop->setEnabled(true);
+        SetRunning(false);
     }
-    m_clips.clear();
-    m_pList->clear();
+    m_model.Clear();
     if (m_pCtrlBar)
         m_pCtrlBar->ClearClipMarks();
 }
 
-QString CDlgConvertBatch::RowText(int row, int column) const
+void CDlgConvertBatch::SetRunning(bool running)
 {
-    if (row < 0 || row >= int(m_clips.size()))
-        return {};
-    const BatchClip &clip = m_clips[size_t(row)];
-    const QDateTime start = GroupStart(clip.group);
-    const int length = clip.group.nDuration / 1000;
-    switch (column) {
-    case 0:
-        return QString::number(row + 1);
-    case 1: {
-        const int ids[] = {0, 11071, 11072, 11073, 11074};
-        return clip.nState >= 1 && clip.nState <= 4 ? LangText(ids[clip.nState]) : QString();
-    }
-    case 2:
-        return QString::number(clip.group.nCount);
-    case 3:
-    case 4: {
-        if (!start.isValid())
-            return {};
-        const int second = column == 3 ? clip.nStartSecond : clip.nEndSecond;
-        const bool inside =
-            column == 3 ? (second >= 0 && second < length) : (second >= 0 && second <= length);
-        return (inside ? start.addSecs(second) : start).toString("HH:mm:ss");
-    }
-    case 5:
-        return FromLibraryText(clip.group.szPath[0], REELFMT_PATH_LEN);
-    default:
-        return {};
-    }
-}
-
-void CDlgConvertBatch::RefreshRow(int row)
-{
-    QTreeWidgetItem *item = m_pList->topLevelItem(row);
-    if (!item)
-        return;
-    for (int c = 0; c < 6; ++c)
-        item->setText(c, RowText(row, c));
-}
-
-bool CDlgConvertBatch::IsChecked(int row) const
-{
-    const QTreeWidgetItem *item = m_pList->topLevelItem(row);
-    return item && item->checkState(0) == Qt::Checked;
+    m_bRunning = running;
+    m_model.SetLocked(running);
+    m_pStartStop->setText(LangText(running ? 11060 : 11059));
+    m_pStartStop->setEnabled(true);
 }
 
 int CDlgConvertBatch::ShowMessage(int textId, int type)
@@ -174,33 +133,29 @@ void CDlgConvertBatch::OnStartStop()
     }
     m_nCurrent = 0;
     int first = -1;
-    for (int i = 0; i < int(m_clips.size()) && i < m_pList->topLevelItemCount(); ++i) {
-        BatchClip &clip = m_clips[size_t(i)];
-        if (IsChecked(i)) {
-            clip.nState = kStateQueued;
+    for (int i = 0; i < m_model.Count(); ++i) {
+        if (m_model.IsChecked(i)) {
+            m_model.SetState(i, CBatchClipModel::kStateQueued);
             if (first < 0)
                 first = i;
-        } else if (clip.nState != kStateDone) {
-            clip.nState = kStateNone;
+        } else if (m_model.Clip(i).nState != CBatchClipModel::kStateDone) {
+            m_model.SetState(i, CBatchClipModel::kStateNone);
         }
-        RefreshRow(i);
     }
     if (first < 0) {
         ShowMessage(11088);
         return;
     }
     m_nCurrent = first;
-    m_pStartStop->setText(LangText(11060));
-    m_bRunning = true;
+    SetRunning(true);
     StartClip(first);
     m_timer.start();
 }
 
 void CDlgConvertBatch::StartClip(int i)
 {
-    BatchClip &clip = m_clips[size_t(i)];
-    clip.nState = kStateConverting;
-    RefreshRow(i);
+    m_model.SetState(i, CBatchClipModel::kStateConverting);
+    const BatchClip clip = m_model.Clip(i);
     const TerminalInfo none{};
     m_pConvert->SetPluginName(m_szPluginName);
     m_pConvert->LoadFileGroup(&clip.group, &none);
@@ -213,22 +168,20 @@ void CDlgConvertBatch::OnTimer()
     if (m_pConvert->IsConverting())
         return;
     m_timer.stop();
-    if (m_nCurrent >= 0 && m_nCurrent < int(m_clips.size())) {
-        if (QTreeWidgetItem *item = m_pList->topLevelItem(m_nCurrent))
-            item->setCheckState(0, Qt::Unchecked);
-        BatchClip &clip = m_clips[size_t(m_nCurrent)];
-        if (clip.nState == kStateConverting) {
+    // The list may have changed under the run: the index is checked first.
+    if (m_nCurrent >= 0 && m_nCurrent < m_model.Count()) {
+        m_model.SetChecked(m_nCurrent, false);
+        if (m_model.Clip(m_nCurrent).nState == CBatchClipModel::kStateConverting) {
             // A clip whose job failed, could not be written or was stopped
             // is not converted.
-            clip.nState = m_pConvert->GetRunOutcome() == CDlgConvert::RunOutcome::Done
-                              ? kStateDone
-                              : kStateNotConverted;
-            RefreshRow(m_nCurrent);
+            const bool done = m_pConvert->GetRunOutcome() == CDlgConvert::RunOutcome::Done;
+            m_model.SetState(m_nCurrent, done ? CBatchClipModel::kStateDone
+                                              : CBatchClipModel::kStateNotConverted);
         }
     }
     if (m_bRunning) {
-        for (int i = std::max(0, m_nCurrent); i < int(m_clips.size()); ++i) {
-            if (m_clips[size_t(i)].nState == kStateQueued) {
+        for (int i = std::max(0, m_nCurrent); i < m_model.Count(); ++i) {
+            if (m_model.Clip(i).nState == CBatchClipModel::kStateQueued) {
                 m_nCurrent = i;
                 StartClip(i);
                 m_timer.start();
@@ -241,30 +194,22 @@ void CDlgConvertBatch::OnTimer()
 
 void CDlgConvertBatch::EndRun()
 {
-    for (int i = 0; i < int(m_clips.size()); ++i) {
-        if (m_clips[size_t(i)].nState == kStateQueued) {
-            m_clips[size_t(i)].nState = kStateNotConverted;
-            RefreshRow(i);
-        }
-    }
-    m_bRunning = false;
-    m_pStartStop->setText(LangText(11059));
-    m_pStartStop->setEnabled(true);
+    for (int i = 0; i < m_model.Count(); ++i)
+        if (m_model.Clip(i).nState == CBatchClipModel::kStateQueued)
+            m_model.SetState(i, CBatchClipModel::kStateNotConverted);
+    SetRunning(false);
     ShowMessage(11082);
 }
 
 void CDlgConvertBatch::RemoveClips(const std::function<bool(int row)> &which)
 {
-    for (int row = int(m_clips.size()) - 1; row >= 0; --row) {
+    for (int row = m_model.Count() - 1; row >= 0; --row) {
         if (!which(row))
             continue;
-        m_clips.erase(m_clips.begin() + row);
-        delete m_pList->takeTopLevelItem(row);
+        m_model.Remove(row);
         if (m_pCtrlBar)
             m_pCtrlBar->RemoveClipMark(row);
     }
-    for (int row = 0; row < int(m_clips.size()); ++row)
-        RefreshRow(row);
 }
 
 void CDlgConvertBatch::OnCommand(int id)
@@ -274,21 +219,17 @@ void CDlgConvertBatch::OnCommand(int id)
     switch (id) {
     case kCmdCheckAll:
     case kCmdInvertChecks:
-        for (int row = 0; row < m_pList->topLevelItemCount(); ++row) {
-            QTreeWidgetItem *item = m_pList->topLevelItem(row);
-            const bool check = id == kCmdCheckAll || item->checkState(0) != Qt::Checked;
-            item->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
-        }
+        for (int row = 0; row < m_model.Count(); ++row)
+            m_model.SetChecked(row, id == kCmdCheckAll || !m_model.IsChecked(row));
         break;
     case kCmdDeleteChecked:
-        RemoveClips([this](int row) { return IsChecked(row); });
+        RemoveClips([this](int row) { return m_model.IsChecked(row); });
         break;
     case kCmdDeleteUnchecked:
-        RemoveClips([this](int row) { return !IsChecked(row); });
+        RemoveClips([this](int row) { return !m_model.IsChecked(row); });
         break;
     case kCmdDeleteSelected: {
-        QTreeWidgetItem *selected = m_pList->currentItem();
-        const int at = selected ? m_pList->indexOfTopLevelItem(selected) : -1;
+        const int at = SelectedRow();
         RemoveClips([at](int row) { return row == at; });
         break;
     }
@@ -308,18 +249,24 @@ void CDlgConvertBatch::ShowListMenu(const QPoint &at)
     add(11062, kCmdCheckAll);
     add(11063, kCmdInvertChecks);
     menu.addSeparator();
-    if (m_pList->currentItem())
+    if (SelectedRow() >= 0)
         add(10039, kCmdDeleteSelected);
     add(11064, kCmdDeleteChecked);
     add(11065, kCmdDeleteUnchecked);
     menu.exec(m_pList->viewport()->mapToGlobal(at));
 }
 
-void CDlgConvertBatch::OnListDoubleClick()
+int CDlgConvertBatch::SelectedRow() const
 {
-    const int row = m_pList->indexOfTopLevelItem(m_pList->currentItem());
-    if (!IsRunning() && row >= 0 && row < int(m_clips.size())) {
-        const BatchClip &clip = m_clips[size_t(row)];
+    const QModelIndexList rows = m_pList->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void CDlgConvertBatch::OnListDoubleClick(const QModelIndex &index)
+{
+    const int row = index.isValid() ? index.row() : -1;
+    if (!IsRunning() && row >= 0 && row < m_model.Count()) {
+        const BatchClip clip = m_model.Clip(row);
         const TerminalInfo none{};
         m_pConvert->SetPluginName(m_szPluginName);
         m_pConvert->LoadFileGroup(&clip.group, &none);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "corvane/foundation/widgets/DlgMsgTip.h"
+#include "corvane/mainwnd/BatchClipModel.h"
 #include "corvane/mainwnd/DlgConvert.h"
 #include "reelfmt_api.h"
 #include "uiskin/DlgPopupBase.h"
@@ -11,23 +12,15 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class CDlgCtrlBar;
 class QPushButton;
-class QTreeWidget;
+class QTableView;
 
 class CDlgConvertBatch : public CDlgPopupBase
 {
     Q_OBJECT
 public:
-    enum ClipState {
-        kStateNone = 0,
-        kStateQueued,
-        kStateConverting,
-        kStateDone,
-        kStateNotConverted
-    };
     enum Command {
         kCmdCheckAll = 32809,
         kCmdInvertChecks = 32810,
@@ -48,15 +41,16 @@ public:
     void AddClip(const FileGroupEx *record, int start, int end);
     // Ends a running run first.
     void ClearClips();
-    int GetClipCount() const { return int(m_clips.size()); }
-    const BatchClip &GetClip(int i) const { return m_clips[size_t(i)]; }
+    int GetClipCount() const { return m_model.Count(); }
+    const BatchClip &GetClip(int i) const { return m_model.Clip(i); }
     bool IsRunning() const { return m_bRunning || m_timer.isActive(); }
 
     void OnStartStop();
     void OnCommand(int id);
-    QString RowText(int row, int column) const;
+    QString RowText(int row, int column) const { return m_model.RowText(row, column); }
 
-    QTreeWidget *GetList() const { return m_pList; }
+    CBatchClipModel *GetModel() { return &m_model; }
+    QTableView *GetList() const { return m_pList; }
     QPushButton *GetStartButton() const { return m_pStartStop; }
     CDlgConvert *GetConvertWindow() const { return m_pConvert.get(); }
 
@@ -69,14 +63,14 @@ private:
     void StartClip(int i);
     void OnTimer();
     void EndRun();
-    void RefreshRow(int row);
     void RemoveClips(const std::function<bool(int row)> &which);
     void ShowListMenu(const QPoint &at);
-    void OnListDoubleClick();
+    void OnListDoubleClick(const QModelIndex &index);
     int ShowMessage(int textId, int type = MB_OK);
-    bool IsChecked(int row) const;
+    void SetRunning(bool running);
+    int SelectedRow() const;
 
-    std::vector<BatchClip> m_clips;
+    CBatchClipModel m_model;
     std::unique_ptr<CDlgConvert> m_pConvert;
     int m_nCurrent = 0;
     bool m_bRunning = false;
@@ -84,7 +78,7 @@ private:
     char m_szPluginName[48] = {};
     CDlgRangeTask::MessageFn m_messageSink;
     QTimer m_timer;
-    QTreeWidget *m_pList = nullptr; // children, owned by Qt
+    QTableView *m_pList = nullptr; // children, owned by Qt
     QPushButton *m_pStartStop = nullptr;
     QPushButton *m_pShowConvert = nullptr;
 };
