@@ -47,11 +47,6 @@ public:
     void DeleteMapTrack() override {}
 };
 
-bool WaitUntil(const std::function<bool()> &done, int ms)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
 } // namespace
 
 TEST(CurvePanelScreenshot, PlayingRecordingFillsTheSpeedCurve)
@@ -86,7 +81,8 @@ TEST(CurvePanelScreenshot, PlayingRecordingFillsTheSpeedCurve)
     // Ten status records a second: wait for fifteen seconds of them, however
     // slowly the machine plays.
     CWndSpeedCurve *speed = curves->GetSpeedCurve();
-    ASSERT_TRUE(WaitUntil([&] { return speed->GetCurve().GetPoints().size() >= 150; }, 90000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return speed->GetCurve().GetPoints().size() >= 150; }, 90000));
     EXPECT_DOUBLE_EQ(speed->GetTimeScale().GetStart(), 8 * 3600 + 30 * 60)
         << "the curves show the recording's time";
     const CurvePoint first = speed->GetCurve().GetPoints().front();

@@ -28,23 +28,6 @@
 namespace
 {
 
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void Settle(int ms)
-{
-    WaitFor([] { return false; }, ms);
-}
-
 class FakeHost : public IPlaybackHost
 {
 public:
@@ -148,7 +131,7 @@ TEST_F(DlgVideoTest, EndOfListLoopsOrStops)
     CSetting::GetInstance()->SetLoop(0);
     ASSERT_EQ(view->PlayIndex(1), 1);
     // The engine's own end of the two-second recording.
-    EXPECT_TRUE(WaitFor([&] { return !view->IsOpen(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->IsOpen(); }, 15000));
     EXPECT_EQ(view->GetCurrentIndex(), 1);
     EXPECT_GE(host.stopped, 1);
     CSetting::GetInstance()->SetLoop(1);
@@ -303,7 +286,7 @@ TEST_F(DlgVideoTest, ScreenshotBesideTheMap)
 
     UseList({&g_first});
     ASSERT_EQ(view->PlayIndex(0), 1);
-    Settle(1500);
+    QTest::qWait(1500);
     const QImage shot = GrabScreenArea(QRect(0, 0, 1200, 620));
     EXPECT_TRUE(SaveScreenshot(shot, "playback_view_with_map"));
 

@@ -10,24 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
-void WhenModalAttempt(std::function<void(QWidget *)> action, int attemptsLeft)
-{
-    QTimer::singleShot(10, [action, attemptsLeft] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            action(modal);
-        else if (attemptsLeft > 0)
-            WhenModalAttempt(action, attemptsLeft - 1);
-    });
-}
-} // namespace
-
-void WhenModal(std::function<void(QWidget *)> action)
-{
-    WhenModalAttempt(std::move(action), 1000);
-}
-
 TestRecording WriteTestRecording(const std::string &name, int channels, int seconds, int hour,
                                  int minute, int statusIntervalMs)
 {

@@ -2,6 +2,7 @@
 // program by the recording writer into the run's folder.
 #pragma once
 
+#include "ModalWindow.h"
 #include "reelfmt_api.h"
 
 #include <QString>
@@ -20,6 +21,3 @@ struct TestRecording {
 TestRecording WriteTestRecording(const std::string &name, int channels, int seconds,
                                  int startHour = 8, int startMinute = 30,
                                  int statusIntervalMs = 1000);
-
-// Runs action on the modal window once it is up.
-void WhenModal(std::function<void(QWidget *)> action);
