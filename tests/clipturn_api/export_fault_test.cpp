@@ -25,7 +25,11 @@ template <typename Fn> Fn Resolve(void *library, const char *name)
 
 TEST(ExportFault, EngineAnswersOneWhenAnAllocationFails)
 {
-    void *engine = dlopen(CORVANE_BIN_DIR "/libclipturn.so", RTLD_NOW | RTLD_LOCAL);
+    // The engine stays loaded to the end, as in the program: an image library
+    // it pulls in through FFmpeg allocates tables at load time and never
+    // frees them, and once unloaded those blocks would show as leaks that no
+    // stack can name.
+    void *engine = dlopen(CORVANE_BIN_DIR "/libclipturn.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(engine, nullptr) << dlerror();
     auto openFileEx = Resolve<decltype(&CLIPTURN_OpenFileEx)>(engine, "CLIPTURN_OpenFileEx");
     auto openConvertEx =

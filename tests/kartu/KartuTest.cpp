@@ -223,6 +223,42 @@ TEST_F(KartuTest, VehiclesAndTheirBubble)
     EXPECT_EQ(MAP_UpdateVehicle(map, 4, T(lon), T(lat), 0, 0, u"", u"", u""), 1);
 }
 
+// On a map narrower than the bubble, the bubble of a vehicle in the middle is
+// neither cut off at the left nor at the right edge.
+TEST_F(KartuTest, BubbleStaysInsideANarrowMap)
+{
+    for (const int width : {300, 220}) {
+        SCOPED_TRACE(width);
+        host.resize(width, 400);
+        UseTiles(12, QString());
+        OpenMap(12);
+        const QPointF at = Coordinate(5 * 256, 3 * 256, 3); // the centre
+        ASSERT_EQ(MAP_InsertVehicle(map, 1), 0);
+        ASSERT_EQ(MAP_UpdateVehicle(map, 1, T(QString::number(at.x(), 'f', 9)),
+                                    T(QString::number(at.y(), 'f', 9)), 0, 0, u"", u"",
+                                    u"<b>Speed</b> 50 km/h<br>Direction North-east<br>"
+                                    u"Position 8.5417 E 47.3769 N"),
+                  0);
+        const QImage plain = host.grab().toImage();
+        ASSERT_EQ(MAP_SelectVehicle(map, 1), 0);
+        const QImage selected = host.grab().toImage();
+        ASSERT_EQ(selected.size(), plain.size());
+        int left = selected.width(), right = -1;
+        for (int y = 0; y < selected.height(); ++y)
+            for (int x = 0; x < selected.width(); ++x)
+                if (selected.pixel(x, y) != plain.pixel(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "no bubble drawn";
+        EXPECT_GT(left, 0) << "cut off at the left edge";
+        EXPECT_LT(right, selected.width() - 1) << "cut off at the right edge";
+        EXPECT_GT(right - left, width / 2) << "the bubble, not only the arrow";
+        MAP_FreeMap(map);
+        map = nullptr;
+    }
+}
+
 void Marker(int code, const char16_t *text, int, int, void *context)
 {
     *static_cast<QString *>(context) = QString::number(code) + ":" + QString::fromUtf16(text);

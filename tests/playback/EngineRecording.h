@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ModalWindow.h"
+#include "recwriter/RecordingPlan.h"
 #include "reelfmt_api.h"
 
 #include <QString>
@@ -21,3 +22,6 @@ struct TestRecording {
 TestRecording WriteTestRecording(const std::string &name, int channels, int seconds,
                                  int startHour = 8, int startMinute = 30,
                                  int statusIntervalMs = 1000);
+// The recording a plan describes, written in the given format under the
+// plan's root.
+TestRecording WriteTestRecording(const recwriter::RecordingPlan &plan, recwriter::Format format);

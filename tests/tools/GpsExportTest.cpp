@@ -95,7 +95,8 @@ TEST_F(GpsExportWindow, SpreadsheetHasARowPerRecordOfTheRange)
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows[0], "GPS");
     EXPECT_EQ(rows[1], "TIME|VALID|LON|LAT|ANGLE|SPEED|SPEEDUNIT|X|Y|Z|UNIT");
-    // One status record a second, GPS and G-sensor each in a record of its own.
+    // One status record a second, GPS and G-sensor each in a record of its own; the G-sensor
+    // record follows a picture later, so the range's end at 9 s leaves out the one of 9.04 s.
     int gpsOnly = 0, sensorOnly = 0;
     for (const QString &row : rows.mid(2)) {
         const QStringList cells = row.split('|');
@@ -104,8 +105,8 @@ TEST_F(GpsExportWindow, SpreadsheetHasARowPerRecordOfTheRange)
         sensorOnly += cells[0].isEmpty() && !cells[7].isEmpty();
     }
     EXPECT_EQ(gpsOnly, 5);
-    EXPECT_EQ(sensorOnly, 5);
-    EXPECT_EQ(rows.size(), 2 + 10);
+    EXPECT_EQ(sensorOnly, 4);
+    EXPECT_EQ(rows.size(), 2 + 9);
 
     m_messages.clear();
     RunToEnd();

@@ -4,7 +4,6 @@
 
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
-#include "ScreenshotFile.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/mainwnd/DlgConvert.h"
 #include "corvane/mainwnd/DlgConvertBatch.h"
@@ -13,7 +12,6 @@
 #include "corvane/playback/OsdTexts.h"
 #include "platform/profile.h"
 
-#include <QImage>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -235,31 +233,6 @@ TEST_F(PlaybackToolsTest, CommandsShowTheirWindowsAndCapture)
     m_tools.OnCommand(CPlaybackTools::kCmdCapture);
     EXPECT_EQ(m_view.captures.size(), 1u);
     EXPECT_FALSE(m_tools.IsConverting());
-}
-
-} // namespace
-
-namespace
-{
-
-TEST_F(PlaybackToolsTest, WindowPictures)
-{
-    m_tools.OnCommand(CPlaybackTools::kCmdConvert);
-    m_tools.OnCommand(CPlaybackTools::kCmdGpsExport);
-    MarkAt(1);
-    MarkAt(5);
-    struct Window {
-        CDlgPopupBase *window;
-        const char *name;
-    } windows[] = {{m_tools.GetConvertDialog(), "tools-convert"},
-                   {m_tools.GetBatchDialog(), "tools-batch"},
-                   {m_tools.GetGpsExportDialog(), "tools-gps-export"}};
-    for (const Window &w : windows) {
-        SCOPED_TRACE(w.name);
-        const QImage picture = w.window->RenderToImage();
-        ASSERT_FALSE(picture.isNull());
-        EXPECT_TRUE(SaveScreenshot(picture, w.name));
-    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -100,16 +101,22 @@ protected:
         fs::create_directories(folder);
         return (folder / Recording().paths[0].filename()).string();
     }
-    // Every sample lies in the range and comes from the first channel.
+    // Every sample lies in the range and comes from the first channel, and
+    // the status record of every second of the range is there.
     void CheckSamples(const ExportObserver &observer) const
     {
         const uint64_t start = uint64_t(recwriter::ToStamp(Recording().plan.start));
-        EXPECT_FALSE(observer.samples.empty());
+        std::set<uint64_t> seconds;
         for (const Sample &s : observer.samples) {
             EXPECT_GE(s.stamp, start + kFromMs * 1000u);
             EXPECT_LE(s.stamp, start + kToMs * 1000u);
             EXPECT_EQ(s.channel, Recording().plan.firstChannel);
+            seconds.insert((s.stamp - start) / 1000000u);
         }
+        std::set<uint64_t> expected;
+        for (uint64_t second = kFromMs / 1000; second <= kToMs / 1000; ++second)
+            expected.insert(second);
+        EXPECT_EQ(seconds, expected);
     }
 };
 
