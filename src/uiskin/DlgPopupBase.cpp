@@ -147,7 +147,7 @@ QImage CDlgPopupBase::RenderToImage()
 void CDlgPopupBase::mousePressEvent(QMouseEvent *event)
 {
     // Any point that is not a control drags the popup.
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && m_bMovable) {
         if (StartSystemMove(this))
             return;
         m_bManualDrag = true;

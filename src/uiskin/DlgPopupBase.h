@@ -23,6 +23,8 @@ public:
     CWndPopoTitle *GetTitleBar() const { return m_pTitle; }
     int GetTitleHeight() const { return m_nTitleHeight; }
     static void MoveTo(int x, int y, QWidget *window);
+    // A popup placed for good no longer follows drags.
+    void SetMovable(bool movable) { m_bMovable = movable; }
 
     // Makes the popup's controls without showing it: OnPopupCreate, then
     // OnInitDialog, once. Showing the popup does it first when nobody has;
@@ -64,5 +66,6 @@ private:
     int m_nBorderY = 6;
     bool m_bInitialised = false;
     bool m_bManualDrag = false;
+    bool m_bMovable = true;
     QPoint m_ptLast;
 };

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <cmath>
 #include <functional>
@@ -22,18 +23,6 @@ namespace
 const char16_t *T(const QString &text)
 {
     return reinterpret_cast<const char16_t *>(text.utf16());
-}
-
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Coordinate of a world pixel at zoom (inverse Web-Mercator).
@@ -99,7 +88,7 @@ protected:
     }
     bool LoadComplete(int ms = 6000)
     {
-        return WaitFor([this] { return MAP_IsLoadComplete(map) == 0; }, ms);
+        return QTest::qWaitFor([this] { return MAP_IsLoadComplete(map) == 0; }, ms);
     }
     QColor At(int x, int y) { return QColor(host.grab().toImage().pixel(x, y)); }
 
@@ -114,7 +103,7 @@ TEST_F(KartuTest, FetchesOnlyVisibleTilesAndCachesThem)
     UseTiles(7, server.Address());
     OpenMap(7);
     ASSERT_TRUE(LoadComplete());
-    WaitFor([&] { return server.requests.size() >= 4; }, 2000);
+    QTest::qWaitFor([&] { return server.requests.size() >= 4; }, 2000);
     QStringList requests = server.requests;
     requests.sort();
     EXPECT_EQ(requests, QStringList({"/3/4/2.png", "/3/4/3.png", "/3/5/2.png", "/3/5/3.png"}));
@@ -122,7 +111,7 @@ TEST_F(KartuTest, FetchesOnlyVisibleTilesAndCachesThem)
     for (int x : {4, 5})
         for (int y : {2, 3})
             EXPECT_TRUE(QFile::exists(CacheFile(7, 3, x, y))) << x << "," << y;
-    WaitFor([&] { return At(100, 100) == server.colour; }, 2000);
+    QTest::qWaitFor([&] { return At(100, 100) == server.colour; }, 2000);
     EXPECT_EQ(At(100, 100), server.colour) << "the host's grab shows the map";
     EXPECT_EQ(At(400, 300), server.colour);
 }
@@ -134,7 +123,7 @@ TEST_F(KartuTest, CacheServesWithTheServerDown)
         UseTiles(17, first.Address());
         OpenMap(17);
         ASSERT_TRUE(LoadComplete());
-        ASSERT_TRUE(WaitFor([] { return QFile::exists(CacheFile(17, 3, 5, 3)); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(CacheFile(17, 3, 5, 3)); }, 3000));
         MAP_FreeMap(map);
         map = nullptr;
     }
@@ -232,6 +221,42 @@ TEST_F(KartuTest, VehiclesAndTheirBubble)
     EXPECT_EQ(MAP_SelectVehicle(map, 5), 1);
     EXPECT_EQ(MAP_DeleteVehicle(map, 4), 0);
     EXPECT_EQ(MAP_UpdateVehicle(map, 4, T(lon), T(lat), 0, 0, u"", u"", u""), 1);
+}
+
+// On a map narrower than the bubble, the bubble of a vehicle in the middle is
+// neither cut off at the left nor at the right edge.
+TEST_F(KartuTest, BubbleStaysInsideANarrowMap)
+{
+    for (const int width : {300, 220}) {
+        SCOPED_TRACE(width);
+        host.resize(width, 400);
+        UseTiles(12, QString());
+        OpenMap(12);
+        const QPointF at = Coordinate(5 * 256, 3 * 256, 3); // the centre
+        ASSERT_EQ(MAP_InsertVehicle(map, 1), 0);
+        ASSERT_EQ(MAP_UpdateVehicle(map, 1, T(QString::number(at.x(), 'f', 9)),
+                                    T(QString::number(at.y(), 'f', 9)), 0, 0, u"", u"",
+                                    u"<b>Speed</b> 50 km/h<br>Direction North-east<br>"
+                                    u"Position 8.5417 E 47.3769 N"),
+                  0);
+        const QImage plain = host.grab().toImage();
+        ASSERT_EQ(MAP_SelectVehicle(map, 1), 0);
+        const QImage selected = host.grab().toImage();
+        ASSERT_EQ(selected.size(), plain.size());
+        int left = selected.width(), right = -1;
+        for (int y = 0; y < selected.height(); ++y)
+            for (int x = 0; x < selected.width(); ++x)
+                if (selected.pixel(x, y) != plain.pixel(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(right, 0) << "no bubble drawn";
+        EXPECT_GT(left, 0) << "cut off at the left edge";
+        EXPECT_LT(right, selected.width() - 1) << "cut off at the right edge";
+        EXPECT_GT(right - left, width / 2) << "the bubble, not only the arrow";
+        MAP_FreeMap(map);
+        map = nullptr;
+    }
 }
 
 void Marker(int code, const char16_t *text, int, int, void *context)

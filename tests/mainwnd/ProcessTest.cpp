@@ -2,6 +2,7 @@
 // to a running instance, several instances with Multi 1, and a picture of
 // the main window started on a folder of recordings.
 #include "CorvaneProcess.h"
+#include "ScreenshotFile.h"
 #include "WaitFor.h"
 #include "XvfbServer.h"
 #include "recwriter/RecWriter.h"
@@ -31,14 +32,6 @@ QString WriteRecordFolder(const TempFolder &home, int seconds, QString *firstFil
             *firstFile = QString::fromStdString(paths.front());
     }
     return QString::fromStdString(root);
-}
-
-// Saves the picture as build/screenshots/<name>.png.
-bool SaveScreenshot(const QImage &shot, const char *name)
-{
-    const QString out = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-    QDir().mkpath(out);
-    return shot.save(out + "/" + name + ".png");
 }
 
 class ProcessTest : public ::testing::Test
@@ -127,13 +120,25 @@ TEST_F(ProcessTest, OpenedFilePlaysOnTheVideoTab)
     CorvaneProcess program(home, {file});
     ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
         << program.Traces().toStdString();
+    // The engine may draw the first pictures before the panel around them
+    // has painted; the panel is hidden until the Video tab opens.
+    ASSERT_TRUE(program.WaitForTrace("CDlgPanelVideo::OnPaint")) << program.Traces().toStdString();
 
-    QImage shot;
-    const auto playing = [&shot] {
+    // Settled: the first cell plays and two pictures agree on the curve
+    // tree and the strip, which do not change while the recording plays.
+    const QRect still[] = {{5, 560, 200, 200}, {615, 65, 120, 480}};
+    QImage shot, last;
+    const auto settled = [&] {
+        last = shot;
         shot = GrabScreen();
-        return FirstCellShowsVideo(shot);
+        if (last.isNull() || !FirstCellShowsVideo(shot))
+            return false;
+        for (const QRect &r : still)
+            if (shot.copy(r) != last.copy(r))
+                return false;
+        return true;
     };
-    ASSERT_TRUE(WaitFor(playing, std::chrono::seconds(60)));
+    ASSERT_TRUE(WaitFor(settled, std::chrono::seconds(60)));
     EXPECT_TRUE(program.IsRunning());
     EXPECT_TRUE(SaveScreenshot(shot, "video_tab"));
 }

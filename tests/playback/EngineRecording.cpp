@@ -10,24 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
-void WhenModalAttempt(std::function<void(QWidget *)> action, int attemptsLeft)
-{
-    QTimer::singleShot(10, [action, attemptsLeft] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            action(modal);
-        else if (attemptsLeft > 0)
-            WhenModalAttempt(action, attemptsLeft - 1);
-    });
-}
-} // namespace
-
-void WhenModal(std::function<void(QWidget *)> action)
-{
-    WhenModalAttempt(std::move(action), 1000);
-}
-
 TestRecording WriteTestRecording(const std::string &name, int channels, int seconds, int hour,
                                  int minute, int statusIntervalMs)
 {
@@ -38,32 +20,27 @@ TestRecording WriteTestRecording(const std::string &name, int channels, int seco
     plan.fps = 10;
     plan.keyInterval = 10;
     plan.statusIntervalMs = statusIntervalMs;
-    const recwriter::PathList paths = recwriter::WriteRecording(recwriter::Format::Grec, plan);
+    return WriteTestRecording(plan, recwriter::Format::Grec);
+}
+
+TestRecording WriteTestRecording(const recwriter::RecordingPlan &plan, recwriter::Format format)
+{
+    const recwriter::PathList paths = recwriter::WriteRecording(format, plan);
     TestRecording out;
     FileGroup &group = out.record.group;
     group.nCount = static_cast<int>(paths.size());
     for (size_t i = 0; i < paths.size() && i < REELFMT_MAX_CHANNELS; ++i) {
         std::snprintf(group.szPath[i], sizeof(group.szPath[i]), "%s", paths[i].c_str());
-        group.nChannel[i] = static_cast<int>(i);
+        group.nChannel[i] = plan.firstChannel + static_cast<int>(i);
     }
-    group.stStart =
-        SYSTEMTIME{2026, 5, 0, 4, static_cast<WORD>(hour), static_cast<WORD>(minute), 0, 0};
-    group.nDuration = seconds * 1000;
+    SYSTEMTIME &start = group.stStart;
+    start.wYear = static_cast<WORD>(plan.start.year);
+    start.wMonth = static_cast<WORD>(plan.start.month);
+    start.wDay = static_cast<WORD>(plan.start.day);
+    start.wHour = static_cast<WORD>(plan.start.hour);
+    start.wMinute = static_cast<WORD>(plan.start.minute);
+    start.wSecond = static_cast<WORD>(plan.start.second);
+    group.nDuration = plan.durationMs;
     CLIPTURN_CheckFileName(group.szPath[0], out.plugin);
-    return out;
-}
-
-std::string Probe(const std::string &file)
-{
-    std::string out;
-    const std::string cmd = "ffprobe -v error -show_entries stream=codec_name,width,height -of "
-                            "default=nw=1 '" +
-                            file + "' 2>&1";
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof(buf), p))
-            out += buf;
-        pclose(p);
-    }
     return out;
 }

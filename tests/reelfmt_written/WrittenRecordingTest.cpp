@@ -366,9 +366,13 @@ TEST_F(GrecWrittenRecording, StatusLayoutsOfTheWriter)
         const recwriter::SyntheticDrive drive(plan);
         m_plugin->REELFMT_FESeekBegin(m_handle);
         int gpsRecords = 0, sensorRecords = 0, emptyRecords = 0;
+        int64_t lastStatusStamp = -1;
         for (Frames f = Read(); f.result == 0; f = Read()) {
             if (f.first.dwType != REELFMT_FRAME_STATUS)
                 continue;
+            // The player passes on only a status record later than the last one.
+            EXPECT_GT(StampOf(f.first), lastStatusStamp);
+            lastStatusStamp = StampOf(f.first);
             const recwriter::DriveSample want = drive.At(StampOf(f.first));
             uint16_t flags;
             std::memcpy(&flags, f.first.pData, 2);
@@ -402,7 +406,7 @@ TEST_F(GrecWrittenRecording, StatusLayoutsOfTheWriter)
         }
         const bool opaque = c.layout == recwriter::GrecStatusLayout::Opaque;
         EXPECT_EQ(gpsRecords, opaque ? 0 : 4);
-        EXPECT_EQ(sensorRecords, c.layout == recwriter::GrecStatusLayout::Typed ? 4 : 0);
+        EXPECT_EQ(sensorRecords, c.layout == recwriter::GrecStatusLayout::Typed ? 3 : 0);
         EXPECT_EQ(emptyRecords, opaque ? 4 : 0);
     }
 }

@@ -65,6 +65,10 @@ protected:
     void RunToEnd()
     {
         m_window.GetStartButton()->click();
+        WaitIdle();
+    }
+    void WaitIdle()
+    {
         EXPECT_TRUE(WaitFor(
             [&] {
                 QApplication::processEvents();
@@ -95,7 +99,8 @@ TEST_F(GpsExportWindow, SpreadsheetHasARowPerRecordOfTheRange)
     ASSERT_GE(rows.size(), 2);
     EXPECT_EQ(rows[0], "GPS");
     EXPECT_EQ(rows[1], "TIME|VALID|LON|LAT|ANGLE|SPEED|SPEEDUNIT|X|Y|Z|UNIT");
-    // One status record a second, GPS and G-sensor each in a record of its own.
+    // One status record a second, GPS and G-sensor each in a record of its own; the G-sensor
+    // record follows a picture later, so the range's end at 9 s leaves out the one of 9.04 s.
     int gpsOnly = 0, sensorOnly = 0;
     for (const QString &row : rows.mid(2)) {
         const QStringList cells = row.split('|');
@@ -104,8 +109,8 @@ TEST_F(GpsExportWindow, SpreadsheetHasARowPerRecordOfTheRange)
         sensorOnly += cells[0].isEmpty() && !cells[7].isEmpty();
     }
     EXPECT_EQ(gpsOnly, 5);
-    EXPECT_EQ(sensorOnly, 5);
-    EXPECT_EQ(rows.size(), 2 + 10);
+    EXPECT_EQ(sensorOnly, 4);
+    EXPECT_EQ(rows.size(), 2 + 9);
 
     m_messages.clear();
     RunToEnd();
@@ -151,11 +156,22 @@ TEST_F(GpsExportWindow, EndOfAStoppedOrEarlierJobIsDropped)
     QCoreApplication::sendEvent(&m_window, &late);
     EXPECT_TRUE(m_window.IsBusy()) << "only the second job's own end finishes it";
     EXPECT_TRUE(m_messages.empty());
-    EXPECT_TRUE(WaitFor([&] {
-        QApplication::processEvents();
-        return !m_window.IsBusy();
-    }));
+    WaitIdle();
     EXPECT_EQ(m_messages, std::vector<int>{11082});
+}
+
+TEST_F(GpsExportWindow, SpreadsheetThatCannotBeWrittenAtTheEndShowsTheFailure)
+{
+    const QString folder = m_out.path() + "/gone/";
+    CSetting::GetInstance()->SetGpsFolder(folder);
+    m_window.GetKindCombo()->setCurrentIndex(CGPSExport::kKindSpreadsheet);
+    m_window.GetStartButton()->click();
+    ASSERT_TRUE(m_window.IsBusy());
+    // The workbook is written when the export ends, on this thread: its
+    // folder is gone by then.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    WaitIdle();
+    EXPECT_EQ(m_messages, std::vector<int>{11094});
 }
 
 TEST_F(GpsExportWindow, FileThatCannotBeCreatedStopsTheStart)

@@ -4,14 +4,20 @@
 
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
+#include "ReportTestUtil.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/mainwnd/DlgConvert.h"
 #include "corvane/mainwnd/DlgConvertBatch.h"
+#include "corvane/mainwnd/DlgGetPicture.h"
+#include "corvane/mainwnd/DlgPrintNotes.h"
 #include "corvane/mainwnd/GPSExport.h"
 #include "corvane/playback/DlgCtrlBar.h"
 #include "corvane/playback/OsdTexts.h"
 #include "platform/profile.h"
 
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -47,10 +53,25 @@ public:
     TerminalInfo GetTerminalInfo() const override { return terminal; }
     int GetSoundChannel() const override { return soundChannel; }
     int GetChannelCount() const override { return record.group.nCount; }
+    int GetShownCellCount() const override { return shownCells; }
+    void GetVehicleState(int *s, int *unit, int *sector) const override
+    {
+        *s = speed;
+        *unit = speedUnit;
+        *sector = direction;
+    }
     bool Capture(int channel, const QString &path, int type) override
     {
         captures.push_back({channel, path, type});
-        return true;
+        if (type != 2)
+            return true;
+        if (channel >= GetChannelCount())
+            return false;
+        // The pair of pictures a report capture leaves.
+        WriteReportPictures(QFileInfo(path).path(), {Qt::gray});
+        const QString made = QFileInfo(path).path() + "/roadlens0";
+        return QFile::rename(made + ".bmp", path + ".bmp") &&
+               QFile::rename(made + ".jpg", path + ".jpg");
     }
     void ShowOsdLine(int line, const QString &text, const OsdOption &, COLORREF colour) override
     {
@@ -69,6 +90,8 @@ public:
     bool aSet = false;
     int clipsAdded = 0;
     int soundChannel = 0;
+    int shownCells = 4;
+    int speed = 0, speedUnit = 0, direction = 0;
     FileGroupEx record{};
     TerminalInfo terminal{};
     std::vector<CaptureCall> captures;
@@ -233,6 +256,56 @@ TEST_F(PlaybackToolsTest, CommandsShowTheirWindowsAndCapture)
     m_tools.OnCommand(CPlaybackTools::kCmdCapture);
     EXPECT_EQ(m_view.captures.size(), 1u);
     EXPECT_FALSE(m_tools.IsConverting());
+}
+
+TEST_F(PlaybackToolsTest, ReportOfTheShownCellOrOfEveryChannel)
+{
+    struct Case {
+        int shownCells, soundChannel;
+        std::vector<int> captured; // channels, in order
+        int pictures;
+    } cases[] = {
+        {1, 1, {1}, 1},       // one cell alone: the shown channel
+        {1, 5, {5, 0, 1}, 2}, // its capture failed: every channel
+        {4, 1, {0, 1}, 2},
+    };
+    m_view.speed = 1234;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shownCells * 10 + c.soundChannel);
+        m_view.captures.clear();
+        m_view.shownCells = c.shownCells;
+        m_view.soundChannel = c.soundChannel;
+        QStringList pictures;
+        QString speed;
+        WhenModal([&](QWidget *modal) {
+            auto *report = qobject_cast<CDlgGetPicture *>(modal);
+            ASSERT_NE(report, nullptr);
+            pictures = report->GetPictureFiles();
+            speed = report->GetSpeedLabel()->text();
+            QTest::keyClick(report, Qt::Key_Return);
+            EXPECT_TRUE(report->isVisible()) << "Enter does not close the report";
+            QTest::keyClick(report->GetNotesWindow(), Qt::Key_Escape);
+            if (report->isVisible()) {
+                ADD_FAILURE() << "Escape in the notes window closes the report";
+                report->done(0);
+            }
+        });
+        m_tools.OnCommand(CPlaybackTools::kCmdReport);
+        std::vector<int> channels;
+        for (const FakeView::CaptureCall &call : m_view.captures) {
+            channels.push_back(call.channel);
+            EXPECT_EQ(call.type, 2);
+        }
+        EXPECT_EQ(channels, c.captured);
+        ASSERT_EQ(pictures.size(), c.pictures);
+        EXPECT_EQ(speed, "Speed 12.3 km/h");
+        for (const QString &base : pictures)
+            EXPECT_FALSE(QFileInfo::exists(base + ".bmp")) << "closing removes the captures";
+    }
+    m_view.open = false;
+    m_view.captures.clear();
+    m_tools.OnCommand(CPlaybackTools::kCmdReport);
+    EXPECT_TRUE(m_view.captures.empty()) << "no report without a recording";
 }
 
 } // namespace

@@ -56,6 +56,18 @@ int CDlgVideoToolsView::GetChannelCount() const
     return m_pView->GetOpenedChannels();
 }
 
+int CDlgVideoToolsView::GetShownCellCount() const
+{
+    return m_pView->GetArrange().GetCellCount();
+}
+
+void CDlgVideoToolsView::GetVehicleState(int *speed, int *speedUnit, int *direction) const
+{
+    *speed = m_pView->GetSpeed();
+    *speedUnit = m_pView->GetSpeedUnit();
+    *direction = m_pView->GetDirection();
+}
+
 bool CDlgVideoToolsView::Capture(int channel, const QString &path, int type)
 {
     return m_pView->GetPlayer()->Capture(channel, &path, type);

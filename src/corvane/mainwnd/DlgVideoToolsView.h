@@ -20,6 +20,8 @@ public:
     TerminalInfo GetTerminalInfo() const override;
     int GetSoundChannel() const override;
     int GetChannelCount() const override;
+    int GetShownCellCount() const override;
+    void GetVehicleState(int *speed, int *speedUnit, int *direction) const override;
     bool Capture(int channel, const QString &path, int type) override;
     void ShowOsdLine(int line, const QString &text, const OsdOption &place,
                      COLORREF colour) override;

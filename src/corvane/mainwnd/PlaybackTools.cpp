@@ -1,12 +1,16 @@
 #include "corvane/mainwnd/PlaybackTools.h"
 
 #include "corvane/foundation/Language.h"
+#include "corvane/foundation/TempFile.h"
 #include "corvane/mainwnd/DlgConvert.h"
 #include "corvane/mainwnd/DlgConvertBatch.h"
+#include "corvane/mainwnd/DlgGetPicture.h"
 #include "corvane/mainwnd/GPSExport.h"
+#include "corvane/playback/GpsText.h"
 #include "corvane/playback/OsdTexts.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -100,6 +104,9 @@ void CPlaybackTools::OnCommand(int id)
     case kCmdCapture:
         CaptureToFile();
         break;
+    case kCmdReport:
+        ShowReport();
+        break;
     case kCmdGpsExport:
         ShowGpsExportDialog();
         break;
@@ -171,6 +178,55 @@ void CPlaybackTools::CaptureToFile()
     if (!path.endsWith(".jpg", Qt::CaseInsensitive))
         path += ".jpg";
     m_pView->Capture(channel, path, 1);
+}
+
+QString CPlaybackTools::CaptureToTempFile(int channel)
+{
+    const QString base = MakeTempFilePath(QStringLiteral("roadlens"), QString());
+    if (base.isEmpty())
+        return {};
+    if (!m_pView->Capture(channel, base, 2)) {
+        // A half-made pair is nobody's.
+        QFile::remove(base + QStringLiteral(".jpg"));
+        QFile::remove(base + QStringLiteral(".bmp"));
+        return {};
+    }
+    return base;
+}
+
+QStringList CPlaybackTools::CaptureAllChannels()
+{
+    QStringList bases;
+    for (int channel = 0; channel < m_pView->GetChannelCount(); ++channel) {
+        // Listed whatever the capture's result: the report shows its place.
+        const QString base = MakeTempFilePath(QStringLiteral("roadlens"), QString());
+        if (base.isEmpty())
+            continue;
+        m_pView->Capture(channel, base, 2);
+        bases.append(base);
+    }
+    return bases;
+}
+
+void CPlaybackTools::ShowReport()
+{
+    if (!m_pView || !m_pView->IsOpen())
+        return;
+    QStringList pictures;
+    if (m_pView->GetShownCellCount() == 1) {
+        const QString shown = CaptureToTempFile(m_pView->GetSoundChannel());
+        if (!shown.isEmpty())
+            pictures.append(shown);
+    }
+    if (pictures.isEmpty())
+        pictures = CaptureAllChannels();
+    int speed = 0, unit = 0, direction = 0;
+    m_pView->GetVehicleState(&speed, &unit, &direction);
+    CDlgGetPicture report(m_pParent);
+    report.AddPictureFiles(pictures);
+    report.SetTerminalInfo(m_pView->GetTerminalInfo());
+    report.SetVehicle(QString(), QString(), FormatSpeed(speed / 10, unit), direction);
+    report.exec();
 }
 
 void CPlaybackTools::ShowDriverOSD()

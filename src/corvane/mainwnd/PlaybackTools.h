@@ -10,6 +10,7 @@
 #include "corvane/playback/PlaybackHost.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,10 @@ public:
     virtual TerminalInfo GetTerminalInfo() const = 0;
     virtual int GetSoundChannel() const = 0;
     virtual int GetChannelCount() const = 0; // of the playing record
+    // The cells the layout shows (1 when one cell is shown alone).
+    virtual int GetShownCellCount() const = 0;
+    // The last speed (hundredths), its unit and the direction sector.
+    virtual void GetVehicleState(int *speed, int *speedUnit, int *direction) const = 0;
     virtual bool Capture(int channel, const QString &path, int type) = 0;
     // One OSD line in every channel.
     virtual void ShowOsdLine(int line, const QString &text, const OsdOption &place,
@@ -74,6 +79,12 @@ public:
 private:
     void OnClipMark();
     void CaptureToFile();
+    // The report with the shown channel of a one-cell layout, else every
+    // channel of the playing record.
+    void ShowReport();
+    // The base path of a capture (".bmp" and ".jpg"); empty when it failed.
+    QString CaptureToTempFile(int channel);
+    QStringList CaptureAllChannels();
     void ShowConvertDialog();
     void ShowGpsExportDialog();
     int ShowMessage(int textId, int type);

@@ -1,5 +1,6 @@
 #include "corvane/playback/DlgPanelVideo.h"
 
+#include "common/CommonFunc.h"
 #include "corvane/foundation/DrawHelpers.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TextCodec.h"
@@ -262,6 +263,7 @@ void CDlgPanelVideo::paintEvent(QPaintEvent *)
     const int h = height();
     if (w <= 0 || h <= 0)
         return;
+    TraceDebug("CDlgPanelVideo::OnPaint()\n");
     QPainter p(this);
     FillSolidRect(p, 0, 0, w, h, kPanelGrey);
     DrawArc(p, kLineGrey, 4, h - 4, 5, 180.0f, 90.0f);

@@ -90,6 +90,9 @@ public:
     void SetSpeed(int speed) { m_nSpeed = speed; }
     void SetSpeedUnit(int unit) { m_nSpeedUnit = unit; }
     void SetDirection(int sector) { m_nDirection = sector; }
+    int GetSpeed() const { return m_nSpeed; }
+    int GetSpeedUnit() const { return m_nSpeedUnit; }
+    int GetDirection() const { return m_nDirection; }
     void SetPosition(const QString &longitude, const QString &latitude);
 
     void SetFullScreen(bool on);

@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+namespace
+{
+// The extension stores no scale. Its signed bytes are taken as hundredths of a g, so that the
+// samples reach the curves and exports (a scale of 0 would mean "no G-sensor data").
+constexpr short kGSensorScale = 100;
+} // namespace
+
 size_t BuildVrelStatusRecord(const VrelStatus &status, uint8_t *out)
 {
     WORD flags = GPS_STATUS_HAS_GPS;
@@ -29,7 +36,7 @@ size_t BuildVrelStatusRecord(const VrelStatus &status, uint8_t *out)
         sensor.x = status.gx;
         sensor.y = status.gy;
         sensor.z = status.gz;
-        // The extension gives no scale; consumers drop samples with scale 0.
+        sensor.scale = kGSensorScale;
         std::memcpy(out + length, &sensor, sizeof(sensor));
         length += sizeof(sensor);
     }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -17,6 +18,7 @@ namespace
 
 constexpr int kMaxMemoryTiles = 512;
 constexpr int kBubbleWidth = 260;
+constexpr double kBubbleMargin = 2.0; // keeps the bubble's frame off the map's edges
 constexpr size_t kTrackPiece = 256;
 
 // Bubble texts come from record files: nothing they name is ever loaded.
@@ -337,14 +339,21 @@ void CKartuMapWidget::DrawVehicles(QPainter &p)
         CNoResourceDocument document;
         document.setDefaultStyleSheet(QStringLiteral(".b { font-weight: bold; }"));
         document.setHtml(vehicle.bubble);
-        document.setTextWidth(kBubbleWidth);
+        document.setTextWidth(
+            std::clamp(width() - 2 * kBubbleMargin, 1.0, static_cast<double>(kBubbleWidth)));
         const QSizeF box = document.size();
-        // Up and to the right of the vehicle, turned inwards at the edges.
+        // Up and to the right of the vehicle, turned inwards at the edges; a map too narrow or
+        // too low for either side still shows the whole bubble, over the vehicle if need be.
         QRectF frame(at.x() + 14, at.y() - box.height() - 14, box.width(), box.height());
         if (frame.right() > width())
             frame.moveRight(at.x() - 14);
         if (frame.top() < 0)
             frame.moveTop(at.y() + 14);
+        const auto inside = [](double start, double length, double room) {
+            return std::max(kBubbleMargin, std::min(start, room - kBubbleMargin - length));
+        };
+        frame.moveTo(inside(frame.left(), frame.width(), width()),
+                     inside(frame.top(), frame.height(), height()));
         p.setPen(QColor(120, 120, 120));
         p.setBrush(QColor(255, 255, 255, 235));
         p.drawRoundedRect(frame, 4, 4);

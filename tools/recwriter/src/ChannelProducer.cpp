@@ -42,6 +42,7 @@ void ProduceChannel(const RecordingPlan &spec, int channel, const std::vector<Si
         static_cast<int64_t>(spec.statusIntervalMs > 0 ? spec.statusIntervalMs : 1000) * 1000;
     int64_t nextStatusUs = VideoStamp(spec, 0);
     std::vector<AudioPacket> packets;
+    bool previousStatusDue = false;
     for (int64_t i = 0; i < frames; ++i) {
         const int64_t stamp = VideoStamp(spec, i);
         const EncodedVideo video = encoder.Encode(channel, stamp);
@@ -50,12 +51,14 @@ void ProduceChannel(const RecordingPlan &spec, int channel, const std::vector<Si
             while (nextStatusUs <= stamp)
                 nextStatusUs += statusStepUs;
         }
+        const bool sensorDue = previousStatusDue;
+        previousStatusDue = statusDue;
         DriveSample sample;
-        const bool needDrive = statusDue || video.key;
+        const bool needDrive = statusDue || sensorDue || video.key;
         if (needDrive)
             sample = drive.At(stamp);
-        const VideoFrameInfo info{stamp, video.key, video.data, needDrive ? &sample : nullptr,
-                                  statusDue};
+        const VideoFrameInfo info{stamp,     video.key, video.data, needDrive ? &sample : nullptr,
+                                  statusDue, sensorDue};
         for (const SinkTarget &t : sinks)
             t.sink->Video(info);
 

@@ -13,9 +13,13 @@ struct VideoFrameInfo {
     int64_t stampUs;
     bool key;
     std::span<const uint8_t> data;
-    // The drive at this stamp, given for key frames and where a status record is due.
+    // The drive at this stamp, given for key frames and where a status or G-sensor record is due.
     const DriveSample *drive;
     bool statusDue;
+    // The picture after a status picture. A format that keeps the G-sensor in a record of its
+    // own stores it here: a status record takes the stamp of the picture before it, and the
+    // player passes on only records later than the last one.
+    bool sensorDue;
 };
 
 class ChannelSink

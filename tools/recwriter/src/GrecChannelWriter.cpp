@@ -65,10 +65,12 @@ void GrecChannelWriter::Video(const VideoFrameInfo &frame)
     if (frame.key)
         m_index.push_back({offset, frame.stampUs, static_cast<uint32_t>(frame.data.size())});
 
-    if (frame.statusDue && frame.drive) {
-        for (const auto &chunk : GrecStatusChunks(m_spec.statusLayout, *frame.drive))
-            WriteChunk("9dc", frame.stampUs, chunk);
-    }
+    if (!frame.drive)
+        return;
+    if (frame.sensorDue && m_spec.statusLayout == GrecStatusLayout::Typed)
+        WriteChunk("9dc", frame.stampUs, GrecSensorChunk(*frame.drive));
+    if (frame.statusDue)
+        WriteChunk("9dc", frame.stampUs, GrecStatusChunk(m_spec.statusLayout, *frame.drive));
 }
 
 void GrecChannelWriter::Audio(int64_t stampUs, std::span<const uint8_t> data)

@@ -23,7 +23,7 @@ void H264ChannelWriter::Video(const VideoFrameInfo &frame)
 {
     // 24-byte header: tag, frame number, video length, extension length, stamp.
     const uint64_t offset = m_file.Position();
-    const bool extended = frame.drive != nullptr;
+    const bool extended = frame.drive && (frame.statusDue || frame.key);
     uint32_t back = 0;
     if (frame.key) {
         if (m_haveKey)

@@ -35,6 +35,10 @@ void CheckSpec(const RecordingPlan &spec)
     if (spec.deviceId.empty() || spec.deviceId.size() > 19 ||
         spec.deviceId.find_first_of("/\\.-") != std::string::npos)
         throw std::invalid_argument("device id must be 1 to 19 characters without / \\ . -");
+    // Typed ".grec" G-sensor records go behind the picture after each status picture.
+    if (spec.statusLayout == GrecStatusLayout::Typed && spec.statusIntervalMs > 0 &&
+        int64_t{spec.statusIntervalMs} * spec.fps < 2000)
+        throw std::invalid_argument("typed status records need two pictures per status interval");
 }
 
 // ".h264" and ".svr" files store the recorder chip's voice frames only.

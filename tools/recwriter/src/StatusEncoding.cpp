@@ -111,16 +111,6 @@ std::vector<uint8_t> TypedGps(const DriveSample &d)
     return data;
 }
 
-std::vector<uint8_t> TypedGSensor(const DriveSample &d)
-{
-    std::vector<uint8_t> data(12, 0);
-    Put16(&data[0], 2);
-    Put16(&data[4], static_cast<uint16_t>(d.gx));
-    Put16(&data[6], static_cast<uint16_t>(d.gy));
-    Put16(&data[8], static_cast<uint16_t>(d.gz));
-    return data;
-}
-
 // Speed in tenths at +4 (14 bits), course at +12 (9 bits), inputs at +16, G-sensor at +20,
 // longitude and latitude in millionths of a degree at +40 and +44.
 std::vector<uint8_t> PackedLayout(const DriveSample &d)
@@ -141,20 +131,30 @@ std::vector<uint8_t> PackedLayout(const DriveSample &d)
 
 } // namespace
 
-std::vector<std::vector<uint8_t>> GrecStatusChunks(GrecStatusLayout layout, const DriveSample &d)
+std::vector<uint8_t> GrecStatusChunk(GrecStatusLayout layout, const DriveSample &d)
 {
     switch (layout) {
     case GrecStatusLayout::Offset:
-        return {OffsetLayout(d)};
+        return OffsetLayout(d);
     case GrecStatusLayout::Typed:
-        return {TypedGps(d), TypedGSensor(d)};
+        return TypedGps(d);
     case GrecStatusLayout::Packed:
-        return {PackedLayout(d)};
+        return PackedLayout(d);
     case GrecStatusLayout::Flag:
     case GrecStatusLayout::Opaque:
         break;
     }
-    return {FlagLayout(d)};
+    return FlagLayout(d);
+}
+
+std::vector<uint8_t> GrecSensorChunk(const DriveSample &d)
+{
+    std::vector<uint8_t> data(12, 0);
+    Put16(&data[0], 2);
+    Put16(&data[4], static_cast<uint16_t>(d.gx));
+    Put16(&data[6], static_cast<uint16_t>(d.gy));
+    Put16(&data[8], static_cast<uint16_t>(d.gz));
+    return data;
 }
 
 std::vector<uint8_t> SvrStatusData(const DriveSample &d)

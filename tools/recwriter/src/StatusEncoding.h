@@ -22,8 +22,10 @@ DmsCoordinate ToDms(double degrees);
 constexpr int kGpsSubBlockBytes = 20;
 void PutGpsSubBlock(uint8_t *p, const DriveSample &d);
 
-// Status chunks of a ".grec" file for one sample: one chunk, or two for the typed layout.
-std::vector<std::vector<uint8_t>> GrecStatusChunks(GrecStatusLayout layout, const DriveSample &d);
+// The status chunk of a ".grec" file for one sample; the typed layout keeps only GPS in it.
+std::vector<uint8_t> GrecStatusChunk(GrecStatusLayout layout, const DriveSample &d);
+// The typed layout's G-sensor chunk.
+std::vector<uint8_t> GrecSensorChunk(const DriveSample &d);
 int GrecStatusType(GrecStatusLayout layout);
 
 // 24-byte status data of a ".svr" status frame.

@@ -20,7 +20,7 @@ enum class AudioKind { None, G711Mu, G711A, Aac, Voice };
 enum class GrecStatusLayout {
     Offset, // flags + offset word (offset 4), GPS sub-block behind it
     Flag,   // flags word, GPS sub-block after the optional blocks the flags announce
-    Typed,  // one chunk per kind: 1 GPS, 2 G-sensor
+    Typed,  // one chunk per kind: 1 GPS, 2 G-sensor (behind the picture after the GPS chunk)
     Packed, // fixed 48-byte record
     Opaque, // status type 21: stored, never decoded
 };
@@ -90,7 +90,8 @@ struct RecordingPlan {
 
 // Pictures of a spec: from the start to start + duration, both included; picture i is stamped
 // start + i x 1,000,000 / fps microseconds and is a key frame when i is a multiple of the key
-// interval. A status record goes with the first picture at or after each status interval.
+// interval. A status record goes with the first picture at or after each status interval (a typed
+// ".grec" G-sensor record with the picture after it).
 int64_t VideoFrameCount(const RecordingPlan &spec);
 int64_t VideoStamp(const RecordingPlan &spec, int64_t frameIndex);
 
