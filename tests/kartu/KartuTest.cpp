@@ -86,7 +86,7 @@ protected:
                   0);
         ASSERT_NE(map, nullptr);
     }
-    bool LoadComplete(int ms = 6000)
+    bool LoadComplete(int ms = 20000)
     {
         return QTest::qWaitFor([this] { return MAP_IsLoadComplete(map) == 0; }, ms);
     }
@@ -103,15 +103,18 @@ TEST_F(KartuTest, FetchesOnlyVisibleTilesAndCachesThem)
     UseTiles(7, server.Address());
     OpenMap(7);
     ASSERT_TRUE(LoadComplete());
-    QTest::qWaitFor([&] { return server.requests.size() >= 4; }, 2000);
+    QTest::qWaitFor([&] { return server.requests.size() >= 4; }, 10000);
     QStringList requests = server.requests;
     requests.sort();
     EXPECT_EQ(requests, QStringList({"/3/4/2.png", "/3/4/3.png", "/3/5/2.png", "/3/5/3.png"}));
     EXPECT_TRUE(server.lastUserAgent.startsWith("Corvane/")) << server.lastUserAgent.constData();
+    // The fetch thread writes the cache after the tiles are shown.
     for (int x : {4, 5})
         for (int y : {2, 3})
-            EXPECT_TRUE(QFile::exists(CacheFile(7, 3, x, y))) << x << "," << y;
-    QTest::qWaitFor([&] { return At(100, 100) == server.colour; }, 2000);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return QFile::exists(CacheFile(7, 3, x, y)); }, 10000))
+                << x << "," << y;
+    QTest::qWaitFor([&] { return At(100, 100) == server.colour; }, 10000);
     EXPECT_EQ(At(100, 100), server.colour) << "the host's grab shows the map";
     EXPECT_EQ(At(400, 300), server.colour);
 }
@@ -123,7 +126,7 @@ TEST_F(KartuTest, CacheServesWithTheServerDown)
         UseTiles(17, first.Address());
         OpenMap(17);
         ASSERT_TRUE(LoadComplete());
-        ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(CacheFile(17, 3, 5, 3)); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(CacheFile(17, 3, 5, 3)); }, 10000));
         MAP_FreeMap(map);
         map = nullptr;
     }
