@@ -239,9 +239,10 @@ void CPlayer::Step()
 void CPlayer::DecodeAhead()
 {
     // In forward play of every picture, once the ring is empty, the next few
-    // pictures are decoded in one run. A status record stops the run: it goes
-    // out in its turn, after the pictures before it. So does the watermark
-    // check, whose line belongs to the picture shown.
+    // pictures are decoded in one run, in the time to spare before the next
+    // is due: a picture already due stops the run, as does a status record
+    // (it goes out in its turn, after the pictures before it) and the
+    // watermark check, whose line belongs to the picture shown.
     if (!m_pVideoDec || !m_bDecoded || m_pVideoDec->AheadCount() > 0 || m_pOwner == nullptr ||
         m_pOwner->GetFrameMode() != 0 || m_pOwner->IsKeyFrameOnly(m_nChannel) ||
         (WatermarkSwitch().load() != 0 && m_pFile && m_pFile->IsWatermarkOn()))
@@ -251,7 +252,8 @@ void CPlayer::DecodeAhead()
             Fill(1, false, false);
         QueuedFrame frame;
         if (!m_videoQueue.PeekHead(&frame) ||
-            (frame.type != REELFMT_FRAME_VIDEO_KEY && frame.type != REELFMT_FRAME_VIDEO_DELTA))
+            (frame.type != REELFMT_FRAME_VIDEO_KEY && frame.type != REELFMT_FRAME_VIDEO_DELTA) ||
+            frame.stamp <= m_pOwner->GetClock() + kDueWindowUs)
             return;
         FrameBuffer data;
         m_videoQueue.Pop(&frame, &data);
@@ -317,7 +319,8 @@ void CPlayer::CatchUp()
     for (int i = 0; i < kVideoQueueFrames; ++i) {
         if (m_videoQueue.GetCount() < kReadAheadPictures)
             Fill(1, false, false);
-        if (!NextPictureStamp(&next) || next + period >= clock)
+        // Against the clock of now: it moves on while a slow machine decodes.
+        if (!NextPictureStamp(&next) || next + period >= m_pOwner->GetClock())
             return;
         DecodeNext(0);
     }
