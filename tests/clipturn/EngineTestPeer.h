@@ -9,25 +9,43 @@
 class CMulPlayTestPeer
 {
 public:
-    static void SetClock(CMulPlay &player, uint64_t clock) { player.m_nClock = clock; }
-    // One clock step of elapsed milliseconds, under the play lock as the
-    // clock thread takes it.
+    static void SetClock(CMulPlay &player, uint64_t clock)
+    {
+        CAutoLock guard(&player.m_playLock);
+        player.m_clock.Set(clock);
+    }
+    // The clock moves by elapsed milliseconds of time at its speed. The test
+    // takes the place of the clock thread: from here on the clock runs on
+    // time that only this moves.
     static void StepClockBy(CMulPlay &player, DWORD elapsed)
     {
         CAutoLock guard(&player.m_playLock);
-        player.StepClockBy(elapsed);
+        TakeClock(player);
+        player.m_clock.AdvanceManualTime(std::chrono::milliseconds(elapsed));
     }
     static int CheckEnd(CMulPlay &player)
     {
         CAutoLock guard(&player.m_playLock);
         return player.CheckEnd();
     }
-    // One pass of the clock thread: the end test, and a step unless it holds.
+    // One pass of the clock thread (the end test, which may hold the clock),
+    // then elapsed milliseconds of time.
     static void ClockPass(CMulPlay &player, DWORD elapsed)
     {
         CAutoLock guard(&player.m_playLock);
-        if (player.CheckEnd() != 1)
-            player.StepClockBy(elapsed);
+        TakeClock(player);
+        player.WatchEnd();
+        player.m_clock.AdvanceManualTime(std::chrono::milliseconds(elapsed));
+    }
+
+private:
+    static void TakeClock(CMulPlay &player)
+    {
+        player.m_clock.UseManualTime();
+        if (!player.m_bClockRunning) {
+            player.m_bClockRunning = true;
+            player.UpdateClockSpeed();
+        }
     }
 };
 
@@ -41,4 +59,6 @@ public:
     static int VideoCount(CPlayer &channel) { return channel.m_videoQueue.GetCount(); }
     static int AudioCount(CPlayer &channel) { return channel.m_audioQueue.GetCount(); }
     static CFrameQueue &AudioQueue(CPlayer &channel) { return channel.m_audioQueue; }
+    // Passes the channel's thread made so far.
+    static int Passes(CPlayer &channel) { return channel.m_nPasses.load(); }
 };

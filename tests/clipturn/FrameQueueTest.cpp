@@ -1,8 +1,14 @@
 #include "FrameQueue.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
+}
 
 namespace
 {
@@ -64,6 +70,29 @@ TEST(FrameQueue, TooLongForTheCallersBufferIsTakenOutUncopied)
     EXPECT_EQ(out[0], 0xEE);
     EXPECT_EQ(q.Pop(&f, out.data(), int(out.size())), 1);
     EXPECT_EQ(f.stamp, 6u);
+}
+
+TEST(FrameQueue, HandsOutEachFrameInItsOwnBufferWithZeroedPadding)
+{
+    CFrameQueue q;
+    ASSERT_EQ(q.Create(10, 1000), 1);
+    const auto data = Bytes(300, 1);
+    ASSERT_EQ(q.Push({0, 300, 5}, data.data()), 1);
+    ASSERT_EQ(q.Push({1, 200, 6}, data.data()), 1);
+    QueuedFrame f;
+    FrameBuffer first;
+    ASSERT_EQ(q.Pop(&f, &first), 1);
+    ASSERT_TRUE(first);
+    // The decoder reads past the end of a packet: its buffer carries padding.
+    ASSERT_EQ(first->size, size_t(300 + AV_INPUT_BUFFER_PADDING_SIZE));
+    EXPECT_EQ(std::vector<uint8_t>(first->data, first->data + 300), data);
+    EXPECT_TRUE(std::all_of(first->data + 300, first->data + first->size,
+                            [](uint8_t b) { return b == 0; }));
+    // The bytes taken out stay the caller's while the queue goes on.
+    EXPECT_EQ(q.GetFreeBytes(), 800);
+    ASSERT_EQ(q.Push({1, 800, 7}, Bytes(800, 9).data()), 1);
+    q.Clear();
+    EXPECT_EQ(first->data[0], 1);
 }
 
 TEST(FrameQueue, DropAndFind)

@@ -302,6 +302,8 @@ TEST_F(MulPlayFixture, EndCallbackOnceWithinThirtySecondsOfTheEnd)
 
     player->SetPlayTime(0); // a seek back re-arms it
     Run(1);
+    // The time the clock stood at the end is not made up for.
+    EXPECT_EQ(player->GetClock(), kStart + 10000);
     CMulPlayTestPeer::SetClock(*player, kStart + 31000000);
     for (int i = 0; i < 200; ++i)
         Run(1);

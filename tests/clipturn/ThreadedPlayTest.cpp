@@ -56,6 +56,35 @@ TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
     EXPECT_GT(TestOutput().pulledBytes.load(), 0);
 }
 
+TEST_F(MulPlayFixture, ChannelThreadsSleepUntilTheirNextPictureIsDue)
+{
+    ASSERT_EQ(OpenChannels(4, 10), 0);
+    player->Play();
+    ASSERT_TRUE(WaitFor([&] { return Pictures(3).size() >= 5; }, 5000ms));
+    auto passes = [&] {
+        int sum = 0;
+        for (int c = 0; c < 4; ++c)
+            sum += CPlayerTestPeer::Passes(*player->GetChannel(c));
+        return sum;
+    };
+    // Two seconds of clock at 25 pictures a second: about 50 passes per
+    // channel, against 200 for a thread that looks every 10 ms. A busy
+    // machine makes fewer passes, never more.
+    int before = passes();
+    uint64_t clock = player->GetClock();
+    ASSERT_TRUE(WaitFor([&] { return player->GetClock() >= clock + 2000000; }, 20000ms));
+    EXPECT_LE(passes() - before, 4 * 75);
+    // Paused, a channel wakes only to redraw its window.
+    player->Pause(1);
+    before = passes();
+    const auto pausedAt = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(1s);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - pausedAt).count();
+    EXPECT_LE(passes() - before, 4 * (int(seconds * 2) + 3));
+    player->Stop();
+}
+
 TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)
 {
     ASSERT_EQ(OpenChannels(4, 1), 0);

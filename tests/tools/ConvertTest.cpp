@@ -248,12 +248,16 @@ TEST_F(ConvertWindow, TargetPathOverTheLimitStartsNothing)
     EXPECT_TRUE(QDir(deep).isEmpty()) << "nothing written under a shortened name";
 }
 
-TEST_F(ConvertWindow, ClosingDuringAConversionAsksFirst)
+TEST_F(ConvertWindow, DuringAConversionNothingLoadsAndClosingAsksFirst)
 {
     m_window.SetTimeRange(0, 8);
     m_window.show();
     m_window.GetStartButton()->click();
     ASSERT_TRUE(m_window.IsConverting());
+    FileGroup other = m_group;
+    other.nCount = 1;
+    m_window.LoadFileGroup(&other, &m_terminal);
+    EXPECT_EQ(m_window.GetChannelList()->topLevelItemCount(), 4) << "no load while converting";
     m_answer = IDCANCEL;
     m_window.close();
     EXPECT_TRUE(m_window.IsConverting()) << "cancel keeps the job";

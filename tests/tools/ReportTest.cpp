@@ -240,6 +240,20 @@ TEST_F(ReportTest, EachPrintKeepsOnlyItsMapPictureAndClosingRemovesAll)
     EXPECT_FALSE(report->GetNotesWindow()->isVisible());
 }
 
+TEST_F(ReportTest, PrintsWithoutPicturesOrANotesPictureWidth)
+{
+    // Both sizes divide: no picture area and no notes picture instead.
+    const auto report = MakeReport({});
+    report->show();
+    report->GetNotesWindow()->GetPictureWindow()->resize(0, 200);
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdf(printer, out.path() + "/empty.pdf");
+    report->GetNotesWindow()->OnPrint(&printer);
+    EXPECT_EQ(report->GetPictureArea().height(), 0);
+    EXPECT_GT(QFileInfo(out.path() + "/empty.pdf").size(), 0);
+}
+
 TEST_F(ReportTest, BmpIsBottomUpBgrWithoutRowPadding)
 {
     QImage picture(4, 2, QImage::Format_RGB32);

@@ -53,5 +53,6 @@ TEST(TrackoutPasswords, RememberedListReachesThePlugin)
         EXPECT_EQ(handle, nullptr);
     }
     EXPECT_EQ(setPasswords(nullptr, 1), 1);
-    dlclose(library);
+    // Left loaded, as the program leaves its libraries: what it keeps for the
+    // whole process stays reachable.
 }

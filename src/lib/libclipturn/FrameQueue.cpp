@@ -3,21 +3,26 @@
 #include <cstring>
 #include <new>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/buffer.h>
+}
+
+void FrameBufferUnref::operator()(AVBufferRef *buffer) const
+{
+    av_buffer_unref(&buffer);
+}
+
 int CFrameQueue::Create(int frames, int bytes)
 {
     CAutoLock guard(&m_lock);
     Free();
     if (frames <= 0 || bytes <= 0)
         return 0;
-    m_pData.reset(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
-    m_pSlots.reset(new (std::nothrow) Slot[static_cast<size_t>(frames) + 1]);
-    if (!m_pData || !m_pSlots) {
-        Free();
+    m_pSlots.reset(new (std::nothrow) Slot[static_cast<size_t>(frames)]);
+    if (!m_pSlots)
         return 0;
-    }
-    m_nSlots = frames + 1;
-    for (int i = 0; i < m_nSlots; ++i)
-        m_pSlots[i].next = (i + 1) % m_nSlots;
+    m_nSlots = frames;
     m_nCapacity = bytes;
     return Clear();
 }
@@ -25,81 +30,83 @@ int CFrameQueue::Create(int frames, int bytes)
 void CFrameQueue::Free()
 {
     CAutoLock guard(&m_lock);
-    m_pData.reset();
     m_pSlots.reset();
-    m_nCapacity = m_nReadPos = m_nWritePos = m_nFreeBytes = 0;
-    m_nSlots = m_nCount = m_nHead = m_nTail = 0;
+    m_nSlots = m_nCapacity = m_nFreeBytes = m_nCount = m_nHead = 0;
 }
 
 int CFrameQueue::Clear()
 {
     CAutoLock guard(&m_lock);
+    for (int i = 0; i < m_nSlots; ++i)
+        m_pSlots[i].data.reset();
     m_nCount = 0;
-    m_nReadPos = m_nWritePos = 0;
+    m_nHead = 0;
     m_nFreeBytes = m_nCapacity;
-    m_nHead = m_nTail = 0;
     return 1;
-}
-
-void CFrameQueue::WriteRing(const uint8_t *data, int length)
-{
-    if (m_nWritePos >= m_nCapacity)
-        m_nWritePos = 0;
-    const int toEnd = m_nCapacity - m_nWritePos;
-    if (toEnd < length) {
-        std::memcpy(&m_pData[m_nWritePos], data, toEnd);
-        std::memcpy(&m_pData[0], data + toEnd, length - toEnd);
-        m_nWritePos = length - toEnd;
-    } else {
-        std::memcpy(&m_pData[m_nWritePos], data, length);
-        m_nWritePos += length;
-    }
-}
-
-void CFrameQueue::ReadRing(uint8_t *data, int length)
-{
-    if (data != nullptr) {
-        const int toEnd = m_nCapacity - m_nReadPos;
-        if (toEnd < length) {
-            std::memcpy(data, &m_pData[m_nReadPos], toEnd);
-            std::memcpy(data + toEnd, &m_pData[0], length - toEnd);
-        } else {
-            std::memcpy(data, &m_pData[m_nReadPos], length);
-        }
-    }
-    m_nReadPos = (m_nReadPos + length) % m_nCapacity;
 }
 
 int CFrameQueue::Push(const QueuedFrame &frame, const uint8_t *data)
 {
     CAutoLock guard(&m_lock);
-    if (m_nSlots == 0 || m_nCount >= m_nSlots - 1 || frame.length < 0 ||
-        m_nFreeBytes < frame.length || (frame.length > 0 && data == nullptr))
+    if (m_nSlots == 0 || m_nCount >= m_nSlots || frame.length < 0 || m_nFreeBytes < frame.length ||
+        (frame.length > 0 && data == nullptr))
         return 0;
-    m_pSlots[m_nTail].frame = frame;
-    if (frame.length > 0)
-        WriteRing(data, frame.length);
+    FrameBuffer buffer;
+    if (frame.length > 0) {
+        buffer.reset(
+            av_buffer_alloc(static_cast<size_t>(frame.length) + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!buffer)
+            return 0;
+        std::memcpy(buffer->data, data, static_cast<size_t>(frame.length));
+        std::memset(buffer->data + frame.length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    }
+    Slot &tail = m_pSlots[(m_nHead + m_nCount) % m_nSlots];
+    tail.frame = frame;
+    tail.data = std::move(buffer);
     m_nFreeBytes -= frame.length;
-    m_nTail = m_pSlots[m_nTail].next;
     ++m_nCount;
+    return 1;
+}
+
+void CFrameQueue::TakeHead(QueuedFrame *frame, FrameBuffer *data)
+{
+    Slot &head = m_pSlots[m_nHead];
+    if (frame != nullptr)
+        *frame = head.frame;
+    if (data != nullptr)
+        *data = std::move(head.data);
+    head.data.reset();
+    m_nFreeBytes += head.frame.length;
+    m_nHead = (m_nHead + 1) % m_nSlots;
+    --m_nCount;
+}
+
+int CFrameQueue::Pop(QueuedFrame *frame, FrameBuffer *data)
+{
+    CAutoLock guard(&m_lock);
+    if (m_nCount == 0)
+        return 0;
+    TakeHead(frame, data);
     return 1;
 }
 
 int CFrameQueue::Pop(QueuedFrame *frame, uint8_t *data, int capacity)
 {
     CAutoLock guard(&m_lock);
-    if (m_nHead == m_nTail)
+    if (m_nCount == 0)
         return 0;
-    const QueuedFrame &head = m_pSlots[m_nHead].frame;
+    QueuedFrame head;
+    FrameBuffer bytes;
+    TakeHead(&head, &bytes);
     if (frame != nullptr)
         *frame = head;
-    const bool fits = data == nullptr || head.length <= capacity;
+    if (data == nullptr)
+        return 1;
+    if (head.length > capacity)
+        return -1;
     if (head.length > 0)
-        ReadRing(fits ? data : nullptr, head.length);
-    m_nFreeBytes += head.length;
-    m_nHead = m_pSlots[m_nHead].next;
-    --m_nCount;
-    return fits ? 1 : -1;
+        std::memcpy(data, bytes->data, static_cast<size_t>(head.length));
+    return 1;
 }
 
 int CFrameQueue::GetCount()
@@ -126,7 +133,7 @@ int CFrameQueue::PeekHeadStamp(uint64_t *stamp)
 int CFrameQueue::PeekHead(QueuedFrame *frame)
 {
     CAutoLock guard(&m_lock);
-    if (m_nHead == m_nTail)
+    if (m_nCount == 0)
         return 0;
     *frame = m_pSlots[m_nHead].frame;
     return 1;
@@ -135,10 +142,11 @@ int CFrameQueue::PeekHead(QueuedFrame *frame)
 int CFrameQueue::FindFirstOfTypes(const int *types, int k, uint64_t *stamp)
 {
     CAutoLock guard(&m_lock);
-    for (int i = m_nHead; i != m_nTail; i = m_pSlots[i].next) {
+    for (int n = 0; n < m_nCount; ++n) {
+        const QueuedFrame &frame = m_pSlots[(m_nHead + n) % m_nSlots].frame;
         for (int t = 0; t < k; ++t) {
-            if (m_pSlots[i].frame.type == types[t]) {
-                *stamp = m_pSlots[i].frame.stamp;
+            if (frame.type == types[t]) {
+                *stamp = frame.stamp;
                 return 1;
             }
         }
@@ -149,8 +157,8 @@ int CFrameQueue::FindFirstOfTypes(const int *types, int k, uint64_t *stamp)
 void CFrameQueue::DropToCount(int k)
 {
     CAutoLock guard(&m_lock);
-    while (m_nCount > k && Pop(nullptr, nullptr, 0)) {
-    }
+    while (m_nCount > k)
+        TakeHead(nullptr, nullptr);
 }
 
 void CFrameQueue::DropUntil(uint64_t stamp)

@@ -1,8 +1,11 @@
-// Read-ahead queue of one channel: frames of varying length kept by value in
-// one fixed byte ring, their type, length and stamp in a fixed ring of
-// descriptors. Sized once; never allocates afterwards. Every operation takes
-// the queue's own lock, so one producer and one consumer on different
-// threads may use it at once.
+// Read-ahead queue of one channel: frames of varying length, their type,
+// length and stamp, in a fixed ring of slots. Each frame's bytes are copied
+// once, into a reference-counted FFmpeg buffer of their own (with the zeroed
+// padding the decoder reads past the end), which a consumer may take out
+// whole and hand to the decoder without copying them again. The bytes held
+// are limited to the size given at creation. Every operation takes the
+// queue's own lock, so one producer and one consumer on different threads
+// may use it at once.
 #pragma once
 
 #include "common/MutexLock.h"
@@ -10,11 +13,19 @@
 #include <cstdint>
 #include <memory>
 
+struct AVBufferRef;
+
 struct QueuedFrame {
     int type = 0;
     int length = 0;
     uint64_t stamp = 0;
 };
+
+struct FrameBufferUnref {
+    void operator()(AVBufferRef *buffer) const;
+};
+// The bytes of one frame, followed by padding.
+using FrameBuffer = std::unique_ptr<AVBufferRef, FrameBufferUnref>;
 
 class CFrameQueue
 {
@@ -27,11 +38,14 @@ public:
     // when the storage could not be had (every push is then refused).
     int Create(int frames, int bytes);
     void Free();
-    // 1 stored; 0 refused (no descriptor or not enough free bytes).
+    // 1 stored; 0 refused (no slot, not enough free bytes, or no memory).
     int Push(const QueuedFrame &frame, const uint8_t *data);
     // 1 and the head frame; 0 when empty. data may be NULL to skip the bytes.
     // A frame longer than capacity is taken out without copying: -1.
     int Pop(QueuedFrame *frame, uint8_t *data, int capacity);
+    // 1 and the head frame with its buffer (NULL for an empty frame); 0 when
+    // empty.
+    int Pop(QueuedFrame *frame, FrameBuffer *data);
     int Clear();
     int GetCount();
     int GetFreeBytes();
@@ -45,20 +59,16 @@ public:
 private:
     struct Slot {
         QueuedFrame frame;
-        int next = 0;
+        FrameBuffer data;
     };
-    void WriteRing(const uint8_t *data, int length);
-    void ReadRing(uint8_t *data, int length);
+    // The head slot's frame and buffer taken out (m_lock held, not empty).
+    void TakeHead(QueuedFrame *frame, FrameBuffer *data);
 
     CMutexLock m_lock;
-    std::unique_ptr<uint8_t[]> m_pData; // m_lock
-    int m_nCapacity = 0;                // m_lock
-    int m_nReadPos = 0;                 // m_lock
-    int m_nWritePos = 0;                // m_lock
-    int m_nFreeBytes = 0;               // m_lock
-    int m_nSlots = 0;                   // m_lock
-    std::unique_ptr<Slot[]> m_pSlots;   // m_lock
-    int m_nCount = 0;                   // m_lock
-    int m_nHead = 0;                    // m_lock
-    int m_nTail = 0;                    // m_lock
+    std::unique_ptr<Slot[]> m_pSlots; // m_lock
+    int m_nSlots = 0;                 // m_lock
+    int m_nCapacity = 0;              // m_lock
+    int m_nFreeBytes = 0;             // m_lock
+    int m_nCount = 0;                 // m_lock
+    int m_nHead = 0;                  // m_lock
 };

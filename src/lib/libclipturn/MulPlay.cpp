@@ -3,6 +3,10 @@
 #include "common/CommonFunc.h"
 #include "platform/tick.h"
 
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
 CMulPlay::~CMulPlay()
 {
     CloseAll();
@@ -46,19 +50,27 @@ int CMulPlay::Open(const char *pluginName, const char (*paths)[MAX_PATH], const 
 
 void CMulPlay::Play()
 {
-    m_bPause = 0;
-    m_bEndFlag = 0;
-    m_nRate = 0;
     {
-        CAutoLock guard(&m_callbackLock);
+        CAutoLock guard(&m_playLock);
+        m_bPause = 0;
+        m_bEndFlag = 0;
+        m_bEndHeld = false;
+        m_nRate = 0;
+        CAutoLock callbacks(&m_callbackLock);
         if (m_nLastStatusTime == 0) {
-            m_nClock = m_nEarliestStart;
+            m_clock.Set(m_nEarliestStart);
             m_nLastStatusTime = m_nEarliestStart;
         }
     }
     for (auto &channel : m_pChannels) {
         if (channel)
             channel->Restart();
+    }
+    {
+        // The clock starts once the channels have read what they start with.
+        CAutoLock guard(&m_playLock);
+        m_bClockRunning = true;
+        UpdateClockSpeed();
     }
     m_clockThread.Start(&CMulPlay::ClockThreadProc, this);
 }
@@ -69,7 +81,10 @@ void CMulPlay::Stop()
         if (channel)
             channel->Stop();
     }
-    m_clockThread.Stop(INFINITE);
+    m_clockThread.Stop();
+    CAutoLock guard(&m_playLock);
+    m_bClockRunning = false;
+    UpdateClockSpeed();
 }
 
 void CMulPlay::CloseAll()
@@ -92,68 +107,71 @@ DWORD CMulPlay::ClockThreadProc(void *context)
 
 void CMulPlay::ClockThread()
 {
-    m_dwLastTick = GetTickCount();
-    int previousPause = m_bPause.load();
-    while (!m_clockThread.WaitStop(10)) {
-        CAutoLock guard(&m_playLock);
-        const int paused = m_bPause.load();
-        if (paused) {
-            m_clockThread.WaitStop(50);
-        } else {
-            // Time spent paused is not counted.
-            if (previousPause)
-                m_dwLastTick = GetTickCount();
-            if (CheckEnd() != 1)
-                StepClock();
+    for (;;) {
+        std::chrono::nanoseconds wait;
+        {
+            CAutoLock guard(&m_playLock);
+            wait = WatchEnd();
         }
-        previousPause = paused;
+        if (m_clockThread.Sleep(wait))
+            return;
     }
 }
 
-void CMulPlay::StepClock()
+std::chrono::nanoseconds CMulPlay::WatchEnd()
 {
-    const DWORD now = GetTickCount();
-    const DWORD elapsed = now - m_dwLastTick;
-    m_dwLastTick = now;
-    StepClockBy(elapsed);
+    // Channels wake this thread when they reach their end, and so does every
+    // command; the longest sleep only bounds what a missed wake-up costs.
+    constexpr std::chrono::nanoseconds kLongestSleep = 500ms;
+    if (m_bPause.load())
+        return kLongestSleep;
+    const bool held = CheckEnd() == 1;
+    if (held != m_bEndHeld) {
+        m_bEndHeld = held;
+        UpdateClockSpeed();
+    }
+    std::chrono::nanoseconds wait{0};
+    if (!held && m_clock.TimeUntil(m_nEnd - kEndWindow + 1, &wait) && wait > 0ns)
+        return std::min(wait, kLongestSleep);
+    return kLongestSleep;
 }
 
-void CMulPlay::StepClockBy(DWORD elapsed)
+CPlayClock::Speed CMulPlay::SpeedFor(int frameMode, int rate)
 {
-    const int mode = m_nFrameMode.load();
-    const int r = m_nRate.load();
-    // The clock moves by elapsed x numerator / denominator. The part of a
-    // microsecond that a slow or tenths rate leaves over is carried to the
-    // next step, so that those rates keep their stated speed.
-    uint64_t numerator = 1;
-    uint64_t denominator = 1;
-    bool backwards = false;
-    if (mode == 1) {
-        backwards = true;
-    } else if (mode == 2) {
-    } else if (mode != 0) {
-        return;
-    } else if (r == 0) {
-    } else if (r >= 11 && r <= 19) {
-        numerator = static_cast<uint64_t>(r);
-        denominator = 10;
-    } else if (r > 0) {
-        numerator = static_cast<uint64_t>(r) + 1;
-    } else {
-        denominator = 1 - static_cast<int64_t>(r);
+    if (frameMode == 1)
+        return {-1, 1, 1};
+    if (frameMode == 2 || (frameMode == 0 && rate == 0))
+        return {1, 1, 1};
+    if (frameMode != 0)
+        return {0, 1, 1};
+    if (rate >= 11 && rate <= 19)
+        return {1, static_cast<uint64_t>(rate), 10};
+    if (rate > 0)
+        return {1, static_cast<uint64_t>(rate) + 1, 1};
+    return {1, 1, static_cast<uint64_t>(1 - static_cast<int64_t>(rate))};
+}
+
+void CMulPlay::UpdateClockSpeed()
+{
+    CPlayClock::Speed speed{0, 1, 1};
+    if (m_bClockRunning && m_bPause.load() == 0 && !m_bEndHeld)
+        speed = SpeedFor(m_nFrameMode.load(), m_nRate.load());
+    m_clock.SetSpeed(speed);
+}
+
+void CMulPlay::OnPlayStateChanged()
+{
+    UpdateClockSpeed();
+    WakeThreads();
+}
+
+void CMulPlay::WakeThreads()
+{
+    m_clockThread.Wake();
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->Wake();
     }
-    if (numerator != m_nStepNumerator || denominator != m_nStepDenominator) {
-        m_nStepNumerator = numerator;
-        m_nStepDenominator = denominator;
-        m_nStepCarry = 0;
-    }
-    const uint64_t scaled = static_cast<uint64_t>(elapsed) * 1000 * numerator + m_nStepCarry;
-    const uint64_t change = scaled / denominator;
-    m_nStepCarry = scaled % denominator;
-    if (backwards)
-        m_nClock = m_nClock.load() - change;
-    else
-        m_nClock = m_nClock.load() + change;
 }
 
 int CMulPlay::CheckEnd()
@@ -161,7 +179,7 @@ int CMulPlay::CheckEnd()
     bool allAtEnd = m_nChannelCount > 0;
     for (int i = 0; i < m_nChannelCount && allAtEnd; ++i)
         allAtEnd = m_pChannels[i] && m_pChannels[i]->IsAtEnd();
-    if (m_nClock.load() > m_nEnd - kEndWindow && allAtEnd) {
+    if (m_clock.Read() > m_nEnd - kEndWindow && allAtEnd) {
         EndCallBack callback;
         void *user;
         {
@@ -183,10 +201,19 @@ void CMulPlay::Pause(int flag)
 {
     CAutoLock guard(&m_playLock);
     m_bPause = flag;
+    // The clock stands from here, not once every channel has finished its pass.
+    OnPlayStateChanged();
     for (auto &channel : m_pChannels) {
         if (channel)
             channel->PauseSound(flag);
     }
+}
+
+void CMulPlay::SetFrameMode(int mode)
+{
+    CAutoLock guard(&m_playLock);
+    m_nFrameMode = mode;
+    OnPlayStateChanged();
 }
 
 int CMulPlay::SetPlayRate(int index)
@@ -203,6 +230,7 @@ int CMulPlay::SetPlayRate(int index)
         }
     }
     m_nRate = index;
+    OnPlayStateChanged();
     for (auto &channel : m_pChannels) {
         if (channel)
             channel->FollowRate();
@@ -213,7 +241,7 @@ int CMulPlay::SetPlayRate(int index)
 int CMulPlay::GetPlayTime(int *ms) const
 {
     if (ms != nullptr)
-        *ms = static_cast<int>(static_cast<uint32_t>((m_nClock.load() - m_nEarliestStart) / 1000));
+        *ms = static_cast<int>(static_cast<uint32_t>((m_clock.Read() - m_nEarliestStart) / 1000));
     return 0;
 }
 
@@ -243,7 +271,8 @@ CMulPlay::HeldChannels CMulPlay::HoldChannels()
 
 void CMulPlay::MoveClockTo(uint64_t time)
 {
-    m_nClock = time;
+    m_clock.Set(time);
+    WakeThreads();
     CAutoLock callbacks(&m_callbackLock);
     m_nLastStatusTime = time;
 }
@@ -263,6 +292,7 @@ int CMulPlay::PlayOneFrame(int channel, int step)
 {
     CAutoLock guard(&m_playLock);
     m_bPause = 1;
+    OnPlayStateChanged();
     CPlayer *player = GetChannel(channel);
     if (player == nullptr)
         return 1;
@@ -273,7 +303,7 @@ int CMulPlay::PlayOneFrame(int channel, int step)
         if (t != 0) // the edge of the due window: the channel shows it now
             MoveClockTo(t - CPlayer::kDueWindowUs);
     } else if (step == 1) {
-        const uint64_t t = player->FindPreviousKeyFrame(m_nClock.load());
+        const uint64_t t = player->FindPreviousKeyFrame(m_clock.Read());
         if (t != 0) {
             player->Seek(t);
             MoveClockTo(t);
@@ -336,14 +366,18 @@ void CMulPlay::PostInitDraw(int channel)
 
 void CMulPlay::SetPlayMode(int selected, int mode)
 {
+    CAutoLock guard(&m_playLock);
     m_nSelected = selected;
     m_nPlayMode = mode;
+    WakeThreads();
 }
 
 void CMulPlay::SetMinPlayRate(int index)
 {
+    CAutoLock guard(&m_playLock);
     if (index >= -6 && index <= 6)
         m_nMinRate = index;
+    WakeThreads();
 }
 
 void CMulPlay::SetMsgInitDraw(HWND window, UINT message)

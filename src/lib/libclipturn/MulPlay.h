@@ -1,8 +1,9 @@
-// One open recording: up to ten channels kept in step by one clock that this
-// object advances on its own thread.
+// One open recording: up to ten channels kept in step by one clock. The
+// clock runs on its own (see CPlayClock); this object's thread only watches
+// for the end of the recording, and holds the clock there.
 //
 // Locks, in this order: m_playLock (clock, pause and rate against the
-// exports; held by the clock thread for each step) before each channel's lock
+// exports; held by the clock thread for each end test) before each channel's lock
 // (several at once only under m_playLock, in channel order) before
 // m_callbackLock (status callback, last status time, end callback,
 // init-draw target). Channel threads never take m_playLock: they read the
@@ -10,12 +11,15 @@
 #pragma once
 
 #include "EngineCallbacks.h"
+#include "PlayClock.h"
 #include "Player.h"
+#include "WakeableThread.h"
 #include "common/MutexLock.h"
 #include "common/ThreadBase.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -49,14 +53,22 @@ public:
     // Read by the channel threads.
     bool IsKeyFrameOnly(int channel) const;
     bool IsSelectedChannel(int channel) const { return channel == m_nSelected.load(); }
-    uint64_t GetClock() const { return m_nClock.load(); }
+    uint64_t GetClock() const { return m_clock.Read(); }
+    // Monotonic time until the clock reaches stamp; false when it will not
+    // at its present speed.
+    bool TimeUntilClock(uint64_t stamp, std::chrono::nanoseconds *wait) const
+    {
+        return m_clock.TimeUntil(stamp, wait);
+    }
     int GetRate() const { return m_nRate.load(); }
     int GetFrameMode() const { return m_nFrameMode.load(); }
     void DeliverStatus(int channel, const uint8_t *data, int length, uint64_t time);
     void PostInitDraw(int channel);
+    // A channel read to the end of its recording.
+    void OnChannelAtEnd() { m_clockThread.Wake(); }
 
     // Setters.
-    void SetFrameMode(int mode) { m_nFrameMode = mode; }
+    void SetFrameMode(int mode);
     void SetPlayMode(int selected, int mode);
     void SetMinPlayRate(int index);
     void SetMsgInitDraw(HWND window, UINT message);
@@ -74,12 +86,19 @@ private:
     friend class CMulPlayTestPeer;
 
     static DWORD ClockThreadProc(void *context);
-    // One clock step of elapsed milliseconds, and the end test; both with the
-    // play lock held.
-    void StepClockBy(DWORD elapsed);
-    int CheckEnd();
     void ClockThread();
-    void StepClock();
+    // The end test, which holds the clock at the end or lets it go again
+    // (play lock held); answers how long the clock thread may sleep.
+    std::chrono::nanoseconds WatchEnd();
+    int CheckEnd();
+    // Clock speed from the play state, rate and frame mode (play lock held).
+    void UpdateClockSpeed();
+    static CPlayClock::Speed SpeedFor(int frameMode, int rate);
+    // After a command changed the play state: the clock follows and the
+    // sleeping threads look again.
+    void OnPlayStateChanged();
+    // The clock thread and every channel thread look again.
+    void WakeThreads();
     // Every open channel's step lock, in channel order, held until the
     // result goes: no channel steps while the clock and the channels'
     // positions change together.
@@ -94,9 +113,11 @@ private:
     uint64_t m_nEnd = 0;
     CMutexLock m_playLock;
     std::atomic<int> m_bPause{0};
-    std::atomic<uint64_t> m_nClock{0}; // written under m_playLock
-    uint64_t m_nLastStatusTime = 0;    // m_callbackLock
-    std::atomic<int> m_nRate{0};       // written under m_playLock
+    CPlayClock m_clock;             // set under m_playLock
+    bool m_bClockRunning = false;   // m_playLock: between Play and Stop
+    bool m_bEndHeld = false;        // m_playLock: the clock stands at the end
+    uint64_t m_nLastStatusTime = 0; // m_callbackLock
+    std::atomic<int> m_nRate{0};    // written under m_playLock
     int m_nDuration = 0;
     HWND m_hInitDrawWnd = 0;        // m_callbackLock
     UINT m_nInitDrawMsg = 0;        // m_callbackLock
@@ -106,12 +127,7 @@ private:
     CMutexLock m_callbackLock;
     BFrameCallBack m_pfnStatus = nullptr; // m_callbackLock
     void *m_pStatusUser = nullptr;        // m_callbackLock
-    CThreadBase m_clockThread;
-    DWORD m_dwLastTick = 0; // clock thread
-    // Scale of the last clock step and the remainder it left (m_playLock).
-    uint64_t m_nStepNumerator = 1;
-    uint64_t m_nStepDenominator = 1;
-    uint64_t m_nStepCarry = 0;
+    CWakeableThread m_clockThread;
     std::atomic<int> m_nPlayMode{0};
     std::atomic<int> m_nSelected{0};
     std::atomic<int> m_nFrameMode{0};

@@ -7,8 +7,13 @@
 #include "common/LogWriter.h"
 #include "platform/tick.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sched.h>
+
+extern "C" {
+#include <libavutil/buffer.h>
+}
 
 namespace
 {
@@ -21,9 +26,7 @@ constexpr int kPictureTypes[] = {REELFMT_FRAME_VIDEO_KEY, REELFMT_FRAME_VIDEO_DE
 
 } // namespace
 
-CPlayer::CPlayer()
-    : m_pDraw(std::make_unique<CDraw>()), m_pWave(std::make_unique<CWave>()),
-      m_pDecodeBuffer(new uint8_t[kDecodeBufferBytes]())
+CPlayer::CPlayer() : m_pDraw(std::make_unique<CDraw>()), m_pWave(std::make_unique<CWave>())
 {
     m_pWave->SetChannel(this);
 }
@@ -56,7 +59,7 @@ int CPlayer::Open(const char *pluginName, const char *path, int channelNumber, H
     std::memset(&m_fileInfo, 0, sizeof(m_fileInfo));
     m_pFile->GetFileInfo(&m_fileInfo);
     m_nFirstStamp = static_cast<uint64_t>(m_fileInfo.llFirstStamp);
-    m_bAtEnd = 0;
+    SetAtEnd(false);
 
     WAVEFORMATEX format;
     std::memset(&format, 0, sizeof(format));
@@ -115,7 +118,7 @@ int CPlayer::Stop()
 {
     if (!m_thread.IsRunning())
         return 1;
-    m_thread.Stop(INFINITE);
+    m_thread.Stop();
     m_pDraw->FreeDraw();
     if (m_bSoundOn) {
         m_pWave->Stop();
@@ -152,15 +155,53 @@ DWORD CPlayer::ChannelThreadProc(void *context)
 void CPlayer::ChannelThread()
 {
     m_dwLastDrawTick = GetTickCount();
-    while (!m_thread.WaitStop(10)) {
+    do {
+        ++m_nPasses;
         StepLocked();
-        DWORD last = m_dwLastDrawTick.load();
-        if (IsTimeElapsed(&last, 500) && m_pVideoDec && m_pVideoDec->IsDrawingReady()) {
-            // A paused or starved channel keeps its window painted.
-            m_dwLastDrawTick = GetTickCount();
-            m_pVideoDec->Redraw();
-        }
+        RedrawWhenIdle();
+    } while (!m_thread.Sleep(TimeToNextPass()));
+}
+
+void CPlayer::RedrawWhenIdle()
+{
+    // A paused or starved channel keeps its window painted.
+    DWORD last = m_dwLastDrawTick.load();
+    if (!IsTimeElapsed(&last, kRedrawPeriod.count()))
+        return;
+    m_dwLastDrawTick = GetTickCount();
+    if (m_pVideoDec && m_pVideoDec->IsDrawingReady())
+        m_pVideoDec->Redraw();
+}
+
+std::chrono::nanoseconds CPlayer::TimeToNextPass()
+{
+    using namespace std::chrono;
+    // Nothing read yet where the recording goes on: read again soon.
+    constexpr nanoseconds kReadRetry = milliseconds(10);
+    const DWORD sinceDraw = GetTickCount() - m_dwLastDrawTick.load();
+    nanoseconds wait =
+        milliseconds(kRedrawPeriod.count() - std::min<DWORD>(sinceDraw, kRedrawPeriod.count() - 1));
+    CAutoLock guard(&m_channelLock);
+    if (m_pOwner == nullptr || !m_pFile)
+        return wait;
+    nanoseconds until{0};
+    uint64_t next = 0;
+    if (m_videoQueue.FindFirstOfTypes(kVideoTypes, 3, &next)) {
+        // The clock at which IsDue first answers yes.
+        const uint64_t due = m_pOwner->GetFrameMode() == 1
+                                 ? next - 1
+                                 : (next > kDueWindowUs ? next - kDueWindowUs : 0);
+        if (m_pOwner->TimeUntilClock(due, &until))
+            wait = std::min(wait, until);
+    } else if (!m_bAtEnd) {
+        wait = std::min(wait, kReadRetry);
     }
+    // The sound is read again when it holds less than the read-ahead.
+    const uint64_t lastSound = m_nLastAudioStamp.load();
+    if (m_bSoundOn && m_pOwner->GetRate() == 0 && lastSound > kSoundReadAheadUs &&
+        m_pOwner->TimeUntilClock(lastSound - kSoundReadAheadUs, &until) && until > nanoseconds(0))
+        wait = std::min(wait, until);
+    return wait;
 }
 
 void CPlayer::StepLocked()
@@ -180,8 +221,8 @@ void CPlayer::Step()
         } else if (m_videoQueue.GetCount() == 0) {
             Fill(1, false, true);
         }
-    } else if (m_videoQueue.GetCount() < 10 || (m_bSoundOn && IsSoundShort())) {
-        Fill(1, false, false);
+    } else {
+        ReadAhead();
     }
     DeliverDueStatus();
     if (m_bDecoded == 0 || IsDue()) {
@@ -191,6 +232,20 @@ void CPlayer::Step()
             DecodeNext(1);
             sched_yield();
         }
+    }
+}
+
+void CPlayer::ReadAhead()
+{
+    // As many pictures as the thread may sleep through, and the sound the
+    // device may pull meanwhile. At least one read per pass, also at the end
+    // of the recording.
+    for (int reads = 0; reads < kVideoQueueFrames / 2; ++reads) {
+        if (m_videoQueue.GetCount() >= kReadAheadPictures && !(m_bSoundOn && IsSoundShort()))
+            return;
+        Fill(1, false, false);
+        if (m_bAtEnd)
+            return;
     }
 }
 
@@ -227,7 +282,7 @@ void CPlayer::CatchUp()
     if (clock - next > kSkipBehindUs && SkipToKeyFrameAt(clock))
         return;
     for (int i = 0; i < kVideoQueueFrames; ++i) {
-        if (m_videoQueue.GetCount() < 10)
+        if (m_videoQueue.GetCount() < kReadAheadPictures)
             Fill(1, false, false);
         if (!NextPictureStamp(&next) || next + period >= clock)
             return;
@@ -237,7 +292,6 @@ void CPlayer::CatchUp()
 
 bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
 {
-    uint8_t *buffer = m_pDecodeBuffer.get();
     for (int i = 0; i < kMaxSkippedFrames; ++i) {
         if (m_videoQueue.GetCount() == 0) {
             Fill(1, false, false);
@@ -250,17 +304,14 @@ bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
             // Drop what lies before that key frame; status records still go
             // to the owner in their order.
             QueuedFrame frame;
-            while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key) {
-                if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 &&
-                    frame.type == REELFMT_FRAME_STATUS)
-                    m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
-            }
+            FrameBuffer data;
+            while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key)
+                PopVideo(&frame, &data);
             return true;
         }
         QueuedFrame frame;
-        if (m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes) == 1 &&
-            frame.type == REELFMT_FRAME_STATUS)
-            m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
+        FrameBuffer data;
+        PopVideo(&frame, &data);
     }
     return false;
 }
@@ -276,7 +327,7 @@ void CPlayer::Fill(int count, bool first, bool keyOnly)
         if (m_pOwner != nullptr && m_pOwner->IsSelectedChannel(m_nChannel))
             b.dwType = kSelectedChannelHint;
         if (m_pFile->ReadFrame(&a, &b) != 0) {
-            m_bAtEnd = 1;
+            SetAtEnd(true);
             return;
         }
         if (keyOnly) {
@@ -293,8 +344,15 @@ void CPlayer::Fill(int count, bool first, bool keyOnly)
         }
         PushFrame(a);
         PushFrame(b);
-        m_bAtEnd = 0;
+        SetAtEnd(false);
     }
+}
+
+void CPlayer::SetAtEnd(bool atEnd)
+{
+    // The owner watches for every channel at its end.
+    if (m_bAtEnd.exchange(atEnd ? 1 : 0) == 0 && atEnd && m_pOwner != nullptr)
+        m_pOwner->OnChannelAtEnd();
 }
 
 void CPlayer::PushFrame(const FileFrame &record)
@@ -347,7 +405,7 @@ void CPlayer::ReadPreviousKeyFrame()
     }
     PushFrame(a);
     PushFrame(b);
-    m_bAtEnd = StampOf(a) <= m_nFirstStamp ? 1 : 0;
+    SetAtEnd(StampOf(a) <= m_nFirstStamp);
 }
 
 int CPlayer::ReadNext(bool keyOnly)
@@ -357,14 +415,14 @@ int CPlayer::ReadNext(bool keyOnly)
         std::memset(&a, 0, sizeof(a));
         std::memset(&b, 0, sizeof(b));
         if (m_pFile->ReadFrame(&a, &b) != 0) {
-            m_bAtEnd = 1;
+            SetAtEnd(true);
             return 0;
         }
         if (keyOnly && a.dwType != REELFMT_FRAME_VIDEO_KEY)
             continue;
         PushFrame(a);
         PushFrame(b);
-        m_bAtEnd = 0;
+        SetAtEnd(false);
         return 1;
     }
 }
@@ -426,45 +484,41 @@ void CPlayer::DeliverDueStatus()
     if (m_pOwner == nullptr)
         return;
     QueuedFrame frame;
-    while (m_videoQueue.PeekHead(&frame) && frame.type == REELFMT_FRAME_STATUS && IsDue()) {
-        if (m_videoQueue.Pop(&frame, m_pDecodeBuffer.get(), kDecodeBufferBytes) == 1)
-            m_pOwner->DeliverStatus(m_nChannel, m_pDecodeBuffer.get(), frame.length, frame.stamp);
-    }
+    FrameBuffer data;
+    while (m_videoQueue.PeekHead(&frame) && frame.type == REELFMT_FRAME_STATUS && IsDue())
+        PopVideo(&frame, &data);
+}
+
+bool CPlayer::PopVideo(QueuedFrame *frame, FrameBuffer *data)
+{
+    if (m_videoQueue.Pop(frame, data) != 1)
+        return false;
+    if (frame->type == REELFMT_FRAME_STATUS && m_pOwner != nullptr && *data)
+        m_pOwner->DeliverStatus(m_nChannel, (*data)->data, frame->length, frame->stamp);
+    return true;
 }
 
 int CPlayer::DecodeNext(int draw)
 {
-    // Read straight into the decoder's own room where it offers one.
-    uint8_t *buffer = m_pVideoDec ? m_pVideoDec->FrameBuffer(kDecodeBufferBytes) : nullptr;
-    if (buffer == nullptr)
-        buffer = m_pDecodeBuffer.get();
     for (;;) {
         QueuedFrame frame;
-        const int popped = m_videoQueue.Pop(&frame, buffer, kDecodeBufferBytes);
-        if (popped == 0)
+        FrameBuffer data;
+        if (!PopVideo(&frame, &data))
             return 0;
-        if (popped < 0) {
-            CLogWriter::Instance()->WriteFormat(
-                2, "CPlayer::DecodeNext channel %d: frame of %d bytes skipped", m_nChannel,
-                frame.length);
+        if (frame.type == REELFMT_FRAME_STATUS || !data)
             continue;
-        }
-        if (frame.type == REELFMT_FRAME_STATUS) {
-            if (m_pOwner != nullptr)
-                m_pOwner->DeliverStatus(m_nChannel, buffer, frame.length, frame.stamp);
-            continue;
-        }
         if (WatermarkSwitch().load() == 0) {
             m_pDraw->SetOSDText(5, "", 20, 10, 0, 0xFFFFFF);
         } else if (m_pFile && m_pFile->IsWatermarkOn()) {
-            const int valid = m_pFile->CheckWatermark(buffer, frame.length);
+            const int valid = m_pFile->CheckWatermark(data->data, frame.length);
             m_pDraw->SetWatermarkLine(valid ? "WaterMark: Valid" : "WaterMark: UnValid", valid);
         }
         int result = 0;
+        // The bytes go to the decoder as they were queued, uncopied.
         if (m_pVideoDec)
-            result = m_pVideoDec->Decode(frame.type, buffer, frame.length,
-                                         static_cast<uint32_t>(frame.stamp),
-                                         static_cast<uint32_t>(frame.stamp >> 32), draw);
+            result = m_pVideoDec->DecodeBuffer(frame.type, std::move(data), frame.length,
+                                               static_cast<uint32_t>(frame.stamp),
+                                               static_cast<uint32_t>(frame.stamp >> 32), draw);
         if (result != 0)
             m_bDecoded = 1;
         TraceDebug("m_pVideoDec->DecoderFrame FrameType %d", frame.type);
@@ -607,6 +661,7 @@ int CPlayer::SoundOn()
     if (m_pOwner != nullptr && m_pOwner->GetRate() == 0)
         StartSound();
     m_bSoundOn = 1;
+    Wake(); // the sound is now read ahead too
     return 0;
 }
 

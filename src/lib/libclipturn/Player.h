@@ -1,6 +1,8 @@
 // One channel of an open recording: its record file, window, sound and
 // worker thread. The thread keeps the queues filled and shows the video
-// frame that is due against the owner's clock.
+// frame that is due against the owner's clock; between passes it sleeps
+// until the next frame is due, the sound needs reading, the window needs a
+// redraw, or a command wakes it.
 //
 // Locks: m_channelLock is held by the channel thread for each step and by
 // the calls from the owner (seek, sound pause, rate, single steps, first
@@ -14,11 +16,13 @@
 #include "FrameQueue.h"
 #include "Reelfmt.h"
 #include "VideoDecoderH264.h"
+#include "WakeableThread.h"
 #include "Wave.h"
 #include "common/MutexLock.h"
 #include "common/ThreadBase.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class CADEC;
@@ -42,6 +46,10 @@ public:
     static constexpr int kMaxSkippedFrames = 2000;
     // Pictures read at sound-on before a recording is taken to have no sound.
     static constexpr int kSoundProbeFrames = 10;
+    // Pictures read ahead of the one shown.
+    static constexpr int kReadAheadPictures = 10;
+    // A paused or starved channel redraws its window this often.
+    static constexpr std::chrono::milliseconds kRedrawPeriod{500};
 
     CPlayer();
     ~CPlayer() override;
@@ -70,6 +78,8 @@ public:
     bool IsSoundOn() const { return m_bSoundOn.load() != 0; }
     bool IsAtEnd() const { return m_bAtEnd.load() != 0; }
     bool IsRunning() const { return m_thread.IsRunning(); }
+    // The clock, a mode or the queues changed: the thread looks again.
+    void Wake() { m_thread.Wake(); }
     const FileInfo &GetFileInfo() const { return m_fileInfo; }
     uint64_t GetFirstStamp() const { return m_nFirstStamp; }
     CReelfmt *GetFile() { return m_pFile.get(); }
@@ -99,9 +109,17 @@ private:
     void StepLocked();
     bool IsDue();
     void DeliverDueStatus();
+    // Takes the head of the video queue out; a status record goes to the
+    // owner. False when the queue is empty.
+    bool PopVideo(QueuedFrame *frame, FrameBuffer *data);
     void PushFrame(const FileFrame &record);
+    void SetAtEnd(bool atEnd);
     void ChannelThread();
     void Step();
+    void ReadAhead();
+    void RedrawWhenIdle();
+    // How long the thread may sleep after a pass.
+    std::chrono::nanoseconds TimeToNextPass();
     void Fill(int count, bool first, bool keyOnly);
     void ReadPreviousKeyFrame();
     int ReadNext(bool keyOnly);
@@ -116,8 +134,9 @@ private:
     void StartSound();
     static uint64_t StampOf(const FileFrame &frame);
 
-    CThreadBase m_thread;
-    int m_bDecoded = 0; // m_channelLock
+    CWakeableThread m_thread;
+    std::atomic<int> m_nPasses{0}; // passes of the thread, for tests
+    int m_bDecoded = 0;            // m_channelLock
     CFrameQueue m_videoQueue;
     CFrameQueue m_audioQueue;
     std::unique_ptr<CDraw> m_pDraw;
@@ -126,7 +145,6 @@ private:
     std::unique_ptr<CADEC> m_pAudioDec; // set at open, or on the sound thread by detection
     int m_nAudioCodec = REELFMT_AUDIO_NONE;
     int m_nCodecParam = 0;
-    std::unique_ptr<uint8_t[]> m_pDecodeBuffer; // m_channelLock
     CMutexLock m_channelLock;
     std::atomic<DWORD> m_dwLastDrawTick{0};
     std::unique_ptr<CReelfmt> m_pFile; // m_channelLock while running

@@ -42,9 +42,6 @@ int CVDECH264::Close()
     // The last picture's planes go with the frames: keep a copy of it.
     ReleasePlanes(nullptr);
     avcodec_free_context(&m_pContext);
-    av_buffer_unref(&m_pFrameBuffer);
-    av_buffer_pool_uninit(&m_pPool); // freed once the last buffer comes back
-    m_nPoolCapacity = 0;
     av_frame_free(&m_pFrame);
     av_frame_free(&m_pShown);
     av_packet_free(&m_pPacket);
@@ -53,31 +50,44 @@ int CVDECH264::Close()
     return 1;
 }
 
+bool CVDECH264::AcceptsFrame(int type)
+{
+    if (!Init())
+        return false;
+    if (m_bWaitingForKey) {
+        if (type != REELFMT_FRAME_VIDEO_KEY)
+            return false;
+        m_bWaitingForKey = false;
+    }
+    return true;
+}
+
 int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLow,
                       uint32_t timeHigh, int draw)
 {
-    if (!Init())
+    if (!AcceptsFrame(type) || data == nullptr || length <= 0)
         return 0;
-    if (m_bWaitingForKey) {
-        if (type != REELFMT_FRAME_VIDEO_KEY)
-            return 0;
-        m_bWaitingForKey = false;
-    }
-    if (data == nullptr || length <= 0)
+    // The decoder wants bytes it owns, with padding: copied here once.
+    if (av_new_packet(m_pPacket, length) < 0)
         return 0;
-    // The decoder takes a packet by reference only when it owns its bytes
-    // (with padding); other data it would copy, so it is copied here once.
-    if (m_pFrameBuffer != nullptr && data == m_pFrameBuffer->data && length <= m_nPoolCapacity) {
-        std::memset(m_pFrameBuffer->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-        m_pPacket->buf = m_pFrameBuffer;
-        m_pPacket->data = m_pFrameBuffer->data;
-        m_pPacket->size = length;
-        m_pFrameBuffer = nullptr;
-    } else {
-        if (av_new_packet(m_pPacket, length) < 0)
-            return 0;
-        std::memcpy(m_pPacket->data, data, length);
-    }
+    std::memcpy(m_pPacket->data, data, length);
+    return DecodePacket(type, (static_cast<uint64_t>(timeHigh) << 32) | timeLow, draw);
+}
+
+int CVDECH264::DecodeBuffer(int type, FrameBuffer data, int length, uint32_t timeLow,
+                            uint32_t timeHigh, int draw)
+{
+    if (!AcceptsFrame(type) || !data || length <= 0 ||
+        static_cast<size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE > data->size)
+        return 0;
+    m_pPacket->buf = data.release();
+    m_pPacket->data = m_pPacket->buf->data;
+    m_pPacket->size = length;
+    return DecodePacket(type, (static_cast<uint64_t>(timeHigh) << 32) | timeLow, draw);
+}
+
+int CVDECH264::DecodePacket(int type, uint64_t time, int draw)
+{
     const int sent = avcodec_send_packet(m_pContext, m_pPacket);
     av_packet_unref(m_pPacket);
     if (sent < 0 && sent != AVERROR(EAGAIN))
@@ -87,7 +97,6 @@ int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLo
     int result = 0;
     if (draw && m_pFrame->data[0] != nullptr &&
         (m_pFrame->format == AV_PIX_FMT_YUV420P || m_pFrame->format == AV_PIX_FMT_YUVJ420P)) {
-        const uint64_t time = (static_cast<uint64_t>(timeHigh) << 32) | timeLow;
         OnPicture(type == REELFMT_FRAME_VIDEO_KEY, m_pContext->width, m_pContext->height,
                   m_pFrame->data[0], m_pFrame->linesize[0], m_pFrame->data[1], m_pFrame->data[2],
                   m_pFrame->linesize[1], time);
@@ -101,21 +110,4 @@ int CVDECH264::Decode(int type, const uint8_t *data, int length, uint32_t timeLo
     }
     av_frame_unref(m_pFrame);
     return result;
-}
-
-uint8_t *CVDECH264::FrameBuffer(int capacity)
-{
-    if (capacity <= 0)
-        return nullptr;
-    if (m_pFrameBuffer != nullptr && capacity <= m_nPoolCapacity)
-        return m_pFrameBuffer->data;
-    av_buffer_unref(&m_pFrameBuffer);
-    if (capacity > m_nPoolCapacity) {
-        av_buffer_pool_uninit(&m_pPool);
-        m_pPool = av_buffer_pool_init(capacity + AV_INPUT_BUFFER_PADDING_SIZE, nullptr);
-        m_nPoolCapacity = m_pPool != nullptr ? capacity : 0;
-    }
-    if (m_pPool != nullptr)
-        m_pFrameBuffer = av_buffer_pool_get(m_pPool);
-    return m_pFrameBuffer != nullptr ? m_pFrameBuffer->data : nullptr;
 }

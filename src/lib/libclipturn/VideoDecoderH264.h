@@ -2,6 +2,7 @@
 // that each packet gives its picture at once.
 #pragma once
 
+#include "FrameQueue.h"
 #include "VideoDecoder.h"
 
 #include <vector>
@@ -9,8 +10,6 @@
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
-struct AVBufferPool;
-struct AVBufferRef;
 
 class CVDECH264 : public CVDEC
 {
@@ -22,15 +21,17 @@ public:
     int Decode(int type, const uint8_t *data, int length, uint32_t timeLow, uint32_t timeHigh,
                int draw) override;
     int Close() override;
-    // Room for one frame of up to capacity bytes, or NULL. A frame read into
-    // it and passed to Decode goes to the decoder by reference, uncopied;
-    // until then the same room is handed out again.
-    uint8_t *FrameBuffer(int capacity);
+    // As Decode, for a frame whose bytes (length of them, then padding) the
+    // decoder takes over by reference, uncopied.
+    int DecodeBuffer(int type, FrameBuffer data, int length, uint32_t timeLow, uint32_t timeHigh,
+                     int draw);
 
 private:
-    AVBufferPool *m_pPool = nullptr;
-    int m_nPoolCapacity = 0;
-    AVBufferRef *m_pFrameBuffer = nullptr; // handed out, not yet decoded
+    // Sends the packet (taken over) and shows what comes out.
+    int DecodePacket(int type, uint64_t time, int draw);
+    // False while the decoder waits for a key frame that this is not.
+    bool AcceptsFrame(int type);
+
     bool m_bOpen = false;
     bool m_bInitialised = false;
     AVCodecContext *m_pContext = nullptr;
