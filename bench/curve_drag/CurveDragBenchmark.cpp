@@ -1,7 +1,8 @@
 // Prints the time of one cursor drag step (a mouse move with the repaint it
 // causes) over an 800 x 200 speed curve holding 86,400 points, the time of a
-// full repaint of the same window (data picture redrawn), and their ratio.
-// The drag step should cost at most a quarter of the full repaint.
+// full repaint of the same window (data picture redrawn), each the best of
+// five passes taken in turn, and their ratio. The drag step should cost at
+// most a quarter of the full repaint.
 #include "corvane/foundation/Setting.h"
 #include "corvane/playback/WndSpeedCurve.h"
 
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@ namespace
 
 constexpr int kPoints = 86400;
 constexpr int kRounds = 200;
+constexpr int kPasses = 5;
 constexpr INT64 kFirstStamp = 1'000'000;
 
 class CountingCurve : public CWndSpeedCurve
@@ -104,11 +107,17 @@ int main(int argc, char **argv)
     w.show();
     Settle(w, 0);
 
-    // Warm both paths once, then measure each.
+    // Warm both paths once, then measure them in turn and keep each one's
+    // best: on a busy machine a single pass mostly measures the other work.
     DragStep(w);
     FullRepaint(w);
-    const double drag = DragStep(w);
-    const double full = FullRepaint(w);
+    double drag = 0, full = 0;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const double d = DragStep(w);
+        const double f = FullRepaint(w);
+        drag = pass == 0 ? d : std::min(drag, d);
+        full = pass == 0 ? f : std::min(full, f);
+    }
     std::printf("cursor drag step: %10.0f ns\n", drag);
     std::printf("full repaint:     %10.0f ns  (%d points)\n", full, kPoints);
     std::printf("ratio drag/full:  %10.3f  (target at most 0.25)\n", drag / full);

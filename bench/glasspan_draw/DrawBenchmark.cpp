@@ -1,9 +1,10 @@
 // Cost of one draw of a 704 x 576 picture through each displayer, into a
 // window of a private Xvfb, against its peer measured in the same run: an
-// XShmPutImage of a ready picture of the same size, waited for by its
+// XShmPutImage of a ready picture of the window's size, waited for by its
 // completion event. Rounds of each alternate so that machine load hits both
 // alike; the medians and their ratio are printed. Set LIBGL_ALWAYS_SOFTWARE=1
-// to measure Mesa's llvmpipe for the OpenGL ES row.
+// to measure Mesa's llvmpipe for the OpenGL ES row. An argument keeps only the
+// rows whose name contains it ("software").
 #include "TestWindow.h"
 #include "XvfbServer.h"
 #include "glasspan_api.h"
@@ -47,11 +48,13 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The peer: a ready picture put into the window over a connection of its own.
+// The peer: a ready picture of the window's size put into the window over a
+// connection of its own.
 class ShmPut
 {
 public:
-    explicit ShmPut(unsigned long window) : m_window(window)
+    ShmPut(unsigned long window, int width, int height)
+        : m_window(window), m_width(width), m_height(height)
     {
         m_display = XOpenDisplay(nullptr);
         if (!m_display || !XShmQueryExtension(m_display))
@@ -59,17 +62,17 @@ public:
         m_completion = XShmGetEventBase(m_display) + ShmCompletion;
         const int screen = DefaultScreen(m_display);
         m_image = XShmCreateImage(m_display, DefaultVisual(m_display, screen),
-                                  DefaultDepth(m_display, screen), ZPixmap, nullptr, &m_shm, kWidth,
-                                  kHeight);
+                                  DefaultDepth(m_display, screen), ZPixmap, nullptr, &m_shm, width,
+                                  height);
         if (!m_image)
             return;
         m_shm.shmid =
-            shmget(IPC_PRIVATE, size_t(m_image->bytes_per_line) * kHeight, IPC_CREAT | 0600);
+            shmget(IPC_PRIVATE, size_t(m_image->bytes_per_line) * height, IPC_CREAT | 0600);
         m_shm.shmaddr = static_cast<char *>(shmat(m_shm.shmid, nullptr, 0));
         shmctl(m_shm.shmid, IPC_RMID, nullptr);
         m_image->data = m_shm.shmaddr;
         std::fill_n(reinterpret_cast<uint32_t *>(m_image->data),
-                    size_t(m_image->bytes_per_line / 4) * kHeight, 0x00808080u);
+                    size_t(m_image->bytes_per_line / 4) * height, 0x00808080u);
         m_shm.readOnly = False;
         XShmAttach(m_display, &m_shm);
         m_gc = XCreateGC(m_display, m_window, 0, nullptr);
@@ -93,7 +96,7 @@ public:
     bool ok() const { return m_ok; }
     bool Put()
     {
-        XShmPutImage(m_display, m_window, m_gc, m_image, 0, 0, 0, 0, kWidth, kHeight, True);
+        XShmPutImage(m_display, m_window, m_gc, m_image, 0, 0, 0, 0, m_width, m_height, True);
         XEvent event;
         XIfEvent(
             m_display, &event,
@@ -107,6 +110,8 @@ public:
 private:
     Display *m_display = nullptr;
     unsigned long m_window = 0;
+    int m_width = 0;
+    int m_height = 0;
     XImage *m_image = nullptr;
     XShmSegmentInfo m_shm = {};
     GC m_gc = nullptr;
@@ -122,8 +127,9 @@ struct Row {
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    const std::string only = argc > 1 ? argv[1] : "";
     const XvfbServer &server = SharedXvfb();
     if (server.GetState() != XvfbServer::State::Running) {
         fprintf(stderr, "no X server: %s\n", server.Reason().c_str());
@@ -140,13 +146,17 @@ int main()
     const Row rows[] = {
         {"software 704x576 1:1", GLASSPAN_MODE_SOFTWARE, 704},
         {"software 704x576 to 1280x1047", GLASSPAN_MODE_SOFTWARE, 1280},
+        {"software 704x576 to 400x327", GLASSPAN_MODE_SOFTWARE, 400},
         {"OpenGL ES 704x576 1:1", GLASSPAN_MODE_GPU, 704},
         {"OpenGL ES 704x576 to 1280x1047", GLASSPAN_MODE_GPU, 1280},
     };
     printf("%-32s %10s %14s %7s\n", "draw (two OSD lines)", "ms/draw", "XShmPut ms", "ratio");
     for (const Row &row : rows) {
-        glasspan_test::TestWindow window(row.windowWidth, row.windowWidth * kHeight / kWidth);
-        ShmPut peer(window.id());
+        if (std::string(row.name).find(only) == std::string::npos)
+            continue;
+        const int windowHeight = row.windowWidth * kHeight / kWidth;
+        glasspan_test::TestWindow window(row.windowWidth, windowHeight);
+        ShmPut peer(window.id(), row.windowWidth, windowHeight);
         GLASSPAN_SetDdrawMode(row.mode == GLASSPAN_MODE_SOFTWARE ? 1 : 0);
         DrawHandle *handle = nullptr;
         GLASSPAN_DWOpenDraw(&handle);

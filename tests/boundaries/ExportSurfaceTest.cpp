@@ -2,6 +2,8 @@
 // nothing else (no C++ library internals, no helper that leaked out of a
 // hidden-visibility build). A name added to or dropped from an interface is
 // a change to this table.
+#include "CommandOutput.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -83,26 +85,6 @@ std::set<std::string> Words(const std::string &text)
     for (std::string word; in >> word;)
         words.insert(word);
     return words;
-}
-
-// The names `nm -D --defined-only` lists for the library.
-std::set<std::string> DefinedDynamicSymbols(const std::string &path, bool *ok)
-{
-    std::set<std::string> names;
-    const std::string command = "nm -D --defined-only '" + path + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
-    *ok = pipe != nullptr;
-    if (!pipe)
-        return names;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe.get())) {
-        std::istringstream fields(line);
-        std::string address, type, name;
-        if (fields >> address >> type >> name)
-            names.insert(name);
-    }
-    *ok = pclose(pipe.release()) == 0;
-    return names;
 }
 
 std::string Listed(const std::set<std::string> &names)

@@ -1,5 +1,7 @@
 #include "TestMedia.h"
 
+#include "CommandOutput.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -193,19 +195,10 @@ int Yv12ToBgr(unsigned char *dst, int32_t dstStride, const unsigned char *y, con
 
 std::string ProbeSize(const std::string &path)
 {
-    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries "
-                            "stream=width,height -of csv=p=0 '" +
-                            path + "' 2>/dev/null";
-    FILE *pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return "";
-    char line[128] = {};
-    if (fgets(line, sizeof(line), pipe) == nullptr)
-        line[0] = 0;
-    pclose(pipe);
-    std::string s(line);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-        s.pop_back();
+    std::string s = CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                  "stream=width,height -of csv=p=0 " +
+                                  ShellQuote(path) + " 2>/dev/null");
+    s = s.substr(0, s.find_first_of("\r\n"));
     return s;
 }
 

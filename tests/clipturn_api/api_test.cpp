@@ -1,3 +1,4 @@
+#include "CommandOutput.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
 #include "clipturn_api.h"
@@ -163,21 +164,6 @@ void PostMessageStub(HWND window, UINT message, WPARAM wParam, LPARAM)
         ++g_initDrawMessages;
 }
 
-std::string Probe(const fs::path &file)
-{
-    std::string out;
-    const std::string cmd = "ffprobe -v error -show_entries stream=codec_name,width,height -of "
-                            "default=nw=1 '" +
-                            file.string() + "' 2>&1";
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof(buf), p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
 } // namespace
 
 TEST_F(EngineApiTest, FindsSearchesOpensAndPlaysEveryFormat)
@@ -265,7 +251,7 @@ TEST_F(EngineApiTest, FindsSearchesOpensAndPlaysEveryFormat)
         EXPECT_EQ(e.CLIPTURN_CaptureJPEG(player, 1, jpg.c_str()), 0);
         EXPECT_EQ(e.CLIPTURN_CaptureJPEG(player, 9, jpg.c_str()), 1); // empty slot
         for (const auto &picture : {bmp, jpg}) {
-            const std::string p = Probe(picture);
+            const std::string p = ProbeStreams(picture.string());
             EXPECT_NE(p.find("width=352"), std::string::npos) << picture << p;
         }
         EXPECT_EQ(e.CLIPTURN_ShowOSDText(player, -1, 0, "osd", 0, 0, 0, 0xFFFFFF), 0);
@@ -378,7 +364,7 @@ TEST_F(EngineApiTest, ConvertsAndSeparatesThroughTheExports)
     EXPECT_TRUE(WaitFor([&] { return done.code >= 0; }, 60s));
     EXPECT_EQ(done.code, CLIPTURN_CONVERT_DONE);
     EXPECT_EQ(e.CLIPTURN_CloseConvert(convert), 0);
-    const std::string p = Probe(avi);
+    const std::string p = ProbeStreams(avi.string());
     EXPECT_NE(p.find("codec_name=mpeg4"), std::string::npos) << p;
     EXPECT_NE(p.find("width=704"), std::string::npos) << p; // two channels side by side
 

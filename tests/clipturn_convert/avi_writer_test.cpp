@@ -1,4 +1,5 @@
 #include "AviWriter.h"
+#include "CommandOutput.h"
 #include "LittleEndian.h"
 #include "TempFolderTest.h"
 #include "riff_walk.h"
@@ -128,10 +129,11 @@ TEST_F(AviWriterTest, LargeIndexAndOtherPlayersReadIt)
 
     if (system("command -v ffprobe >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffprobe missing";
-    const std::string out = RunCommand("ffprobe -v error -count_packets -show_entries "
-                                       "stream=codec_type,nb_read_packets,width,height,sample_rate "
-                                       "-of compact '" +
-                                       path.string() + "'");
+    const std::string out =
+        CommandOutput("ffprobe -v error -count_packets -show_entries "
+                      "stream=codec_type,nb_read_packets,width,height,sample_rate "
+                      "-of compact '" +
+                      path.string() + "'");
     EXPECT_NE(out.find("codec_type=video|width=64|height=48|nb_read_packets=2500"),
               std::string::npos)
         << out;

@@ -1,4 +1,5 @@
 #include "AVConvert.h"
+#include "CommandOutput.h"
 #include "GpsDataSeparation.h"
 #include "GpsTextRecord.h"
 #include "Reelfmt.h"
@@ -86,8 +87,8 @@ protected:
 
     static std::string Probe(const fs::path &file, const std::string &entries)
     {
-        return RunCommand("ffprobe -v error -count_frames -show_entries " + entries +
-                          " -of default=nw=1 '" + file.string() + "' 2>&1");
+        return CommandOutput("ffprobe -v error -count_frames -show_entries " + entries +
+                             " -of default=nw=1 '" + file.string() + "' 2>&1");
     }
 
     static inline std::optional<TempFolder> folder;
@@ -111,8 +112,8 @@ double ProbeNumber(const std::string &text, const std::string &key)
 // Seconds of sound ffmpeg decodes from the file's audio stream.
 double DecodedAudioSeconds(const fs::path &file)
 {
-    const std::string out = RunCommand("ffmpeg -nostats -v error -i '" + file.string() +
-                                       "' -map 0:a -f s16le - 2>/dev/null | wc -c");
+    const std::string out = CommandOutput("ffmpeg -nostats -v error -i '" + file.string() +
+                                          "' -map 0:a -f s16le - 2>/dev/null | wc -c");
     return std::atof(out.c_str()) / 16000.0; // 8 kHz mono 16-bit
 }
 
@@ -237,7 +238,7 @@ TEST_F(ConversionTest, TilesAndReencodesAtTwentyFiveFramesPerSecond)
         // Sound as long as the pictures, within 100 ms (decoded by ffmpeg).
         EXPECT_NEAR(DecodedAudioSeconds(file), frames / 25.0, 0.1);
         const std::string errors =
-            RunCommand("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1");
+            CommandOutput("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1");
         EXPECT_EQ(errors, "");
     }
 }

@@ -37,15 +37,3 @@ std::vector<RiffChunk> ReadMoviChunks(const std::string &path)
     }
     return chunks;
 }
-
-std::string RunCommand(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof(buf), p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}

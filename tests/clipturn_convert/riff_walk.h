@@ -12,4 +12,3 @@ struct RiffChunk {
 };
 
 std::vector<RiffChunk> ReadMoviChunks(const std::string &path);
-std::string RunCommand(const std::string &command);

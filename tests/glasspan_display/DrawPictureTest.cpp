@@ -24,7 +24,8 @@ std::string ModeName(const ::testing::TestParamInfo<int> &info)
     return info.param == GLASSPAN_MODE_GPU ? "Gpu" : "Software";
 }
 
-// Quadrant picture (red, green / blue, grey) in a window of the same size.
+// Quadrant picture (red, green / blue, grey) in a window of the same size,
+// a larger and a smaller one: the mirror flags hold at every scale.
 TEST_P(DrawPictureTest, QuadrantColoursAndMirrorFlags)
 {
     DrawHandle *handle = OpenOrSkip();
@@ -48,15 +49,20 @@ TEST_P(DrawPictureTest, QuadrantColoursAndMirrorFlags)
         // One mirror applies, left-right before up-down.
         {GLASSPAN_MIRROR_LEFT_RIGHT | GLASSPAN_FLIP_UP_DOWN, green, red, grey, blue},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "flags " << c.flags);
-        ASSERT_EQ(GLASSPAN_DWSetMirrorMode(handle, c.flags), 0);
-        ASSERT_EQ(Draw(handle, picture), 0);
-        ASSERT_TRUE(window.Capture());
-        EXPECT_TRUE(Near(window.At(40, 40), c.topLeft));
-        EXPECT_TRUE(Near(window.At(280, 40), c.topRight));
-        EXPECT_TRUE(Near(window.At(40, 200), c.bottomLeft));
-        EXPECT_TRUE(Near(window.At(280, 200), c.bottomRight));
+    for (const int windowWidth : {320, 480, 200}) {
+        window.Resize(windowWidth, windowWidth * 3 / 4);
+        const int left = window.width() / 8, right = window.width() - 1 - left;
+        const int top = window.height() / 6, bottom = window.height() - 1 - top;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(::testing::Message() << "window " << windowWidth << ", flags " << c.flags);
+            ASSERT_EQ(GLASSPAN_DWSetMirrorMode(handle, c.flags), 0);
+            ASSERT_EQ(Draw(handle, picture), 0);
+            ASSERT_TRUE(window.Capture());
+            EXPECT_TRUE(Near(window.At(left, top), c.topLeft));
+            EXPECT_TRUE(Near(window.At(right, top), c.topRight));
+            EXPECT_TRUE(Near(window.At(left, bottom), c.bottomLeft));
+            EXPECT_TRUE(Near(window.At(right, bottom), c.bottomRight));
+        }
     }
 }
 

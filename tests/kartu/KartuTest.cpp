@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <cmath>
 #include <functional>
@@ -22,18 +23,6 @@ namespace
 const char16_t *T(const QString &text)
 {
     return reinterpret_cast<const char16_t *>(text.utf16());
-}
-
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Coordinate of a world pixel at zoom (inverse Web-Mercator).
@@ -99,7 +88,7 @@ protected:
     }
     bool LoadComplete(int ms = 6000)
     {
-        return WaitFor([this] { return MAP_IsLoadComplete(map) == 0; }, ms);
+        return QTest::qWaitFor([this] { return MAP_IsLoadComplete(map) == 0; }, ms);
     }
     QColor At(int x, int y) { return QColor(host.grab().toImage().pixel(x, y)); }
 
@@ -114,7 +103,7 @@ TEST_F(KartuTest, FetchesOnlyVisibleTilesAndCachesThem)
     UseTiles(7, server.Address());
     OpenMap(7);
     ASSERT_TRUE(LoadComplete());
-    WaitFor([&] { return server.requests.size() >= 4; }, 2000);
+    QTest::qWaitFor([&] { return server.requests.size() >= 4; }, 2000);
     QStringList requests = server.requests;
     requests.sort();
     EXPECT_EQ(requests, QStringList({"/3/4/2.png", "/3/4/3.png", "/3/5/2.png", "/3/5/3.png"}));
@@ -122,7 +111,7 @@ TEST_F(KartuTest, FetchesOnlyVisibleTilesAndCachesThem)
     for (int x : {4, 5})
         for (int y : {2, 3})
             EXPECT_TRUE(QFile::exists(CacheFile(7, 3, x, y))) << x << "," << y;
-    WaitFor([&] { return At(100, 100) == server.colour; }, 2000);
+    QTest::qWaitFor([&] { return At(100, 100) == server.colour; }, 2000);
     EXPECT_EQ(At(100, 100), server.colour) << "the host's grab shows the map";
     EXPECT_EQ(At(400, 300), server.colour);
 }
@@ -134,7 +123,7 @@ TEST_F(KartuTest, CacheServesWithTheServerDown)
         UseTiles(17, first.Address());
         OpenMap(17);
         ASSERT_TRUE(LoadComplete());
-        ASSERT_TRUE(WaitFor([] { return QFile::exists(CacheFile(17, 3, 5, 3)); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QFile::exists(CacheFile(17, 3, 5, 3)); }, 3000));
         MAP_FreeMap(map);
         map = nullptr;
     }

@@ -2,6 +2,7 @@
 // to a running instance, several instances with Multi 1, and a picture of
 // the main window started on a folder of recordings.
 #include "CorvaneProcess.h"
+#include "ScreenshotFile.h"
 #include "WaitFor.h"
 #include "XvfbServer.h"
 #include "recwriter/RecWriter.h"
@@ -31,14 +32,6 @@ QString WriteRecordFolder(const TempFolder &home, int seconds, QString *firstFil
             *firstFile = QString::fromStdString(paths.front());
     }
     return QString::fromStdString(root);
-}
-
-// Saves the picture as build/screenshots/<name>.png.
-bool SaveScreenshot(const QImage &shot, const char *name)
-{
-    const QString out = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-    QDir().mkpath(out);
-    return shot.save(out + "/" + name + ".png");
 }
 
 class ProcessTest : public ::testing::Test

@@ -5,6 +5,7 @@
 // build folder's "screenshots" for a look by eye.
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
+#include "ScreenshotFile.h"
 #include "WaitFor.h"
 #include "XvfbServer.h"
 #include "corvane/foundation/Language.h"
@@ -26,8 +27,6 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QScreen>
-#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -84,19 +83,7 @@ protected:
     static void Save(const QRect &rect, const char *name)
     {
         QCoreApplication::processEvents();
-        const QImage shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(shot.isNull());
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 3)
-            for (int x = 0; x < shot.width(); x += 3)
-                colours.insert(shot.pixel(x, y));
-        EXPECT_GT(colours.size(), 8) << "a blank picture";
-        const QString folder = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(shot.save(folder + "/" + name + ".png"));
+        EXPECT_TRUE(SaveScreenArea(rect, name));
     }
     static void Settle()
     {

@@ -13,23 +13,8 @@
 
 namespace
 {
-void WhenModalAttempt(std::function<void(QWidget *)> action, int attemptsLeft)
-{
-    QTimer::singleShot(10, [action, attemptsLeft] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            action(modal);
-        else if (attemptsLeft > 0)
-            WhenModalAttempt(action, attemptsLeft - 1);
-    });
-}
-
 const QString kRes = QStringLiteral(CORVANE_SOURCE_DIR "/src/corvane/res/");
 } // namespace
-
-void WhenModal(std::function<void(QWidget *)> action)
-{
-    WhenModalAttempt(std::move(action), 1000); // up to about 10 s
-}
 
 CMessageCatcher::CMessageCatcher() : m_timer(std::make_unique<QTimer>())
 {

@@ -2,6 +2,8 @@
 // settings and the language of a private program folder.
 #pragma once
 
+#include "ModalWindow.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -22,9 +24,6 @@ private:
     int m_nCount = 0;
 };
 
-// Runs action on the next modal window that comes up (the message boxes the
-// dialogs show), however slowly it appears.
-void WhenModal(std::function<void(QWidget *)> action);
 // Closes the next message box with OK and returns its text through *text.
 void AnswerNextMessage(QString *text);
 // Settings of the current test's folders, with the shipped language files and

@@ -2,6 +2,7 @@
 // not installed), saved in the build folder's "screenshots" under the
 // dialog's class name for a look by eye.
 #include "PeripheryTestUtil.h"
+#include "ScreenshotFile.h"
 #include "XvfbServer.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
@@ -18,8 +19,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QScreen>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
@@ -62,20 +61,7 @@ protected:
         dialog.move(40, 40);
         QTest::qWait(300);
         QCoreApplication::processEvents();
-        const QRect frame = dialog.frameGeometry();
-        const QImage shot = dialog.screen()
-                                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(shot.isNull());
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 3)
-            for (int x = 0; x < shot.width(); x += 3)
-                colours.insert(shot.pixel(x, y));
-        EXPECT_GT(colours.size(), 8) << "a blank picture";
-        const QString folder = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(shot.save(folder + "/" + name + ".png"));
+        EXPECT_TRUE(SaveScreenArea(dialog.frameGeometry(), name));
         dialog.hide();
     }
 

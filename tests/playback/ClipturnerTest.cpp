@@ -2,6 +2,7 @@
 // plug-in that wants a password for "*.locked" files.
 #include "corvane/playback/Clipturner.h"
 
+#include "CommandOutput.h"
 #include "EngineRecording.h"
 #include "PlaybackTestEnv.h"
 #include "corvane/foundation/Setting.h"
@@ -138,8 +139,8 @@ TEST_F(ClipturnerTest, CaptureBothWritesJpegThenBmp)
     QFile::remove(base + ".jpg");
     QFile::remove(base + ".bmp");
     EXPECT_TRUE(player.Capture(1, &base, 2));
-    const std::string jpg = Probe((base + ".jpg").toStdString());
-    const std::string bmp = Probe((base + ".bmp").toStdString());
+    const std::string jpg = ProbeStreams((base + ".jpg").toStdString());
+    const std::string bmp = ProbeStreams((base + ".bmp").toStdString());
     EXPECT_NE(jpg.find("codec_name=mjpeg"), std::string::npos) << jpg;
     EXPECT_NE(jpg.find("width=352"), std::string::npos) << jpg;
     EXPECT_NE(jpg.find("height=288"), std::string::npos) << jpg;

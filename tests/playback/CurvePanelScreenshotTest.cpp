@@ -3,6 +3,7 @@
 // status samples, and pictures of the panel go to build/screenshots.
 #include "EngineRecording.h"
 #include "PlaybackTestEnv.h"
+#include "ScreenshotFile.h"
 #include "corvane/mainwnd/DlgTop.h"
 #include "corvane/mainwnd/StatusSamples.h"
 #include "corvane/playback/DlgCurve.h"
@@ -14,7 +15,6 @@
 #include "corvane/playback/WndSensor.h"
 #include "corvane/playback/WndSpeedCurve.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -163,16 +163,7 @@ protected:
         curve->update();
         EXPECT_TRUE(WaitUntil([&] { return paints.count > 0; }));
         QCoreApplication::processEvents();
-        const QRect r(m_panel->mapToGlobal(QPoint(0, 0)), m_panel->size());
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-            .toImage();
-    }
-    static void Save(const QImage &image, const char *name)
-    {
-        const QString dir = QStringLiteral(CORVANE_BUILD_DIR) + "/screenshots";
-        QDir().mkpath(dir);
-        EXPECT_TRUE(image.save(dir + "/" + name + ".png"));
+        return GrabScreenArea(QRect(m_panel->mapToGlobal(QPoint(0, 0)), m_panel->size()));
     }
     // A curve window's plot in panel coordinates.
     QRect PlotArea(CWndCurveBase *curve) const
@@ -281,5 +272,5 @@ TEST_F(CurvePanelTest, PlayingGrecRecordingScreenshots)
     painter.drawImage(0, 0, speedShot);
     painter.drawImage(curvePanel.left(), speedShot.height(), sensorShot.copy(curvePanel));
     painter.end();
-    Save(both, "curve_panel");
+    EXPECT_TRUE(SaveScreenshot(both, "curve_panel"));
 }

@@ -4,6 +4,7 @@
 
 #include "EngineRecording.h"
 #include "PlaybackTestEnv.h"
+#include "ScreenshotFile.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TimeFormat.h"
 #include "corvane/foundation/widgets/PrivateMessages.h"
@@ -17,10 +18,8 @@
 #include "corvane/playback/WndVideo.h"
 #include "kartu_api.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,23 +27,6 @@
 
 namespace
 {
-
-bool WaitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-void Settle(int ms)
-{
-    WaitFor([] { return false; }, ms);
-}
 
 class FakeHost : public IPlaybackHost
 {
@@ -149,7 +131,7 @@ TEST_F(DlgVideoTest, EndOfListLoopsOrStops)
     CSetting::GetInstance()->SetLoop(0);
     ASSERT_EQ(view->PlayIndex(1), 1);
     // The engine's own end of the two-second recording.
-    EXPECT_TRUE(WaitFor([&] { return !view->IsOpen(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->IsOpen(); }, 15000));
     EXPECT_EQ(view->GetCurrentIndex(), 1);
     EXPECT_GE(host.stopped, 1);
     CSetting::GetInstance()->SetLoop(1);
@@ -304,12 +286,9 @@ TEST_F(DlgVideoTest, ScreenshotBesideTheMap)
 
     UseList({&g_first});
     ASSERT_EQ(view->PlayIndex(0), 1);
-    Settle(1500);
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QImage shot = screen->grabWindow(0, 0, 0, 1200, 620).toImage();
-    const QString dir = QStringLiteral(CORVANE_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(dir);
-    EXPECT_TRUE(shot.save(dir + "/playback_view_with_map.png"));
+    QTest::qWait(1500);
+    const QImage shot = GrabScreenArea(QRect(0, 0, 1200, 620));
+    EXPECT_TRUE(SaveScreenshot(shot, "playback_view_with_map"));
 
     // The engine's picture covers the middle of cell 0 (not the black of an
     // empty cell), and the map's side is drawn.

@@ -10,24 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
-void WhenModalAttempt(std::function<void(QWidget *)> action, int attemptsLeft)
-{
-    QTimer::singleShot(10, [action, attemptsLeft] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            action(modal);
-        else if (attemptsLeft > 0)
-            WhenModalAttempt(action, attemptsLeft - 1);
-    });
-}
-} // namespace
-
-void WhenModal(std::function<void(QWidget *)> action)
-{
-    WhenModalAttempt(std::move(action), 1000);
-}
-
 TestRecording WriteTestRecording(const std::string &name, int channels, int seconds, int hour,
                                  int minute, int statusIntervalMs)
 {
@@ -60,20 +42,5 @@ TestRecording WriteTestRecording(const recwriter::RecordingPlan &plan, recwriter
     start.wSecond = static_cast<WORD>(plan.start.second);
     group.nDuration = plan.durationMs;
     CLIPTURN_CheckFileName(group.szPath[0], out.plugin);
-    return out;
-}
-
-std::string Probe(const std::string &file)
-{
-    std::string out;
-    const std::string cmd = "ffprobe -v error -show_entries stream=codec_name,width,height -of "
-                            "default=nw=1 '" +
-                            file + "' 2>&1";
-    if (FILE *p = popen(cmd.c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof(buf), p))
-            out += buf;
-        pclose(p);
-    }
     return out;
 }

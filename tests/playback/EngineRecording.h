@@ -2,6 +2,7 @@
 // program by the recording writer into the run's folder.
 #pragma once
 
+#include "ModalWindow.h"
 #include "recwriter/RecordingPlan.h"
 #include "reelfmt_api.h"
 
@@ -24,9 +25,3 @@ TestRecording WriteTestRecording(const std::string &name, int channels, int seco
 // The recording a plan describes, written in the given format under the
 // plan's root.
 TestRecording WriteTestRecording(const recwriter::RecordingPlan &plan, recwriter::Format format);
-
-// Runs action on the modal window once it is up.
-void WhenModal(std::function<void(QWidget *)> action);
-
-// ffprobe's "codec_name=..., width=..., height=..." lines of a file.
-std::string Probe(const std::string &file);

@@ -102,12 +102,15 @@ TEST_F(GMapTest, WithoutAMapNothingHappens)
 
 TEST_F(GMapTest, ReportBubbleHasOnlyGivenLines)
 {
-    EXPECT_EQ(CGMap::MakeBubble("Ann", QString(), "5 km/h").toStdString(),
-              ("<span class='b'>" + LangText(10153) + ":</span>Ann<br/><span class='b'>" +
+    // The driver goes under the driver label, not under the time label.
+    EXPECT_EQ(CGMap::MakeReportBubble("Ann", "5 km/h").toStdString(),
+              ("<span class='b'>" + LangText(11180) + ":</span>Ann<br/><span class='b'>" +
                LangText(11181) + ":</span>5 km/h<br/>")
                   .toStdString());
-    EXPECT_EQ(CGMap::MakeBubble("<b>", QString(), QString()).toStdString(),
-              ("<span class='b'>" + LangText(10153) + ":</span>&lt;b&gt;<br/>").toStdString());
+    EXPECT_EQ(CGMap::MakeReportBubble("<b>", QString()).toStdString(),
+              ("<span class='b'>" + LangText(11180) + ":</span>&lt;b&gt;<br/>").toStdString());
+    EXPECT_EQ(CGMap::MakeBubble("08:30:05", QString(), QString()).toStdString(),
+              ("<span class='b'>" + LangText(10153) + ":</span>08:30:05<br/>").toStdString());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The command-line programs: one recording with options, and the demo folder.
+#include "CommandOutput.h"
 #include "TempFolderTest.h"
 #include "recwriter/RecWriter.h"
 
@@ -12,33 +13,15 @@ namespace
 
 namespace fs = std::filesystem;
 
-class ProgramTest : public TempFolderTest
-{
-protected:
-    // Runs a program of the build and returns its standard output; exit code in *rc.
-    static std::string Run(const std::string &command, int *rc)
-    {
-        std::string out;
-        FILE *pipe = ::popen(command.c_str(), "r");
-        if (!pipe) {
-            *rc = -1;
-            return out;
-        }
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        *rc = ::pclose(pipe);
-        return out;
-    }
-};
+using ProgramTest = TempFolderTest;
 
 TEST_F(ProgramTest, RecwriterWritesTheFilesItPrints)
 {
     int rc = 0;
-    const std::string out =
-        Run(std::string(CORVANE_TOOLS_DIR) + "/corvane-recwriter --root " + m_root.string() +
-                " --format svr --start 2026-04-05T06:07:08 --seconds 2 --channels 3 --alarm",
-            &rc);
+    const std::string out = CommandOutput(
+        std::string(CORVANE_TOOLS_DIR) + "/corvane-recwriter --root " + m_root.string() +
+            " --format svr --start 2026-04-05T06:07:08 --seconds 2 --channels 3 --alarm",
+        &rc);
     ASSERT_EQ(rc, 0);
     recwriter::RecordingPlan plan = recwriter::MakePlan(m_root, {2026, 4, 5, 6, 7, 8}, 2, 3);
     plan.alarm = true;
@@ -50,16 +33,16 @@ TEST_F(ProgramTest, RecwriterWritesTheFilesItPrints)
     }
     EXPECT_EQ(out, expected);
 
-    Run(std::string(CORVANE_TOOLS_DIR) + "/corvane-recwriter --root " + m_root.string() +
-            " --audio opus 2>/dev/null",
-        &rc);
+    CommandOutput(std::string(CORVANE_TOOLS_DIR) + "/corvane-recwriter --root " + m_root.string() +
+                      " --audio opus 2>/dev/null",
+                  &rc);
     EXPECT_NE(rc, 0);
 }
 
 TEST_F(ProgramTest, DemoFolderHoldsDaysOfFourChannelRecordingsInEachFormat)
 {
     int rc = 0;
-    Run(std::string(CORVANE_TOOLS_DIR) + "/corvane-make-demo " + m_root.string(), &rc);
+    CommandOutput(std::string(CORVANE_TOOLS_DIR) + "/corvane-make-demo " + m_root.string(), &rc);
     ASSERT_EQ(rc, 0);
     for (const char *format : {"grec", "h264", "svr"}) {
         SCOPED_TRACE(format);

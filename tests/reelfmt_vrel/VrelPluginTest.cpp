@@ -1,4 +1,5 @@
 // The ".h264" plug-in through its exports, loaded as the engine loads it.
+#include "CommandOutput.h"
 #include "FrameStamp.h"
 #include "PluginFixture.h"
 #include "SearchCollect.h"
@@ -75,23 +76,12 @@ TEST_F(VrelPlugin, ExportsOnlyReelfmtNamesAndNoCopy)
     EXPECT_EQ(m_plugin->REELFMT_FECopyFile, nullptr);
     EXPECT_EQ(m_plugin->REELFMT_SearchAlarmFile, nullptr);
 
-    const std::string command = "nm -D --defined-only '" + kPluginPath + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), &pclose);
-    ASSERT_TRUE(pipe);
-    char line[512];
-    int symbols = 0;
-    while (std::fgets(line, sizeof(line), pipe.get())) {
-        std::string name = line;
-        name = name.substr(name.find_last_of(' ') + 1);
-        name.erase(name.find_last_not_of("\r\n") + 1);
-        const char kind = line[17];
-        if (kind != 'T' && kind != 'D' && kind != 'B' && kind != 'V' && kind != 'W')
-            continue;
-        ++symbols;
-        EXPECT_EQ(name.rfind("REELFMT_", 0), 0u) << name;
-    }
-    if (symbols == 0)
+    bool listed = false;
+    const std::set<std::string> symbols = DefinedDynamicSymbols(kPluginPath, &listed);
+    if (!listed || symbols.empty())
         GTEST_SKIP() << "nm not available";
+    for (const std::string &name : symbols)
+        EXPECT_EQ(name.rfind("REELFMT_", 0), 0u) << name;
 }
 
 TEST_F(VrelPlugin, HandleFunctionsRefuseNull)

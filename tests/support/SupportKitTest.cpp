@@ -1,5 +1,6 @@
 // The kit's own promises: a stalled X server fails fast, a wait that is never
 // satisfied answers false, the folder goes away with its contents.
+#include "CommandOutput.h"
 #include "LittleEndian.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -68,4 +70,13 @@ TEST(SupportKit, LittleEndianFieldsRoundTrip)
     EXPECT_EQ(GetLe64(bytes), 0x0102030405060708ull);
     EXPECT_EQ(GetLe32(bytes + 4), 0x01020304u);
     EXPECT_EQ(GetLe16(bytes), 0x0708);
+}
+
+TEST(SupportKit, CommandOutputGivesTheOutputAndTheStatus)
+{
+    int status = -1;
+    EXPECT_EQ(CommandOutput("printf 'a b\\nc'; exit 3", &status), "a b\nc");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(CommandOutput("printf %s " + ShellQuote("it's $HOME")), "it's $HOME");
 }

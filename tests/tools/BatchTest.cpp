@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -160,6 +161,43 @@ TEST_F(BatchWindow, DeletingCheckedRowsRemovesTheirMarks)
     EXPECT_EQ(m_bar.GetClipMarks()[0].start, 1);
     EXPECT_EQ(m_bar.GetClipMarks()[1].start, 3);
     EXPECT_EQ(m_batch.RowText(1, 0), "2");
+}
+
+TEST_F(BatchWindow, ListCommandsWorkOnChecksAndSelection)
+{
+    for (int i = 0; i < 4; ++i)
+        m_batch.AddClip(&s_record, i, i + 1);
+    CBatchClipModel *model = m_batch.GetModel();
+    auto starts = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < m_batch.GetClipCount(); ++i)
+            out.push_back(m_batch.GetClip(i).nStartSecond);
+        return out;
+    };
+    auto checks = [&] {
+        std::vector<bool> out;
+        for (int i = 0; i < model->Count(); ++i)
+            out.push_back(model->IsChecked(i));
+        return out;
+    };
+    model->SetChecked(0, false);
+    m_batch.OnCommand(CDlgConvertBatch::kCmdInvertChecks);
+    EXPECT_EQ(checks(), (std::vector<bool>{true, false, false, false}));
+    m_batch.OnCommand(CDlgConvertBatch::kCmdCheckAll);
+    EXPECT_EQ(checks(), (std::vector<bool>{true, true, true, true}));
+    m_batch.GetList()->selectRow(2);
+    m_batch.OnCommand(CDlgConvertBatch::kCmdDeleteSelected);
+    EXPECT_EQ(starts(), (std::vector<int>{0, 1, 3}));
+    model->SetChecked(1, false);
+    m_batch.OnCommand(CDlgConvertBatch::kCmdDeleteUnchecked);
+    EXPECT_EQ(starts(), (std::vector<int>{0, 3}));
+    EXPECT_EQ(m_bar.GetClipMarks().size(), 2u);
+
+    m_batch.GetStartButton()->click();
+    ASSERT_TRUE(m_batch.IsRunning());
+    m_batch.OnCommand(CDlgConvertBatch::kCmdDeleteChecked);
+    EXPECT_EQ(m_batch.GetClipCount(), 2) << "nothing changes during a run";
+    ASSERT_TRUE(WaitIdle());
 }
 
 TEST_F(BatchWindow, ClearingDuringARunEndsItFirst)

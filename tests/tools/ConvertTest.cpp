@@ -87,7 +87,7 @@ protected:
         CSetting::GetInstance()->SetOutputFolder(m_out.path() + '/');
         m_window.SetMessageSink([this](int id, int) {
             m_messages.push_back(id);
-            return IDOK;
+            return m_answer;
         });
         m_window.Create();
         m_window.SetPluginName("libreelfmt_kzw.so");
@@ -125,6 +125,7 @@ protected:
     TerminalInfo m_terminal{};
     CDlgConvert m_window;
     std::vector<int> m_messages;
+    int m_answer = IDOK;
 };
 
 TEST_F(ConvertWindow, ChannelsOneByOneInRowOrderThenOneMessage)
@@ -245,6 +246,27 @@ TEST_F(ConvertWindow, TargetPathOverTheLimitStartsNothing)
     EXPECT_FALSE(m_window.IsConverting());
     EXPECT_TRUE(m_window.GetTargetEdit()->text().isEmpty());
     EXPECT_TRUE(QDir(deep).isEmpty()) << "nothing written under a shortened name";
+}
+
+TEST_F(ConvertWindow, DuringAConversionNothingLoadsAndClosingAsksFirst)
+{
+    m_window.SetTimeRange(0, 8);
+    m_window.show();
+    m_window.GetStartButton()->click();
+    ASSERT_TRUE(m_window.IsConverting());
+    FileGroup other = m_group;
+    other.nCount = 1;
+    m_window.LoadFileGroup(&other, &m_terminal);
+    EXPECT_EQ(m_window.GetChannelList()->topLevelItemCount(), 4) << "no load while converting";
+    m_answer = IDCANCEL;
+    m_window.close();
+    EXPECT_TRUE(m_window.IsConverting()) << "cancel keeps the job";
+    EXPECT_TRUE(m_window.isVisible());
+    m_answer = IDOK;
+    m_window.close();
+    EXPECT_FALSE(m_window.IsConverting());
+    EXPECT_FALSE(m_window.isVisible());
+    EXPECT_EQ(m_messages, (std::vector<int>{11084, 11084}));
 }
 
 TEST_F(ConvertWindow, AudioChoiceMovesWhenItsChannelIsUnchecked)

@@ -65,6 +65,10 @@ protected:
     void RunToEnd()
     {
         m_window.GetStartButton()->click();
+        WaitIdle();
+    }
+    void WaitIdle()
+    {
         EXPECT_TRUE(WaitFor(
             [&] {
                 QApplication::processEvents();
@@ -152,11 +156,22 @@ TEST_F(GpsExportWindow, EndOfAStoppedOrEarlierJobIsDropped)
     QCoreApplication::sendEvent(&m_window, &late);
     EXPECT_TRUE(m_window.IsBusy()) << "only the second job's own end finishes it";
     EXPECT_TRUE(m_messages.empty());
-    EXPECT_TRUE(WaitFor([&] {
-        QApplication::processEvents();
-        return !m_window.IsBusy();
-    }));
+    WaitIdle();
     EXPECT_EQ(m_messages, std::vector<int>{11082});
+}
+
+TEST_F(GpsExportWindow, SpreadsheetThatCannotBeWrittenAtTheEndShowsTheFailure)
+{
+    const QString folder = m_out.path() + "/gone/";
+    CSetting::GetInstance()->SetGpsFolder(folder);
+    m_window.GetKindCombo()->setCurrentIndex(CGPSExport::kKindSpreadsheet);
+    m_window.GetStartButton()->click();
+    ASSERT_TRUE(m_window.IsBusy());
+    // The workbook is written when the export ends, on this thread: its
+    // folder is gone by then.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    WaitIdle();
+    EXPECT_EQ(m_messages, std::vector<int>{11094});
 }
 
 TEST_F(GpsExportWindow, FileThatCannotBeCreatedStopsTheStart)

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -175,6 +176,24 @@ TEST_F(ReportTest, WindowsStandSideBySideOnHalfTheDesktop)
     EXPECT_EQ(report->minimumSize(), report->maximumSize()) << "no size change once placed";
 }
 
+// The printing note is long beside the widened button on half a small desktop:
+// it must show whole, clear of the button and of the map.
+TEST_F(ReportTest, PrintingNoteShowsWholeBesideTheCentreButton)
+{
+    const auto report = MakeReport({Qt::red});
+    const QLabel *note = report->GetNoteLabel();
+    ASSERT_GT(note->text().size(), 40) << "the English note";
+    const QRect button = report->GetCenterButton()->geometry();
+    EXPECT_FALSE(note->geometry().intersects(button));
+    EXPECT_FALSE(note->geometry().intersects(report->GetMapHost()->geometry()));
+    EXPECT_TRUE(report->rect().contains(note->geometry()));
+    EXPECT_EQ(note->geometry().bottom(), button.bottom());
+    const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, note->width(), 10000),
+                                                          Qt::TextWordWrap, note->text());
+    EXPECT_LE(needed.width(), note->width());
+    EXPECT_LE(needed.height(), note->height());
+}
+
 TEST_F(ReportTest, SaveAsCopiesThePictureOfTheChosenExtension)
 {
     const auto report = MakeReport({Qt::red, Qt::green});
@@ -238,6 +257,20 @@ TEST_F(ReportTest, EachPrintKeepsOnlyItsMapPictureAndClosingRemovesAll)
         EXPECT_FALSE(QFileInfo::exists(base + ".jpg")) << base.toStdString();
     }
     EXPECT_FALSE(report->GetNotesWindow()->isVisible());
+}
+
+TEST_F(ReportTest, PrintsWithoutPicturesOrANotesPictureWidth)
+{
+    // Both sizes divide: no picture area and no notes picture instead.
+    const auto report = MakeReport({});
+    report->show();
+    report->GetNotesWindow()->GetPictureWindow()->resize(0, 200);
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPdf(printer, out.path() + "/empty.pdf");
+    report->GetNotesWindow()->OnPrint(&printer);
+    EXPECT_EQ(report->GetPictureArea().height(), 0);
+    EXPECT_GT(QFileInfo(out.path() + "/empty.pdf").size(), 0);
 }
 
 TEST_F(ReportTest, BmpIsBottomUpBgrWithoutRowPadding)

@@ -5,6 +5,7 @@
 // folder's "screenshots" for a look by eye.
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
+#include "ScreenshotFile.h"
 #include "TrackoutRecordings.h"
 #include "WaitFor.h"
 #include "XvfbServer.h"
@@ -19,8 +20,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QScreen>
-#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -84,20 +83,7 @@ protected:
         window.move(40, 40);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
-        const QRect frame = window.frameGeometry();
-        const QImage shot = window.screen()
-                                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(shot.isNull());
-        QSet<QRgb> colours;
-        for (int y = 0; y < shot.height(); y += 3)
-            for (int x = 0; x < shot.width(); x += 3)
-                colours.insert(shot.pixel(x, y));
-        EXPECT_GT(colours.size(), 8) << "a blank picture";
-        const QString folder = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-        QDir().mkpath(folder);
-        EXPECT_TRUE(shot.save(folder + '/' + name + ".png"));
+        EXPECT_TRUE(SaveScreenArea(window.frameGeometry(), name));
         window.hide();
     }
 

@@ -26,6 +26,8 @@ std::vector<TrackoutRecording> Write()
     plan.firstChannel = 1; // channel numbers 1 and 2: the samples name the file's channel
     // ".grec" then stores GPS and G-sensor in records of their own; ".svr" has no G-sensor.
     plan.statusLayout = recwriter::GrecStatusLayout::Typed;
+    // No fix for the first 6 s: the start of an export's range has GPS blocks without one.
+    plan.gpsFixAfterMs = 6000;
     const fs::path root = ScratchFolder().root;
     const auto sets =
         recwriter::WriteRecordingSet(plan, {{recwriter::Format::Grec, root / "grec", {}},

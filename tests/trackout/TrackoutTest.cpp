@@ -132,8 +132,10 @@ TEST_P(TrackoutFormat, KmlLineFollowsTheDriveWithinTheRange)
     ASSERT_EQ(coordinates[0], "ok") << coordinates[0];
     const recwriter::SyntheticDrive drive(Recording().plan);
     size_t next = 1;
+    int withoutFix = 0;
     for (const Sample &s : run.observer.samples) {
         const StatusBlocks blocks = ReadStatusBlocks(s.record.data(), s.record.size());
+        withoutFix += blocks.gps && !blocks.gps->nValid;
         if (!blocks.gps || !blocks.gps->nValid)
             continue;
         ASSERT_LT(next, coordinates.size());
@@ -145,6 +147,7 @@ TEST_P(TrackoutFormat, KmlLineFollowsTheDriveWithinTheRange)
         EXPECT_EQ(alt, 0.0);
     }
     EXPECT_EQ(next, coordinates.size()) << "a point without a valid fix in the range";
+    EXPECT_GT(withoutFix, 0) << "the range starts before the first fix";
     KeepArtifact(Recording(), run.path, "export.kml");
 }
 

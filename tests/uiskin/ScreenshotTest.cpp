@@ -1,6 +1,7 @@
 // Screenshots of a popup dialog and of the message box on a private Xvfb
 // server (skipped when Xvfb is not installed), saved as PNG in the build
 // folder's "screenshots" for a look by eye, and checked at a few pixels.
+#include "ScreenshotFile.h"
 #include "SkinTestUtil.h"
 #include "XvfbServer.h"
 #include "corvane/foundation/Language.h"
@@ -9,8 +10,6 @@
 #include "uiskin/PathManager.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
@@ -27,18 +26,7 @@ QImage GrabOnScreen(QWidget *window)
 {
     QTest::qWait(300);
     QCoreApplication::processEvents();
-    const QRect frame = window->frameGeometry();
-    return window->screen()
-        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-QString ShotPath(const char *name)
-{
-    const QString folder = QString(CORVANE_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(folder);
-    return folder + "/" + name;
+    return GrabScreenArea(window->frameGeometry());
 }
 
 class ScreenshotTest : public ::testing::Test
@@ -66,7 +54,7 @@ TEST_F(ScreenshotTest, PopupDialog)
     prompt.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&prompt));
     const QImage shot = GrabOnScreen(&prompt);
-    ASSERT_TRUE(shot.save(ShotPath("popup_password.png")));
+    ASSERT_TRUE(SaveScreenshot(shot, "popup_password"));
     const CPathManager &theme = CPathManager::Instance();
     EXPECT_EQ(shot.size(), QSize(320, 190));
     EXPECT_COLOR(shot, 160, 0, RefColor(theme.GetColor(CPathManager::PopupFrame)));
@@ -82,7 +70,7 @@ TEST_F(ScreenshotTest, MessageBox)
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     const QImage shot = GrabOnScreen(&box);
-    ASSERT_TRUE(shot.save(ShotPath("message_box.png")));
+    ASSERT_TRUE(SaveScreenshot(shot, "message_box"));
     EXPECT_EQ(shot.size(), CDlgMsgTip::BoxSize(box.GetColumns(), box.GetLines()));
     const CPathManager &theme = CPathManager::Instance();
     EXPECT_COLOR(shot, 100, 0, RefColor(theme.GetColor(CPathManager::PopupFrame)));

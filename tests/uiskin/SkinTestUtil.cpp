@@ -71,21 +71,3 @@ QColor DarkestPixel(const QImage &image, const QRect &area)
     }
     return best;
 }
-
-namespace
-{
-void WhenModalAttempt(std::function<void(QWidget *)> action, int delayMs, int attemptsLeft)
-{
-    QTimer::singleShot(delayMs, [action, attemptsLeft] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            action(modal);
-        else if (attemptsLeft > 0)
-            WhenModalAttempt(action, 10, attemptsLeft - 1);
-    });
-}
-} // namespace
-
-void WhenModal(std::function<void(QWidget *)> action, int delayMs)
-{
-    WhenModalAttempt(std::move(action), delayMs, 1000); // up to about 10 s
-}

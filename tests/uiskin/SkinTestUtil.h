@@ -2,6 +2,7 @@
 // files, solid test pictures and pixel checks.
 #pragma once
 
+#include "ModalWindow.h"
 #include "platform/wintypes.h"
 
 #include <QColor>
@@ -34,9 +35,6 @@ void UseDefaultTheme();
 QColor Pixel(const QImage &image, int x, int y);
 
 class QWidget;
-// Runs action on the modal window once it is up (after at least delayMs),
-// waiting for it however slowly the machine shows it.
-void WhenModal(std::function<void(QWidget *)> action, int delayMs = 0);
 QColor RefColor(COLORREF c);
 // The pixel in the area whose red+green+blue sum is lowest.
 QColor DarkestPixel(const QImage &image, const QRect &area);

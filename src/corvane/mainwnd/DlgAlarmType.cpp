@@ -1,65 +1,30 @@
 #include "corvane/mainwnd/DlgAlarmType.h"
 
 #include "corvane/foundation/Language.h"
-#include "corvane/foundation/widgets/PrivateMessages.h"
-#include "uiskin/KvxButton.h"
 #include "uiskin/QzTreeCtrl.h"
-
-#include <QVBoxLayout>
 
 namespace
 {
-constexpr int kTitleText = 10018, kOkText = 10001, kAllTypesText = 10160;
+constexpr int kTitleText = 10018, kAllTypesText = 10160;
 constexpr int kFirstTypeText = 40000;
 constexpr int kTypeRole = Qt::UserRole;      // alarm type number, 0 for the rest
 constexpr int kValueRole = Qt::UserRole + 1; // the item's mask value
 } // namespace
 
-CDlgAlarmType::CDlgAlarmType(QWidget *parent) : CDlgPopupBase(parent)
+CDlgAlarmType::CDlgAlarmType(QWidget *parent)
+    : CDlgCheckTree(parent, QStringLiteral("alarmType"), 320, kTitleText)
 {
-    m_pTree = new CQzTreeCtrl(this);
-    m_pTree->setObjectName(QStringLiteral("alarmTypeTree"));
-    m_pTree->setFixedSize(240, 320);
-    m_pTree->setHeaderHidden(true);
-    m_pOk = new CKvxButton(this);
-    m_pOk->setObjectName(QStringLiteral("alarmTypeOk"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, GetTitleHeight() + 10, 16, 12);
-    layout->setSpacing(12);
-    layout->addWidget(m_pTree);
-    layout->addWidget(m_pOk, 0, Qt::AlignHCenter);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(m_pOk, &QAbstractButton::clicked, this, &CDlgAlarmType::OnOK);
+    GetTree()->setHeaderHidden(true);
 }
 
 CDlgAlarmType::~CDlgAlarmType() = default;
 
-int CDlgAlarmType::OnPopupCreate()
+void CDlgAlarmType::FillTree()
 {
-    return 0;
-}
-
-void CDlgAlarmType::OnPopupSize(int, int, int)
-{
-}
-
-BOOL CDlgAlarmType::OnInitDialog()
-{
-    CDlgPopupBase::OnInitDialog();
-    SetTitle(LangText(kTitleText));
-    m_pOk->SetImages();
-    m_pOk->SetText(LangText(kOkText));
-    m_pTree->SetCheckMessage(WM_TREE_CHECK);
-    AddItems();
-    return TRUE;
-}
-
-void CDlgAlarmType::AddItems()
-{
-    m_pTree->clear();
-    m_pRoot = new QTreeWidgetItem(m_pTree, {LangText(kTitleText)});
+    CQzTreeCtrl *tree = GetTree();
+    tree->clear();
+    m_pRoot = new QTreeWidgetItem(tree, {LangText(kTitleText)});
     m_pRoot->setData(0, kValueRole, 0);
-    CQzTreeCtrl::SetItemState(m_pRoot, TreeCheckStateBits(TREE_UNCHECKED), kTreeStateImageMask);
     auto *general = new QTreeWidgetItem(m_pRoot, {LangText(kAllTypesText)});
     general->setData(0, kValueRole, 1);
     int checked = 0, unchecked = 0;
@@ -73,13 +38,9 @@ void CDlgAlarmType::AddItems()
         item->setData(0, kValueRole, value);
         const bool on = (value & m_nMask) != 0;
         (on ? checked : unchecked)++;
-        CQzTreeCtrl::SetItemState(item, TreeCheckStateBits(on ? TREE_CHECKED : TREE_UNCHECKED),
-                                  kTreeStateImageMask);
+        SetCheck(item, on ? TREE_CHECKED : TREE_UNCHECKED);
     }
-    const int rootCheck = unchecked == 0 ? TREE_CHECKED
-                          : checked == 0 ? TREE_UNCHECKED
-                                         : TREE_PARTIAL;
-    CQzTreeCtrl::SetItemState(m_pRoot, TreeCheckStateBits(rootCheck), kTreeStateImageMask);
+    SetCheck(m_pRoot, SummaryCheck(checked, unchecked));
     m_pRoot->setExpanded(true);
 }
 
@@ -93,15 +54,10 @@ QTreeWidgetItem *CDlgAlarmType::GetTypeItem(int i) const
     return nullptr;
 }
 
-bool CDlgAlarmType::event(QEvent *event)
+void CDlgAlarmType::OnTreeCheck(QTreeWidgetItem *item, int)
 {
-    if (GetWndMessage(event) == WM_TREE_CHECK) {
-        const auto *message = static_cast<CWndMessageEvent *>(event);
-        if (auto *item = reinterpret_cast<QTreeWidgetItem *>(message->WParam()))
-            m_pTree->setCurrentItem(item);
-        return true;
-    }
-    return CDlgPopupBase::event(event);
+    if (item)
+        GetTree()->setCurrentItem(item);
 }
 
 void CDlgAlarmType::OnOK()

@@ -2,13 +2,9 @@
 // mask of the checked types (bit 0 always), or -1 when every type is checked.
 #pragma once
 
-#include "uiskin/DlgPopupBase.h"
+#include "corvane/foundation/widgets/DlgCheckTree.h"
 
-class CKvxButton;
-class CQzTreeCtrl;
-class QTreeWidgetItem;
-
-class CDlgAlarmType : public CDlgPopupBase
+class CDlgAlarmType : public CDlgCheckTree
 {
     Q_OBJECT
 public:
@@ -20,23 +16,16 @@ public:
 
     void SetMask(int mask) { m_nMask = mask; }
     int GetMask() const { return m_nMask; }
-    CQzTreeCtrl *GetTree() const { return m_pTree; }
     // The item of alarm type i (1..31), null when its text is empty.
     QTreeWidgetItem *GetTypeItem(int i) const;
     // OK: computes the mask and ends the dialog.
-    void OnOK();
+    void OnOK() override;
 
 protected:
-    BOOL OnInitDialog() override;
-    int OnPopupCreate() override;
-    void OnPopupSize(int type, int cx, int cy) override;
-    bool event(QEvent *event) override;
+    void FillTree() override;
+    void OnTreeCheck(QTreeWidgetItem *item, int state) override;
 
 private:
-    void AddItems();
-
-    CKvxButton *m_pOk = nullptr;    // child
-    CQzTreeCtrl *m_pTree = nullptr; // child
     QTreeWidgetItem *m_pRoot = nullptr;
     int m_nMask = 1;
 };

@@ -140,13 +140,17 @@ void CGMap::ShowVehicle(int id, const QString &name, const QString &longitude,
     if (!m_pMap)
         return;
     const bool inserted = EnsureVehicle(id, name);
-    MoveVehicle(longitude, latitude, direction, speed, driver,
-                MakeBubble(driver, QString(), speed));
+    MoveVehicle(longitude, latitude, direction, speed, driver, MakeReportBubble(driver, speed));
     if (inserted)
         MAP_SelectVehicle(m_pMap, m_nVehicle);
 }
 
-QString CGMap::MakeBubble(const QString &driver, const QString &none, const QString &speed)
+QString CGMap::MakeReportBubble(const QString &driver, const QString &speed)
+{
+    return MakeBubble(QString(), driver, speed);
+}
+
+QString CGMap::MakeBubble(const QString &time, const QString &driver, const QString &state)
 {
     QString bubble;
     const auto line = [&bubble](int label, const QString &value) {
@@ -155,8 +159,8 @@ QString CGMap::MakeBubble(const QString &driver, const QString &none, const QStr
         bubble += QStringLiteral("<span class='b'>%1:</span>%2<br/>")
                       .arg(LangText(label), value.toHtmlEscaped());
     };
-    line(10153, driver);
-    line(11180, none);
-    line(11181, speed);
+    line(10153, time);
+    line(11180, driver);
+    line(11181, state);
     return bubble;
 }

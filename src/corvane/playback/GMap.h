@@ -44,7 +44,10 @@ public:
     // The report's single vehicle.
     void ShowVehicle(int id, const QString &name, const QString &longitude, const QString &latitude,
                      const QString &speed, const QString &driver, int direction);
-    static QString MakeBubble(const QString &driver, const QString &none, const QString &speed);
+    // Up to three labelled lines (time, driver, state), one for each given value.
+    static QString MakeBubble(const QString &time, const QString &driver, const QString &state);
+    // The report's bubble: it has no time, so the driver and the speed.
+    static QString MakeReportBubble(const QString &driver, const QString &speed);
 
     KartuMap *GetHandle() const { return m_pMap; }
     int GetTrackId() const { return m_nTrack; }

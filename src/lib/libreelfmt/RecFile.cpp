@@ -1,5 +1,7 @@
 #include "lib/libreelfmt/RecFile.h"
 
+#include "lib/libreelfmt/BinaryFile.h"
+
 #include <cstring>
 
 CRecFile::CRecFile()
@@ -17,6 +19,40 @@ void CRecFile::SetDefaultWaveFormat(WAVEFORMATEX *wfx)
     wfx->nBlockAlign = 2;
     wfx->wBitsPerSample = 16;
     wfx->cbSize = 0;
+}
+
+bool CRecFile::ReopenPath(CBinaryFile &file, const char *path)
+{
+    CloseFile();
+    // The path is kept in a 260-byte field; a longer one is not ours to cut.
+    if (!path || std::strlen(path) >= sizeof(m_szPath))
+        return false;
+    if (!file.Open(path))
+        return false;
+    std::strcpy(m_szPath, path);
+    return true;
+}
+
+int64_t CRecFile::JoinStamp(DWORD low, DWORD high)
+{
+    return static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
+}
+
+void CRecFile::SetFrameStamp(FileFrame *frame, int64_t stamp)
+{
+    const auto bits = static_cast<uint64_t>(stamp);
+    frame->dwTimeLow = static_cast<DWORD>(bits);
+    frame->dwTimeHigh = static_cast<DWORD>(bits >> 32);
+}
+
+void CRecFile::SetFrame(FileFrame *frame, int64_t stamp, const uint8_t *data, uint32_t length,
+                        DWORD type)
+{
+    SetFrameStamp(frame, stamp);
+    frame->pData = const_cast<BYTE *>(data);
+    frame->dwLength = length;
+    frame->dwReserved2 = 0;
+    frame->dwType = type;
 }
 
 void CRecFile::SetAudioFormat(int codec, int channels, int samplesPerSec, int bitsPerSample)

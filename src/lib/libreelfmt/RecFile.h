@@ -7,6 +7,10 @@
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
 
+#include <cstdint>
+
+class CBinaryFile;
+
 class CRecFile
 {
 public:
@@ -41,6 +45,15 @@ public:
 
 protected:
     static void SetDefaultWaveFormat(WAVEFORMATEX *wfx);
+    // Closes what the reader has open, opens path into file and keeps it as
+    // the reader's path; false when the path is null, longer than the path
+    // field holds, or does not open.
+    bool ReopenPath(CBinaryFile &file, const char *path);
+    // A frame's time stamp is carried as two 32-bit halves.
+    static int64_t JoinStamp(DWORD low, DWORD high);
+    static void SetFrameStamp(FileFrame *frame, int64_t stamp);
+    static void SetFrame(FileFrame *frame, int64_t stamp, const uint8_t *data, uint32_t length,
+                         DWORD type);
 
     CMutexLock m_lock;
     char m_szPath[MAX_PATH] = {};

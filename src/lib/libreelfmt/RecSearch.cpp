@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sys/stat.h>
 
@@ -167,6 +168,30 @@ int CRecSearch::CheckFolderWalk(const std::string &folder, const FilePassword *p
     return result;
 }
 
+int CRecSearch::GetAlarmType(const char *)
+{
+    return 0;
+}
+
+bool CRecSearch::GetFrameRate(const char *, int *frameRate)
+{
+    if (frameRate)
+        *frameRate = 25;
+    return true;
+}
+
+CRecFile *CRecSearch::CreateReader(const char *path, int channel, const FilePassword *passwords,
+                                   int passwordCount, int openFlag, int *result)
+{
+    std::unique_ptr<CRecFile> reader = NewReader();
+    int opened = REELFMT_FAIL;
+    if (reader)
+        opened = reader->OpenFile(path, channel, passwords, passwordCount, openFlag);
+    if (result)
+        *result = opened;
+    return opened == REELFMT_OK ? reader.release() : nullptr;
+}
+
 int CRecSearch::OpenFirstFile(const char *path, int channel, const FilePassword *passwords,
                               int passwordCount, int openFlag, TerminalInfo *terminalInfo,
                               IOName *ioName)
@@ -211,9 +236,10 @@ void CRecSearch::ListFolder(const std::string &folder, const char *pattern,
 void CRecSearch::GroupByTime(const ChannelFileEntry &reference, bool exact,
                              ChannelFileList &remaining, ChannelFileList &group)
 {
-    for (auto it = remaining.begin(); it != remaining.end();) {
+    const size_t most = MaxGroupFiles();
+    for (auto it = remaining.begin(); it != remaining.end() && group.size() < most;) {
         bool match = exact ? IsSameClockTime(it->stStart, reference.stStart)
-                           : IsNearTime(it->stStart, reference.stStart);
+                           : IsNearStart(it->stStart, reference.stStart);
         bool channelTaken =
             std::any_of(group.begin(), group.end(), [&](const ChannelFileEntry &member) {
                 return member.nChannel == it->nChannel;
@@ -225,6 +251,16 @@ void CRecSearch::GroupByTime(const ChannelFileEntry &reference, bool exact,
             ++it;
         }
     }
+}
+
+bool CRecSearch::IsNearStart(const SYSTEMTIME &a, const SYSTEMTIME &b) const
+{
+    return IsNearTime(a, b);
+}
+
+size_t CRecSearch::MaxGroupFiles() const
+{
+    return std::numeric_limits<size_t>::max();
 }
 
 void CRecSearch::BuildGroup(const ChannelFileEntry &reference, ChannelFileList &remaining,

@@ -6,9 +6,10 @@
 //    FileFrame records;
 //  - a search class derived from CRecSearch: the file-name rules
 //    (MatchFileName, GetChannels, GetStartTime, GetAlarmType, GetFrameRate),
-//    its SearchPattern, and CreateReader returning an opened reader of its
-//    kind. It may replace GroupByTime (and its near-time test) or
-//    SearchEvent. One object per plug-in, kept by the plug-in's Instance();
+//    its SearchPattern, and NewReader returning an unopened reader of its
+//    kind. It may change how files group into one recording (IsNearStart,
+//    MaxGroupFiles) or replace SearchEvent. One object per plug-in, kept by the plug-in's
+//    Instance();
 //  - ReelfmtSearchInstance() returning that object, and a load constructor
 //    and unload destructor calling ReelfmtOnLoad("libreelfmt_xxx") and
 //    ReelfmtOnUnload() (ReelfmtExports.h).
@@ -21,6 +22,7 @@
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,18 +50,23 @@ public:
                             int openFlag, TerminalInfo *terminalInfo, IOName *ioName, int topLevel);
     // A new reader of the plug-in's kind, opened; nullptr and *result set
     // when the open fails.
-    virtual CRecFile *CreateReader(const char *path, int channel, const FilePassword *passwords,
-                                   int passwordCount, int openFlag, int *result) = 0;
+    CRecFile *CreateReader(const char *path, int channel, const FilePassword *passwords,
+                           int passwordCount, int openFlag, int *result);
+    // A new, unopened reader of the plug-in's kind; null when there is no
+    // memory for one.
+    virtual std::unique_ptr<CRecFile> NewReader() = 0;
     // The file-name part when the path follows the naming rule, else nullptr.
     virtual const char *MatchFileName(const char *path) = 0;
     virtual void OnFileFound(const char *path);
     // Appends the channel number(s) the name stands for; false when none.
     virtual bool GetChannels(const char *path, std::vector<int> &channels) = 0;
-    // Alarm value of the name; 0 for a normal recording.
-    virtual int GetAlarmType(const char *path) = 0;
+    // Alarm value of the name; 0 for a normal recording (by default, names
+    // that carry no alarm).
+    virtual int GetAlarmType(const char *path);
     // Start time from the name; *start is written only when the name gives one.
     virtual bool GetStartTime(const char *path, SYSTEMTIME *start) = 0;
-    virtual bool GetFrameRate(const char *path, int *frameRate) = 0;
+    // Frame rate from the name; by default 25 for names that give none.
+    virtual bool GetFrameRate(const char *path, int *frameRate);
     // Fills start, duration, alarm and I/O names from the group's files;
     // false when one of the files needed does not open.
     virtual bool FillGroupInfo(FileGroup *group);
@@ -68,8 +75,12 @@ public:
                             ChannelFileList &entries);
     // Moves the entries of remaining that start with reference (exact: the
     // same clock time, else near it) into group, one per channel.
-    virtual void GroupByTime(const ChannelFileEntry &reference, bool exact,
-                             ChannelFileList &remaining, ChannelFileList &group);
+    void GroupByTime(const ChannelFileEntry &reference, bool exact, ChannelFileList &remaining,
+                     ChannelFileList &group);
+    // Start times near enough for one recording; by default IsNearTime.
+    virtual bool IsNearStart(const SYSTEMTIME &a, const SYSTEMTIME &b) const;
+    // The most files one recording holds; by default no limit.
+    virtual size_t MaxGroupFiles() const;
     // The listing pattern of the plug-in's record files ("*-*-*-*.grec").
     virtual const char *SearchPattern() const = 0;
     // Alarm events of a day; none by default.

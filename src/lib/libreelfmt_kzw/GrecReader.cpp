@@ -67,12 +67,8 @@ int64_t CFileH264::DataEnd() const
 int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
 {
     CAutoLock lock(&m_lock);
-    CloseFile();
-    if (!path || std::strlen(path) >= sizeof(m_szPath))
+    if (!ReopenPath(m_file, path))
         return REELFMT_FAIL;
-    if (!m_file.Open(path))
-        return REELFMT_FAIL;
-    std::strcpy(m_szPath, path);
     m_bTraceFrames = IsDebugTraceEnabled();
     if (!ReadHeader()) {
         CloseFile();
@@ -393,8 +389,7 @@ void CFileH264::FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t 
         m_llLastStamp = stamp;
         m_llChunkOffset = chunkOffset;
     }
-    frame->dwTimeLow = static_cast<DWORD>(static_cast<uint64_t>(stamp) & 0xFFFFFFFFu);
-    frame->dwTimeHigh = static_cast<DWORD>(static_cast<uint64_t>(stamp) >> 32);
+    SetFrameStamp(frame, stamp);
     if (m_bTraceFrames)
         TraceDebug("FillFileFrame frameType:%08X, frameSize:%d, stamp:%lld", ReadLE32(chunk),
                    static_cast<int>(frame->dwLength), static_cast<long long>(stamp));

@@ -19,17 +19,6 @@ bool WithinUs(int64_t a, int64_t b, int64_t tolerance)
     return diff <= uint64_t(tolerance);
 }
 
-int64_t MakeStamp(DWORD low, DWORD high)
-{
-    return static_cast<int64_t>((uint64_t(high) << 32) | low);
-}
-
-void SetFrameStamp(FileFrame *frame, int64_t stamp)
-{
-    frame->dwTimeLow = static_cast<DWORD>(uint64_t(stamp) & 0xFFFFFFFFu);
-    frame->dwTimeHigh = static_cast<DWORD>(uint64_t(stamp) >> 32);
-}
-
 } // namespace
 
 size_t CFileH264::FindIndexEntry(size_t first, size_t last, int64_t time) const
@@ -171,7 +160,7 @@ int CFileH264::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
     CAutoLock lock(&m_lock);
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
-    int64_t time = MakeStamp(timeLow, timeHigh);
+    int64_t time = JoinStamp(timeLow, timeHigh);
     int64_t first = m_fileInfo.llFirstStamp;
     int64_t last = m_fileInfo.llLastStamp;
     if (time < first || time > last)

@@ -49,18 +49,9 @@ CFileSearchKZW *CFileSearchKZW::Instance()
     return &instance;
 }
 
-CRecFile *CFileSearchKZW::CreateReader(const char *path, int channel, const FilePassword *passwords,
-                                       int passwordCount, int openFlag, int *result)
+std::unique_ptr<CRecFile> CFileSearchKZW::NewReader()
 {
-    std::unique_ptr<CFileH264> reader(new (std::nothrow) CFileH264);
-    int opened = REELFMT_FAIL;
-    if (reader)
-        opened = reader->OpenFile(path, channel, passwords, passwordCount, openFlag);
-    if (result)
-        *result = opened;
-    if (opened != REELFMT_OK)
-        return nullptr;
-    return reader.release();
+    return std::unique_ptr<CRecFile>(new (std::nothrow) CFileH264);
 }
 
 const char *CFileSearchKZW::MatchFileName(const char *path)

@@ -12,8 +12,7 @@ class CFileSearchKZW : public CRecSearch
 public:
     static CFileSearchKZW *Instance();
 
-    CRecFile *CreateReader(const char *path, int channel, const FilePassword *passwords,
-                           int passwordCount, int openFlag, int *result) override;
+    std::unique_ptr<CRecFile> NewReader() override;
     const char *MatchFileName(const char *path) override;
     bool GetChannels(const char *path, std::vector<int> &channels) override;
     int GetAlarmType(const char *path) override;

@@ -4,7 +4,6 @@
 #include "libreelfmt_vrel/FileVrel.h"
 #include "libreelfmt_vrel/VrelFileName.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -15,17 +14,9 @@ CFileSearchVrel *CFileSearchVrel::Instance()
     return &instance;
 }
 
-CRecFile *CFileSearchVrel::CreateReader(const char *path, int channel,
-                                        const FilePassword *passwords, int passwordCount,
-                                        int openFlag, int *result)
+std::unique_ptr<CRecFile> CFileSearchVrel::NewReader()
 {
-    std::unique_ptr<CFileVrel> reader(new (std::nothrow) CFileVrel(m_nAudioType));
-    int opened = REELFMT_FAIL;
-    if (reader)
-        opened = reader->OpenFile(path, channel, passwords, passwordCount, openFlag);
-    if (result)
-        *result = opened;
-    return opened == REELFMT_OK ? reader.release() : nullptr;
+    return std::unique_ptr<CRecFile>(new (std::nothrow) CFileVrel(m_nAudioType));
 }
 
 const char *CFileSearchVrel::MatchFileName(const char *path)
@@ -60,27 +51,8 @@ bool CFileSearchVrel::GetFrameRate(const char *path, int *frameRate)
     return true;
 }
 
-bool CFileSearchVrel::IsNearTime(const SYSTEMTIME &a, const SYSTEMTIME &b)
+bool CFileSearchVrel::IsNearStart(const SYSTEMTIME &a, const SYSTEMTIME &b) const
 {
     const LONGLONG diff = SysTimeDiffSeconds(&a, &b);
     return diff >= -10 && diff <= 10;
-}
-
-void CFileSearchVrel::GroupByTime(const ChannelFileEntry &reference, bool exact,
-                                  ChannelFileList &remaining, ChannelFileList &group)
-{
-    for (auto it = remaining.begin(); it != remaining.end() && group.size() < kMaxGroupFiles;) {
-        const bool match = exact ? IsSameClockTime(it->stStart, reference.stStart)
-                                 : IsNearTime(it->stStart, reference.stStart);
-        const bool channelTaken =
-            std::any_of(group.begin(), group.end(), [&](const ChannelFileEntry &member) {
-                return member.nChannel == it->nChannel;
-            });
-        if (match && !channelTaken) {
-            group.push_back(*it);
-            it = remaining.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }

@@ -13,19 +13,17 @@ public:
     void SetAudioType(int audioType) { m_nAudioType = audioType; }
     int AudioType() const { return m_nAudioType; }
 
-    CRecFile *CreateReader(const char *path, int channel, const FilePassword *passwords,
-                           int passwordCount, int openFlag, int *result) override;
+    std::unique_ptr<CRecFile> NewReader() override;
     const char *MatchFileName(const char *path) override;
     bool GetChannels(const char *path, std::vector<int> &channels) override;
     int GetAlarmType(const char *path) override;
     bool GetStartTime(const char *path, SYSTEMTIME *start) override;
     bool GetFrameRate(const char *path, int *frameRate) override;
-    void GroupByTime(const ChannelFileEntry &reference, bool exact, ChannelFileList &remaining,
-                     ChannelFileList &group) override;
     const char *SearchPattern() const override { return "*-*-*-*-*.h264"; }
 
     // Start times at most 10 seconds apart, the whole date counted.
-    static bool IsNearTime(const SYSTEMTIME &a, const SYSTEMTIME &b);
+    bool IsNearStart(const SYSTEMTIME &a, const SYSTEMTIME &b) const override;
+    size_t MaxGroupFiles() const override { return kMaxGroupFiles; }
 
     static constexpr size_t kMaxGroupFiles = 8;
 

@@ -10,17 +10,6 @@ namespace
 
 constexpr int64_t kOneSecond = 1000000;
 
-void SetFrame(FileFrame *frame, int64_t stamp, const uint8_t *data, uint32_t length, DWORD type)
-{
-    const auto bits = static_cast<uint64_t>(stamp);
-    frame->dwTimeLow = static_cast<DWORD>(bits);
-    frame->dwTimeHigh = static_cast<DWORD>(bits >> 32);
-    frame->pData = const_cast<BYTE *>(data);
-    frame->dwLength = length;
-    frame->dwReserved2 = 0;
-    frame->dwType = type;
-}
-
 // Stamps come from the file: differences are taken wide so that no pair of
 // values can overflow.
 __int128 Diff(int64_t a, int64_t b)
@@ -80,13 +69,8 @@ size_t CFileVrel::FillBuffer()
 int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
 {
     CAutoLock lock(&m_lock);
-    CloseFile();
-    // The path is kept in a 260-byte field; a longer one is not ours to cut.
-    if (!path || std::strlen(path) >= sizeof(m_szPath))
+    if (!ReopenPath(m_file, path))
         return REELFMT_FAIL;
-    if (!m_file.Open(path))
-        return REELFMT_FAIL;
-    std::strcpy(m_szPath, path);
 
     uint8_t headerBytes[vrel::kHeaderSize];
     const size_t n = m_file.ReadAt(0, headerBytes, sizeof(headerBytes));
@@ -227,7 +211,7 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
     CAutoLock lock(&m_lock);
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
-    const auto time = static_cast<int64_t>((static_cast<uint64_t>(timeHigh) << 32) | timeLow);
+    const int64_t time = JoinStamp(timeLow, timeHigh);
     const int64_t first = m_fileInfo.llFirstStamp;
     const int64_t last = m_fileInfo.llLastStamp;
     if (time < first || time > last)

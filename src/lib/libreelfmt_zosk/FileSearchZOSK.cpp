@@ -13,17 +13,9 @@ CFileSearchZOSK *CFileSearchZOSK::Instance()
     return &instance;
 }
 
-CRecFile *CFileSearchZOSK::CreateReader(const char *path, int channel,
-                                        const FilePassword *passwords, int passwordCount,
-                                        int openFlag, int *result)
+std::unique_ptr<CRecFile> CFileSearchZOSK::NewReader()
 {
-    std::unique_ptr<CFileZOSK> reader(new (std::nothrow) CFileZOSK);
-    int opened = REELFMT_FAIL;
-    if (reader)
-        opened = reader->OpenFile(path, channel, passwords, passwordCount, openFlag);
-    if (result)
-        *result = opened;
-    return opened == REELFMT_OK ? reader.release() : nullptr;
+    return std::unique_ptr<CRecFile>(new (std::nothrow) CFileZOSK);
 }
 
 const char *CFileSearchZOSK::MatchFileName(const char *path)
@@ -40,19 +32,7 @@ bool CFileSearchZOSK::GetChannels(const char *path, std::vector<int> &channels)
     return true;
 }
 
-int CFileSearchZOSK::GetAlarmType(const char *)
-{
-    return 0;
-}
-
 bool CFileSearchZOSK::GetStartTime(const char *path, SYSTEMTIME *start)
 {
     return ZoskGetStartTime(path, start);
-}
-
-bool CFileSearchZOSK::GetFrameRate(const char *, int *frameRate)
-{
-    if (frameRate)
-        *frameRate = 25;
-    return true;
 }

@@ -13,17 +13,6 @@ namespace
 // status data it is decoded from.
 constexpr size_t kStatusRecordAt = 200;
 
-void SetFrame(FileFrame *frame, int64_t stamp, const uint8_t *data, uint32_t length, DWORD type)
-{
-    const auto bits = static_cast<uint64_t>(stamp);
-    frame->dwTimeLow = static_cast<DWORD>(bits);
-    frame->dwTimeHigh = static_cast<DWORD>(bits >> 32);
-    frame->pData = const_cast<BYTE *>(data);
-    frame->dwLength = length;
-    frame->dwReserved2 = 0;
-    frame->dwType = type;
-}
-
 bool SeekTo(FILE *file, int64_t offset)
 {
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
@@ -161,7 +150,7 @@ int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
 {
     if (!m_file)
         return REELFMT_FAIL;
-    const auto time = static_cast<int64_t>((static_cast<uint64_t>(timeHigh) << 32) | timeLow);
+    const int64_t time = JoinStamp(timeLow, timeHigh);
     for (size_t entry = 0; entry < m_index.size(); ++entry) {
         if (m_index[entry].stamp >= time) {
             m_cursor = entry;

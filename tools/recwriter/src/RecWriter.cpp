@@ -36,7 +36,8 @@ void CheckSpec(const RecordingPlan &spec)
         spec.deviceId.find_first_of("/\\.-") != std::string::npos)
         throw std::invalid_argument("device id must be 1 to 19 characters without / \\ . -");
     // Typed ".grec" G-sensor records go behind the picture after each status picture.
-    if (spec.statusLayout == GrecStatusLayout::Typed && spec.statusIntervalMs * spec.fps < 2000)
+    if (spec.statusLayout == GrecStatusLayout::Typed && spec.statusIntervalMs > 0 &&
+        int64_t{spec.statusIntervalMs} * spec.fps < 2000)
         throw std::invalid_argument("typed status records need two pictures per status interval");
 }
 

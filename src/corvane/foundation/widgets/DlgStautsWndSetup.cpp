@@ -3,13 +3,12 @@
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/PrivateMessages.h"
-#include "uiskin/KvxButton.h"
 #include "uiskin/QzTreeCtrl.h"
-
-#include <QVBoxLayout>
 
 namespace
 {
+constexpr int kTitleText = 10330;
+
 struct StatusItem {
     int id;
     int textId; // 0: the fixed text "IO"
@@ -42,21 +41,10 @@ bool IsGroupId(int id)
 }
 } // namespace
 
-CDlgStautsWndSetup::CDlgStautsWndSetup(QWidget *parent) : CDlgPopupBase(parent)
+CDlgStautsWndSetup::CDlgStautsWndSetup(QWidget *parent)
+    : CDlgCheckTree(parent, QStringLiteral("status"), 300, kTitleText)
 {
     setModal(false);
-    m_pTree = new CQzTreeCtrl(this);
-    m_pTree->setObjectName(QStringLiteral("statusTree"));
-    m_pTree->setFixedSize(240, 300);
-    m_pOk = new CKvxButton(this);
-    m_pOk->setObjectName(QStringLiteral("statusOk"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, GetTitleHeight() + 10, 16, 12);
-    layout->setSpacing(12);
-    layout->addWidget(m_pTree);
-    layout->addWidget(m_pOk, 0, Qt::AlignHCenter);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(m_pOk, &QAbstractButton::clicked, this, &CDlgStautsWndSetup::accept);
     // Filled at once, so the owner may use the tree before the first show.
     Create();
 }
@@ -74,24 +62,13 @@ std::vector<int> CDlgStautsWndSetup::GroupMembers(int groupId)
     return ids;
 }
 
-BOOL CDlgStautsWndSetup::OnInitDialog()
-{
-    CDlgPopupBase::OnInitDialog();
-    SetTitle(LangText(10330));
-    m_pOk->SetImages();
-    m_pOk->SetText(LangText(10001));
-    // The tree draws its own 13 x 13 check boxes.
-    m_pTree->SetCheckMessage(WM_TREE_CHECK);
-    FillTree();
-    return TRUE;
-}
-
 void CDlgStautsWndSetup::FillTree()
 {
-    m_pTree->clear();
+    CQzTreeCtrl *tree = GetTree();
+    tree->clear();
     const CSetting *settings = CSetting::GetInstance();
     for (const StatusGroup &group : StatusGroups()) {
-        auto *groupItem = new QTreeWidgetItem(m_pTree, {LangText(group.textId)});
+        auto *groupItem = new QTreeWidgetItem(tree, {LangText(group.textId)});
         groupItem->setData(0, Qt::UserRole, group.id);
         int shown = 0, hidden = 0;
         for (const StatusItem &entry : group.items) {
@@ -102,23 +79,19 @@ void CDlgStautsWndSetup::FillTree()
                 continue; // no check box: it cannot be hidden
             const bool isHidden = settings->IsStatusItemHidden(entry.id);
             (isHidden ? hidden : shown)++;
-            CQzTreeCtrl::SetItemState(item,
-                                      TreeCheckStateBits(isHidden ? TREE_UNCHECKED : TREE_CHECKED),
-                                      kTreeStateImageMask);
+            SetCheck(item, isHidden ? TREE_UNCHECKED : TREE_CHECKED);
         }
         // A group's box only sums up its members.
-        const int groupCheck = hidden == 0  ? TREE_CHECKED
-                               : shown == 0 ? TREE_UNCHECKED
-                                            : TREE_PARTIAL;
-        CQzTreeCtrl::SetItemState(groupItem, TreeCheckStateBits(groupCheck), kTreeStateImageMask);
+        SetCheck(groupItem, SummaryCheck(shown, hidden));
         groupItem->setExpanded(true);
     }
 }
 
 QTreeWidgetItem *CDlgStautsWndSetup::FindItem(int id) const
 {
-    for (int g = 0; g < m_pTree->topLevelItemCount(); ++g) {
-        QTreeWidgetItem *group = m_pTree->topLevelItem(g);
+    const CQzTreeCtrl *tree = GetTree();
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = tree->topLevelItem(g);
         if (ItemId(group) == id)
             return group;
         for (int i = 0; i < group->childCount(); ++i)
@@ -128,22 +101,11 @@ QTreeWidgetItem *CDlgStautsWndSetup::FindItem(int id) const
     return nullptr;
 }
 
-bool CDlgStautsWndSetup::event(QEvent *event)
-{
-    if (GetWndMessage(event) == WM_TREE_CHECK) {
-        const auto *message = static_cast<CWndMessageEvent *>(event);
-        OnTreeCheck(reinterpret_cast<QTreeWidgetItem *>(message->WParam()),
-                    static_cast<int>(message->LParam()));
-        return true;
-    }
-    return CDlgPopupBase::event(event);
-}
-
 void CDlgStautsWndSetup::OnTreeCheck(QTreeWidgetItem *item, int state)
 {
     if (!item || (state != TREE_CHECKED && state != TREE_UNCHECKED))
         return; // a partly checked group changes nothing
-    m_pTree->setCurrentItem(item);
+    GetTree()->setCurrentItem(item);
     const int id = ItemId(item);
     const std::vector<int> ids = IsGroupId(id) ? GroupMembers(id) : std::vector<int>{id};
     CSetting *settings = CSetting::GetInstance();

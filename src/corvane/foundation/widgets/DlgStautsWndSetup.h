@@ -4,32 +4,22 @@
 // WM_STATUS_ITEMS_CHANGED.
 #pragma once
 
-#include "uiskin/DlgPopupBase.h"
+#include "corvane/foundation/widgets/DlgCheckTree.h"
 
-class CKvxButton;
-class CQzTreeCtrl;
-class QTreeWidgetItem;
+#include <vector>
 
-class CDlgStautsWndSetup : public CDlgPopupBase
+class CDlgStautsWndSetup : public CDlgCheckTree
 {
     Q_OBJECT
 public:
     explicit CDlgStautsWndSetup(QWidget *parent = nullptr);
 
-    CQzTreeCtrl *GetTree() const { return m_pTree; }
     // The tree item that carries id (a group 1000..1002 or an item), or null.
     QTreeWidgetItem *FindItem(int id) const;
     // The members of a group that can be hidden.
     static std::vector<int> GroupMembers(int groupId);
 
 protected:
-    BOOL OnInitDialog() override;
-    bool event(QEvent *event) override;
-
-private:
-    void FillTree();
-    void OnTreeCheck(QTreeWidgetItem *item, int state);
-
-    CQzTreeCtrl *m_pTree = nullptr; // children, owned by Qt
-    CKvxButton *m_pOk = nullptr;
+    void FillTree() override;
+    void OnTreeCheck(QTreeWidgetItem *item, int state) override;
 };

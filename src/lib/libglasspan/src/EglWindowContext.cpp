@@ -58,16 +58,13 @@ bool EglWindowContext::Create(Window window)
     Display *x = m_connection->display();
     if (!x)
         return false;
-    // Events first, then the size: no resize can fall between the two.
-    XSelectInput(x, window, StructureNotifyMask);
     WindowInfo info;
-    if (!QueryWindow(x, window, info)) {
-        XSelectInput(x, window, NoEventMask);
+    if (!m_watch.Start(x, window, info))
         return false;
-    }
     m_display = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(x));
     if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, nullptr, nullptr)) {
         m_display = EGL_NO_DISPLAY;
+        m_watch.Stop();
         return false;
     }
     EGLConfig config = nullptr;
@@ -87,10 +84,6 @@ bool EglWindowContext::Create(Window window)
         Destroy();
         return false;
     }
-    m_window = window;
-    m_windowWidth = info.width;
-    m_windowHeight = info.height;
-    m_windowGone = false;
     if (eglMakeCurrent(m_display, m_surface, m_surface, m_context)) {
         // Pictures are paced by the player's clock, not by the display.
         eglSwapInterval(m_display, 0);
@@ -101,8 +94,7 @@ bool EglWindowContext::Create(Window window)
 
 void EglWindowContext::Destroy()
 {
-    if (m_connection && m_connection->display() && m_window && !m_windowGone)
-        XSelectInput(m_connection->display(), m_window, NoEventMask);
+    m_watch.Stop();
     if (m_display != EGL_NO_DISPLAY) {
         eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (m_surface != EGL_NO_SURFACE)
@@ -114,7 +106,6 @@ void EglWindowContext::Destroy()
     m_surface = EGL_NO_SURFACE;
     m_context = EGL_NO_CONTEXT;
     m_display = EGL_NO_DISPLAY;
-    m_window = 0;
 }
 
 bool EglWindowContext::Bind(bool *contextLost)
@@ -150,20 +141,10 @@ bool EglWindowContext::WindowSize(int &width, int &height)
 {
     if (!IsCreated())
         return false;
-    Display *display = m_connection->display();
-    while (XPending(display)) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == ConfigureNotify && event.xconfigure.window == m_window) {
-            m_windowWidth = event.xconfigure.width;
-            m_windowHeight = event.xconfigure.height;
-        } else if (event.type == DestroyNotify && event.xdestroywindow.window == m_window) {
-            m_windowGone = true;
-        }
-    }
-    width = m_windowWidth;
-    height = m_windowHeight;
-    return !m_windowGone;
+    m_watch.TakeEvents();
+    width = m_watch.width();
+    height = m_watch.height();
+    return !m_watch.gone();
 }
 
 namespace

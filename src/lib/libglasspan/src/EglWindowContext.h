@@ -3,6 +3,7 @@
 // call (Bind ... Unbind) so that whichever thread draws next can take it.
 #pragma once
 
+#include "WindowWatch.h"
 #include "X11Common.h"
 
 #include <EGL/egl.h>
@@ -35,14 +36,11 @@ public:
     // The window's current size, kept from its configure events; false when
     // the window is gone.
     bool WindowSize(int &width, int &height);
-    Window window() const { return m_window; }
+    Window window() const { return m_watch.window(); }
 
 private:
     std::unique_ptr<XConnection> m_connection;
-    Window m_window = 0;
-    int m_windowWidth = 0;
-    int m_windowHeight = 0;
-    bool m_windowGone = false;
+    WindowWatch m_watch;
     EGLDisplay m_display = EGL_NO_DISPLAY;
     EGLContext m_context = EGL_NO_CONTEXT;
     EGLSurface m_surface = EGL_NO_SURFACE;

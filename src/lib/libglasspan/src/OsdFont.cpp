@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 namespace glasspan
 {
@@ -14,6 +16,8 @@ namespace
 {
 
 constexpr int kDefaultCellHeight = 16;
+// Rendered glyphs kept per font; the set starts again when it is full.
+constexpr size_t kMaxCachedGlyphs = 4096;
 
 bool FindFontFile(const char *family, std::string &path, int &index)
 {
@@ -66,11 +70,23 @@ uint32_t NextCodePoint(const std::string &text, size_t &pos)
 
 } // namespace
 
+// A rendered glyph: coverage bytes, rows packed, placed from the pen.
+struct RenderedGlyph {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    int advance = 0;
+    std::vector<uint8_t> coverage;
+};
+
 struct OsdFont::Impl {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     int lineHeight = 0;
     int ascender = 0;
+    // The same text is drawn on every picture: each glyph is rendered once.
+    std::unordered_map<uint32_t, RenderedGlyph> glyphs;
 
     ~Impl()
     {
@@ -78,6 +94,32 @@ struct OsdFont::Impl {
             FT_Done_Face(face);
         if (library)
             FT_Done_FreeType(library);
+    }
+
+    // The glyph of a code point; one that cannot be rendered is empty and
+    // does not advance the pen.
+    const RenderedGlyph &Glyph(uint32_t cp)
+    {
+        const auto found = glyphs.find(cp);
+        if (found != glyphs.end())
+            return found->second;
+        if (glyphs.size() >= kMaxCachedGlyphs)
+            glyphs.clear();
+        RenderedGlyph &glyph = glyphs[cp];
+        if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0)
+            return glyph;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap &bitmap = slot->bitmap;
+        glyph.left = slot->bitmap_left;
+        glyph.top = slot->bitmap_top;
+        glyph.width = static_cast<int>(bitmap.width);
+        glyph.rows = static_cast<int>(bitmap.rows);
+        glyph.advance = static_cast<int>(slot->advance.x >> 6);
+        glyph.coverage.resize(size_t(glyph.width) * size_t(glyph.rows));
+        for (int row = 0; row < glyph.rows; ++row)
+            std::copy_n(bitmap.buffer + static_cast<long>(row) * bitmap.pitch, glyph.width,
+                        glyph.coverage.begin() + static_cast<long>(row) * glyph.width);
+        return glyph;
     }
 };
 
@@ -132,29 +174,26 @@ RECT OsdFont::Draw(const Canvas &canvas, int x, int top, const std::string &text
     RECT covered = {0, 0, 0, 0};
     if (!canvas.bits || canvas.width <= 0 || canvas.height <= 0)
         return covered;
-    FT_Face ft = m_impl->face;
+    Impl &impl = *m_impl;
     const uint8_t red = GetRValue(colour), green = GetGValue(colour), blue = GetBValue(colour);
     long penX = x;
-    long baseline = static_cast<long>(top) + m_impl->ascender;
+    long baseline = static_cast<long>(top) + impl.ascender;
     size_t pos = 0;
     while (pos < text.size()) {
         uint32_t cp = NextCodePoint(text, pos);
         if (cp == '\n') {
             penX = x;
-            baseline += m_impl->lineHeight;
+            baseline += impl.lineHeight;
             continue;
         }
         if (cp == '\r')
             continue;
-        if (FT_Load_Char(ft, cp, FT_LOAD_RENDER) != 0)
-            continue;
-        const FT_GlyphSlot glyph = ft->glyph;
-        const FT_Bitmap &bitmap = glyph->bitmap;
-        const long left = penX + glyph->bitmap_left;
-        const long rowTop = baseline - glyph->bitmap_top;
+        const RenderedGlyph &glyph = impl.Glyph(cp);
+        const long left = penX + glyph.left;
+        const long rowTop = baseline - glyph.top;
         const long x0 = std::max<long>(0, left), y0 = std::max<long>(0, rowTop);
-        const long x1 = std::min<long>(canvas.width, left + long(bitmap.width));
-        const long y1 = std::min<long>(canvas.height, rowTop + long(bitmap.rows));
+        const long x1 = std::min<long>(canvas.width, left + glyph.width);
+        const long y1 = std::min<long>(canvas.height, rowTop + glyph.rows);
         if (x0 < x1 && y0 < y1) {
             const bool first = covered.right <= covered.left;
             covered.left = first ? x0 : std::min<long>(covered.left, x0);
@@ -162,13 +201,13 @@ RECT OsdFont::Draw(const Canvas &canvas, int x, int top, const std::string &text
             covered.right = first ? x1 : std::max<long>(covered.right, x1);
             covered.bottom = first ? y1 : std::max<long>(covered.bottom, y1);
         }
-        for (unsigned row = 0; row < bitmap.rows; ++row) {
+        for (int row = 0; row < glyph.rows; ++row) {
             const long py = rowTop + row;
             if (py < 0 || py >= canvas.height)
                 continue;
-            const uint8_t *src = bitmap.buffer + static_cast<long>(row) * bitmap.pitch;
+            const uint8_t *src = glyph.coverage.data() + static_cast<long>(row) * glyph.width;
             uint8_t *line = canvas.bits + py * canvas.stride;
-            for (unsigned col = 0; col < bitmap.width; ++col) {
+            for (int col = 0; col < glyph.width; ++col) {
                 const long px = left + col;
                 const unsigned alpha = src[col];
                 if (alpha == 0 || px < 0 || px >= canvas.width)
@@ -187,7 +226,7 @@ RECT OsdFont::Draw(const Canvas &canvas, int x, int top, const std::string &text
                 }
             }
         }
-        penX += glyph->advance.x >> 6;
+        penX += glyph.advance;
     }
     return covered;
 }

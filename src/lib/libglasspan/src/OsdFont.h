@@ -1,5 +1,7 @@
 // OSD text drawn with FreeType into a picture-sized pixel buffer; the face
-// is found through fontconfig, which substitutes a close match.
+// is found through fontconfig, which substitutes a close match. Each glyph is
+// rendered once and kept, as the same text is drawn on every picture. A font
+// is used by one thread at a time (its displayer's draw lock).
 #pragma once
 
 #include "platform/wintypes.h"

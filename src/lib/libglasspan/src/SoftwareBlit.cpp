@@ -1,8 +1,7 @@
 #include "SoftwareBlit.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <libyuv/scale_argb.h>
 
 namespace glasspan
 {
@@ -26,53 +25,47 @@ RECT ComputeSoftwareDestination(int dw, int dh, int pw, int ph, bool keepAspect)
     return dest;
 }
 
-void StretchPixels(const uint32_t *source, int sourceStride, const RECT &src, bool mirror,
-                   bool flip, uint32_t *target, int targetWidth, int targetHeight, int targetStride,
-                   const RECT &dest, const PixelPacking &packing)
+namespace
 {
-    const int sw = src.right - src.left, sh = src.bottom - src.top;
-    const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
-    if (!source || !target || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
-        return;
-    const int x0 = std::max<int>(0, dest.left), x1 = std::min<int>(targetWidth, dest.right);
-    const int y0 = std::max<int>(0, dest.top), y1 = std::min<int>(targetHeight, dest.bottom);
-    if (x0 >= x1 || y0 >= y1)
-        return;
 
-    std::vector<int> columns(x1 - x0);
-    for (int x = x0; x < x1; ++x) {
-        int sx = static_cast<int>(int64_t(x - dest.left) * sw / dw);
-        if (mirror)
-            sx = sw - 1 - sx;
-        columns[x - x0] = src.left + sx;
-    }
-    // Same width, no mirror: each row is one straight copy.
-    const bool straight = !mirror && dw == sw && packing.IsBgrx();
-    const size_t rowBytes = size_t(x1 - x0) * sizeof(uint32_t);
-    int previousRow = -1;
-    for (int y = y0; y < y1; ++y) {
-        int sy = static_cast<int>(int64_t(y - dest.top) * sh / dh);
-        if (flip)
-            sy = sh - 1 - sy;
-        uint32_t *out = target + int64_t(y) * targetStride + x0;
-        if (sy == previousRow && y > y0) {
-            memcpy(out, out - targetStride, rowBytes);
-            continue;
-        }
-        previousRow = sy;
-        const uint32_t *row = source + int64_t(src.top + sy) * sourceStride;
-        if (straight) {
-            memcpy(out, row + columns[0], rowBytes);
-        } else if (packing.IsBgrx()) {
-            for (int x = 0; x < x1 - x0; ++x)
-                out[x] = row[columns[x]];
-        } else {
-            for (int x = 0; x < x1 - x0; ++x) {
-                const uint32_t p = row[columns[x]];
-                out[x] = (((p >> 16) & 0xFF) << packing.redShift) |
-                         (((p >> 8) & 0xFF) << packing.greenShift) |
-                         ((p & 0xFF) << packing.blueShift);
-            }
+bool Inside(const RECT &rect, int width, int height)
+{
+    return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
+           rect.right <= width && rect.bottom <= height;
+}
+
+} // namespace
+
+bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
+                 const RECT &src, bool mirror, bool flip, uint32_t *target, int targetWidth,
+                 int targetHeight, int targetStride, const RECT &dest)
+{
+    if (!source || !target || !Inside(src, sourceWidth, sourceHeight) ||
+        !Inside(dest, targetWidth, targetHeight))
+        return false;
+    const int sw = src.right - src.left, sh = src.bottom - src.top;
+    const uint32_t *from = source + int64_t(src.top) * sourceStride + src.left;
+    uint32_t *to = target + int64_t(dest.top) * targetStride + dest.left;
+    // Nearest pixel, as the OpenGL ES displayer samples: exact colours, and
+    // libyuv mirrors for a negative width and flips for a negative height.
+    // (Its filtered modes darken by up to two levels and, scaling up, ignore
+    // the negative width.)
+    return libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
+                             mirror ? -sw : sw, flip ? -sh : sh, reinterpret_cast<uint8_t *>(to),
+                             targetStride * 4, dest.right - dest.left, dest.bottom - dest.top,
+                             libyuv::kFilterNone) == 0;
+}
+
+void RepackPixels(uint32_t *target, int stride, const RECT &rect, const PixelPacking &packing)
+{
+    if (packing.IsBgrx())
+        return;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        uint32_t *line = target + int64_t(y) * stride;
+        for (int x = rect.left; x < rect.right; ++x) {
+            const uint32_t p = line[x];
+            line[x] = (((p >> 16) & 0xFF) << packing.redShift) |
+                      (((p >> 8) & 0xFF) << packing.greenShift) | ((p & 0xFF) << packing.blueShift);
         }
     }
 }

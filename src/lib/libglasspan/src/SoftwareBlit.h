@@ -1,5 +1,5 @@
 // The software displayer's present step without X: where the picture lands
-// in the window and the nearest-pixel stretch with flips.
+// in the window, and the scaling with flips into the shown image.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -24,15 +24,17 @@ struct PixelPacking {
     bool IsBgrx() const { return redShift == 16 && greenShift == 8 && blueShift == 0; }
 };
 
-// Stretches the source rectangle of a 32-bit blue-green-red-unused picture
-// (stride in pixels) onto dest of a 32-bit target (stride in pixels) by
-// nearest pixel, mirrored left-right and/or flipped up-down. Target rows that
-// repeat a source row are copied from the row above; parts of dest outside
-// the target are cut.
-void StretchPixels(const uint32_t *source, int sourceStride, const RECT &sourceRect,
-                   bool mirrorLeftRight, bool flipUpDown, uint32_t *target, int targetWidth,
-                   int targetHeight, int targetStride, const RECT &dest,
-                   const PixelPacking &packing);
+// Scales the source rectangle of a 32-bit blue-green-red-unused picture
+// (stride in pixels) onto dest of a target of the same layout (stride in
+// pixels) by nearest pixel, mirrored left-right and/or flipped up-down.
+// False, with nothing drawn, when either rectangle is empty or not inside
+// its image.
+bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
+                 const RECT &sourceRect, bool mirrorLeftRight, bool flipUpDown, uint32_t *target,
+                 int targetWidth, int targetHeight, int targetStride, const RECT &dest);
+
+// Rewrites the blue-green-red-unused pixels of rect in place into packing.
+void RepackPixels(uint32_t *target, int stride, const RECT &rect, const PixelPacking &packing);
 
 // Sets every pixel of a width x height target outside keep to black.
 void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep);

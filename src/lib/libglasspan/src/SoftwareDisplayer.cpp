@@ -124,11 +124,11 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
     const bool shown = m_presenter.Begin(window);
     const Placement place = shown ? PlaceLocked(flags) : Placement{};
     // Shown 1:1 with nothing to cut, turn or repack, the picture is made in
-    // the X image itself; otherwise in the frame, then stretched into it.
+    // the X image itself; otherwise in the frame, then scaled into it.
     uint32_t *canvasPixels = place.direct ? m_presenter.pixels() : m_frame.data();
     const int canvasStride = place.direct ? m_presenter.stridePixels() : width;
     uint8_t *bits = reinterpret_cast<uint8_t *>(canvasPixels);
-    if (!m_converter.Convert(y, yStride, u, v, uvStride, width, height, bits, canvasStride * 4))
+    if (!ConvertYv12ToBgrx(y, yStride, u, v, uvStride, width, height, bits, canvasStride * 4))
         return GLASSPAN_SW_LOCK_FAILED;
 
     Canvas canvas;
@@ -148,9 +148,9 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
         uint32_t *pixels = m_presenter.pixels();
         const int stride = m_presenter.stridePixels();
         ClearOutside(pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
-        StretchPixels(m_frame.data(), width, place.source, place.mirror, place.flip, pixels,
-                      m_presenter.width(), m_presenter.height(), stride, place.dest,
-                      m_presenter.packing());
+        ScalePixels(m_frame.data(), width, height, width, place.source, place.mirror, place.flip,
+                    pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
+        RepackPixels(pixels, stride, place.dest, m_presenter.packing());
     }
     m_presenter.Put();
     return 0;

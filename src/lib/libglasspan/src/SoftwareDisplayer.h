@@ -2,7 +2,7 @@
 // OSD text, the owner's DisplayCallBack on the picture, then the picture is
 // shown with XShmPutImage / XPutImage. When the window has the picture's size
 // and nothing is cut or turned, the picture is converted straight into the
-// shared-memory image; otherwise it is stretched into it. Mirror and the
+// shared-memory image; otherwise it is scaled into it. Mirror and the
 // 180-degree turn are flips; 90/270 turns and zoom are not offered here.
 #pragma once
 
@@ -70,7 +70,6 @@ private:
     // The picture when it cannot be made in the X image directly: bytes blue,
     // green, red, unused, rows top first. Guarded by m_drawLock.
     std::vector<uint32_t> m_frame;
-    Yv12ToBgrx m_converter;          // guarded by m_drawLock
     XImagePresenter m_presenter;     // guarded by m_drawLock
     std::unique_ptr<OsdFont> m_font; // guarded by m_drawLock
     bool m_fontTried = false;        // guarded by m_drawLock

@@ -59,15 +59,15 @@ bool XImagePresenter::Begin(Window window)
         if (m_shmAvailable)
             m_completionType = XShmGetEventBase(display) + ShmCompletion;
     }
-    if (window != m_window) {
+    if (window != m_watch.window()) {
         if (!Watch(window))
             return false;
     } else {
-        TakeEvents();
+        m_watch.TakeEvents();
     }
-    if (m_windowGone || m_windowWidth <= 0 || m_windowHeight <= 0)
+    if (m_watch.gone() || m_watch.width() <= 0 || m_watch.height() <= 0)
         return false;
-    if (m_image && m_width == m_windowWidth && m_height == m_windowHeight)
+    if (m_image && m_width == m_watch.width() && m_height == m_watch.height())
         return true;
     FreeImage();
     return MakeImage();
@@ -77,18 +77,14 @@ bool XImagePresenter::Watch(Window window)
 {
     Release();
     Display *display = m_connection->display();
-    // Events first, then the size: no resize can fall between the two.
-    XSelectInput(display, window, StructureNotifyMask);
     WindowInfo info;
-    if (!QueryWindow(display, window, info) || !info.visual || info.visual->c_class != TrueColor ||
+    if (!m_watch.Start(display, window, info))
+        return false;
+    if (!info.visual || info.visual->c_class != TrueColor ||
         (info.depth != 24 && info.depth != 32)) {
-        XSelectInput(display, window, NoEventMask);
+        m_watch.Stop();
         return false;
     }
-    m_window = window;
-    m_windowGone = false;
-    m_windowWidth = info.width;
-    m_windowHeight = info.height;
     m_depth = info.depth;
     m_visual = info.visual;
     m_packing.redShift = LowestBit(info.visual->red_mask);
@@ -96,21 +92,6 @@ bool XImagePresenter::Watch(Window window)
     m_packing.blueShift = LowestBit(info.visual->blue_mask);
     m_gc = XCreateGC(display, window, 0, nullptr);
     return m_gc != nullptr;
-}
-
-void XImagePresenter::TakeEvents()
-{
-    Display *display = m_connection->display();
-    while (XPending(display)) {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type == ConfigureNotify && event.xconfigure.window == m_window) {
-            m_windowWidth = event.xconfigure.width;
-            m_windowHeight = event.xconfigure.height;
-        } else if (event.type == DestroyNotify && event.xdestroywindow.window == m_window) {
-            m_windowGone = true;
-        }
-    }
 }
 
 bool XImagePresenter::WaitForCompletion()
@@ -123,15 +104,11 @@ bool XImagePresenter::WaitForCompletion()
             XEvent event;
             XNextEvent(display, &event);
             if (event.type == m_completionType &&
-                reinterpret_cast<XShmCompletionEvent &>(event).drawable == m_window)
+                reinterpret_cast<XShmCompletionEvent &>(event).drawable == m_watch.window())
                 return true;
-            if (event.type == ConfigureNotify && event.xconfigure.window == m_window) {
-                m_windowWidth = event.xconfigure.width;
-                m_windowHeight = event.xconfigure.height;
-            } else if (event.type == DestroyNotify && event.xdestroywindow.window == m_window) {
-                m_windowGone = true;
+            m_watch.Handle(event);
+            if (m_watch.gone())
                 return false;
-            }
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -145,7 +122,7 @@ bool XImagePresenter::WaitForCompletion()
 bool XImagePresenter::MakeImage()
 {
     Display *display = m_connection->display();
-    const int width = m_windowWidth, height = m_windowHeight;
+    const int width = m_watch.width(), height = m_watch.height();
     if (m_shmAvailable) {
         m_image =
             XShmCreateImage(display, m_visual, m_depth, ZPixmap, nullptr, &m_shm, width, height);
@@ -200,16 +177,16 @@ bool XImagePresenter::MakeImage()
 
 void XImagePresenter::Put()
 {
-    if (!m_image || !m_gc || m_windowGone)
+    if (!m_image || !m_gc || m_watch.gone())
         return;
     Display *display = m_connection->display();
     if (m_usingShm) {
         // The next picture is written into the same memory: wait until the
         // server has read this one.
-        XShmPutImage(display, m_window, m_gc, m_image, 0, 0, 0, 0, m_width, m_height, True);
+        XShmPutImage(display, m_watch.window(), m_gc, m_image, 0, 0, 0, 0, m_width, m_height, True);
         WaitForCompletion();
     } else {
-        XPutImage(display, m_window, m_gc, m_image, 0, 0, 0, 0, m_width, m_height);
+        XPutImage(display, m_watch.window(), m_gc, m_image, 0, 0, 0, 0, m_width, m_height);
         XSync(display, False);
     }
 }
@@ -238,13 +215,10 @@ void XImagePresenter::Release()
 {
     FreeImage();
     Display *display = m_connection ? m_connection->display() : nullptr;
-    if (display && m_gc) {
+    if (display && m_gc)
         XFreeGC(display, m_gc);
-        XSelectInput(display, m_window, NoEventMask); // an error for a window gone is ignored
-    }
     m_gc = nullptr;
-    m_window = 0;
-    m_windowGone = false;
+    m_watch.Stop();
     m_visual = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "SoftwareBlit.h"
+#include "WindowWatch.h"
 #include "X11Common.h"
 
 #include <X11/Xlib.h>
@@ -39,7 +40,6 @@ public:
 
 private:
     bool Watch(Window window);
-    void TakeEvents();
     bool WaitForCompletion();
     bool MakeImage();
     void FreeImage();
@@ -48,11 +48,7 @@ private:
     bool m_shmAvailable = false;
     bool m_shmChecked = false;
     int m_completionType = -1;
-    // The watched window and what its events told.
-    Window m_window = 0;
-    bool m_windowGone = false;
-    int m_windowWidth = 0;
-    int m_windowHeight = 0;
+    WindowWatch m_watch;
     int m_depth = 0;
     Visual *m_visual = nullptr;
     GC m_gc = nullptr;
