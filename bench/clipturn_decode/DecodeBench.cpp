@@ -11,7 +11,8 @@
 // capacity: how many channels play in real time on two cores (the process is
 // bound to CPUs 0 and 1): channels are added in steps of eight until one
 // falls more than two frames behind the clock or the two cores are saturated; FFmpeg's figure is
-// the number of `ffmpeg -re -threads 1` processes per core that keep real time, times two.
+// the number of `ffmpeg -re -threads 1` processes per core that keep real time (each reports a
+// speed of at least 0.99 at its end), times two.
 #include "EngineTestPeer.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
@@ -199,10 +200,26 @@ int EngineCapacity(const std::vector<fs::path> &files, int seconds)
     return best;
 }
 
+// The speed ffmpeg reported last in a -progress file ("speed=0.999x"); 0
+// when there is none.
+double LastProgressSpeed(const fs::path &progress)
+{
+    std::ifstream in(progress);
+    std::string line;
+    double speed = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("speed=", 0) == 0)
+            speed = atof(line.c_str() + 6);
+    }
+    return speed;
+}
+
 // Largest number of real-time `ffmpeg -re` processes on one core, times two.
-// Each plays the stream repeated to about 20 s, so that start-up weighs
-// little; real time: all are done within the stream's length plus the
-// start-up of one process on an idle core, plus two frames.
+// Each plays the stream repeated to about 20 s; a process kept real time
+// when the speed it reports at its end (media time over the time since its
+// decoding started, so its start-up does not count) is at least 0.99. The
+// start-ups of many processes on one core would otherwise be taken for
+// decoding that fell behind.
 int FfmpegCapacity(const fs::path &raw, int streamSeconds)
 {
     const int repeats = std::max(1, 20 / std::max(streamSeconds, 1));
@@ -215,10 +232,13 @@ int FfmpegCapacity(const fs::path &raw, int streamSeconds)
         for (int i = 0; i < repeats; ++i)
             out << bytes;
     }
+    // The slowest process's speed.
     auto playAll = [&](int processes) {
         std::vector<pid_t> children;
-        const auto start = std::chrono::steady_clock::now();
+        std::vector<fs::path> progress;
         for (int i = 0; i < processes; ++i) {
+            progress.push_back(fs::path(raw).replace_filename("progress" + std::to_string(i)));
+            fs::remove(progress.back());
             const pid_t pid = fork();
             if (pid == 0) {
                 cpu_set_t set;
@@ -226,24 +246,27 @@ int FfmpegCapacity(const fs::path &raw, int streamSeconds)
                 CPU_SET(0, &set);
                 sched_setaffinity(0, sizeof(set), &set);
                 execlp("ffmpeg", "ffmpeg", "-v", "error", "-re", "-threads", "1", "-i",
-                       repeated.c_str(), "-f", "null", "-", (char *)nullptr);
+                       repeated.c_str(), "-progress", progress.back().c_str(), "-f", "null", "-",
+                       (char *)nullptr);
                 _exit(127);
             }
             children.push_back(pid);
         }
         for (pid_t pid : children)
             waitpid(pid, nullptr, 0);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double slowest = 100;
+        for (const fs::path &p : progress) {
+            slowest = std::min(slowest, LastProgressSpeed(p));
+            fs::remove(p);
+        }
+        return slowest;
     };
-    const double single = playAll(1);
-    const double startup = std::max(0.0, single - length);
     int best = 0;
     for (int perCore = 8; perCore <= 400; perCore += 8) {
-        const double wall = playAll(perCore);
-        printf("  ffmpeg %3d per core: %.2f s for %.0f s (start-up %.2f s)\n", perCore, wall,
-               length, startup);
+        const double speed = playAll(perCore);
+        printf("  ffmpeg %3d per core: slowest speed %.3fx over %.0f s\n", perCore, speed, length);
         fflush(stdout);
-        if (wall > length + startup + 0.08)
+        if (speed < 0.99)
             break;
         best = perCore * 2;
     }

@@ -59,6 +59,11 @@ public:
     static int VideoCount(CPlayer &channel) { return channel.m_videoQueue.GetCount(); }
     static int AudioCount(CPlayer &channel) { return channel.m_audioQueue.GetCount(); }
     static CFrameQueue &AudioQueue(CPlayer &channel) { return channel.m_audioQueue; }
+    // Pictures the channel's decoder holds decoded ahead of their time.
+    static int DecodedAhead(CPlayer &channel)
+    {
+        return channel.m_pVideoDec ? channel.m_pVideoDec->AheadCount() : 0;
+    }
     // Passes the channel's thread made so far.
     static int Passes(CPlayer &channel) { return channel.m_nPasses.load(); }
 };

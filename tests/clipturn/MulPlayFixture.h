@@ -107,6 +107,7 @@ protected:
         std::lock_guard<std::mutex> guard(mutex);
         pictures.clear();
         statuses.clear();
+        order.clear();
     }
 
     static int OnPicture(int channel, const uint8_t *y, int yStride, const uint8_t *,
@@ -117,6 +118,7 @@ protected:
         std::lock_guard<std::mutex> guard(self->mutex);
         self->pictures.push_back({channel, testmedia::DecodeNumber(y, yStride, width),
                                   (uint64_t(hi) << 32) | lo, self->player->GetClock()});
+        self->order.push_back({'p', self->pictures.back().number});
         return 0;
     }
     static void OnStatus(int channel, const GpsStatusRecord *data, int length, uint32_t lo,
@@ -128,10 +130,13 @@ protected:
             std::memcpy(&gps, data->blocks, sizeof(gps));
         std::lock_guard<std::mutex> guard(self->mutex);
         self->statuses.push_back({channel, (uint64_t(hi) << 32) | lo, gps.wSpeed});
+        self->order.push_back({'s', gps.wSpeed});
     }
 
     std::unique_ptr<CMulPlay> player;
     std::mutex mutex;
     std::vector<PictureRecord> pictures; // mutex
     std::vector<StatusRecord> statuses;  // mutex
+    // Pictures ('p', number) and status records ('s', speed) as they came.
+    std::vector<std::pair<char, int>> order; // mutex
 };

@@ -175,6 +175,41 @@ TEST_F(MulPlayFixture, SeekShowsTheKeyFrameAndDeliversOnlyLaterStatus)
     EXPECT_EQ(Statuses().size(), before);
 }
 
+TEST_F(MulPlayFixture, PicturesDecodedAheadShowInTurnWithTheStatusRecordsBetweenThem)
+{
+    ASSERT_EQ(OpenChannels(1, 4), 0);
+    player->SetPlayTime(0);
+    ClearLogs();
+    int mostAhead = 0;
+    for (int i = 0; i < 300; ++i) {
+        Run(1);
+        mostAhead = std::max(mostAhead, CPlayerTestPeer::DecodedAhead(*player->GetChannel(0)));
+    }
+    EXPECT_GT(mostAhead, 0);
+    std::vector<std::pair<char, int>> seen;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        seen = order;
+    }
+    // Every picture once and in turn, each when due; a status record
+    // between the picture it follows and the next.
+    int lastPicture = -1, statuses = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (seen[i].first == 'p') {
+            EXPECT_EQ(seen[i].second, lastPicture + 1);
+            lastPicture = seen[i].second;
+        } else {
+            EXPECT_EQ(seen[i].second, lastPicture);
+            ++statuses;
+        }
+    }
+    EXPECT_GE(lastPicture, 70);
+    EXPECT_GE(statuses, 14);
+    for (const auto &p : Pictures(0))
+        EXPECT_LE(int64_t(p.time - p.clock), int64_t(CPlayer::kDueWindowUs) + 1000);
+}
+
 TEST_F(MulPlayFixture, SingleStepsForwardAndBack)
 {
     ASSERT_EQ(OpenChannels(1, 6), 0);

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTreeWidgetItem>
@@ -174,7 +175,14 @@ TEST_F(FilePanelTest, Layouts)
     const std::vector<CKvxVantorButton *> &buttons = Types()->GetDriveButtons();
     ASSERT_EQ(buttons.size(), 4u);
     EXPECT_EQ(buttons[0]->geometry(), QRect(94, 10, 40, 22));
-    EXPECT_EQ(buttons[3]->geometry(), QRect(94 + 3 * 44, 10, 90, 22)); // browse
+    // The browse button is at least 90 wide and holds its caption.
+    const QRect browse = buttons[3]->geometry();
+    EXPECT_EQ(browse.topLeft(), QPoint(94 + 3 * 44, 10));
+    EXPECT_EQ(browse.height(), 22);
+    EXPECT_GE(browse.width(), 90);
+    EXPECT_GT(
+        browse.width(),
+        QFontMetrics(buttons[3]->GetFont()).horizontalAdvance(QStringLiteral("Choose a folder")));
     const std::vector<CButtonSTEX *> &hours = Types()->GetHourButtons();
     ASSERT_EQ(hours.size(), 13u);
     EXPECT_EQ(hours[0]->geometry(), QRect(94, 36, 40, 22));

@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "PlaybackTestEnv.h"
+#include "corvane/foundation/DrawHelpers.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/KvxVantorButton.h"
 #include "corvane/foundation/widgets/PrivateMessages.h"
@@ -8,6 +9,7 @@
 #include "corvane/playback/DlgCtrlBar.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -112,6 +114,38 @@ TEST(CtrlBar, PeriodAndPositionTexts)
     bar->SetFileInfo(info, 7200);
     bar->SetPlayTime(3725);
     EXPECT_EQ(bar->GetPositionText().toStdString(), "01:02:05/02:00:00");
+}
+
+// The centred date-time must never be drawn over the period text on the left
+// or the position text on the right, however narrow the bar.
+TEST(CtrlBar, DateTimeKeepsClearOfPeriodAndPosition)
+{
+    FakeOwner owner;
+    FileInfo info{};
+    info.stStart = SYSTEMTIME{2026, 5, 1, 4, 8, 0, 0, 0};
+    const QFontMetrics metrics(CreateUiFont(14, 400));
+    for (const bool maximized : {true, false}) {
+        owner.maximized = maximized;
+        // Wide, the width of a 1024-pixel screen's view, and too narrow for it.
+        for (const int width : {1600, 600, 400}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " maximized " << maximized);
+            auto bar = MakeBar(owner, 1, width);
+            bar->SetFileInfo(info, 30);
+            bar->SetPlayTime(3);
+            const CDlgCtrlBar::PlacedText placed = bar->PlaceDateTime();
+            if (width == 1600) // room enough: centred over the whole bar, whole text
+                EXPECT_EQ(placed.text, bar->DisplayedDateTime());
+            else if (width == 600)
+                EXPECT_TRUE(placed.text.contains(QStringLiteral("08:00:03")));
+            if (placed.text.isEmpty())
+                continue;
+            const int textWidth = metrics.horizontalAdvance(placed.text);
+            const int left = placed.rect.left() + (placed.rect.width() - textWidth) / 2;
+            EXPECT_GE(left, 40 + metrics.horizontalAdvance(bar->GetPeriodText()));
+            EXPECT_LE(left + textWidth,
+                      width - 124 - metrics.horizontalAdvance(bar->GetPositionText()));
+        }
+    }
 }
 
 TEST(CtrlBar, MarksSitOnTheSeekBar)

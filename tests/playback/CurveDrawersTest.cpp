@@ -246,6 +246,29 @@ TEST(DrawCurve, ManyPointsOnOneColumnKeepItsExtent)
     EXPECT_EQ(line, QPolygon({QPoint(0, 20), QPoint(0, 60), QPoint(0, 40), QPoint(1, 80)}));
 }
 
+// The title stands above the value axis's topmost label, not on its line.
+TEST(DrawCurve, TitleClearsTheTopLabel)
+{
+    const int left = 60, top = 20, right = 300, bottom = 170; // step 30 with five divisions
+    const QFontMetrics metrics(CreateUiFont(14, 700));
+    for (const bool topLabel : {true, false}) {
+        SCOPED_TRACE(topLabel);
+        CDrawCurve curve;
+        curve.SetTitle(QStringLiteral("km/h"));
+        for (int i = 0; i < 4; ++i)
+            curve.SetYLabel(i, QString::number(i * 30));
+        if (topLabel)
+            curve.SetYLabel(4, QStringLiteral("120"));
+        QImage image(400, 200, QImage::Format_RGB32);
+        QPainter p(&image);
+        curve.Draw(p, left, top, right, bottom);
+        const RECT &title = curve.GetTitleRect();
+        EXPECT_GE(title.bottom - title.top, metrics.height()) << "room for a whole line";
+        // The top label ends at top + step and is a line high.
+        EXPECT_EQ(title.bottom, topLabel ? top + 30 - metrics.height() : top + 30);
+    }
+}
+
 TEST(DrawPulse, EdgesStandAtThePointBeforeEachChange)
 {
     CDrawPulse row;

@@ -4,6 +4,7 @@
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
 #include "ReportTestUtil.h"
+#include "ScreenshotFile.h"
 #include "WaitFor.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/widgets/WndImg.h"
@@ -13,9 +14,7 @@
 #include "uiskin/PathManager.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -62,18 +61,13 @@ TEST(ReportScreenshot, ReportBesideItsNotes)
     QTest::qWait(200);
 
     const QRect both = report.frameGeometry().united(notes->frameGeometry());
-    const QImage shot = report.screen()
-                            ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
+    const QImage shot = GrabScreenArea(both);
     ASSERT_FALSE(shot.isNull());
     // The first channel picture shows where its window is.
     const QRect first =
         report.GetPictureWindow(0)->geometry().translated(report.pos() - both.topLeft());
     EXPECT_EQ(QColor(shot.pixel(first.center())), QColor(200, 40, 40));
-    const QString folder = QStringLiteral(CORVANE_BUILD_DIR "/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(shot.save(folder + "/report.png"));
+    EXPECT_TRUE(SaveScreenshot(shot, QStringLiteral("report")));
     report.close();
 }
 

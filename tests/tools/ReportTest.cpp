@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
@@ -173,6 +174,24 @@ TEST_F(ReportTest, WindowsStandSideBySideOnHalfTheDesktop)
     EXPECT_EQ(notes, report->geometry().translated(report->width(), 0));
     EXPECT_GE(report->y(), desktop.y());
     EXPECT_EQ(report->minimumSize(), report->maximumSize()) << "no size change once placed";
+}
+
+// The printing note is long beside the widened button on half a small desktop:
+// it must show whole, clear of the button and of the map.
+TEST_F(ReportTest, PrintingNoteShowsWholeBesideTheCentreButton)
+{
+    const auto report = MakeReport({Qt::red});
+    const QLabel *note = report->GetNoteLabel();
+    ASSERT_GT(note->text().size(), 40) << "the English note";
+    const QRect button = report->GetCenterButton()->geometry();
+    EXPECT_FALSE(note->geometry().intersects(button));
+    EXPECT_FALSE(note->geometry().intersects(report->GetMapHost()->geometry()));
+    EXPECT_TRUE(report->rect().contains(note->geometry()));
+    EXPECT_EQ(note->geometry().bottom(), button.bottom());
+    const QRect needed = note->fontMetrics().boundingRect(QRect(0, 0, note->width(), 10000),
+                                                          Qt::TextWordWrap, note->text());
+    EXPECT_LE(needed.width(), note->width());
+    EXPECT_LE(needed.height(), note->height());
 }
 
 TEST_F(ReportTest, SaveAsCopiesThePictureOfTheChosenExtension)

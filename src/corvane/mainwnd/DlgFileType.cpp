@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace
 {
@@ -255,7 +256,11 @@ void CDlgFileType::RecalcLayout()
     int x = kRowLeft;
     for (CKvxVantorButton *button : m_driveButtons) {
         const bool browse = button == m_driveButtons.back();
-        button->setGeometry(x, 10, browse ? kBrowseW : kButtonW, kButtonH);
+        // A caption longer than the skin's browse button widens it.
+        const int browseW =
+            std::max(kBrowseW,
+                     QFontMetrics(button->GetFont()).horizontalAdvance(LangText(kBrowseText)) + 12);
+        button->setGeometry(x, 10, browse ? browseW : kButtonW, kButtonH);
         x += kButtonStep;
     }
 

@@ -116,6 +116,7 @@ BOOL CDlgGetPicture::OnInitDialog()
     m_pCenter->resize(std::max(m_pCenter->width(), textWidth), m_pCenter->height());
     connect(m_pCenter, &QAbstractButton::clicked, this, [this] { OnCenterVehicle(); });
     m_pNote->setText(LangText(kPrintNoteTextId));
+    m_pNote->setWordWrap(true);
     m_pSpeed->setText(LangText(kSpeedTextId) + QLatin1Char(' ') + m_strSpeed);
     m_pDriver->setText(LangText(kDriverTextId) + FromLibraryText(m_terminal.szText[kDriverSlot],
                                                                  int(sizeof m_terminal.szText[0])));
@@ -187,6 +188,11 @@ void CDlgGetPicture::PlaceWindows()
     m_pNotes->SetMovable(false);
 }
 
+QWidget *CDlgGetPicture::GetCenterButton() const
+{
+    return m_pCenter;
+}
+
 void CDlgGetPicture::OnPopupSize(int, int, int)
 {
     RecalcLayout();
@@ -203,7 +209,11 @@ void CDlgGetPicture::RecalcLayout()
     const QSize button = m_pCenter->size();
     const int buttonTop = bottom - 30 - button.height();
     m_pCenter->move(right - 10 - button.width(), buttonTop);
-    m_pNote->setGeometry(10, buttonTop, std::max(0, m_pCenter->x() - 20), button.height());
+    // The note wraps rather than running under the button; a second line
+    // takes the room above the button's line, towards the map.
+    const int noteWidth = std::max(0, m_pCenter->x() - 20);
+    const int noteHeight = std::max(button.height(), m_pNote->heightForWidth(noteWidth));
+    m_pNote->setGeometry(10, buttonTop + button.height() - noteHeight, noteWidth, noteHeight);
 
     int rows = 0, columns = 0;
     GetGridSize(int(m_pictures.size()), &rows, &columns);

@@ -64,6 +64,8 @@ public:
     QWidget *GetMapHost() const { return m_pMapHost; }
     QLabel *GetDriverLabel() const { return m_pDriver; }
     QLabel *GetSpeedLabel() const { return m_pSpeed; }
+    QLabel *GetNoteLabel() const { return m_pNote; }
+    QWidget *GetCenterButton() const;
     const QRect &GetPictureArea() const { return m_pictureArea; }
     CGMap &GetMap() { return m_map; }
 

@@ -11,7 +11,9 @@
 #include "platform/trace.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -338,6 +340,28 @@ QString CDlgCtrlBar::DisplayedDateTime() const
     return QString(7, QLatin1Char(' ')) + m_strDateTime.mid(space);
 }
 
+CDlgCtrlBar::PlacedText CDlgCtrlBar::PlaceDateTime() const
+{
+    const QFontMetrics metrics(CreateUiFont(14, 400));
+    const QString text = DisplayedDateTime();
+    const QRect line(0, m_rcTime.top(), width(), m_rcTime.height());
+    const int textWidth = metrics.horizontalAdvance(text);
+    const int centredLeft = (line.width() - textWidth) / 2;
+    const int spacing = metrics.horizontalAdvance(QStringLiteral("  "));
+    const int roomLeft = m_rcTime.left() + metrics.horizontalAdvance(m_strPeriod) + spacing;
+    const int roomRight = m_rcTime.right() + 1 - metrics.horizontalAdvance(m_strPosition) - spacing;
+    if (centredLeft >= roomLeft && centredLeft + textWidth <= roomRight)
+        return {line, text};
+    if (roomRight <= roomLeft)
+        return {};
+    const QRect room(roomLeft, line.top(), roomRight - roomLeft, line.height());
+    // Short of room the date goes first, as when the window is not maximised.
+    QString shown = text.trimmed();
+    if (metrics.horizontalAdvance(shown) > room.width() && shown.contains(QLatin1Char(' ')))
+        shown = shown.mid(shown.indexOf(QLatin1Char(' ')) + 1);
+    return {room, metrics.elidedText(shown, Qt::ElideRight, room.width())};
+}
+
 void CDlgCtrlBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -355,8 +379,8 @@ void CDlgCtrlBar::paintEvent(QPaintEvent *)
     p.setPen(ColorFromRef(kTextColour));
     p.drawText(m_rcTime, Qt::AlignRight | Qt::AlignVCenter, m_strPosition);
     p.drawText(m_rcTime, Qt::AlignLeft | Qt::AlignVCenter, m_strPeriod);
-    p.drawText(QRect(0, m_rcTime.top(), w, m_rcTime.height()), Qt::AlignHCenter | Qt::AlignVCenter,
-               DisplayedDateTime());
+    const PlacedText dateTime = PlaceDateTime();
+    p.drawText(dateTime.rect, Qt::AlignHCenter | Qt::AlignVCenter, dateTime.text);
     p.drawText(m_rcRate, Qt::AlignLeft | Qt::AlignVCenter, m_strRate);
 
     p.setPen(Qt::NoPen);

@@ -68,6 +68,14 @@ public:
     QRect MarkRect(int second) const;
     // The text drawn for the current date-time (time only unless maximised).
     QString DisplayedDateTime() const;
+    // Where that text is drawn and what of it fits: centred over the bar, or,
+    // when that would run into the period or position text, centred and elided
+    // in the room between them.
+    struct PlacedText {
+        QRect rect;
+        QString text;
+    };
+    PlacedText PlaceDateTime() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

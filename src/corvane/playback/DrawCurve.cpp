@@ -128,7 +128,13 @@ void CDrawCurve::Draw(QPainter &p, int left, int top, int right, int bottom, dou
                      Qt::AlignRight | Qt::AlignBottom);
     }
     if (!m_strTitle.isEmpty()) {
-        m_rcTitle = {left - 40, top - 8, left, static_cast<int>(top + step)};
+        // The topmost label ends on the title's line; the title then goes a
+        // text line higher so the two do not print over each other.
+        const int lineHeight = p.fontMetrics().height();
+        int titleBottom = static_cast<int>(top + step);
+        if (m_nYDivisions > 0 && !GetYLabel(m_nYDivisions - 1).isEmpty())
+            titleBottom -= lineHeight;
+        m_rcTitle = {left - 40, std::min(top - 8, titleBottom - lineHeight), left, titleBottom};
         p.setPen(Qt::black);
         DrawTextLine(p, m_rcTitle.left, m_rcTitle.top, m_rcTitle.right, m_rcTitle.bottom,
                      m_strTitle, Qt::AlignRight | Qt::AlignBottom);

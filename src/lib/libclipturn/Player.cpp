@@ -186,7 +186,7 @@ std::chrono::nanoseconds CPlayer::TimeToNextPass()
         return wait;
     nanoseconds until{0};
     uint64_t next = 0;
-    if (m_videoQueue.FindFirstOfTypes(kVideoTypes, 3, &next)) {
+    if (NextFrameStamp(&next)) {
         // The clock at which IsDue first answers yes.
         const uint64_t due = m_pOwner->GetFrameMode() == 1
                                  ? next - 1
@@ -230,9 +230,43 @@ void CPlayer::Step()
         // A skip may have left a key frame that is not due yet.
         if (m_bDecoded == 0 || IsDue()) {
             DecodeNext(1);
+            DecodeAhead();
             sched_yield();
         }
     }
+}
+
+void CPlayer::DecodeAhead()
+{
+    // In forward play of every picture, once the ring is empty, the next few
+    // pictures are decoded in one run, in the time to spare before the next
+    // is due: a picture already due stops the run, as does a status record
+    // (it goes out in its turn, after the pictures before it) and the
+    // watermark check, whose line belongs to the picture shown.
+    if (!m_pVideoDec || !m_bDecoded || m_pVideoDec->AheadCount() > 0 || m_pOwner == nullptr ||
+        m_pOwner->GetFrameMode() != 0 || m_pOwner->IsKeyFrameOnly(m_nChannel) ||
+        (WatermarkSwitch().load() != 0 && m_pFile && m_pFile->IsWatermarkOn()))
+        return;
+    for (int i = 0; i < CVDECH264::kAheadPictures; ++i) {
+        if (m_videoQueue.GetCount() == 0)
+            Fill(1, false, false);
+        QueuedFrame frame;
+        if (!m_videoQueue.PeekHead(&frame) ||
+            (frame.type != REELFMT_FRAME_VIDEO_KEY && frame.type != REELFMT_FRAME_VIDEO_DELTA) ||
+            frame.stamp <= m_pOwner->GetClock() + kDueWindowUs)
+            return;
+        FrameBuffer data;
+        m_videoQueue.Pop(&frame, &data);
+        m_pVideoDec->DecodeAhead(frame.type, std::move(data), frame.length, frame.stamp);
+    }
+}
+
+bool CPlayer::NextFrameStamp(uint64_t *stamp)
+{
+    // Pictures decoded ahead come before everything still queued.
+    if (m_pVideoDec && m_pVideoDec->PeekAhead(stamp))
+        return true;
+    return m_videoQueue.FindFirstOfTypes(kVideoTypes, 3, stamp) != 0;
 }
 
 void CPlayer::ReadAhead()
@@ -257,7 +291,8 @@ uint64_t CPlayer::FramePeriod() const
 
 bool CPlayer::NextPictureStamp(uint64_t *stamp)
 {
-    if (m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp))
+    if ((m_pVideoDec && m_pVideoDec->PeekAhead(stamp)) ||
+        m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp))
         return true;
     // Nothing queued to look at: read on.
     Fill(1, false, false);
@@ -284,7 +319,8 @@ void CPlayer::CatchUp()
     for (int i = 0; i < kVideoQueueFrames; ++i) {
         if (m_videoQueue.GetCount() < kReadAheadPictures)
             Fill(1, false, false);
-        if (!NextPictureStamp(&next) || next + period >= clock)
+        // Against the clock of now: it moves on while a slow machine decodes.
+        if (!NextPictureStamp(&next) || next + period >= m_pOwner->GetClock())
             return;
         DecodeNext(0);
     }
@@ -292,6 +328,9 @@ void CPlayer::CatchUp()
 
 bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
 {
+    // What was decoded ahead lies before that key frame too.
+    if (m_pVideoDec)
+        m_pVideoDec->ClearAhead();
     for (int i = 0; i < kMaxSkippedFrames; ++i) {
         if (m_videoQueue.GetCount() == 0) {
             Fill(1, false, false);
@@ -462,7 +501,7 @@ void CPlayer::ReadSoundAhead()
 bool CPlayer::IsDue()
 {
     uint64_t t = 0;
-    if (!m_videoQueue.FindFirstOfTypes(kVideoTypes, 3, &t)) {
+    if (!NextFrameStamp(&t)) {
         if (m_videoQueue.GetCount() > 0)
             m_videoQueue.Clear();
         return false;
@@ -481,7 +520,8 @@ void CPlayer::DeliverDueStatus()
     // the decode step, one queued behind the picture just shown would take
     // the next picture along, ahead of its time (a single step forward would
     // show two pictures).
-    if (m_pOwner == nullptr)
+    // Pictures decoded ahead go first.
+    if (m_pOwner == nullptr || (m_pVideoDec && m_pVideoDec->AheadCount() > 0))
         return;
     QueuedFrame frame;
     FrameBuffer data;
@@ -500,6 +540,13 @@ bool CPlayer::PopVideo(QueuedFrame *frame, FrameBuffer *data)
 
 int CPlayer::DecodeNext(int draw)
 {
+    if (m_pVideoDec && m_pVideoDec->AheadCount() > 0) {
+        if (WatermarkSwitch().load() == 0)
+            m_pDraw->SetOSDText(5, "", 20, 10, 0, 0xFFFFFF);
+        const int result = m_pVideoDec->ShowAhead(draw);
+        m_dwLastDrawTick = GetTickCount();
+        return result;
+    }
     for (;;) {
         QueuedFrame frame;
         FrameBuffer data;
@@ -561,6 +608,8 @@ void CPlayer::ShowFirstFrame(int first)
 
 void CPlayer::FlushQueues()
 {
+    if (m_pVideoDec)
+        m_pVideoDec->ClearAhead();
     m_videoQueue.Clear();
     m_audioQueue.Clear();
     m_nLastAudioStamp = 0;
@@ -568,8 +617,11 @@ void CPlayer::FlushQueues()
 
 uint64_t CPlayer::PeekNextVideoTime()
 {
+    CAutoLock guard(&m_channelLock);
     // The next picture, past any status record queued before it.
     uint64_t t = 0;
+    if (m_pVideoDec && m_pVideoDec->PeekAhead(&t))
+        return t;
     return m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, &t) ? t : 0;
 }
 

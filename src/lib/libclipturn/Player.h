@@ -117,6 +117,9 @@ private:
     void ChannelThread();
     void Step();
     void ReadAhead();
+    void DecodeAhead();
+    // Stamp of the next picture or status record in order; false when none.
+    bool NextFrameStamp(uint64_t *stamp);
     void RedrawWhenIdle();
     // How long the thread may sleep after a pass.
     std::chrono::nanoseconds TimeToNextPass();

@@ -170,11 +170,11 @@ void CKartuMapWidget::SelectVehicle(int id)
     update();
 }
 
-QList<TileKey> CKartuMapWidget::VisibleTiles() const
+void CKartuMapWidget::VisitVisibleTiles(
+    const std::function<void(const TileKey &, const QPointF &)> &visit) const
 {
-    QList<TileKey> keys;
     if (width() <= 0 || height() <= 0)
-        return keys;
+        return;
     const QPointF topLeft = TopLeftWorld();
     const int count = kartu::TileCount(m_nZoom);
     const int x0 = static_cast<int>(std::floor(topLeft.x() / kartu::kTileSize));
@@ -183,12 +183,20 @@ QList<TileKey> CKartuMapWidget::VisibleTiles() const
     const int y1 = static_cast<int>(std::floor((topLeft.y() + height() - 1) / kartu::kTileSize));
     for (int y = std::max(y0, 0); y <= std::min(y1, count - 1); ++y) {
         for (int x = x0; x <= x1; ++x) {
-            const int wrapped = ((x % count) + count) % count;
-            const TileKey key{m_type.value, m_nZoom, wrapped, y};
-            if (!keys.contains(key))
-                keys.append(key);
+            const TileKey key{m_type.value, m_nZoom, ((x % count) + count) % count, y};
+            visit(key,
+                  QPointF(x * kartu::kTileSize - topLeft.x(), y * kartu::kTileSize - topLeft.y()));
         }
     }
+}
+
+QList<TileKey> CKartuMapWidget::VisibleTiles() const
+{
+    QList<TileKey> keys;
+    VisitVisibleTiles([&keys](const TileKey &key, const QPointF &) {
+        if (!keys.contains(key))
+            keys.append(key);
+    });
     return keys;
 }
 
@@ -257,23 +265,12 @@ void CKartuMapWidget::OnTileFailed(const TileKey &key)
 
 void CKartuMapWidget::DrawTiles(QPainter &p)
 {
-    const QPointF topLeft = TopLeftWorld();
-    const int count = kartu::TileCount(m_nZoom);
-    const int x0 = static_cast<int>(std::floor(topLeft.x() / kartu::kTileSize));
-    const int y0 = static_cast<int>(std::floor(topLeft.y() / kartu::kTileSize));
-    const int x1 = static_cast<int>(std::floor((topLeft.x() + width() - 1) / kartu::kTileSize));
-    const int y1 = static_cast<int>(std::floor((topLeft.y() + height() - 1) / kartu::kTileSize));
     p.fillRect(rect(), QColor(242, 242, 238));
-    for (int y = std::max(y0, 0); y <= std::min(y1, count - 1); ++y) {
-        for (int x = x0; x <= x1; ++x) {
-            const TileKey key{m_type.value, m_nZoom, ((x % count) + count) % count, y};
-            const QPointF at(x * kartu::kTileSize - topLeft.x(),
-                             y * kartu::kTileSize - topLeft.y());
-            const auto it = m_tiles.constFind(key);
-            const QImage &tile = it != m_tiles.constEnd() ? it.value() : m_gridTile;
-            p.drawImage(QRectF(at, QSizeF(kartu::kTileSize, kartu::kTileSize)), tile);
-        }
-    }
+    VisitVisibleTiles([&](const TileKey &key, const QPointF &at) {
+        const auto it = m_tiles.constFind(key);
+        const QImage &tile = it != m_tiles.constEnd() ? it.value() : m_gridTile;
+        p.drawImage(QRectF(at, QSizeF(kartu::kTileSize, kartu::kTileSize)), tile);
+    });
 }
 
 void CKartuMapWidget::DrawTracks(QPainter &p)

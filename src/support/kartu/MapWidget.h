@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <functional>
 #include <map>
 
 class QComboBox;
@@ -70,6 +71,10 @@ private:
     void OnToolbarChoice(int index);
     QPointF TopLeftWorld() const;
     double WorldSize() const;
+    // Calls visit with each tile the view covers and where its top-left
+    // corner lies in the widget; tiles wrap around east and west.
+    void
+    VisitVisibleTiles(const std::function<void(const TileKey &, const QPointF &)> &visit) const;
     void DrawTiles(QPainter &p);
     void DrawTracks(QPainter &p);
     void DrawVehicles(QPainter &p);

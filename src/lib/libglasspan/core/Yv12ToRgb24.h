@@ -2,7 +2,7 @@
 // 24-bit pixels in blue, green, red byte order, 13-bit fixed point.
 //
 // This is the converter behind the library's exported GLASSPAN_yv12_to_rgb24_c
-// and the software displayer's path to XPutImage. The result is the same on
+// and the colour reference of the displayers' tests. The result is the same on
 // every code path (vector or scalar); the tests hold each path to a plain
 // reference over every input triple.
 #pragma once
