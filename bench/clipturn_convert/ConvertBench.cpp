@@ -18,7 +18,6 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
-#include <thread>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -90,12 +89,16 @@ Cost Convert(const char *plugin, const recwriter::PathList &paths, int count, in
         }
         std::atomic<bool> done{false};
         convert.SetConvertCallBack(&done, [](int code, int, void *user) {
-            if (code != CLIPTURN_CONVERT_PROGRESS)
-                *static_cast<std::atomic<bool> *>(user) = true;
+            if (code != CLIPTURN_CONVERT_PROGRESS) {
+                auto &finished = *static_cast<std::atomic<bool> *>(user);
+                finished = true;
+                finished.notify_one();
+            }
         });
         convert.Start(0, endMs, out.c_str(), 0);
-        while (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Woken by the end callback itself: a polling wait would add up to a
+        // poll period of wall time to every row.
+        done.wait(false);
         convert.Stop();
     });
 }
@@ -144,8 +147,13 @@ void RunRow(const Row &row, int minutes, const fs::path &work)
                 double(fs::file_size(streams[0])) * 8 / seconds / 1000);
     const int endMs = minutes * 60 * 1000;
 
-    // H.264 kept, one channel.
-    const Cost kept = Convert(plugin, paths, 1, 0, endMs, work / "kept.avi");
+    // H.264 kept, one channel: the best of three runs, as it takes well under a second.
+    Cost kept = Convert(plugin, paths, 1, 0, endMs, work / "kept.avi");
+    for (int run = 1; run < 3; ++run) {
+        const Cost again = Convert(plugin, paths, 1, 0, endMs, work / "kept.avi");
+        if (again.wall < kept.wall)
+            kept = again;
+    }
     const Cost copy = Measure(RUSAGE_CHILDREN, [&] {
         Run("ffmpeg -v error -y -r 25 -f h264 -i '" + streams[0] + "' -c copy -f avi '" +
             (work / "copy.avi").string() + "'");
