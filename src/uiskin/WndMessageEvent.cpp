@@ -1,5 +1,7 @@
 #include "uiskin/WndMessageEvent.h"
 
+#include "uiskin/PostEvent.h"
+
 #include <QCoreApplication>
 #include <QObject>
 #include <memory>
@@ -31,6 +33,6 @@ BOOL PostWndMessage(QObject *receiver, UINT message, WPARAM wParam, LPARAM lPara
     if (!receiver || !IsValidMessageNumber(message))
         return FALSE;
     auto event = std::make_unique<CWndMessageEvent>(message, wParam, lParam);
-    QCoreApplication::postEvent(receiver, event.release()); // the queue owns it now
+    PostEvent(receiver, std::move(event));
     return TRUE;
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "corvane/foundation/widgets/PrivateMessages.h"
+#include "uiskin/PostEvent.h"
 
 #include <QObject>
+#include <memory>
 
 class CTaskProgressEvent : public CWndMessageEvent
 {
@@ -32,6 +34,6 @@ struct TaskCallbackTarget {
     void Post(int code, int position) const
     {
         if (receiver)
-            QCoreApplication::postEvent(receiver, new CTaskProgressEvent(code, position, job));
+            PostEvent(receiver, std::make_unique<CTaskProgressEvent>(code, position, job));
     }
 };

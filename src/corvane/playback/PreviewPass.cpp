@@ -5,8 +5,8 @@
 #include "corvane/foundation/widgets/PrivateMessages.h"
 #include "corvane/playback/Clipturner.h"
 #include "platform/trace.h"
+#include "uiskin/PostEvent.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <memory>
 
@@ -64,7 +64,7 @@ void RunPreviewPass(const PreviewPassJob &job, IThumbnailMaker &maker,
         if (job.preview) {
             auto event = std::make_unique<CPreviewThumbEvent>(job.pass, job.list, job.first + cell,
                                                               cell, path, newFile);
-            QCoreApplication::postEvent(job.preview, event.release());
+            PostEvent(job.preview, std::move(event));
         } else if (newFile) {
             QFile::remove(path);
         }

@@ -8,11 +8,12 @@
 #include "corvane/foundation/widgets/PrivateMessages.h"
 #include "corvane/foundation/widgets/WndPickerSlider.h"
 #include "corvane/playback/CurveRecordStart.h"
+#include "uiskin/PostEvent.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 namespace
 {
@@ -110,7 +111,7 @@ void CWndChannelRecord::LoadFileList(const std::vector<FileGroupEx> &list)
             AddChannelSpan(group.nChannel[c], group.stStart, seconds, noAlarm);
     }
     // Labels, row bar and repaint belong to the UI thread.
-    QCoreApplication::postEvent(this, new CRowsLoadedEvent(CountRowsWithSpans()));
+    PostEvent(this, std::make_unique<CRowsLoadedEvent>(CountRowsWithSpans()));
 }
 
 int CWndChannelRecord::CountRowsWithSpans()

@@ -6,6 +6,7 @@
 
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
+#include "uiskin/PostEvent.h"
 #include "uiskin/WndMessageEvent.h"
 
 #include <QCoreApplication>
@@ -120,7 +121,7 @@ BOOL PostSampleMessage(QObject *receiver, const Record &record, INT64 stamp)
     if (!receiver || !IsValidMessageNumber(SampleMessageOf<Record>::value))
         return FALSE;
     auto event = std::make_unique<CSampleMessageEvent<Record>>(record, stamp);
-    QCoreApplication::postEvent(receiver, event.release()); // the queue owns it now
+    PostEvent(receiver, std::move(event));
     return TRUE;
 }
 
