@@ -18,15 +18,17 @@ bool AcquirePostedEvent(void **data)
     return false;
 }
 
+// Registered while the program starts, before any thread posts: Qt's list of
+// callbacks has no lock of its own.
+[[maybe_unused]] const bool g_acquiring =
+    QInternal::registerCallback(QInternal::EventNotifyCallback, AcquirePostedEvent);
+
 } // namespace
 #endif
 
 void PostEvent(QObject *receiver, std::unique_ptr<QEvent> event)
 {
 #if defined(__SANITIZE_THREAD__)
-    static const bool s_acquiring =
-        QInternal::registerCallback(QInternal::EventNotifyCallback, AcquirePostedEvent);
-    (void)s_acquiring;
     __tsan_release(event.get());
 #endif
     QCoreApplication::postEvent(receiver, event.release());
