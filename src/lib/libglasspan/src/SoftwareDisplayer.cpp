@@ -128,7 +128,12 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
     uint32_t *canvasPixels = place.direct ? m_presenter.pixels() : m_frame.data();
     const int canvasStride = place.direct ? m_presenter.stridePixels() : width;
     uint8_t *bits = reinterpret_cast<uint8_t *>(canvasPixels);
-    if (!ConvertYv12ToBgrx(y, yStride, u, v, uvStride, width, height, bits, canvasStride * 4))
+    const bool converted =
+        place.direct
+            ? ConvertYv12ToBgrxStreamed(y, yStride, u, v, uvStride, width, height, bits,
+                                        canvasStride * 4, m_scratch)
+            : ConvertYv12ToBgrx(y, yStride, u, v, uvStride, width, height, bits, canvasStride * 4);
+    if (!converted)
         return GLASSPAN_SW_LOCK_FAILED;
 
     Canvas canvas;
@@ -149,8 +154,8 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
         const int stride = m_presenter.stridePixels();
         ClearOutside(pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
         ScalePixels(m_frame.data(), width, height, width, place.source, place.mirror, place.flip,
-                    pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
-        RepackPixels(pixels, stride, place.dest, m_presenter.packing());
+                    pixels, m_presenter.width(), m_presenter.height(), stride, place.dest,
+                    m_presenter.packing(), m_scratch);
     }
     m_presenter.Put();
     return 0;

@@ -1,8 +1,9 @@
 // The software displayer (draw-handle mode 1): YV12 to 32-bit RGB on the CPU,
 // OSD text, the owner's DisplayCallBack on the picture, then the picture is
 // shown with XShmPutImage / XPutImage. When the window has the picture's size
-// and nothing is cut or turned, the picture is converted straight into the
-// shared-memory image; otherwise it is scaled into it. Mirror and the
+// and nothing is cut or turned, the picture is converted a few rows at a time
+// and streamed into the shared-memory image; otherwise it is converted into a
+// frame of its own and scaled into the image, row by row. Mirror and the
 // 180-degree turn are flips; 90/270 turns and zoom are not offered here.
 #pragma once
 
@@ -70,6 +71,8 @@ private:
     // The picture when it cannot be made in the X image directly: bytes blue,
     // green, red, unused, rows top first. Guarded by m_drawLock.
     std::vector<uint32_t> m_frame;
+    // A few rows on their way into the X image. Guarded by m_drawLock.
+    std::vector<uint32_t> m_scratch;
     XImagePresenter m_presenter;     // guarded by m_drawLock
     std::unique_ptr<OsdFont> m_font; // guarded by m_drawLock
     bool m_fontTried = false;        // guarded by m_drawLock
