@@ -53,7 +53,7 @@ TEST(Yv12ToBgrxTest, MatchesTheReferenceConverterAtAnySizeAndStride)
     }
 }
 
-TEST(Yv12ToBgrxTest, StreamedConversionMakesTheSamePixels)
+TEST(Yv12ToBgrxTest, StreamedAndRowConversionsMakeTheSamePixels)
 {
     struct Case {
         int width, height, dstPadding;
@@ -78,6 +78,21 @@ TEST(Yv12ToBgrxTest, StreamedConversionMakesTheSamePixels)
             reinterpret_cast<uint8_t *>(streamed.data()), stride * 4, scratch));
         FinishStreaming();
         EXPECT_TRUE(streamed == plain);
+
+        // Runs that start on odd and even rows, and single rows.
+        std::vector<uint8_t> wanted(size_t(c.height));
+        for (int row = 0; row < c.height; ++row)
+            wanted[size_t(row)] = row % 7 != 0 && row % 5 != 2;
+        std::vector<uint32_t> some(plain.size(), 0xDEADBEEF);
+        ASSERT_TRUE(ConvertYv12ToBgrxRows(y.data(), c.width, u.data(), v.data(), chromaWidth,
+                                          c.width, wanted, reinterpret_cast<uint8_t *>(some.data()),
+                                          stride * 4));
+        for (int row = 0; row < c.height; ++row)
+            for (int col = 0; col < stride; ++col) {
+                const size_t at = size_t(row) * stride + col;
+                ASSERT_EQ(some[at], wanted[size_t(row)] && col < c.width ? plain[at] : 0xDEADBEEF)
+                    << "row " << row << " column " << col;
+            }
     }
 }
 

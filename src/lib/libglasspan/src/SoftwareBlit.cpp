@@ -38,6 +38,19 @@ bool Inside(const RECT &rect, int width, int height)
 
 } // namespace
 
+NearestRows::NearestRows(const RECT &source, int targetRows, bool flip)
+    : m_top(source.top), m_height(source.bottom - source.top),
+      m_step(targetRows > 0 ? static_cast<int>((int64_t(m_height) << 16) / targetRows) : 0),
+      m_flip(flip)
+{
+}
+
+int NearestRows::operator()(int targetRow) const
+{
+    const int row = static_cast<int>((m_step / 2 + int64_t(targetRow) * m_step) >> 16);
+    return m_top + (m_flip ? m_height - 1 - row : row);
+}
+
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &src, bool mirror, bool flip, uint32_t *target, int targetWidth,
                  int targetHeight, int targetStride, const RECT &dest, const PixelPacking &packing,
@@ -46,29 +59,26 @@ bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int 
     if (!source || !target || !Inside(src, sourceWidth, sourceHeight) ||
         !Inside(dest, targetWidth, targetHeight))
         return false;
-    const int sw = src.right - src.left, sh = src.bottom - src.top;
+    const int sw = src.right - src.left;
     const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
     scratch.resize(size_t(dw));
     uint8_t *scaledRow = reinterpret_cast<uint8_t *>(scratch.data());
     // Nearest pixel, as the OpenGL ES displayer samples: exact colours. A row
     // is scaled by libyuv, which mirrors for a negative width (its filtered
     // modes darken by up to two levels and, scaling up, ignore the negative
-    // width). The rows are picked as libyuv picks them: a 16.16 step of
-    // source rows per target row, starting half a step in.
-    const int step = static_cast<int>((int64_t(sh) << 16) / dh);
-    int position = step / 2;
+    // width).
+    const NearestRows rows(src, dh, flip);
     int scaledFrom = -1;
-    for (int row = 0; row < dh; ++row, position += step) {
-        const int pictureRow = position >> 16;
-        if (pictureRow != scaledFrom) {
-            const int sourceRow = src.top + (flip ? sh - 1 - pictureRow : pictureRow);
+    for (int row = 0; row < dh; ++row) {
+        const int sourceRow = rows(row);
+        if (sourceRow != scaledFrom) {
             const uint32_t *from = source + int64_t(sourceRow) * sourceStride + src.left;
             if (libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
                                   mirror ? -sw : sw, 1, scaledRow, dw * 4, dw, 1,
                                   libyuv::kFilterNone) != 0)
                 return false;
             RepackPixels(scratch.data(), dw, packing);
-            scaledFrom = pictureRow;
+            scaledFrom = sourceRow;
         }
         StreamCopy(target + int64_t(dest.top + row) * targetStride + dest.left, scaledRow,
                    size_t(dw) * 4);

@@ -25,6 +25,23 @@ struct PixelPacking {
     bool IsBgrx() const { return redShift == 16 && greenShift == 8 && blueShift == 0; }
 };
 
+// The rows nearest-pixel scaling takes from a source rectangle for a target
+// of targetRows rows, as libyuv takes them: a 16.16 step of source rows per
+// target row, starting half a step in, counted from the bottom when flipped.
+class NearestRows
+{
+public:
+    NearestRows(const RECT &source, int targetRows, bool flip);
+    // The picture row shown in targetRow (0 to targetRows - 1).
+    int operator()(int targetRow) const;
+
+private:
+    int m_top;
+    int m_height;
+    int m_step;
+    bool m_flip;
+};
+
 // Scales the source rectangle of a 32-bit blue-green-red-unused picture
 // (stride in pixels) onto dest of a target (stride in pixels) by nearest
 // pixel, mirrored left-right and/or flipped up-down, and writes it in the

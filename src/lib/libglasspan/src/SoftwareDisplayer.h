@@ -58,9 +58,12 @@ private:
         bool direct = false; // the picture can be made in the image as it is
     };
     Placement PlaceLocked(int flags);
+    // One entry per picture row: 1 where the row shows in place.dest.
+    const std::vector<uint8_t> &RowsShownLocked(const Placement &place);
     void DrawOSD(const Canvas &canvas);
-    void CallDisplayCallBack(GlasspanDrawContext &context, int windowWidth, int windowHeight,
-                             int flags, uint32_t timeLow, uint32_t timeHigh);
+    // With m_callbackLock held.
+    void CallDisplayCallBackLocked(GlasspanDrawContext &context, int windowWidth, int windowHeight,
+                                   int flags, uint32_t timeLow, uint32_t timeHigh);
 
     // Serialises drawing with the calls that change what drawing uses.
     CMutexLock m_drawLock;
@@ -73,9 +76,10 @@ private:
     std::vector<uint32_t> m_frame;
     // A few rows on their way into the X image. Guarded by m_drawLock.
     std::vector<uint32_t> m_scratch;
-    XImagePresenter m_presenter;     // guarded by m_drawLock
-    std::unique_ptr<OsdFont> m_font; // guarded by m_drawLock
-    bool m_fontTried = false;        // guarded by m_drawLock
+    std::vector<uint8_t> m_rowsShown; // guarded by m_drawLock
+    XImagePresenter m_presenter;      // guarded by m_drawLock
+    std::unique_ptr<OsdFont> m_font;  // guarded by m_drawLock
+    bool m_fontTried = false;         // guarded by m_drawLock
 
     CMutexLock m_callbackLock;
     DisplayCallBack m_displayCallBack = nullptr; // guarded by m_callbackLock

@@ -26,6 +26,33 @@ bool ConvertYv12ToBgrx(const uint8_t *y, int yStride, const uint8_t *u, const ui
                               height) == 0;
 }
 
+bool ConvertYv12ToBgrxRows(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v,
+                           int uvStride, int width, const std::vector<uint8_t> &wanted,
+                           uint8_t *dst, int dstStride)
+{
+    const int height = static_cast<int>(wanted.size());
+    for (int first = 0; first < height;) {
+        if (!wanted[first]) {
+            ++first;
+            continue;
+        }
+        // libyuv takes the next chroma row after each odd row of a call, so
+        // a run that starts on an odd row has that row converted alone.
+        int end = first + 1;
+        if (first % 2 == 0)
+            while (end < height && wanted[end])
+                ++end;
+        const int chromaRow = first / 2;
+        if (!ConvertYv12ToBgrx(y + int64_t(first) * yStride, yStride,
+                               u + int64_t(chromaRow) * uvStride, v + int64_t(chromaRow) * uvStride,
+                               uvStride, width, end - first, dst + int64_t(first) * dstStride,
+                               dstStride))
+            return false;
+        first = end;
+    }
+    return true;
+}
+
 bool ConvertYv12ToBgrxStreamed(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v,
                                int uvStride, int width, int height, uint8_t *dst, int dstStride,
                                std::vector<uint32_t> &scratch)
