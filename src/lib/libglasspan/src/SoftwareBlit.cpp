@@ -3,6 +3,7 @@
 #include "StreamingStores.h"
 
 #include <algorithm>
+#include <cstring>
 #include <libyuv/scale_argb.h>
 
 namespace glasspan
@@ -54,7 +55,7 @@ int NearestRows::operator()(int targetRow) const
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &src, bool mirror, bool flip, uint32_t *target, int targetWidth,
                  int targetHeight, int targetStride, const RECT &dest, const PixelPacking &packing,
-                 std::vector<uint32_t> &scratch)
+                 bool streaming, std::vector<uint32_t> &scratch)
 {
     if (!source || !target || !Inside(src, sourceWidth, sourceHeight) ||
         !Inside(dest, targetWidth, targetHeight))
@@ -80,8 +81,11 @@ bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int 
             RepackPixels(scratch.data(), dw, packing);
             scaledFrom = sourceRow;
         }
-        StreamCopy(target + int64_t(dest.top + row) * targetStride + dest.left, scaledRow,
-                   size_t(dw) * 4);
+        uint32_t *to = target + int64_t(dest.top + row) * targetStride + dest.left;
+        if (streaming)
+            StreamCopy(to, scaledRow, size_t(dw) * 4);
+        else
+            std::memcpy(to, scaledRow, size_t(dw) * 4);
     }
     return true;
 }
@@ -97,19 +101,26 @@ void RepackPixels(uint32_t *pixels, int count, const PixelPacking &packing)
     }
 }
 
-void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep)
+void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep,
+                  bool streaming)
 {
+    const auto clear = [streaming](uint32_t *from, int count) {
+        if (streaming)
+            StreamFill(from, 0, size_t(count));
+        else
+            std::fill_n(from, count, 0u);
+    };
     for (int row = 0; row < height; ++row) {
         uint32_t *line = target + int64_t(row) * stride;
         if (row < keep.top || row >= keep.bottom) {
-            StreamFill(line, 0, size_t(width));
+            clear(line, width);
             continue;
         }
         const int left = std::clamp<int>(keep.left, 0, width);
-        StreamFill(line, 0, size_t(left));
+        clear(line, left);
         if (keep.right < width) {
             const int right = std::max<int>(0, keep.right);
-            StreamFill(line + right, 0, size_t(width - right));
+            clear(line + right, width - right);
         }
     }
 }
