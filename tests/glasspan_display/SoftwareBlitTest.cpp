@@ -78,7 +78,8 @@ TEST(SoftwareBlitTest, RowScalingMatchesWholeRectangleScaling)
             bool streaming;
         } variants[] = {{false, false, bgrx, true}, {true, false, bgrx, true},
                         {false, true, bgrx, true},  {true, true, bgrx, true},
-                        {true, false, rgbx, true},  {false, true, bgrx, false}};
+                        {true, false, rgbx, true},  {false, true, bgrx, false},
+                        {true, false, bgrx, false}, {true, true, rgbx, false}};
         for (const Variant &v : variants) {
             SCOPED_TRACE(::testing::Message()
                          << c.pictureWidth << "x" << c.pictureHeight << " to " << c.targetWidth

@@ -62,30 +62,39 @@ bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int 
         return false;
     const int sw = src.right - src.left;
     const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
-    scratch.resize(size_t(dw));
-    uint8_t *scaledRow = reinterpret_cast<uint8_t *>(scratch.data());
+    // With ordinary stores and nothing to repack, a row is scaled straight
+    // into the target and the rows that repeat it copy it from there;
+    // otherwise it is made in scratch and copied into every row that shows it.
+    const bool inPlace = !streaming && packing.IsBgrx();
+    if (!inPlace)
+        scratch.resize(size_t(dw));
     // Nearest pixel, as the OpenGL ES displayer samples: exact colours. A row
     // is scaled by libyuv, which mirrors for a negative width (its filtered
     // modes darken by up to two levels and, scaling up, ignore the negative
     // width).
     const NearestRows rows(src, dh, flip);
     int scaledFrom = -1;
+    const uint32_t *scaled = nullptr;
     for (int row = 0; row < dh; ++row) {
+        uint32_t *to = target + int64_t(dest.top + row) * targetStride + dest.left;
         const int sourceRow = rows(row);
         if (sourceRow != scaledFrom) {
+            uint32_t *into = inPlace ? to : scratch.data();
             const uint32_t *from = source + int64_t(sourceRow) * sourceStride + src.left;
             if (libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
-                                  mirror ? -sw : sw, 1, scaledRow, dw * 4, dw, 1,
-                                  libyuv::kFilterNone) != 0)
+                                  mirror ? -sw : sw, 1, reinterpret_cast<uint8_t *>(into), dw * 4,
+                                  dw, 1, libyuv::kFilterNone) != 0)
                 return false;
-            RepackPixels(scratch.data(), dw, packing);
+            RepackPixels(into, dw, packing);
             scaledFrom = sourceRow;
+            scaled = into;
         }
-        uint32_t *to = target + int64_t(dest.top + row) * targetStride + dest.left;
+        if (to == scaled)
+            continue;
         if (streaming)
-            StreamCopy(to, scaledRow, size_t(dw) * 4);
+            StreamCopy(to, scaled, size_t(dw) * 4);
         else
-            std::memcpy(to, scaledRow, size_t(dw) * 4);
+            std::memcpy(to, scaled, size_t(dw) * 4);
     }
     return true;
 }

@@ -45,11 +45,11 @@ private:
 // Scales the source rectangle of a 32-bit blue-green-red-unused picture
 // (stride in pixels) onto dest of a target (stride in pixels) by nearest
 // pixel, mirrored left-right and/or flipped up-down, and writes it in the
-// target's packing. Each source row is scaled once into scratch, however many
-// target rows show it, and copied into the target with ordinary or streaming
-// stores (after streaming, call FinishStreaming() before handing the target
-// to its reader). False, with nothing drawn, when either rectangle is empty
-// or not inside its image.
+// target's packing. Each source row is scaled once, however many target rows
+// show it, and written into the target with ordinary or streaming stores
+// (after streaming, call FinishStreaming() before handing the target to its
+// reader); scratch holds a row on its way. False, with nothing drawn, when either rectangle is
+// empty or not inside its image.
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &sourceRect, bool mirrorLeftRight, bool flipUpDown, uint32_t *target,
                  int targetWidth, int targetHeight, int targetStride, const RECT &dest,
