@@ -1,5 +1,7 @@
 #include "SoftwareBlit.h"
 
+#include "StreamingStores.h"
+
 #include <algorithm>
 #include <libyuv/scale_argb.h>
 
@@ -36,37 +38,62 @@ bool Inside(const RECT &rect, int width, int height)
 
 } // namespace
 
+NearestRows::NearestRows(const RECT &source, int targetRows, bool flip)
+    : m_top(source.top), m_height(source.bottom - source.top),
+      m_step(targetRows > 0 ? static_cast<int>((int64_t(m_height) << 16) / targetRows) : 0),
+      m_flip(flip)
+{
+}
+
+int NearestRows::operator()(int targetRow) const
+{
+    const int row = static_cast<int>((m_step / 2 + int64_t(targetRow) * m_step) >> 16);
+    return m_top + (m_flip ? m_height - 1 - row : row);
+}
+
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &src, bool mirror, bool flip, uint32_t *target, int targetWidth,
-                 int targetHeight, int targetStride, const RECT &dest)
+                 int targetHeight, int targetStride, const RECT &dest, const PixelPacking &packing,
+                 std::vector<uint32_t> &scratch)
 {
     if (!source || !target || !Inside(src, sourceWidth, sourceHeight) ||
         !Inside(dest, targetWidth, targetHeight))
         return false;
-    const int sw = src.right - src.left, sh = src.bottom - src.top;
-    const uint32_t *from = source + int64_t(src.top) * sourceStride + src.left;
-    uint32_t *to = target + int64_t(dest.top) * targetStride + dest.left;
-    // Nearest pixel, as the OpenGL ES displayer samples: exact colours, and
-    // libyuv mirrors for a negative width and flips for a negative height.
-    // (Its filtered modes darken by up to two levels and, scaling up, ignore
-    // the negative width.)
-    return libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
-                             mirror ? -sw : sw, flip ? -sh : sh, reinterpret_cast<uint8_t *>(to),
-                             targetStride * 4, dest.right - dest.left, dest.bottom - dest.top,
-                             libyuv::kFilterNone) == 0;
+    const int sw = src.right - src.left;
+    const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+    scratch.resize(size_t(dw));
+    uint8_t *scaledRow = reinterpret_cast<uint8_t *>(scratch.data());
+    // Nearest pixel, as the OpenGL ES displayer samples: exact colours. A row
+    // is scaled by libyuv, which mirrors for a negative width (its filtered
+    // modes darken by up to two levels and, scaling up, ignore the negative
+    // width).
+    const NearestRows rows(src, dh, flip);
+    int scaledFrom = -1;
+    for (int row = 0; row < dh; ++row) {
+        const int sourceRow = rows(row);
+        if (sourceRow != scaledFrom) {
+            const uint32_t *from = source + int64_t(sourceRow) * sourceStride + src.left;
+            if (libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
+                                  mirror ? -sw : sw, 1, scaledRow, dw * 4, dw, 1,
+                                  libyuv::kFilterNone) != 0)
+                return false;
+            RepackPixels(scratch.data(), dw, packing);
+            scaledFrom = sourceRow;
+        }
+        StreamCopy(target + int64_t(dest.top + row) * targetStride + dest.left, scaledRow,
+                   size_t(dw) * 4);
+    }
+    return true;
 }
 
-void RepackPixels(uint32_t *target, int stride, const RECT &rect, const PixelPacking &packing)
+void RepackPixels(uint32_t *pixels, int count, const PixelPacking &packing)
 {
     if (packing.IsBgrx())
         return;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        uint32_t *line = target + int64_t(y) * stride;
-        for (int x = rect.left; x < rect.right; ++x) {
-            const uint32_t p = line[x];
-            line[x] = (((p >> 16) & 0xFF) << packing.redShift) |
-                      (((p >> 8) & 0xFF) << packing.greenShift) | ((p & 0xFF) << packing.blueShift);
-        }
+    for (int x = 0; x < count; ++x) {
+        const uint32_t p = pixels[x];
+        pixels[x] = (((p >> 16) & 0xFF) << packing.redShift) |
+                    (((p >> 8) & 0xFF) << packing.greenShift) | ((p & 0xFF) << packing.blueShift);
     }
 }
 
@@ -75,12 +102,15 @@ void ClearOutside(uint32_t *target, int width, int height, int stride, const REC
     for (int row = 0; row < height; ++row) {
         uint32_t *line = target + int64_t(row) * stride;
         if (row < keep.top || row >= keep.bottom) {
-            std::fill(line, line + width, 0u);
+            StreamFill(line, 0, size_t(width));
             continue;
         }
-        std::fill(line, line + std::clamp<int>(keep.left, 0, width), 0u);
-        if (keep.right < width)
-            std::fill(line + std::max<int>(0, keep.right), line + width, 0u);
+        const int left = std::clamp<int>(keep.left, 0, width);
+        StreamFill(line, 0, size_t(left));
+        if (keep.right < width) {
+            const int right = std::max<int>(0, keep.right);
+            StreamFill(line + right, 0, size_t(width - right));
+        }
     }
 }
 
