@@ -75,22 +75,22 @@ TEST(SoftwareBlitTest, RowScalingMatchesWholeRectangleScaling)
         struct Variant {
             bool mirror, flip;
             const PixelPacking &packing;
-        } variants[] = {{false, false, bgrx},
-                        {true, false, bgrx},
-                        {false, true, bgrx},
-                        {true, true, bgrx},
-                        {true, false, rgbx}};
+            bool streaming;
+        } variants[] = {{false, false, bgrx, true}, {true, false, bgrx, true},
+                        {false, true, bgrx, true},  {true, true, bgrx, true},
+                        {true, false, rgbx, true},  {false, true, bgrx, false},
+                        {true, false, bgrx, false}, {true, true, rgbx, false}};
         for (const Variant &v : variants) {
             SCOPED_TRACE(::testing::Message()
                          << c.pictureWidth << "x" << c.pictureHeight << " to " << c.targetWidth
                          << "x" << c.targetHeight << " mirror " << v.mirror << " flip " << v.flip
-                         << " bgrx " << v.packing.IsBgrx());
+                         << " bgrx " << v.packing.IsBgrx() << " streaming " << v.streaming);
             std::vector<uint32_t> target(size_t(c.targetWidth) * c.targetHeight, kUntouched);
             std::vector<uint32_t> scratch;
             ASSERT_TRUE(ScalePixels(picture.pixels.data(), picture.width, picture.height,
                                     picture.width, c.source, v.mirror, v.flip, target.data(),
                                     c.targetWidth, c.targetHeight, c.targetWidth, c.dest, v.packing,
-                                    scratch));
+                                    v.streaming, scratch));
             EXPECT_TRUE(target == Reference(picture, c.source, v.mirror, v.flip, c.targetWidth,
                                             c.targetHeight, c.dest, v.packing));
         }
@@ -105,9 +105,9 @@ TEST(SoftwareBlitTest, RectanglesOutsideTheirImagesDrawNothing)
     std::vector<uint32_t> target(64, kUntouched), scratch;
     for (const RECT &rect : bad) {
         EXPECT_FALSE(ScalePixels(picture.pixels.data(), 8, 8, 8, rect, false, false, target.data(),
-                                 8, 8, 8, whole, PixelPacking{}, scratch));
+                                 8, 8, 8, whole, PixelPacking{}, true, scratch));
         EXPECT_FALSE(ScalePixels(picture.pixels.data(), 8, 8, 8, whole, false, false, target.data(),
-                                 8, 8, 8, rect, PixelPacking{}, scratch));
+                                 8, 8, 8, rect, PixelPacking{}, true, scratch));
     }
     EXPECT_EQ(target, std::vector<uint32_t>(64, kUntouched));
 }

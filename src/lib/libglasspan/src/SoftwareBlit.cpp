@@ -3,6 +3,7 @@
 #include "StreamingStores.h"
 
 #include <algorithm>
+#include <cstring>
 #include <libyuv/scale_argb.h>
 
 namespace glasspan
@@ -54,34 +55,46 @@ int NearestRows::operator()(int targetRow) const
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &src, bool mirror, bool flip, uint32_t *target, int targetWidth,
                  int targetHeight, int targetStride, const RECT &dest, const PixelPacking &packing,
-                 std::vector<uint32_t> &scratch)
+                 bool streaming, std::vector<uint32_t> &scratch)
 {
     if (!source || !target || !Inside(src, sourceWidth, sourceHeight) ||
         !Inside(dest, targetWidth, targetHeight))
         return false;
     const int sw = src.right - src.left;
     const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
-    scratch.resize(size_t(dw));
-    uint8_t *scaledRow = reinterpret_cast<uint8_t *>(scratch.data());
+    // With ordinary stores and nothing to repack, a row is scaled straight
+    // into the target and the rows that repeat it copy it from there;
+    // otherwise it is made in scratch and copied into every row that shows it.
+    const bool inPlace = !streaming && packing.IsBgrx();
+    if (!inPlace)
+        scratch.resize(size_t(dw));
     // Nearest pixel, as the OpenGL ES displayer samples: exact colours. A row
     // is scaled by libyuv, which mirrors for a negative width (its filtered
     // modes darken by up to two levels and, scaling up, ignore the negative
     // width).
     const NearestRows rows(src, dh, flip);
     int scaledFrom = -1;
+    const uint32_t *scaled = nullptr;
     for (int row = 0; row < dh; ++row) {
+        uint32_t *to = target + int64_t(dest.top + row) * targetStride + dest.left;
         const int sourceRow = rows(row);
         if (sourceRow != scaledFrom) {
+            uint32_t *into = inPlace ? to : scratch.data();
             const uint32_t *from = source + int64_t(sourceRow) * sourceStride + src.left;
             if (libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
-                                  mirror ? -sw : sw, 1, scaledRow, dw * 4, dw, 1,
-                                  libyuv::kFilterNone) != 0)
+                                  mirror ? -sw : sw, 1, reinterpret_cast<uint8_t *>(into), dw * 4,
+                                  dw, 1, libyuv::kFilterNone) != 0)
                 return false;
-            RepackPixels(scratch.data(), dw, packing);
+            RepackPixels(into, dw, packing);
             scaledFrom = sourceRow;
+            scaled = into;
         }
-        StreamCopy(target + int64_t(dest.top + row) * targetStride + dest.left, scaledRow,
-                   size_t(dw) * 4);
+        if (to == scaled)
+            continue;
+        if (streaming)
+            StreamCopy(to, scaled, size_t(dw) * 4);
+        else
+            std::memcpy(to, scaled, size_t(dw) * 4);
     }
     return true;
 }
@@ -97,19 +110,26 @@ void RepackPixels(uint32_t *pixels, int count, const PixelPacking &packing)
     }
 }
 
-void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep)
+void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep,
+                  bool streaming)
 {
+    const auto clear = [streaming](uint32_t *from, int count) {
+        if (streaming)
+            StreamFill(from, 0, size_t(count));
+        else
+            std::fill_n(from, count, 0u);
+    };
     for (int row = 0; row < height; ++row) {
         uint32_t *line = target + int64_t(row) * stride;
         if (row < keep.top || row >= keep.bottom) {
-            StreamFill(line, 0, size_t(width));
+            clear(line, width);
             continue;
         }
         const int left = std::clamp<int>(keep.left, 0, width);
-        StreamFill(line, 0, size_t(left));
+        clear(line, left);
         if (keep.right < width) {
             const int right = std::max<int>(0, keep.right);
-            StreamFill(line + right, 0, size_t(width - right));
+            clear(line + right, width - right);
         }
     }
 }

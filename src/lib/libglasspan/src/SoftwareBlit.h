@@ -45,21 +45,22 @@ private:
 // Scales the source rectangle of a 32-bit blue-green-red-unused picture
 // (stride in pixels) onto dest of a target (stride in pixels) by nearest
 // pixel, mirrored left-right and/or flipped up-down, and writes it in the
-// target's packing. The target is written with streaming stores (it is an
-// image another process reads next): call FinishStreaming() before handing it
-// over. Each source row is scaled once into scratch, however many target rows
-// show it. False, with nothing drawn, when either rectangle is empty or not
-// inside its image.
+// target's packing. Each source row is scaled once, however many target rows
+// show it, and written into the target with ordinary or streaming stores
+// (after streaming, call FinishStreaming() before handing the target to its
+// reader); scratch holds a row on its way. False, with nothing drawn, when either rectangle is
+// empty or not inside its image.
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &sourceRect, bool mirrorLeftRight, bool flipUpDown, uint32_t *target,
                  int targetWidth, int targetHeight, int targetStride, const RECT &dest,
-                 const PixelPacking &packing, std::vector<uint32_t> &scratch);
+                 const PixelPacking &packing, bool streaming, std::vector<uint32_t> &scratch);
 
 // Rewrites count blue-green-red-unused pixels in place into packing.
 void RepackPixels(uint32_t *pixels, int count, const PixelPacking &packing);
 
 // Sets every pixel of a width x height target outside keep to black, with
-// streaming stores as ScalePixels.
-void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep);
+// ordinary or streaming stores.
+void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep,
+                  bool streaming);
 
 } // namespace glasspan

@@ -3,6 +3,7 @@
 #include "SoftwareBlit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace glasspan
@@ -13,6 +14,9 @@ namespace
 constexpr const char *kOsdFace = "Tahoma";
 // Largest picture accepted: keeps width * height * 3 far from overflow.
 constexpr int kMaxPictureSide = 16384;
+// The way of m_writeWay that writes the X image with streaming stores; the
+// other one uses ordinary stores.
+constexpr int kStreamingStores = 1;
 
 } // namespace
 
@@ -128,14 +132,22 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
     uint32_t *canvasPixels = place.direct ? m_presenter.pixels() : m_frame.data();
     const int canvasStride = place.direct ? m_presenter.stridePixels() : width;
     uint8_t *bits = reinterpret_cast<uint8_t *>(canvasPixels);
+    // The image is written with ordinary or streaming stores, whichever has
+    // made the draws cheaper lately.
+    const int writeWay = m_writeWay.Pick();
+    const bool streaming = writeWay == kStreamingStores;
+    const auto writeStart = std::chrono::steady_clock::now();
     {
         // Held from the choice of rows to the call, so that a callback set
         // meanwhile never sees a picture made in part.
         CAutoLock callbackLock(&m_callbackLock);
         bool converted = false;
-        if (place.direct)
+        if (place.direct && streaming)
             converted = ConvertYv12ToBgrxStreamed(y, yStride, u, v, uvStride, width, height, bits,
                                                   canvasStride * 4, m_scratch);
+        else if (place.direct)
+            converted = ConvertYv12ToBgrx(y, yStride, u, v, uvStride, width, height, bits,
+                                          canvasStride * 4);
         else if (shown && !m_displayCallBack)
             // Only the overlay callback sees the rows that do not show.
             converted = ConvertYv12ToBgrxRows(y, yStride, u, v, uvStride, width,
@@ -164,12 +176,18 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
     if (!place.direct) {
         uint32_t *pixels = m_presenter.pixels();
         const int stride = m_presenter.stridePixels();
-        ClearOutside(pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
+        ClearOutside(pixels, m_presenter.width(), m_presenter.height(), stride, place.dest,
+                     streaming);
         ScalePixels(m_frame.data(), width, height, width, place.source, place.mirror, place.flip,
                     pixels, m_presenter.width(), m_presenter.height(), stride, place.dest,
-                    m_presenter.packing(), m_scratch);
+                    m_presenter.packing(), streaming, m_scratch);
     }
+    // The put's wait counts too: after streaming stores the server reads
+    // the picture from memory rather than from a cache.
     m_presenter.Put();
+    m_writeWay.Took(writeWay, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - writeStart)
+                                  .count());
     return 0;
 }
 

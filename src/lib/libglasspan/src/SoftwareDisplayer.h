@@ -1,13 +1,15 @@
 // The software displayer (draw-handle mode 1): YV12 to 32-bit RGB on the CPU,
 // OSD text, the owner's DisplayCallBack on the picture, then the picture is
 // shown with XShmPutImage / XPutImage. When the window has the picture's size
-// and nothing is cut or turned, the picture is converted a few rows at a time
-// and streamed into the shared-memory image; otherwise it is converted into a
-// frame of its own and scaled into the image, row by row. Mirror and the
-// 180-degree turn are flips; 90/270 turns and zoom are not offered here.
+// and nothing is cut or turned, the picture is converted into the
+// shared-memory image; otherwise it is converted into a frame of its own and
+// scaled into the image, row by row. The image is written with ordinary or
+// streaming stores, whichever has cost less lately. Mirror and the 180-degree
+// turn are flips; 90/270 turns and zoom are not offered here.
 #pragma once
 
 #include "BaseDisplayer.h"
+#include "CheaperWay.h"
 #include "OsdFont.h"
 #include "XImagePresenter.h"
 #include "Yv12ToBgrx.h"
@@ -77,6 +79,7 @@ private:
     // A few rows on their way into the X image. Guarded by m_drawLock.
     std::vector<uint32_t> m_scratch;
     std::vector<uint8_t> m_rowsShown; // guarded by m_drawLock
+    CheaperWay m_writeWay;            // guarded by m_drawLock
     XImagePresenter m_presenter;      // guarded by m_drawLock
     std::unique_ptr<OsdFont> m_font;  // guarded by m_drawLock
     bool m_fontTried = false;         // guarded by m_drawLock
