@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -160,10 +161,19 @@ void RunRow(const Row &row, int minutes, const fs::path &work)
     });
     Report("H.264 kept (1 channel)", kept, copy);
     const double steps = double(recwriter::VideoFrameCount(plan));
-    const double yields = std::ceil(steps / kStepsPerYield) * kYieldSeconds;
-    std::printf("%-40s wall - cpu %.3f s, designed yields %.3f s, ratio %.2f\n",
+    const int yieldCount = int(std::ceil(steps / kStepsPerYield));
+    const double yields = yieldCount * kYieldSeconds;
+    // The same sleeps as this machine delivers them: a 5 ms sleep wakes
+    // late by the scheduler's wake-up latency, which no conversion can avoid.
+    const Cost slept = Measure(RUSAGE_SELF, [&] {
+        for (int i = 0; i < yieldCount; ++i)
+            std::this_thread::sleep_for(std::chrono::duration<double>(kYieldSeconds));
+    });
+    std::printf("%-40s wall - cpu %.3f s, designed yields %.3f s (ratio %.2f), "
+                "the same sleeps timed %.3f s (ratio %.2f)\n",
                 "H.264 kept: time off the processor", kept.wall - kept.cpu, yields,
-                yields > 0 ? (kept.wall - kept.cpu) / yields : 0.0);
+                yields > 0 ? (kept.wall - kept.cpu) / yields : 0.0, slept.wall,
+                slept.wall > 0 ? (kept.wall - kept.cpu) / slept.wall : 0.0);
 
     // Tiled re-encode of the four channels, one thread, with the encoder settings of ours:
     // quantizer 3, a key frame at least every 250 pictures, four motion vectors per block.

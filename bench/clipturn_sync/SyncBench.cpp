@@ -80,7 +80,9 @@ double Percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
 }
 
-void PlayOnce(const recwriter::PathList &files, int rate, int seconds)
+// Plays the files at rate for seconds; answers the CPU per picture of the
+// channel threads (0 when the files do not open).
+double PlayOnce(const recwriter::PathList &files, int rate, int seconds)
 {
     std::vector<std::array<char, MAX_PATH>> paths(files.size());
     std::vector<int> numbers(files.size());
@@ -93,7 +95,7 @@ void PlayOnce(const recwriter::PathList &files, int rate, int seconds)
     if (player.Open("libreelfmt_kzw.so", reinterpret_cast<const char(*)[MAX_PATH]>(paths.data()),
                     numbers.data(), windows.data(), int(files.size()), nullptr, 0, 0) != 0) {
         fprintf(stderr, "open failed\n");
-        return;
+        return 0;
     }
     Run run;
     run.player = &player;
@@ -137,17 +139,18 @@ void PlayOnce(const recwriter::PathList &files, int rate, int seconds)
            Percentile(absOffsets, 0.95), Percentile(absOffsets, 1.0), Percentile(spreadsMs, 0.95),
            Percentile(spreadsMs, 1.0), pictures ? cpuMs / pictures : 0.0);
     fflush(stdout);
+    return pictures ? cpuMs / pictures : 0.0;
 }
 
 // Channel 0's video as a raw H.264 stream, and ffmpeg's single-thread decode
-// CPU per picture on it.
-void CompareWithFfmpeg(const fs::path &grec, const fs::path &work)
+// CPU per picture on it (0 when it cannot be measured).
+double FfmpegCpuPerPicture(const fs::path &grec, const fs::path &work)
 {
     int result = 1;
     auto file = CReelfmtMgr::GetInstance()->OpenFile("libreelfmt_kzw.so", grec.c_str(), 0, nullptr,
                                                      0, 0, &result);
     if (!file)
-        return;
+        return 0;
     const fs::path raw = work / "channel0.h264";
     std::ofstream out(raw, std::ios::binary);
     int pictures = 0;
@@ -165,14 +168,15 @@ void CompareWithFfmpeg(const fs::path &grec, const fs::path &work)
     getrusage(RUSAGE_CHILDREN, &before);
     const std::string cmd =
         "ffmpeg -v error -threads 1 -i '" + raw.string() + "' -f null - > /dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0)
-        return;
+    if (std::system(cmd.c_str()) != 0 || pictures == 0)
+        return 0;
     getrusage(RUSAGE_CHILDREN, &after);
     auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     const double cpu =
         ms(after.ru_utime) - ms(before.ru_utime) + ms(after.ru_stime) - ms(before.ru_stime);
     printf("ffmpeg -threads 1: %d pictures, CPU/picture %.3f ms (includes its start-up)\n",
            pictures, cpu / pictures);
+    return cpu / pictures;
 }
 
 } // namespace
@@ -216,10 +220,19 @@ int main(int argc, char **argv)
         sets.push_back(files);
     }
     printf("352x288, 25 fps, key frame every 25; %d s per run, null output\n", seconds);
+    struct Played {
+        size_t channels;
+        int rate;
+        double cpuPerPicture;
+    };
+    std::vector<Played> runs;
     for (const auto &files : sets)
         for (int rate : {0, 1, 2, -1})
-            PlayOnce(files, rate, seconds);
-    CompareWithFfmpeg(sets[0][0], work);
+            runs.push_back({files.size(), rate, PlayOnce(files, rate, seconds)});
+    if (const double ffmpeg = FfmpegCpuPerPicture(sets[0][0], work); ffmpeg > 0)
+        for (const Played &run : runs)
+            printf("%2zu ch  rate %2d  CPU/picture against ffmpeg -threads 1: ratio %.2f\n",
+                   run.channels, run.rate, run.cpuPerPicture / ffmpeg);
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     printf("peak resident memory of the playback process: %.1f MB\n", usage.ru_maxrss / 1024.0);

@@ -3,8 +3,9 @@
 // XShmPutImage of a ready picture of the window's size, waited for by its
 // completion event. Rounds of each alternate so that machine load hits both
 // alike; the medians and their ratio are printed. Set LIBGL_ALWAYS_SOFTWARE=1
-// to measure Mesa's llvmpipe for the OpenGL ES row. An argument keeps only the
-// rows whose name contains it ("software").
+// to measure Mesa's llvmpipe for the OpenGL ES row. The CPU column is this
+// process's CPU time per draw; the rest of a draw is spent waiting for the X
+// server. An argument keeps only the rows whose name contains it ("software").
 #include "TestWindow.h"
 #include "XvfbServer.h"
 #include "glasspan_api.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <sys/ipc.h>
@@ -32,14 +34,29 @@ constexpr int kPerRound = 100;
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds per call over one round.
-double TimeRound(const std::function<bool()> &call)
+double ProcessCpuMs()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Milliseconds per call over one round: wall time (-1 when a call failed)
+// and this process's CPU time, which leaves out the X server's.
+struct RoundTime {
+    double wallMs = -1;
+    double cpuMs = 0;
+};
+
+RoundTime TimeRound(const std::function<bool()> &call)
 {
     const auto start = Clock::now();
+    const double cpuStart = ProcessCpuMs();
     for (int i = 0; i < kPerRound; ++i)
         if (!call())
-            return -1;
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kPerRound;
+            return {};
+    return {std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kPerRound,
+            (ProcessCpuMs() - cpuStart) / kPerRound};
 }
 
 double Median(std::vector<double> values)
@@ -150,7 +167,8 @@ int main(int argc, char **argv)
         {"OpenGL ES 704x576 1:1", GLASSPAN_MODE_GPU, 704},
         {"OpenGL ES 704x576 to 1280x1047", GLASSPAN_MODE_GPU, 1280},
     };
-    printf("%-32s %10s %14s %7s\n", "draw (two OSD lines)", "ms/draw", "XShmPut ms", "ratio");
+    printf("%-32s %10s %10s %14s %7s\n", "draw (two OSD lines)", "ms/draw", "CPU ms", "XShmPut ms",
+           "ratio");
     for (const Row &row : rows) {
         if (std::string(row.name).find(only) == std::string::npos)
             continue;
@@ -178,11 +196,13 @@ int main(int argc, char **argv)
         };
         const auto put = [&] { return peer.Put(); };
         draw(); // first draw makes the image and the font
-        std::vector<double> drawMs, putMs;
+        std::vector<double> drawMs, drawCpuMs, putMs;
         bool failed = false;
         for (int round = 0; round < kRounds && !failed; ++round) {
-            drawMs.push_back(TimeRound(draw));
-            putMs.push_back(TimeRound(put));
+            const RoundTime drawTime = TimeRound(draw);
+            drawMs.push_back(drawTime.wallMs);
+            drawCpuMs.push_back(drawTime.cpuMs);
+            putMs.push_back(TimeRound(put).wallMs);
             failed = drawMs.back() < 0;
         }
         GLASSPAN_DWCloseDraw(handle);
@@ -191,8 +211,8 @@ int main(int argc, char **argv)
             continue;
         }
         const double drawMedian = Median(drawMs), putMedian = Median(putMs);
-        printf("%-32s %10.3f %14.3f %7.2f\n", row.name, drawMedian, putMedian,
-               drawMedian / putMedian);
+        printf("%-32s %10.3f %10.3f %14.3f %7.2f\n", row.name, drawMedian, Median(drawCpuMs),
+               putMedian, drawMedian / putMedian);
     }
     return 0;
 }

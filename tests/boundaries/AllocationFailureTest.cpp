@@ -5,6 +5,7 @@
 #include "clipturn_api.h"
 #include "glasspan_api.h"
 #include "reelfmt_api.h"
+#include "trackout_api.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -58,6 +59,11 @@ TEST(AllocationFailure, EachLibraryAnswersItsFailureCode)
              ClipturnPlayer *player = nullptr;
              return CLIPTURN_OpenFile("reelfmt_kzw", paths, channels, windows, 1, nullptr, 0, 0,
                                       &player);
+         }},
+        {"Trackout_SetPasswords", 1,
+         [] {
+             const FilePassword password = {"secret"};
+             return Trackout_SetPasswords(&password, 1);
          }},
     };
 

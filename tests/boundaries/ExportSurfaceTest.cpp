@@ -68,6 +68,12 @@ const Surface kSurfaces[] = {
          GLASSPAN_WVPlayWave GLASSPAN_WVSetVolume GLASSPAN_WVSetWaveFormat
          GLASSPAN_WVSetWriteWaveCB GLASSPAN_WVStopWave GLASSPAN_yv12_to_rgb24_c
     )"},
+    {"libkartu.so", R"(
+         MAP_ConvertGps MAP_DeleteVehicle MAP_FixGps MAP_FreeMap MAP_InitLangague MAP_InitMap
+         MAP_Initialize MAP_InsertVehicle MAP_IsLoadComplete MAP_MoveWnd MAP_SelectVehicle
+         MAP_SetCenter MAP_SetMapMarkerCB MAP_SetVehicleName MAP_ShowToolbar MAP_TKDeleteTrack
+         MAP_TKDrawPoint MAP_TKInsertTrack MAP_TKPushPoint MAP_UnInitialize MAP_UpdateVehicle
+    )"},
     {"libTrackout.so", R"(
          Trackout_CloseFile Trackout_ExportFile Trackout_GetFilePath Trackout_Initialize
          Trackout_OpenFile Trackout_SetBFrameCallBack Trackout_SetEndCallBack

@@ -14,7 +14,7 @@ foreach(header IN LISTS HEADERS)
   endif()
 endforeach()
 
-set(caller "#include \"clipturn_api.h\"\n#include \"glasspan_api.h\"\n#include \"reelfmt_api.h\"\n#include \"trackout_api.h\"\nint main(void) { int (*initialize)(void) = CLIPTURN_Initialize; (void)initialize; return REELFMT_OK; }\n")
+set(caller "#include \"clipturn_api.h\"\n#include \"glasspan_api.h\"\n#include \"reelfmt_api.h\"\n#include \"trackout_api.h\"\n#include \"kartu_api.h\"\nint main(void) { int (*initialize)(void) = CLIPTURN_Initialize; (void)initialize; return REELFMT_OK; }\n")
 file(WRITE ${WORK}/caller.c "${caller}")
 file(WRITE ${WORK}/caller.cpp "${caller}")
 

@@ -2,12 +2,19 @@
 // disk driver, paced in real time as a sound card would be. What the device
 // played after sound-on must be one unbroken run of the recording's audio:
 // silence only before its first sample, no sample repeated or skipped.
+//
+// One exception is the wave player's own: when a refill comes up short (the
+// feed is really behind, as on a machine too busy to give the channel its
+// time) the device plays the end of that buffer again. The player notes
+// where; those bytes, and only those, are left out of the comparison.
 #include "AudioDecoder.h"
 #include "EngineTestPeer.h"
 #include "GlasspanOutput.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
 #include "TempFolder.h"
+#include "WaitFor.h"
+#include "WavePlayerTestPeer.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/VoiceAudio.h"
 
@@ -18,8 +25,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -34,7 +43,16 @@ constexpr int kSeconds = 6;
 // Matching this many samples at the start pins the place in the recording.
 constexpr size_t kAnchorSamples = 64;
 
-enum class Start { WhilePlaying, AfterSeek, WhilePaused };
+// FeedHeldBack: while playing, and then the channel is kept from reading
+// until the feed has run dry.
+enum class Start { WhilePlaying, AfterSeek, WhilePaused, FeedHeldBack };
+
+// What the device played, silence included, and the samples of it that the
+// wave player's short refills played again: [first, end) in pcm.
+struct Heard {
+    Pcm pcm;
+    std::vector<std::pair<size_t, size_t>> replays;
+};
 
 struct Codec {
     const char *name;
@@ -147,7 +165,7 @@ protected:
 
     // Plays the recording, switches channel 0's sound on as start says and
     // returns what the device played in the following two seconds.
-    static Pcm Record(const recwriter::PathList &files, Start start, const fs::path &played)
+    static Heard Record(const recwriter::PathList &files, Start start, const fs::path &played)
     {
         auto player = Open(files);
         if (!player)
@@ -161,18 +179,94 @@ protected:
         }
         if (start == Start::WhilePaused)
             player->Pause(1);
-        player->GetChannel(0)->SoundOn();
+        CPlayer *channel = player->GetChannel(0);
+        CWavePlayer *wave = CPlayerTestPeer::WavePlayer(*channel);
+        channel->SoundOn();
         if (start == Start::WhilePaused) {
             std::this_thread::sleep_for(300ms);
             player->Pause(0);
         }
+        if (start == Start::FeedHeldBack) {
+            // A step holds this lock: the channel reads nothing meanwhile.
+            std::lock_guard<CMutexLock> held(channel->StepLock());
+            std::vector<CWavePlayer::KeptTail> tails;
+            EXPECT_TRUE(WaitFor(
+                [&] { return !CWavePlayerTestPeer::KeptTails(*wave, &tails) || !tails.empty(); },
+                60s))
+                << "the feed never ran dry";
+        }
         std::this_thread::sleep_for(2000ms);
+        // Closed, the device has written all it took from the player.
+        channel->SoundOff();
+        const int64_t pulled = CWavePlayerTestPeer::PulledBytes(*wave);
+        const int bufferBytes = CWavePlayerTestPeer::BufferBytes(*wave);
+        std::vector<CWavePlayer::KeptTail> tails;
+        EXPECT_TRUE(CWavePlayerTestPeer::KeptTails(*wave, &tails)) << "more kept tails than noted";
         player->CloseAll();
+
         std::ifstream in(played, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        Pcm pcm(bytes.size() / 2);
-        std::memcpy(pcm.data(), bytes.data(), pcm.size() * 2);
-        return pcm;
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        Heard heard;
+        heard.pcm.resize(bytes.size() / 2);
+        std::memcpy(heard.pcm.data(), bytes.data(), heard.pcm.size() * 2);
+        // The file starts with what SDL played before the player was asked.
+        if (pulled > int64_t(bytes.size())) {
+            ADD_FAILURE() << "the device took " << pulled << " bytes, the file holds "
+                          << bytes.size();
+            return heard;
+        }
+        const size_t lead = bytes.size() - size_t(pulled);
+        for (const CWavePlayer::KeptTail &tail : tails) {
+            // A kept tail plays the bytes its buffer played two buffers earlier.
+            const size_t from = lead + size_t(tail.offset);
+            const size_t to = std::min(from + size_t(tail.bytes), bytes.size());
+            if (from >= to)
+                continue; // its buffer was not played any more
+            const size_t twoBuffers = 2 * size_t(bufferBytes);
+            EXPECT_TRUE(from >= lead + twoBuffers &&
+                        std::equal(bytes.begin() + from, bytes.begin() + to,
+                                   bytes.begin() + (from - twoBuffers)))
+                << "the kept tail at byte " << tail.offset << " is not its buffer's earlier end";
+            heard.replays.emplace_back(from / 2, to / 2);
+        }
+        return heard;
+    }
+
+    // The device's sound without what the wave player said it played again.
+    static Pcm WithoutReplays(const Heard &heard)
+    {
+        Pcm out;
+        size_t at = 0;
+        for (const auto &[first, end] : heard.replays) {
+            out.insert(out.end(), heard.pcm.begin() + at, heard.pcm.begin() + first);
+            at = end;
+        }
+        out.insert(out.end(), heard.pcm.begin() + at, heard.pcm.end());
+        return out;
+    }
+
+    // How many of the heard samples (silence left out) follow the recording
+    // from the frame where they start; 0 when no frame starts them.
+    static size_t RunOfTheRecording(const Pcm &heard, const Packets &frames, int codecId,
+                                    int parameter)
+    {
+        // A fresh decoder starts on the first frame that was heard: find it.
+        size_t first = frames.size();
+        for (size_t k = 0; k < frames.size() && first == frames.size(); ++k) {
+            const Pcm head =
+                WithoutSilence(Decode(frames, k, codecId, parameter, kAnchorSamples + 4096));
+            if (head.size() >= kAnchorSamples && heard.size() >= kAnchorSamples &&
+                std::equal(head.begin(), head.begin() + kAnchorSamples, heard.begin()))
+                first = k;
+        }
+        if (first == frames.size())
+            return 0;
+        const Pcm expected = WithoutSilence(Decode(frames, first, codecId, parameter));
+        // Sample by sample until the device was closed.
+        size_t same = 0;
+        while (same < heard.size() && same < expected.size() && heard[same] == expected[same])
+            ++same;
+        return same;
     }
 
     static std::optional<TempFolder> folder;
@@ -208,28 +302,41 @@ TEST_F(SoundFeedTest, SoundAfterSoundOnIsOneUnbrokenRunOfTheRecording)
         for (const auto &[start, how] : starts) {
             SCOPED_TRACE(how);
             const fs::path played = root / ("played" + std::to_string(index++) + ".raw");
-            const Pcm heard = WithoutSilence(Record(files, start, played));
+            const Heard recorded = Record(files, start, played);
+            if (!recorded.replays.empty())
+                printf("%s, %s: the feed fell behind; %zu short refills played sound again\n",
+                       codec.name, how, recorded.replays.size());
+            const Pcm heard = WithoutSilence(WithoutReplays(recorded));
             ASSERT_GT(heard.size(), size_t(codec.rate)) << "less than a second of sound";
-
-            // A fresh decoder starts on the first frame that was heard: find it.
-            size_t first = frames.size();
-            for (size_t k = 0; k < frames.size() && first == frames.size(); ++k) {
-                const Pcm head =
-                    WithoutSilence(Decode(frames, k, codecId, parameter, kAnchorSamples + 4096));
-                if (head.size() >= kAnchorSamples &&
-                    std::equal(head.begin(), head.begin() + kAnchorSamples, heard.begin()))
-                    first = k;
-            }
-            ASSERT_LT(first, frames.size()) << "the first sound heard is not in the recording";
-            const Pcm expected = WithoutSilence(Decode(frames, first, codecId, parameter));
-
-            // Sample by sample until the device was closed.
-            size_t same = 0;
-            while (same < heard.size() && same < expected.size() && heard[same] == expected[same])
-                ++same;
+            const size_t same = RunOfTheRecording(heard, frames, codecId, parameter);
+            ASSERT_GT(same, 0u) << "the first sound heard is not in the recording";
             EXPECT_EQ(same, heard.size())
                 << "sound broken after " << same << " of " << heard.size() << " samples";
-            EXPECT_GT(same, size_t(codec.rate));
         }
     }
+}
+
+// The case above allows for, made on purpose: the channel cannot read while
+// the device plays on, so refills come up short. What they play again is
+// exactly what the wave player noted; left in, it breaks the run.
+TEST_F(SoundFeedTest, AFeedThatRunsDryRepeatsOnlyWhereTheWavePlayerSaysSo)
+{
+    const Codec codec = {"AAC", recwriter::AudioKind::Aac, 16000, 0};
+    const recwriter::PathList files = Write(codec, 5);
+    int codecId = -1, parameter = 0;
+    const Packets frames = AudioFrames(files, &codecId, &parameter);
+    ASSERT_GT(frames.size(), size_t(kSeconds * 10));
+    const Heard recorded = Record(files, Start::FeedHeldBack, root / "held-back.raw");
+    ASSERT_FALSE(recorded.replays.empty());
+
+    const Pcm heard = WithoutSilence(WithoutReplays(recorded));
+    ASSERT_GT(heard.size(), size_t(codec.rate)) << "less than a second of sound";
+    const size_t same = RunOfTheRecording(heard, frames, codecId, parameter);
+    ASSERT_GT(same, 0u) << "the first sound heard is not in the recording";
+    EXPECT_EQ(same, heard.size()) << "sound broken after " << same << " of " << heard.size()
+                                  << " samples";
+
+    const Pcm withReplays = WithoutSilence(recorded.pcm);
+    EXPECT_LT(RunOfTheRecording(withReplays, frames, codecId, parameter), withReplays.size())
+        << "the short refills played nothing again";
 }

@@ -2,6 +2,7 @@
 // from the file the driver writes.
 #include "TempFolderTest.h"
 #include "WaitFor.h"
+#include "WavePlayerTestPeer.h"
 #include "common/LogWriter.h"
 #include "core/CWavePlayer.h"
 
@@ -212,6 +213,23 @@ TEST_F(WavePlayerTest, ShortRefillsKeepTheOldTailFourTimesThenPlaySilence)
     EXPECT_EQ(tailOf(2 + 7), tailOfCall(3)) << "4th short refill still keeps it";
     EXPECT_EQ(tailOf(2 + 8), Bytes(bufferBytes / 2, 0x00)) << "5th short refill: silence";
     EXPECT_EQ(tailOf(2 + 9), Bytes(bufferBytes / 2, 0x00));
+
+    // The player notes the four kept tails, where the device's output holds
+    // them: the file ends with the bytes the device took from the player.
+    std::vector<CWavePlayer::KeptTail> tails;
+    ASSERT_TRUE(CWavePlayerTestPeer::KeptTails(player, &tails));
+    ASSERT_EQ(tails.size(), 4u);
+    const Bytes file = PlayedFile();
+    const int64_t pulled = CWavePlayerTestPeer::PulledBytes(player);
+    ASSERT_LE(pulled, int64_t(file.size()));
+    const size_t lead = file.size() - size_t(pulled);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tails[i].offset, int64_t(2 + 4 + i) * bufferBytes + bufferBytes / 2);
+        EXPECT_EQ(tails[i].bytes, bufferBytes / 2);
+        const auto at = file.begin() + ptrdiff_t(lead + size_t(tails[i].offset));
+        EXPECT_EQ(Bytes(at, at + tails[i].bytes), tailOfCall(2 + i % 2));
+    }
 }
 
 TEST_F(WavePlayerTest, PausePlaysSilenceWithoutCallingBack)

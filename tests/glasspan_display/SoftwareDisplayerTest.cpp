@@ -143,6 +143,31 @@ TEST_F(SoftwareDisplayerTest, DisplayCallBackDrawsOnThePictureAfterTheOsd)
     EXPECT_TRUE(Near(window.At(20, 20), Rgb{0, 0, 0}));
 }
 
+// Scaled down without a callback, only the picture rows that show are made:
+// after a black picture, a flipped quadrant picture shows on every row.
+TEST_F(SoftwareDisplayerTest, EveryRowOfAPictureScaledDown)
+{
+    TestWindow window(200, 150);
+    const TestPicture black = TestPicture::Flat(320, 240, kBlack);
+    const TestPicture picture = TestPicture::Quadrants(320, 240, kRed, kGreen, kBlue, kGrey);
+    GLASSPAN_DWSetHwnd(m_handle, window.id());
+    GLASSPAN_DWInitDraw(m_handle, 320, 240, 0);
+    ASSERT_EQ(Draw(m_handle, black), 0);
+    GLASSPAN_DWSetMirrorMode(m_handle, GLASSPAN_FLIP_UP_DOWN);
+    ASSERT_EQ(Draw(m_handle, picture), 0);
+    ASSERT_TRUE(window.Capture());
+    // Blue over red at the left, grey over green at the right; the rows
+    // beside the middle are left out.
+    for (int y = 0; y < 150; ++y) {
+        if (y >= 73 && y <= 76)
+            continue;
+        SCOPED_TRACE(::testing::Message() << "row " << y);
+        const bool top = y < 75;
+        EXPECT_TRUE(Near(window.At(50, y), ExpectedRgb(top ? kBlue : kRed)));
+        EXPECT_TRUE(Near(window.At(150, y), ExpectedRgb(top ? kGrey : kGreen)));
+    }
+}
+
 void CountDraws(int32_t, HDC, int32_t, int32_t, uint32_t, uint32_t, int32_t, int32_t, int32_t,
                 void *user)
 {

@@ -2,6 +2,7 @@
 // converter, the reference for the BT.601 studio-range colours.
 #include "Yv12ToBgrx.h"
 
+#include "StreamingStores.h"
 #include "core/Yv12ToRgb24.h"
 
 #include <cstdlib>
@@ -49,6 +50,49 @@ TEST(Yv12ToBgrxTest, MatchesTheReferenceConverterAtAnySizeAndStride)
         for (int row = 0; row < c.height; ++row)
             for (int col = c.width; col < stride; ++col)
                 ASSERT_EQ(bgrx[size_t(row) * stride + col], 0xDEADBEEF) << "row padding written";
+    }
+}
+
+TEST(Yv12ToBgrxTest, StreamedAndRowConversionsMakeTheSamePixels)
+{
+    struct Case {
+        int width, height, dstPadding;
+    } cases[] = {{704, 576, 0}, {35, 19, 3}, {33, 1, 0}, {1, 3, 2}};
+    std::mt19937 random(9);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        const int chromaWidth = (c.width + 1) / 2, chromaHeight = (c.height + 1) / 2;
+        std::vector<uint8_t> y(size_t(c.width) * c.height), u(size_t(chromaWidth) * chromaHeight),
+            v(u.size());
+        for (auto *plane : {&y, &u, &v})
+            for (uint8_t &sample : *plane)
+                sample = static_cast<uint8_t>(random());
+        const int stride = c.width + c.dstPadding;
+        std::vector<uint32_t> plain(size_t(stride) * c.height, 0xDEADBEEF), streamed(plain),
+            scratch;
+        ASSERT_TRUE(ConvertYv12ToBgrx(y.data(), c.width, u.data(), v.data(), chromaWidth, c.width,
+                                      c.height, reinterpret_cast<uint8_t *>(plain.data()),
+                                      stride * 4));
+        ASSERT_TRUE(ConvertYv12ToBgrxStreamed(
+            y.data(), c.width, u.data(), v.data(), chromaWidth, c.width, c.height,
+            reinterpret_cast<uint8_t *>(streamed.data()), stride * 4, scratch));
+        FinishStreaming();
+        EXPECT_TRUE(streamed == plain);
+
+        // Runs that start on odd and even rows, and single rows.
+        std::vector<uint8_t> wanted(size_t(c.height));
+        for (int row = 0; row < c.height; ++row)
+            wanted[size_t(row)] = row % 7 != 0 && row % 5 != 2;
+        std::vector<uint32_t> some(plain.size(), 0xDEADBEEF);
+        ASSERT_TRUE(ConvertYv12ToBgrxRows(y.data(), c.width, u.data(), v.data(), chromaWidth,
+                                          c.width, wanted, reinterpret_cast<uint8_t *>(some.data()),
+                                          stride * 4));
+        for (int row = 0; row < c.height; ++row)
+            for (int col = 0; col < stride; ++col) {
+                const size_t at = size_t(row) * stride + col;
+                ASSERT_EQ(some[at], wanted[size_t(row)] && col < c.width ? plain[at] : 0xDEADBEEF)
+                    << "row " << row << " column " << col;
+            }
     }
 }
 

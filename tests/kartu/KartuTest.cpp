@@ -103,7 +103,8 @@ TEST_F(KartuTest, FetchesOnlyVisibleTilesAndCachesThem)
     UseTiles(7, server.Address());
     OpenMap(7);
     ASSERT_TRUE(LoadComplete());
-    QTest::qWaitFor([&] { return server.requests.size() >= 4; }, 10000);
+    // Each wait gives the tiles time to arrive; the checks after it say what came.
+    (void)QTest::qWaitFor([&] { return server.requests.size() >= 4; }, 10000);
     QStringList requests = server.requests;
     requests.sort();
     EXPECT_EQ(requests, QStringList({"/3/4/2.png", "/3/4/3.png", "/3/5/2.png", "/3/5/3.png"}));
@@ -114,7 +115,7 @@ TEST_F(KartuTest, FetchesOnlyVisibleTilesAndCachesThem)
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return QFile::exists(CacheFile(7, 3, x, y)); }, 10000))
                 << x << "," << y;
-    QTest::qWaitFor([&] { return At(100, 100) == server.colour; }, 10000);
+    (void)QTest::qWaitFor([&] { return At(100, 100) == server.colour; }, 10000);
     EXPECT_EQ(At(100, 100), server.colour) << "the host's grab shows the map";
     EXPECT_EQ(At(400, 300), server.colour);
 }

@@ -6,8 +6,8 @@
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
 #include "ScreenshotFile.h"
+#include "TestProgramMain.h"
 #include "WaitFor.h"
-#include "XvfbServer.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TimeFormat.h"
@@ -33,7 +33,6 @@
 
 namespace
 {
-const TestProgramDisplay *g_display = nullptr;
 
 // A root of two recording days written by the recording writer.
 QString WriteFolder(const QString &root)
@@ -70,9 +69,7 @@ class RecordViewsScreenshot : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(g_display->Failure(), "");
-        if (!g_display->Available())
-            GTEST_SKIP() << "Xvfb is not available";
+        REQUIRE_TEST_PROGRAM_DISPLAY();
         QFile::link(QStringLiteral(CORVANE_BIN_DIR "/Theme"), folders.ProgramFolder() + "Theme");
         InitSettingsInProgramFolder(folders.ProgramFolder());
         ASSERT_EQ(InitPlaybackLibrary(), 0);
@@ -214,10 +211,5 @@ TEST_F(RecordViewsScreenshot, FindFileDialog)
 
 int main(int argc, char **argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // The display is chosen before the shared test environment makes the
-    // application object.
-    const TestProgramDisplay display(argc, argv);
-    g_display = &display;
-    return RUN_ALL_TESTS();
+    return RunTestsOnTestProgramDisplay(argc, argv, TestApplication::MadeByTheTests);
 }

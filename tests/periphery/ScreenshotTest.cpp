@@ -3,7 +3,7 @@
 // dialog's class name for a look by eye.
 #include "PeripheryTestUtil.h"
 #include "ScreenshotFile.h"
-#include "XvfbServer.h"
+#include "TestProgramMain.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/UserMgr.h"
@@ -16,7 +16,6 @@
 #include "corvane/foundation/widgets/DlgUserMgr.h"
 #include "uiskin/PathManager.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -26,16 +25,13 @@
 
 namespace
 {
-const TestProgramDisplay *g_display = nullptr;
 
 class DialogScreenshot : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(g_display->Failure(), "");
-        if (!g_display->Available())
-            GTEST_SKIP() << "Xvfb is not available";
+        REQUIRE_TEST_PROGRAM_DISPLAY();
         QDir().mkpath(m_dir.path() + "/config");
         qputenv("XDG_CONFIG_HOME", (m_dir.path() + "/config").toUtf8());
         qputenv("XDG_DATA_HOME", (m_dir.path() + "/data").toUtf8());
@@ -103,13 +99,5 @@ TEST_F(DialogScreenshot, UserList)
 
 int main(int argc, char **argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    const TestProgramDisplay display(argc, argv);
-    g_display = &display;
-    int result;
-    {
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+    return RunTestsOnTestProgramDisplay(argc, argv, TestApplication::MadeHere);
 }

@@ -133,10 +133,11 @@ TEST(CtrlBar, DateTimeKeepsClearOfPeriodAndPosition)
             bar->SetFileInfo(info, 30);
             bar->SetPlayTime(3);
             const CDlgCtrlBar::PlacedText placed = bar->PlaceDateTime();
-            if (width == 1600) // room enough: centred over the whole bar, whole text
+            if (width == 1600) { // room enough: centred over the whole bar, whole text
                 EXPECT_EQ(placed.text, bar->DisplayedDateTime());
-            else if (width == 600)
+            } else if (width == 600) {
                 EXPECT_TRUE(placed.text.contains(QStringLiteral("08:00:03")));
+            }
             if (placed.text.isEmpty())
                 continue;
             const int textWidth = metrics.horizontalAdvance(placed.text);

@@ -102,6 +102,7 @@ class CurvePanelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_EQ(TestDisplayFailure(), "");
         if (!HaveTestDisplay())
             GTEST_SKIP() << "no Xvfb";
         ASSERT_EQ(InitPlaybackLibrary(), 0);

@@ -22,8 +22,9 @@ TEST(DlgCurve, OnlyTheSpeedCurveAfterCreation)
         const int id = CDlgCurve::ControlId(child);
         if (id >= 201 && id <= 204)
             visibleWindows += child->isVisible();
-        if (qobject_cast<CKvxVantorButton *>(child))
+        if (qobject_cast<CKvxVantorButton *>(child)) {
             EXPECT_FALSE(child->isVisible()) << "button " << id;
+        }
     }
     EXPECT_EQ(visibleWindows, 1);
     EXPECT_EQ(panel.GetSpeedCurve()->geometry(), QRect(204, 2, 692, 196));
@@ -45,8 +46,9 @@ TEST(DlgCurve, TreeItemsPickTheWindow)
         SCOPED_TRACE(c.item);
         panel.OnTreeItemSelected(c.item);
         EXPECT_EQ(panel.GetShownWindow(), c.window);
-        if (c.item == 4003)
+        if (c.item == 4003) {
             EXPECT_EQ(CWndCurveTemplate::CurveForItem(panel.GetTemplate()->GetSelectedItem()), 5);
+        }
     }
     EXPECT_EQ(panel.GetTemplate()->GetSelectedItem(), 2001);
 }

@@ -68,6 +68,7 @@ protected:
     }
     void SetUp() override
     {
+        ASSERT_EQ(TestDisplayFailure(), "");
         if (!HaveTestDisplay())
             GTEST_SKIP() << "no Xvfb";
         WriteIni("VIDEO", "WNDNUM", 2);

@@ -11,3 +11,8 @@ bool HaveTestDisplay()
 {
     return false;
 }
+
+std::string TestDisplayFailure()
+{
+    return std::string();
+}

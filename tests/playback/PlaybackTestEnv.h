@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 QString TestHome();
 // The program folder of the run, with a trailing '/'.
@@ -16,3 +17,6 @@ void ReloadSettings();
 void PlaybackTestSetUp(int argc, char **argv);
 void PlaybackTestTearDown();
 bool HaveTestDisplay();
+// Why the X server did not start in time; empty when it runs or is not
+// installed.
+std::string TestDisplayFailure();

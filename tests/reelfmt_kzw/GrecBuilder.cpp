@@ -6,24 +6,30 @@
 #include <cstring>
 #include <fstream>
 
+namespace
+{
+// Room for size bytes at at, growing the buffer as needed.
+uint8_t *Room(std::vector<uint8_t> &out, size_t at, size_t size)
+{
+    if (out.size() < at + size)
+        out.resize(at + size);
+    return out.data() + at;
+}
+} // namespace
+
 void PutLE16(std::vector<uint8_t> &out, size_t at, uint16_t value)
 {
-    if (out.size() < at + 2)
-        out.resize(at + 2);
-    out[at] = value & 0xFF;
-    out[at + 1] = value >> 8;
+    PutLe16(Room(out, at, 2), value);
 }
 
 void PutLE32(std::vector<uint8_t> &out, size_t at, uint32_t value)
 {
-    PutLE16(out, at, value & 0xFFFF);
-    PutLE16(out, at + 2, value >> 16);
+    PutLe32(Room(out, at, 4), value);
 }
 
 void PutLE64(std::vector<uint8_t> &out, size_t at, uint64_t value)
 {
-    PutLE32(out, at, value & 0xFFFFFFFFu);
-    PutLE32(out, at + 4, value >> 32);
+    PutLe64(Room(out, at, 8), value);
 }
 
 bool WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)

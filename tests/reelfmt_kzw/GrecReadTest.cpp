@@ -21,6 +21,23 @@ std::string WriteFixture(const TempFolder &dir, GrecBuilder &builder,
     return path;
 }
 
+// A file of these bytes under the fixture's name.
+std::string WriteBytesFixture(const TempFolder &dir, const std::vector<uint8_t> &bytes)
+{
+    std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+    EXPECT_TRUE(WriteFileBytes(path, bytes));
+    return path;
+}
+
+// Every frame of the file, read from its start; none when it does not open.
+std::vector<ReadFrameInfo> FramesFromStart(const std::string &path)
+{
+    ReaderHandle reader(path);
+    EXPECT_EQ(reader.OpenResult(), 0);
+    EXPECT_EQ(Kzw().REELFMT_FESeekBegin(reader.Get()), 0);
+    return ReadAll(reader.Get());
+}
+
 GrecBuilder TwoSecondFile()
 {
     GrecBuilder b;
@@ -115,9 +132,7 @@ TEST(GrecOpen, RefusedFiles)
         GrecBuilder builder = TwoSecondFile();
         std::vector<uint8_t> bytes = builder.Build();
         c.damage(bytes);
-        std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
-        ASSERT_TRUE(WriteFileBytes(path, bytes));
-        ReaderHandle reader(path);
+        ReaderHandle reader(WriteBytesFixture(dir, bytes));
         EXPECT_EQ(reader.OpenResult(), 1);
         EXPECT_EQ(reader.Get(), nullptr);
     }
@@ -292,10 +307,7 @@ TEST(GrecRead, LargeFramesAcrossBufferRefills)
     b.index = GrecBuilder::Index::None;
     // 30 frames of 200,000 bytes: every third one crosses the 512,000-byte buffer.
     b.AddVideo(30, kT0, kFrameUs, 10, 200000);
-    ReaderHandle reader(WriteFixture(dir, b));
-    ASSERT_EQ(reader.OpenResult(), 0);
-    Kzw().REELFMT_FESeekBegin(reader.Get());
-    std::vector<ReadFrameInfo> frames = ReadAll(reader.Get());
+    std::vector<ReadFrameInfo> frames = FramesFromStart(WriteFixture(dir, b));
     ASSERT_EQ(frames.size(), 30u);
     for (uint32_t n = 0; n < 30; ++n) {
         EXPECT_EQ(frames[n].frameNumber, n);
@@ -312,12 +324,7 @@ TEST(GrecRead, GarbageBetweenChunksIsSkipped)
     std::vector<uint8_t> bytes = b.Build();
     // 37 bytes of noise (no tag) between chunk 3 and chunk 4.
     bytes.insert(bytes.begin() + b.chunks[4].offset, 37, 0x77);
-    std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
-    ASSERT_TRUE(WriteFileBytes(path, bytes));
-    ReaderHandle reader(path);
-    ASSERT_EQ(reader.OpenResult(), 0);
-    Kzw().REELFMT_FESeekBegin(reader.Get());
-    std::vector<ReadFrameInfo> frames = ReadAll(reader.Get());
+    std::vector<ReadFrameInfo> frames = FramesFromStart(WriteBytesFixture(dir, bytes));
     ASSERT_EQ(frames.size(), 10u);
     for (uint32_t n = 0; n < 10; ++n)
         EXPECT_EQ(frames[n].frameNumber, n);
@@ -342,12 +349,7 @@ TEST(GrecRead, DamagedChunkLengthsEndReadingWithoutCrash)
         b.AddVideo(12, kT0, kFrameUs, 4);
         std::vector<uint8_t> bytes = b.Build();
         PutLE32(bytes, size_t(b.chunks[8].offset) + 4, c.length);
-        std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
-        ASSERT_TRUE(WriteFileBytes(path, bytes));
-        ReaderHandle reader(path);
-        ASSERT_EQ(reader.OpenResult(), 0);
-        Kzw().REELFMT_FESeekBegin(reader.Get());
-        std::vector<ReadFrameInfo> frames = ReadAll(reader.Get());
+        std::vector<ReadFrameInfo> frames = FramesFromStart(WriteBytesFixture(dir, bytes));
         ASSERT_EQ(frames.size(), 8u);
         for (uint32_t n = 0; n < 8; ++n) {
             EXPECT_EQ(frames[n].frameNumber, n);

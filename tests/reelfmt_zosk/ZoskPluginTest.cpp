@@ -151,8 +151,9 @@ TEST_F(ZoskPlugin, IndexStateAndMagicDecideTheOpen)
         EXPECT_EQ(m_handle != nullptr, c.result == 0);
         // A failure goes to the plug-in's log, never to the program's standard output.
         EXPECT_EQ(printed, "");
-        if (c.result == -1)
+        if (c.result == -1) {
             EXPECT_TRUE(LogMentions(PathOf())) << "no log line names " << PathOf();
+        }
     }
 
     std::ofstream(PathOf()) << "short";

@@ -63,8 +63,9 @@ void XvfbServer::Start(const XvfbOptions &options)
     // Everything the child needs is made before fork: after it, only
     // async-signal-safe calls.
     const std::string fd = std::to_string(fds[1]);
-    std::vector<const char *> argv = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                                      "1024x768x24",   "-nolisten",  "tcp",      "-noreset"};
+    std::vector<const char *> argv = {program.c_str(), "-displayfd", fd.c_str(),
+                                      "-screen",       "0",          options.screen.c_str(),
+                                      "-nolisten",     "tcp",        "-noreset"};
     if (!options.shm) {
         argv.push_back("-extension");
         argv.push_back("MIT-SHM");
@@ -147,13 +148,13 @@ const XvfbServer &SharedXvfb(const XvfbOptions &options)
     return *server;
 }
 
-TestProgramDisplay::TestProgramDisplay(int argc, char **argv)
+TestProgramDisplay::TestProgramDisplay(int argc, char **argv, const XvfbOptions &options)
 {
     bool listing = false;
     for (int i = 1; i < argc; ++i)
         listing |= std::string(argv[i]).rfind("--gtest_list_tests", 0) == 0;
     if (!listing)
-        m_server = std::make_unique<XvfbServer>();
+        m_server = std::make_unique<XvfbServer>(options);
     if (Available()) {
         setenv("DISPLAY", m_server->Display().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -12,6 +12,8 @@ struct XvfbOptions {
     // Offer the MIT-SHM extension (off: shared-memory images are refused, as
     // on a remote display).
     bool shm = true;
+    // The screen's width, height and depth.
+    std::string screen = "1024x768x24";
     // The server program; tests of the launcher put a stand-in here.
     std::string program = "Xvfb";
     // A server that has not reported its display by then is killed (a loaded
@@ -56,7 +58,7 @@ const XvfbServer &SharedXvfb(const XvfbOptions &options = {});
 class TestProgramDisplay
 {
 public:
-    TestProgramDisplay(int argc, char **argv);
+    TestProgramDisplay(int argc, char **argv, const XvfbOptions &options = {});
 
     bool Available() const
     {

@@ -6,9 +6,9 @@
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
 #include "ScreenshotFile.h"
+#include "TestProgramMain.h"
 #include "TrackoutRecordings.h"
 #include "WaitFor.h"
-#include "XvfbServer.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/mainwnd/DlgConvert.h"
 #include "corvane/mainwnd/DlgConvertBatch.h"
@@ -26,7 +26,6 @@
 
 namespace
 {
-const TestProgramDisplay *g_display = nullptr;
 
 FileGroupEx Record()
 {
@@ -53,9 +52,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_EQ(g_display->Failure(), "");
-        if (!g_display->Available())
-            GTEST_SKIP() << "Xvfb is not available";
+        REQUIRE_TEST_PROGRAM_DISPLAY();
         const QString program = m_folders.ProgramFolder();
         QDir().mkpath(program);
         QFile::link(QStringLiteral(CORVANE_BIN_DIR "/Theme"), program + "Theme");
@@ -148,10 +145,5 @@ TEST_F(ToolsScreenshot, GpsExportAfterAKmlFile)
 
 int main(int argc, char **argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // The display is chosen before the shared test environment makes the
-    // application object.
-    const TestProgramDisplay display(argc, argv);
-    g_display = &display;
-    return RUN_ALL_TESTS();
+    return RunTestsOnTestProgramDisplay(argc, argv, TestApplication::MadeByTheTests);
 }

@@ -1,22 +1,19 @@
 #include "TrackoutRecordings.h"
 
+#include "TempFolder.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace
 {
 
-struct Scratch {
-    fs::path root = fs::temp_directory_path() / ("corvane-trackout-" + std::to_string(getpid()));
-    ~Scratch() { fs::remove_all(root); }
-};
-
-Scratch &ScratchFolder()
+// The recordings and exports of the whole test program.
+const TempFolder &ScratchFolder()
 {
-    static Scratch scratch;
+    static const TempFolder scratch;
     return scratch;
 }
 
@@ -28,7 +25,7 @@ std::vector<TrackoutRecording> Write()
     plan.statusLayout = recwriter::GrecStatusLayout::Typed;
     // No fix for the first 6 s: the start of an export's range has GPS blocks without one.
     plan.gpsFixAfterMs = 6000;
-    const fs::path root = ScratchFolder().root;
+    const fs::path root = ScratchFolder().Root();
     const auto sets =
         recwriter::WriteRecordingSet(plan, {{recwriter::Format::Grec, root / "grec", {}},
                                             {recwriter::Format::H264, root / "h264", {}},
@@ -48,7 +45,7 @@ const std::vector<TrackoutRecording> &TrackoutRecordings()
 
 fs::path TrackoutScratch()
 {
-    return ScratchFolder().root;
+    return ScratchFolder().Root();
 }
 
 void ExportObserver::OnSample(int channel, const GpsStatusRecord *data, int length, uint32_t low,

@@ -3,13 +3,12 @@
 // folder's "screenshots" for a look by eye, and checked at a few pixels.
 #include "ScreenshotFile.h"
 #include "SkinTestUtil.h"
-#include "XvfbServer.h"
+#include "TestProgramMain.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/widgets/DlgMsgTip.h"
 #include "corvane/foundation/widgets/DlgPassword.h"
 #include "uiskin/PathManager.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
@@ -19,8 +18,6 @@
 
 namespace
 {
-
-const TestProgramDisplay *g_display = nullptr;
 
 QImage GrabOnScreen(QWidget *window)
 {
@@ -34,9 +31,7 @@ class ScreenshotTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(g_display->Failure(), "");
-        if (!g_display->Available())
-            GTEST_SKIP() << "Xvfb is not available";
+        REQUIRE_TEST_PROGRAM_DISPLAY();
         // The generated theme when the build made it, else the defaults.
         CPathManager::ReplaceInstance(
             std::make_unique<CPathManager>(std::string(CORVANE_BIN_DIR) + "/"));
@@ -84,13 +79,5 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     setenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8().constData(), 1);
     setenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8().constData(), 1);
-    ::testing::InitGoogleTest(&argc, argv);
-    const TestProgramDisplay display(argc, argv);
-    g_display = &display;
-    int result;
-    {
-        QApplication app(argc, argv);
-        result = RUN_ALL_TESTS();
-    }
-    return result;
+    return RunTestsOnTestProgramDisplay(argc, argv, TestApplication::MadeHere);
 }

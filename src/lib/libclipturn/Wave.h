@@ -53,6 +53,8 @@ private:
     // or 0 when it gave none. *more: false when the queue was empty.
     int PullFrame(bool *more);
 
+    friend class CPlayerTestPeer;
+
     CWavePlayer *m_pPlayer = nullptr;
     CFrameQueue *m_pQueue = nullptr;
     std::atomic<CADEC *> m_pDecoder{nullptr};

@@ -164,6 +164,8 @@ int CWavePlayer::Play()
         m_head = 0;
         m_headPos = 0;
         m_underruns = 0;
+        m_pulledBytes = 0;
+        m_keptTailCount = 0;
     }
     m_stop = 0;
     m_pause = 0;
@@ -249,18 +251,20 @@ void CWavePlayer::Pull(uint8_t *stream, int len)
         len -= n;
         m_headPos += n;
         if (m_headPos == m_playBytes) {
-            // This buffer has been played: fill it again, it goes to the back.
-            Refill(m_head);
+            // This buffer has been played: fill it again, it goes to the back
+            // and plays after the other one.
+            Refill(m_head, m_pulledBytes + (total - len) + m_playBytes);
             m_head ^= 1;
             m_headPos = 0;
         }
     }
     if (len > 0)
         std::memset(stream, silence, static_cast<size_t>(len));
+    m_pulledBytes += total;
     ApplyVolume(start, total, m_playBits, m_volume.load());
 }
 
-void CWavePlayer::Refill(int index)
+void CWavePlayer::Refill(int index, int64_t playsAt)
 {
     if (m_stop)
         return;
@@ -276,8 +280,13 @@ void CWavePlayer::Refill(int index)
     if (written < bytes) {
         // A decoder that is briefly behind keeps the buffer's earlier tail for
         // a few refills; after that the tail is silence.
-        if (m_underruns > 3)
+        if (m_underruns > 3) {
             std::fill(buffer.begin() + written, buffer.end(), silence);
+        } else {
+            if (m_keptTailCount < kKeptTailsNoted)
+                m_keptTails[m_keptTailCount] = {playsAt + written, bytes - written};
+            ++m_keptTailCount;
+        }
         ++m_underruns;
     } else {
         m_underruns = 0;

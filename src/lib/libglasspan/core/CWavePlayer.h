@@ -93,6 +93,18 @@ public:
     uint32_t Volume() const { return m_volume.load(); }
     int BufferBytes() const;
 
+    // A short refill that left the end of its buffer as it was: the device
+    // plays those bytes again. offset counts the bytes the device took from
+    // the player since Play, so that a recording of the device's output can
+    // be lined up with it.
+    struct KeptTail {
+        int64_t offset = 0;
+        int bytes = 0;
+    };
+    // The kept tails noted since Play; a count above this lists only the
+    // first ones.
+    static constexpr int kKeptTailsNoted = 32;
+
     // The byte that stands for silence in a format: 0x80 for 8-bit, else 0.
     static uint8_t SilenceByte(int bitsPerSample);
 
@@ -103,8 +115,11 @@ public:
 private:
     static void AudioCallback(void *self, uint8_t *stream, int len);
     void Pull(uint8_t *stream, int len);
-    void Refill(int index);
+    // Refills buffer index, which the device plays from stream byte playsAt.
+    void Refill(int index, int64_t playsAt);
     bool OnAudioThread() const;
+
+    friend class CWavePlayerTestPeer;
 
     mutable std::mutex m_controlLock; // serialises Play, Stop, SetFormat and the settings below
     WAVEFORMATEX m_format;            // m_controlLock
@@ -120,6 +135,9 @@ private:
     int m_head = 0;                         // buffer playing now; audio thread only
     int m_headPos = 0;                      // bytes of it already played
     int m_underruns = 0;                    // short refills in a row; audio thread only
+    int64_t m_pulledBytes = 0;              // bytes the device took since Play; m_refillLock
+    KeptTail m_keptTails[kKeptTailsNoted];  // m_refillLock
+    int m_keptTailCount = 0;                // m_refillLock
     std::atomic<std::thread::id> m_audioThread{};
 
     std::atomic<int> m_outputState{kClosed};

@@ -1,6 +1,9 @@
 #include "SoftwareBlit.h"
 
+#include "StreamingStores.h"
+
 #include <algorithm>
+#include <cstring>
 #include <libyuv/scale_argb.h>
 
 namespace glasspan
@@ -36,51 +39,98 @@ bool Inside(const RECT &rect, int width, int height)
 
 } // namespace
 
+NearestRows::NearestRows(const RECT &source, int targetRows, bool flip)
+    : m_top(source.top), m_height(source.bottom - source.top),
+      m_step(targetRows > 0 ? static_cast<int>((int64_t(m_height) << 16) / targetRows) : 0),
+      m_flip(flip)
+{
+}
+
+int NearestRows::operator()(int targetRow) const
+{
+    const int row = static_cast<int>((m_step / 2 + int64_t(targetRow) * m_step) >> 16);
+    return m_top + (m_flip ? m_height - 1 - row : row);
+}
+
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &src, bool mirror, bool flip, uint32_t *target, int targetWidth,
-                 int targetHeight, int targetStride, const RECT &dest)
+                 int targetHeight, int targetStride, const RECT &dest, const PixelPacking &packing,
+                 bool streaming, std::vector<uint32_t> &scratch)
 {
     if (!source || !target || !Inside(src, sourceWidth, sourceHeight) ||
         !Inside(dest, targetWidth, targetHeight))
         return false;
-    const int sw = src.right - src.left, sh = src.bottom - src.top;
-    const uint32_t *from = source + int64_t(src.top) * sourceStride + src.left;
-    uint32_t *to = target + int64_t(dest.top) * targetStride + dest.left;
-    // Nearest pixel, as the OpenGL ES displayer samples: exact colours, and
-    // libyuv mirrors for a negative width and flips for a negative height.
-    // (Its filtered modes darken by up to two levels and, scaling up, ignore
-    // the negative width.)
-    return libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
-                             mirror ? -sw : sw, flip ? -sh : sh, reinterpret_cast<uint8_t *>(to),
-                             targetStride * 4, dest.right - dest.left, dest.bottom - dest.top,
-                             libyuv::kFilterNone) == 0;
+    const int sw = src.right - src.left;
+    const int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+    // With ordinary stores and nothing to repack, a row is scaled straight
+    // into the target and the rows that repeat it copy it from there;
+    // otherwise it is made in scratch and copied into every row that shows it.
+    const bool inPlace = !streaming && packing.IsBgrx();
+    if (!inPlace)
+        scratch.resize(size_t(dw));
+    // Nearest pixel, as the OpenGL ES displayer samples: exact colours. A row
+    // is scaled by libyuv, which mirrors for a negative width (its filtered
+    // modes darken by up to two levels and, scaling up, ignore the negative
+    // width).
+    const NearestRows rows(src, dh, flip);
+    int scaledFrom = -1;
+    const uint32_t *scaled = nullptr;
+    for (int row = 0; row < dh; ++row) {
+        uint32_t *to = target + int64_t(dest.top + row) * targetStride + dest.left;
+        const int sourceRow = rows(row);
+        if (sourceRow != scaledFrom) {
+            uint32_t *into = inPlace ? to : scratch.data();
+            const uint32_t *from = source + int64_t(sourceRow) * sourceStride + src.left;
+            if (libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
+                                  mirror ? -sw : sw, 1, reinterpret_cast<uint8_t *>(into), dw * 4,
+                                  dw, 1, libyuv::kFilterNone) != 0)
+                return false;
+            RepackPixels(into, dw, packing);
+            scaledFrom = sourceRow;
+            scaled = into;
+        }
+        if (to == scaled)
+            continue;
+        if (streaming)
+            StreamCopy(to, scaled, size_t(dw) * 4);
+        else
+            std::memcpy(to, scaled, size_t(dw) * 4);
+    }
+    return true;
 }
 
-void RepackPixels(uint32_t *target, int stride, const RECT &rect, const PixelPacking &packing)
+void RepackPixels(uint32_t *pixels, int count, const PixelPacking &packing)
 {
     if (packing.IsBgrx())
         return;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        uint32_t *line = target + int64_t(y) * stride;
-        for (int x = rect.left; x < rect.right; ++x) {
-            const uint32_t p = line[x];
-            line[x] = (((p >> 16) & 0xFF) << packing.redShift) |
-                      (((p >> 8) & 0xFF) << packing.greenShift) | ((p & 0xFF) << packing.blueShift);
-        }
+    for (int x = 0; x < count; ++x) {
+        const uint32_t p = pixels[x];
+        pixels[x] = (((p >> 16) & 0xFF) << packing.redShift) |
+                    (((p >> 8) & 0xFF) << packing.greenShift) | ((p & 0xFF) << packing.blueShift);
     }
 }
 
-void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep)
+void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep,
+                  bool streaming)
 {
+    const auto clear = [streaming](uint32_t *from, int count) {
+        if (streaming)
+            StreamFill(from, 0, size_t(count));
+        else
+            std::fill_n(from, count, 0u);
+    };
     for (int row = 0; row < height; ++row) {
         uint32_t *line = target + int64_t(row) * stride;
         if (row < keep.top || row >= keep.bottom) {
-            std::fill(line, line + width, 0u);
+            clear(line, width);
             continue;
         }
-        std::fill(line, line + std::clamp<int>(keep.left, 0, width), 0u);
-        if (keep.right < width)
-            std::fill(line + std::max<int>(0, keep.right), line + width, 0u);
+        const int left = std::clamp<int>(keep.left, 0, width);
+        clear(line, left);
+        if (keep.right < width) {
+            const int right = std::max<int>(0, keep.right);
+            clear(line + right, width - right);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/wintypes.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace glasspan
 {
@@ -24,19 +25,42 @@ struct PixelPacking {
     bool IsBgrx() const { return redShift == 16 && greenShift == 8 && blueShift == 0; }
 };
 
+// The rows nearest-pixel scaling takes from a source rectangle for a target
+// of targetRows rows, as libyuv takes them: a 16.16 step of source rows per
+// target row, starting half a step in, counted from the bottom when flipped.
+class NearestRows
+{
+public:
+    NearestRows(const RECT &source, int targetRows, bool flip);
+    // The picture row shown in targetRow (0 to targetRows - 1).
+    int operator()(int targetRow) const;
+
+private:
+    int m_top;
+    int m_height;
+    int m_step;
+    bool m_flip;
+};
+
 // Scales the source rectangle of a 32-bit blue-green-red-unused picture
-// (stride in pixels) onto dest of a target of the same layout (stride in
-// pixels) by nearest pixel, mirrored left-right and/or flipped up-down.
-// False, with nothing drawn, when either rectangle is empty or not inside
-// its image.
+// (stride in pixels) onto dest of a target (stride in pixels) by nearest
+// pixel, mirrored left-right and/or flipped up-down, and writes it in the
+// target's packing. Each source row is scaled once, however many target rows
+// show it, and written into the target with ordinary or streaming stores
+// (after streaming, call FinishStreaming() before handing the target to its
+// reader); scratch holds a row on its way. False, with nothing drawn, when either rectangle is
+// empty or not inside its image.
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &sourceRect, bool mirrorLeftRight, bool flipUpDown, uint32_t *target,
-                 int targetWidth, int targetHeight, int targetStride, const RECT &dest);
+                 int targetWidth, int targetHeight, int targetStride, const RECT &dest,
+                 const PixelPacking &packing, bool streaming, std::vector<uint32_t> &scratch);
 
-// Rewrites the blue-green-red-unused pixels of rect in place into packing.
-void RepackPixels(uint32_t *target, int stride, const RECT &rect, const PixelPacking &packing);
+// Rewrites count blue-green-red-unused pixels in place into packing.
+void RepackPixels(uint32_t *pixels, int count, const PixelPacking &packing);
 
-// Sets every pixel of a width x height target outside keep to black.
-void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep);
+// Sets every pixel of a width x height target outside keep to black, with
+// ordinary or streaming stores.
+void ClearOutside(uint32_t *target, int width, int height, int stride, const RECT &keep,
+                  bool streaming);
 
 } // namespace glasspan

@@ -3,6 +3,7 @@
 #include "SoftwareBlit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace glasspan
@@ -13,6 +14,9 @@ namespace
 constexpr const char *kOsdFace = "Tahoma";
 // Largest picture accepted: keeps width * height * 3 far from overflow.
 constexpr int kMaxPictureSide = 16384;
+// The way of m_writeWay that writes the X image with streaming stores; the
+// other one uses ordinary stores.
+constexpr int kStreamingStores = 1;
 
 } // namespace
 
@@ -128,31 +132,62 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
     uint32_t *canvasPixels = place.direct ? m_presenter.pixels() : m_frame.data();
     const int canvasStride = place.direct ? m_presenter.stridePixels() : width;
     uint8_t *bits = reinterpret_cast<uint8_t *>(canvasPixels);
-    if (!ConvertYv12ToBgrx(y, yStride, u, v, uvStride, width, height, bits, canvasStride * 4))
-        return GLASSPAN_SW_LOCK_FAILED;
+    // The image is written with ordinary or streaming stores, whichever has
+    // made the draws cheaper lately.
+    const int writeWay = m_writeWay.Pick();
+    const bool streaming = writeWay == kStreamingStores;
+    const auto writeStart = std::chrono::steady_clock::now();
+    {
+        // Held from the choice of rows to the call, so that a callback set
+        // meanwhile never sees a picture made in part.
+        CAutoLock callbackLock(&m_callbackLock);
+        bool converted = false;
+        if (place.direct && streaming)
+            converted = ConvertYv12ToBgrxStreamed(y, yStride, u, v, uvStride, width, height, bits,
+                                                  canvasStride * 4, m_scratch);
+        else if (place.direct)
+            converted = ConvertYv12ToBgrx(y, yStride, u, v, uvStride, width, height, bits,
+                                          canvasStride * 4);
+        else if (shown && !m_displayCallBack)
+            // Only the overlay callback sees the rows that do not show.
+            converted = ConvertYv12ToBgrxRows(y, yStride, u, v, uvStride, width,
+                                              RowsShownLocked(place), bits, canvasStride * 4);
+        else
+            converted = ConvertYv12ToBgrx(y, yStride, u, v, uvStride, width, height, bits,
+                                          canvasStride * 4);
+        if (!converted)
+            return GLASSPAN_SW_LOCK_FAILED;
 
-    Canvas canvas;
-    canvas.bits = bits;
-    canvas.width = width;
-    canvas.height = height;
-    canvas.stride = canvasStride * 4;
-    canvas.format = CanvasFormat::Bgrx32;
-    DrawOSD(canvas);
-    // With nothing to show into (window gone, no display) the overlay still runs.
-    GlasspanDrawContext context = {bits, width, height, canvasStride * 4, 4};
-    CallDisplayCallBack(context, place.areaWidth, place.areaHeight, flags, timeLow, timeHigh);
+        Canvas canvas;
+        canvas.bits = bits;
+        canvas.width = width;
+        canvas.height = height;
+        canvas.stride = canvasStride * 4;
+        canvas.format = CanvasFormat::Bgrx32;
+        DrawOSD(canvas);
+        // With nothing to show into (window gone, no display) the overlay still runs.
+        GlasspanDrawContext context = {bits, width, height, canvasStride * 4, 4};
+        CallDisplayCallBackLocked(context, place.areaWidth, place.areaHeight, flags, timeLow,
+                                  timeHigh);
+    }
     if (!shown)
         return 0;
 
     if (!place.direct) {
         uint32_t *pixels = m_presenter.pixels();
         const int stride = m_presenter.stridePixels();
-        ClearOutside(pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
+        ClearOutside(pixels, m_presenter.width(), m_presenter.height(), stride, place.dest,
+                     streaming);
         ScalePixels(m_frame.data(), width, height, width, place.source, place.mirror, place.flip,
-                    pixels, m_presenter.width(), m_presenter.height(), stride, place.dest);
-        RepackPixels(pixels, stride, place.dest, m_presenter.packing());
+                    pixels, m_presenter.width(), m_presenter.height(), stride, place.dest,
+                    m_presenter.packing(), streaming, m_scratch);
     }
+    // The put's wait counts too: after streaming stores the server reads
+    // the picture from memory rather than from a cache.
     m_presenter.Put();
+    m_writeWay.Took(writeWay, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now() - writeStart)
+                                  .count());
     return 0;
 }
 
@@ -175,15 +210,27 @@ void CDirectDraw::DrawOSD(const Canvas &canvas)
     }
 }
 
-void CDirectDraw::CallDisplayCallBack(GlasspanDrawContext &context, int windowWidth,
-                                      int windowHeight, int flags, uint32_t timeLow,
-                                      uint32_t timeHigh)
+void CDirectDraw::CallDisplayCallBackLocked(GlasspanDrawContext &context, int windowWidth,
+                                            int windowHeight, int flags, uint32_t timeLow,
+                                            uint32_t timeHigh)
 {
-    CAutoLock lock(&m_callbackLock);
     if (!m_displayCallBack)
         return;
     m_displayCallBack(m_index, static_cast<HDC>(&context), context.width, context.height, timeLow,
                       timeHigh, windowWidth, windowHeight, flags, m_displayUser);
+}
+
+const std::vector<uint8_t> &CDirectDraw::RowsShownLocked(const Placement &place)
+{
+    m_rowsShown.assign(size_t(m_height), 0);
+    const int rows = place.dest.bottom - place.dest.top;
+    const NearestRows nearest(place.source, rows, place.flip);
+    for (int row = 0; row < rows; ++row) {
+        const int shown = nearest(row);
+        if (shown >= 0 && shown < m_height)
+            m_rowsShown[size_t(shown)] = 1;
+    }
+    return m_rowsShown;
 }
 
 CDirectDraw::Placement CDirectDraw::PlaceLocked(int flags)

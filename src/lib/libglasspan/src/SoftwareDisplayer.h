@@ -1,12 +1,15 @@
 // The software displayer (draw-handle mode 1): YV12 to 32-bit RGB on the CPU,
 // OSD text, the owner's DisplayCallBack on the picture, then the picture is
 // shown with XShmPutImage / XPutImage. When the window has the picture's size
-// and nothing is cut or turned, the picture is converted straight into the
-// shared-memory image; otherwise it is scaled into it. Mirror and the
-// 180-degree turn are flips; 90/270 turns and zoom are not offered here.
+// and nothing is cut or turned, the picture is converted into the
+// shared-memory image; otherwise it is converted into a frame of its own and
+// scaled into the image, row by row. The image is written with ordinary or
+// streaming stores, whichever has cost less lately. Mirror and the 180-degree
+// turn are flips; 90/270 turns and zoom are not offered here.
 #pragma once
 
 #include "BaseDisplayer.h"
+#include "CheaperWay.h"
 #include "OsdFont.h"
 #include "XImagePresenter.h"
 #include "Yv12ToBgrx.h"
@@ -57,9 +60,12 @@ private:
         bool direct = false; // the picture can be made in the image as it is
     };
     Placement PlaceLocked(int flags);
+    // One entry per picture row: 1 where the row shows in place.dest.
+    const std::vector<uint8_t> &RowsShownLocked(const Placement &place);
     void DrawOSD(const Canvas &canvas);
-    void CallDisplayCallBack(GlasspanDrawContext &context, int windowWidth, int windowHeight,
-                             int flags, uint32_t timeLow, uint32_t timeHigh);
+    // With m_callbackLock held.
+    void CallDisplayCallBackLocked(GlasspanDrawContext &context, int windowWidth, int windowHeight,
+                                   int flags, uint32_t timeLow, uint32_t timeHigh);
 
     // Serialises drawing with the calls that change what drawing uses.
     CMutexLock m_drawLock;
@@ -70,9 +76,13 @@ private:
     // The picture when it cannot be made in the X image directly: bytes blue,
     // green, red, unused, rows top first. Guarded by m_drawLock.
     std::vector<uint32_t> m_frame;
-    XImagePresenter m_presenter;     // guarded by m_drawLock
-    std::unique_ptr<OsdFont> m_font; // guarded by m_drawLock
-    bool m_fontTried = false;        // guarded by m_drawLock
+    // A few rows on their way into the X image. Guarded by m_drawLock.
+    std::vector<uint32_t> m_scratch;
+    std::vector<uint8_t> m_rowsShown; // guarded by m_drawLock
+    CheaperWay m_writeWay;            // guarded by m_drawLock
+    XImagePresenter m_presenter;      // guarded by m_drawLock
+    std::unique_ptr<OsdFont> m_font;  // guarded by m_drawLock
+    bool m_fontTried = false;         // guarded by m_drawLock
 
     CMutexLock m_callbackLock;
     DisplayCallBack m_displayCallBack = nullptr; // guarded by m_callbackLock

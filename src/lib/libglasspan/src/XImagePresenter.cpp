@@ -1,5 +1,7 @@
 #include "XImagePresenter.h"
 
+#include "StreamingStores.h"
+
 #include <X11/Xutil.h>
 #include <chrono>
 #include <cstdlib>
@@ -180,6 +182,9 @@ void XImagePresenter::Put()
     if (!m_image || !m_gc || m_watch.gone())
         return;
     Display *display = m_connection->display();
+    // The picture was written with streaming stores: they must land before
+    // the server is asked to read it.
+    FinishStreaming();
     if (m_usingShm) {
         // The next picture is written into the same memory: wait until the
         // server has read this one.

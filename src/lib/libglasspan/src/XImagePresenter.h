@@ -34,6 +34,7 @@ public:
     int stridePixels() const;
     const PixelPacking &packing() const { return m_packing; }
     // Shows the image in the window; returns once the server has read it.
+    // Streaming stores into pixels() are finished first.
     void Put();
     // Frees the image and the window's graphics context.
     void Release();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace glasspan
 {
@@ -12,5 +13,18 @@ namespace glasspan
 // empty size or a missing plane.
 bool ConvertYv12ToBgrx(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v,
                        int uvStride, int width, int height, uint8_t *dst, int dstStride);
+
+// Converts only the rows marked in wanted (one entry per picture row) into
+// their places in dst; the other rows of dst are left as they are.
+bool ConvertYv12ToBgrxRows(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v,
+                           int uvStride, int width, const std::vector<uint8_t> &wanted,
+                           uint8_t *dst, int dstStride);
+
+// The whole picture into memory that another process reads next (a shared-memory
+// image): a few rows at a time are made in scratch, where they stay in the
+// cache, and streamed into dst. Call FinishStreaming() before handing dst over.
+bool ConvertYv12ToBgrxStreamed(const uint8_t *y, int yStride, const uint8_t *u, const uint8_t *v,
+                               int uvStride, int width, int height, uint8_t *dst, int dstStride,
+                               std::vector<uint32_t> &scratch);
 
 } // namespace glasspan
