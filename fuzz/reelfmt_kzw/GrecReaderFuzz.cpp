@@ -3,12 +3,12 @@
 // first bytes also serve as a file name for the name rules.
 #include "GrecReader.h"
 #include "GrecSearch.h"
+#include "TempFolder.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -25,18 +25,12 @@ void Touch(const FileFrame &frame)
     }
 }
 
+// The record file each input is written to, in a folder removed at exit. The
+// name follows the rules, so the header's clock fallback reads it.
 const std::string &InputPath()
 {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/fuzz_grec_XXXXXX";
-        int fd = mkstemp(pattern);
-        if (fd >= 0)
-            close(fd);
-        // The name follows the rules, so the header's clock fallback reads it.
-        std::string named = std::string(pattern) + "-260307-102030-000001-0050100.grec";
-        std::rename(pattern, named.c_str());
-        return named;
-    }();
+    static const TempFolder folder;
+    static const std::string path = folder.Path() + "fuzz-260307-102030-000001-0050100.grec";
     return path;
 }
 

@@ -4,18 +4,82 @@
 #include "TempFolderTest.h"
 #include "riff_walk.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <sys/uio.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace
+{
+
+// How this program's pwritev behaves: the writer sends each chunk through it,
+// and a disk may take fewer bytes than asked or fail part way.
+struct WritePlan {
+    int calls = 0;
+    size_t bytesPerCall = 0; // 0: as many as asked
+    int failingCall = 0;     // 1 and up: that call fails with ENOSPC
+};
+std::mutex g_planLock;
+WritePlan g_plan; // g_planLock
+
+// Sets the plan for one scope, and the ordinary one again after it.
+class ScopedWritePlan
+{
+public:
+    explicit ScopedWritePlan(const WritePlan &plan) { Set(plan); }
+    ~ScopedWritePlan() { Set({}); }
+    int Calls() const
+    {
+        std::lock_guard<std::mutex> guard(g_planLock);
+        return g_plan.calls;
+    }
+
+private:
+    static void Set(const WritePlan &plan)
+    {
+        std::lock_guard<std::mutex> guard(g_planLock);
+        g_plan = plan;
+    }
+};
+
+} // namespace
+
+extern "C" ssize_t pwritev(int fd, const iovec *parts, int count, off_t offset)
+{
+    using Pwritev = ssize_t (*)(int, const iovec *, int, off_t);
+    static const auto real = reinterpret_cast<Pwritev>(dlsym(RTLD_NEXT, "pwritev"));
+    size_t limit = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_planLock);
+        if (++g_plan.calls == g_plan.failingCall) {
+            errno = ENOSPC;
+            return -1;
+        }
+        limit = g_plan.bytesPerCall;
+    }
+    if (limit == 0)
+        return real(fd, parts, count, offset);
+    std::vector<iovec> first;
+    for (int i = 0; i < count && limit > 0; ++i) {
+        const size_t n = std::min(limit, parts[i].iov_len);
+        first.push_back({parts[i].iov_base, n});
+        limit -= n;
+    }
+    return real(fd, first.data(), int(first.size()), offset);
+}
 
 namespace
 {
@@ -139,6 +203,62 @@ TEST_F(AviWriterTest, LargeIndexAndOtherPlayersReadIt)
         << out;
     EXPECT_NE(out.find("codec_type=audio|sample_rate=8000|nb_read_packets=2500"), std::string::npos)
         << out;
+}
+
+// Each chunk goes to the disk in one call. A disk that takes a few bytes at a
+// time still gets every chunk whole and in order; one that fails part way
+// through a chunk leaves no part of it behind.
+TEST_F(AviWriterTest, OneWritePerChunkAndShortOrFailedWritesLeaveWholeChunks)
+{
+    const std::vector<uint8_t> frame(1001, 0xAB), audio(321, 0x11);
+    // Writes the file; answers the writer's calls for its chunks.
+    auto write = [&](const fs::path &path, const WritePlan &plan, int *failedChunk) {
+        AviFile *avi = AviOpenOutput(path.c_str());
+        EXPECT_NE(avi, nullptr);
+        if (!avi)
+            return 0;
+        AviSetVideo(avi, 352, 288, 25.0, "H264");
+        AviSetAudio(avi, 1, 8000, 16, 1, 128000);
+        int calls = 0;
+        {
+            const ScopedWritePlan scoped(plan);
+            const int results[] = {
+                AviWriteFrame(avi, frame.data(), long(frame.size()), true),
+                AviWriteAudio(avi, audio.data(), long(audio.size())),
+                AviWriteFrame(avi, frame.data(), 10, false),
+            };
+            calls = scoped.Calls();
+            for (int i = 0; i < 3; ++i)
+                if (results[i] != 0 && failedChunk && *failedChunk < 0) {
+                    *failedChunk = i;
+                    EXPECT_EQ(AviGetLastError(), AVI_ERR_WRITE);
+                }
+        }
+        EXPECT_EQ(AviClose(avi), 0);
+        return calls;
+    };
+
+    EXPECT_EQ(write(dir / "whole.avi", {}, nullptr), 3);
+    EXPECT_GT(write(dir / "short.avi", {.bytesPerCall = 7}, nullptr), 3);
+    EXPECT_EQ(Slurp(dir / "short.avi"), Slurp(dir / "whole.avi"));
+
+    // Three calls' worth of the second chunk go out, then the disk is full:
+    // the file keeps the chunks before and after it, and nothing of it.
+    const int firstChunkCalls = (8 + 1001 + 1 + 99) / 100;
+    int failed = -1;
+    write(dir / "failed.avi", {.bytesPerCall = 100, .failingCall = firstChunkCalls + 4}, &failed);
+    ASSERT_EQ(failed, 1);
+    const auto b = Slurp(dir / "failed.avi");
+    size_t at = 2048;
+    for (const auto &[id, length] : {std::pair<const char *, size_t>{"00dc", 1001}, {"00dc", 10}}) {
+        SCOPED_TRACE(id);
+        ASSERT_LT(at + 8, b.size());
+        EXPECT_EQ(Tag(b, at), id);
+        EXPECT_EQ(GetLe32(b.data() + at + 4), length);
+        at += 8 + length + (length & 1);
+    }
+    EXPECT_EQ(Tag(b, at), "idx1");
+    EXPECT_EQ(b.size(), at + 8 + 2 * 16);
 }
 
 TEST_F(AviWriterTest, SizeLimitAndFailuresLeaveAConsistentFile)

@@ -5,11 +5,13 @@
 #include "Reelfmt.h"
 #include "ReelfmtMgr.h"
 #include "TempFolder.h"
+#include "WaitFor.h"
 #include "recwriter/RecWriter.h"
 #include "riff_walk.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -78,10 +80,10 @@ protected:
             if (code != CLIPTURN_CONVERT_PROGRESS)
                 p->done = true;
         }
-        void Wait()
+        // Answers whether the conversion ended in time.
+        bool Wait()
         {
-            for (int i = 0; i < 6000 && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return WaitFor([this] { return done.load(); }, std::chrono::seconds(120));
         }
     };
 
@@ -128,8 +130,7 @@ TEST_F(ConversionTest, KeepsTheRecordedH264FramesOfTheRange)
     const fs::path file = out / "kept.avi";
     ASSERT_EQ(convert.Start(2000, 6000, file.c_str(), 0), 0);
     EXPECT_EQ(convert.Start(2000, 6000, file.c_str(), 0), 1); // already started
-    progress.Wait();
-    ASSERT_TRUE(progress.done);
+    ASSERT_TRUE(progress.Wait());
     EXPECT_EQ(convert.Stop(), 0);
     ASSERT_FALSE(progress.calls.empty());
     EXPECT_EQ(progress.calls.front().first, CLIPTURN_CONVERT_PROGRESS);
@@ -217,7 +218,7 @@ TEST_F(ConversionTest, TilesAndReencodesAtTwentyFiveFramesPerSecond)
         convert.SetConvertCallBack(&progress, &Progress::Callback);
         const fs::path file = out / (std::to_string(c.width) + ".avi");
         ASSERT_EQ(convert.Start(1000, 4000, file.c_str(), 0), 0);
-        progress.Wait();
+        ASSERT_TRUE(progress.Wait());
         convert.Stop();
         EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_DONE);
         ASSERT_EQ(ReadMoviChunks(file.string()).front().id, "00dc");
@@ -296,29 +297,18 @@ TEST_F(ConversionTest, SeparatesStatusAndAudioOnce)
     separation.SetFrameCallBack(&log, &SeparationLog::Frame);
     separation.SetMsgCallBack(&log, &SeparationLog::Message);
     ASSERT_EQ(separation.Start(), 0);
-    for (int i = 0; i < 3000; ++i) {
-        {
-            std::lock_guard<std::mutex> g(log.lock);
-            if (log.ends)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    auto ends = [&log] {
+        std::lock_guard<std::mutex> g(log.lock);
+        return log.ends;
+    };
+    ASSERT_TRUE(WaitFor([&] { return ends() > 0; }, std::chrono::seconds(60)));
     EXPECT_EQ(log.ends, 1);
     EXPECT_EQ(log.textsAtEnd, log.texts); // the end comes after the last record
     EXPECT_GE(log.texts, 10);             // one a second over 10 s
     EXPECT_GT(log.audio, 0);
     // A separation that ended by itself starts again (at the file's end).
-    for (int i = 0; i < 300 && separation.Start() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    for (int i = 0; i < 300; ++i) {
-        {
-            std::lock_guard<std::mutex> g(log.lock);
-            if (log.ends == 2)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    EXPECT_TRUE(WaitFor([&] { return separation.Start() == 0; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(WaitFor([&] { return ends() == 2; }, std::chrono::seconds(30)));
     separation.Stop();
     EXPECT_EQ(log.ends, 2);
     EXPECT_EQ(separation.Close(), 0);
@@ -370,7 +360,7 @@ TEST_F(ConversionTest, StartsAgainAfterARangeWasWritten)
         // The first run reads the file to its end; the second starts earlier.
         ASSERT_EQ(convert.Start(run == 0 ? 8000 : 1000, run == 0 ? 10000 : 3000, file.c_str(), 0),
                   0);
-        progress.Wait();
+        ASSERT_TRUE(progress.Wait());
         EXPECT_EQ(convert.Stop(), 0);
         const auto chunks = ReadMoviChunks(file.string());
         const auto frames = std::count_if(chunks.begin(), chunks.end(),
@@ -412,9 +402,8 @@ TEST_F(ConversionTest, WildStampIsNotFilledWithPictures)
     convert.SetConvertCallBack(&progress, &Progress::Callback);
     const fs::path file = out / "wild.avi";
     ASSERT_EQ(convert.Start(0, 3000, file.c_str(), 0), 0);
-    progress.Wait();
+    ASSERT_TRUE(progress.Wait());
     convert.Stop();
-    ASSERT_TRUE(progress.done);
     const auto chunks = ReadMoviChunks(file.string());
     const auto frames = std::count_if(chunks.begin(), chunks.end(),
                                       [](const RiffChunk &c) { return c.id == "00dc"; });

@@ -1,6 +1,7 @@
 // Shared helpers: time texts, calendar arithmetic, text conversion, command
 // lines, window placement, alarm names, drawing and drive choice.
 #include "FoundationTestEnv.h"
+#include "WaitFor.h"
 #include "corvane/foundation/AlarmTypeNames.h"
 #include "corvane/foundation/CommandLine.h"
 #include "corvane/foundation/DrawHelpers.h"
@@ -17,8 +18,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QThread>
 #include <QWidget>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -182,9 +183,7 @@ TEST(FoundationCommandLineSplit, ProcessesStartWithoutAShell)
     const QString marker = folders.Root() + "/made by touch; rm -rf ~";
     EXPECT_FALSE(StartProcess(QString()));
     ASSERT_TRUE(StartProcess("/usr/bin/touch", {marker}));
-    for (int i = 0; i < 200 && !QFileInfo::exists(marker); ++i)
-        QThread::msleep(10);
-    EXPECT_TRUE(QFileInfo::exists(marker));
+    EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(marker); }, std::chrono::seconds(30)));
 }
 
 TEST(FoundationWindowPlacement, KeepAspect)
