@@ -46,18 +46,18 @@ int main(int argc, char **argv)
         int files = 0;
         for (int day = 0; day < 3; ++day) {
             for (const DemoRecording &r : kDay) {
-                RecordingPlan spec =
+                RecordingPlan plan =
                     MakePlan(root, {2026, 3, 2 + day, r.hour, r.minute, r.second}, r.seconds, 4);
-                spec.alarm = r.alarm;
-                spec.serial = serial;
-                spec.audio = kAudio[serial % 4];
-                spec.voice = ChipVoiceEncoder(kVoiceModeG726_40);
-                spec.statusLayout = kLayouts[serial % 4];
-                spec.toneStepHz = 250.0; // 1000, 1250, 1500, 1750 Hz on channels 1 to 4
+                plan.alarm = r.alarm;
+                plan.serial = serial;
+                plan.audio = kAudio[serial % 4];
+                plan.voice = ChipVoiceEncoder(kVoiceModeG726_40);
+                plan.statusLayout = kLayouts[serial % 4];
+                plan.toneStepHz = 250.0; // 1000, 1250, 1500, 1750 Hz on channels 1 to 4
                 ++serial;
                 // ".h264" and ".svr" files carry the recorder chip's voice frames.
                 const auto written =
-                    WriteRecordingSet(spec, {{Format::Grec, root / "grec", std::nullopt},
+                    WriteRecordingSet(plan, {{Format::Grec, root / "grec", std::nullopt},
                                              {Format::H264, root / "h264", AudioKind::Voice},
                                              {Format::Svr, root / "svr", AudioKind::Voice}});
                 for (const PathList &list : written)

@@ -50,8 +50,8 @@ bool ParseStart(const char *text, recwriter::DateTime *t)
 int main(int argc, char **argv)
 {
     using namespace recwriter;
-    RecordingPlan spec;
-    spec.start = DateTime{2026, 1, 1, 8, 0, 0};
+    RecordingPlan plan;
+    plan.start = DateTime{2026, 1, 1, 8, 0, 0};
     Format format = Format::Grec;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -63,7 +63,7 @@ int main(int argc, char **argv)
             return argv[++i];
         };
         if (arg == "--root") {
-            spec.root = value();
+            plan.root = value();
         } else if (arg == "--format") {
             const std::string f = value();
             if (f == "grec")
@@ -75,77 +75,77 @@ int main(int argc, char **argv)
             else
                 return Usage(), 2;
         } else if (arg == "--start") {
-            if (!ParseStart(value(), &spec.start))
+            if (!ParseStart(value(), &plan.start))
                 return Usage(), 2;
         } else if (arg == "--seconds") {
-            spec.durationMs = std::atoi(value()) * 1000;
+            plan.durationMs = std::atoi(value()) * 1000;
         } else if (arg == "--channels") {
-            spec.channelCount = std::atoi(value());
+            plan.channelCount = std::atoi(value());
         } else if (arg == "--first-channel") {
-            spec.firstChannel = std::atoi(value());
+            plan.firstChannel = std::atoi(value());
         } else if (arg == "--fps") {
-            spec.fps = std::atoi(value());
+            plan.fps = std::atoi(value());
         } else if (arg == "--size") {
-            if (std::sscanf(value(), "%dx%d", &spec.width, &spec.height) != 2)
+            if (std::sscanf(value(), "%dx%d", &plan.width, &plan.height) != 2)
                 return Usage(), 2;
         } else if (arg == "--key-interval") {
-            spec.keyInterval = std::atoi(value());
+            plan.keyInterval = std::atoi(value());
         } else if (arg == "--picture") {
             const std::string p = value();
             if (p == "light")
-                spec.picture = PictureKind::Light;
+                plan.picture = PictureKind::Light;
             else if (p == "textured")
-                spec.picture = PictureKind::Textured;
+                plan.picture = PictureKind::Textured;
             else
                 return Usage(), 2;
         } else if (arg == "--bitrate") {
-            spec.videoKbps = std::atoi(value());
+            plan.videoKbps = std::atoi(value());
         } else if (arg == "--audio") {
             const std::string a = value();
             if (a == "none")
-                spec.audio = AudioKind::None;
+                plan.audio = AudioKind::None;
             else if (a == "ulaw")
-                spec.audio = AudioKind::G711Mu;
+                plan.audio = AudioKind::G711Mu;
             else if (a == "alaw")
-                spec.audio = AudioKind::G711A;
+                plan.audio = AudioKind::G711A;
             else if (a == "aac")
-                spec.audio = AudioKind::Aac;
+                plan.audio = AudioKind::Aac;
             else if (a == "voice") {
-                spec.audio = AudioKind::Voice;
-                spec.voice = ChipVoiceEncoder();
+                plan.audio = AudioKind::Voice;
+                plan.voice = ChipVoiceEncoder();
             } else
                 return Usage(), 2;
         } else if (arg == "--tone") {
-            spec.toneHz = std::atof(value());
+            plan.toneHz = std::atof(value());
         } else if (arg == "--status") {
             const std::string s = value();
             if (s == "offset")
-                spec.statusLayout = GrecStatusLayout::Offset;
+                plan.statusLayout = GrecStatusLayout::Offset;
             else if (s == "flag")
-                spec.statusLayout = GrecStatusLayout::Flag;
+                plan.statusLayout = GrecStatusLayout::Flag;
             else if (s == "typed")
-                spec.statusLayout = GrecStatusLayout::Typed;
+                plan.statusLayout = GrecStatusLayout::Typed;
             else if (s == "packed")
-                spec.statusLayout = GrecStatusLayout::Packed;
+                plan.statusLayout = GrecStatusLayout::Packed;
             else if (s == "opaque")
-                spec.statusLayout = GrecStatusLayout::Opaque;
+                plan.statusLayout = GrecStatusLayout::Opaque;
             else
                 return Usage(), 2;
         } else if (arg == "--status-interval") {
-            spec.statusIntervalMs = std::atoi(value());
+            plan.statusIntervalMs = std::atoi(value());
         } else if (arg == "--alarm") {
-            spec.alarm = true;
+            plan.alarm = true;
         } else if (arg == "--no-index") {
-            spec.grecIndex = false;
+            plan.grecIndex = false;
         } else if (arg == "--device") {
-            spec.deviceId = value();
+            plan.deviceId = value();
         } else if (arg == "--serial") {
-            spec.serial = std::atoi(value());
+            plan.serial = std::atoi(value());
         } else if (arg == "--origin") {
-            if (std::sscanf(value(), "%lf,%lf", &spec.originLat, &spec.originLon) != 2)
+            if (std::sscanf(value(), "%lf,%lf", &plan.originLat, &plan.originLon) != 2)
                 return Usage(), 2;
         } else if (arg == "--fix-after") {
-            spec.gpsFixAfterMs = std::atoi(value());
+            plan.gpsFixAfterMs = std::atoi(value());
         } else if (arg == "-h" || arg == "--help") {
             Usage();
             return 0;
@@ -155,12 +155,12 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (spec.root.empty()) {
+    if (plan.root.empty()) {
         Usage();
         return 2;
     }
     try {
-        for (const auto &path : WriteRecording(format, spec))
+        for (const auto &path : WriteRecording(format, plan))
             std::printf("%s\n", path.c_str());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "corvane-recwriter: %s\n", e.what());

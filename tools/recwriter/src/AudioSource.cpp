@@ -50,19 +50,19 @@ void AudioSource::CodecDeleter::operator()(AVPacket *p) const
     av_packet_free(&p);
 }
 
-AudioSource::AudioSource(const RecordingPlan &spec, AudioKind kind, int channel)
-    : m_kind(kind), m_startUs(ToStamp(spec.start)), m_rate(spec.audioRate),
-      m_toneHz(spec.toneHz + spec.toneStepHz * channel), m_sweepHz(spec.toneSweepHz)
+AudioSource::AudioSource(const RecordingPlan &plan, AudioKind kind, int channel)
+    : m_kind(kind), m_startUs(ToStamp(plan.start)), m_rate(plan.audioRate),
+      m_toneHz(plan.toneHz + plan.toneStepHz * channel), m_sweepHz(plan.toneSweepHz)
 {
     if (kind == AudioKind::None)
         return;
     if (kind == AudioKind::Voice) {
-        if (spec.voice.newStream)
-            m_voice = spec.voice.newStream();
-        if (!m_voice || spec.voice.samplesPerFrame <= 0)
+        if (plan.voice.newStream)
+            m_voice = plan.voice.newStream();
+        if (!m_voice || plan.voice.samplesPerFrame <= 0)
             throw std::runtime_error("voice audio needs a voice encoder");
         m_rate = 8000;
-        m_frameSamples = spec.voice.samplesPerFrame;
+        m_frameSamples = plan.voice.samplesPerFrame;
         return;
     }
     const char *name = kind == AudioKind::Aac     ? "aac"

@@ -26,7 +26,7 @@ class AudioSource
 {
 public:
     // kind None gives no packets at all.
-    AudioSource(const RecordingPlan &spec, AudioKind kind, int channel);
+    AudioSource(const RecordingPlan &plan, AudioKind kind, int channel);
     ~AudioSource();
     AudioSource(const AudioSource &) = delete;
     AudioSource &operator=(const AudioSource &) = delete;

@@ -9,11 +9,11 @@
 namespace recwriter
 {
 
-void ProduceChannel(const RecordingPlan &spec, int channel, const std::vector<SinkTarget> &sinks)
+void ProduceChannel(const RecordingPlan &plan, int channel, const std::vector<SinkTarget> &sinks)
 {
-    VideoEncoder encoder(spec.width, spec.height, spec.fps, spec.keyInterval, spec.picture,
-                         spec.videoKbps);
-    const SyntheticDrive drive(spec);
+    VideoEncoder encoder(plan.width, plan.height, plan.fps, plan.keyInterval, plan.picture,
+                         plan.videoKbps);
+    const SyntheticDrive drive(plan);
 
     // One sound source per distinct kind the sinks store.
     struct Sound {
@@ -31,20 +31,20 @@ void ProduceChannel(const RecordingPlan &spec, int channel, const std::vector<Si
                 found = &s;
         }
         if (!found) {
-            sounds.push_back({t.audio, std::make_unique<AudioSource>(spec, t.audio, channel), {}});
+            sounds.push_back({t.audio, std::make_unique<AudioSource>(plan, t.audio, channel), {}});
             found = &sounds.back();
         }
         found->sinks.push_back(t.sink);
     }
 
-    const int64_t frames = VideoFrameCount(spec);
+    const int64_t frames = VideoFrameCount(plan);
     const int64_t statusStepUs =
-        static_cast<int64_t>(spec.statusIntervalMs > 0 ? spec.statusIntervalMs : 1000) * 1000;
-    int64_t nextStatusUs = VideoStamp(spec, 0);
+        static_cast<int64_t>(plan.statusIntervalMs > 0 ? plan.statusIntervalMs : 1000) * 1000;
+    int64_t nextStatusUs = VideoStamp(plan, 0);
     std::vector<AudioPacket> packets;
     bool previousStatusDue = false;
     for (int64_t i = 0; i < frames; ++i) {
-        const int64_t stamp = VideoStamp(spec, i);
+        const int64_t stamp = VideoStamp(plan, i);
         const EncodedVideo video = encoder.Encode(channel, stamp);
         const bool statusDue = stamp >= nextStatusUs;
         if (statusDue) {
@@ -63,7 +63,7 @@ void ProduceChannel(const RecordingPlan &spec, int channel, const std::vector<Si
             t.sink->Video(info);
 
         // Sound up to the next picture goes behind this one.
-        const int64_t until = i + 1 < frames ? VideoStamp(spec, i + 1) : stamp + 1;
+        const int64_t until = i + 1 < frames ? VideoStamp(plan, i + 1) : stamp + 1;
         for (Sound &s : sounds) {
             packets.clear();
             s.source->PullBefore(until, &packets);

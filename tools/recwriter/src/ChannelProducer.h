@@ -15,6 +15,6 @@ struct SinkTarget {
         audio; // what this sink stores (None where its format cannot carry the RecordingPlan's)
 };
 
-void ProduceChannel(const RecordingPlan &spec, int channel, const std::vector<SinkTarget> &sinks);
+void ProduceChannel(const RecordingPlan &plan, int channel, const std::vector<SinkTarget> &sinks);
 
 } // namespace recwriter

@@ -26,9 +26,9 @@ int GrecAudioType(AudioKind audio, const VoiceEncoder &voice)
     return 0;
 }
 
-GrecChannelWriter::GrecChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec,
+GrecChannelWriter::GrecChannelWriter(const std::filesystem::path &path, const RecordingPlan &plan,
                                      int channel, AudioKind audio)
-    : m_file(path), m_spec(spec), m_channel(channel), m_audio(audio)
+    : m_file(path), m_plan(plan), m_channel(channel), m_audio(audio)
 {
     m_file.WriteZeros(kHeaderArea); // the header is written once the index offset is known
 }
@@ -58,8 +58,8 @@ void GrecChannelWriter::Video(const VideoFrameInfo &frame)
     Put32(&h[8], m_frameNumber++);
     Put32(&h[12], back);
     Put64(&h[16], static_cast<uint64_t>(frame.stampUs));
-    Put16(&h[24], static_cast<unsigned>(m_spec.width));
-    Put16(&h[26], static_cast<unsigned>(m_spec.height));
+    Put16(&h[24], static_cast<unsigned>(m_plan.width));
+    Put16(&h[26], static_cast<unsigned>(m_plan.height));
     m_file.Write(h);
     m_file.Write(frame.data);
     if (frame.key)
@@ -67,10 +67,10 @@ void GrecChannelWriter::Video(const VideoFrameInfo &frame)
 
     if (!frame.drive)
         return;
-    if (frame.sensorDue && m_spec.statusLayout == GrecStatusLayout::Typed)
+    if (frame.sensorDue && m_plan.statusLayout == GrecStatusLayout::Typed)
         WriteChunk("9dc", frame.stampUs, GrecSensorChunk(*frame.drive));
     if (frame.statusDue)
-        WriteChunk("9dc", frame.stampUs, GrecStatusChunk(m_spec.statusLayout, *frame.drive));
+        WriteChunk("9dc", frame.stampUs, GrecStatusChunk(m_plan.statusLayout, *frame.drive));
 }
 
 void GrecChannelWriter::Audio(int64_t stampUs, std::span<const uint8_t> data)
@@ -81,10 +81,10 @@ void GrecChannelWriter::Audio(int64_t stampUs, std::span<const uint8_t> data)
 void GrecChannelWriter::WriteHeader(uint64_t indexOffset)
 {
     std::array<uint8_t, 200> h{};
-    const DateTime &t = m_spec.start;
+    const DateTime &t = m_plan.start;
     char text[24];
     Put32(&h[0], kMagic);
-    PutText(&h[4], m_spec.deviceId, 19);
+    PutText(&h[4], m_plan.deviceId, 19);
     Put8(&h[37], static_cast<unsigned>(t.year - 2000));
     Put8(&h[38], static_cast<unsigned>(t.month));
     Put8(&h[39], static_cast<unsigned>(t.day));
@@ -94,14 +94,14 @@ void GrecChannelWriter::WriteHeader(uint64_t indexOffset)
     Put32(&h[68], static_cast<uint32_t>(indexOffset));
     Put32(&h[72], 0); // chunks start right at 512
     PutText(&h[112], "REC 1.0", 19);
-    std::snprintf(text, sizeof text, "VEH-%04d", m_spec.serial % 10000);
+    std::snprintf(text, sizeof text, "VEH-%04d", m_plan.serial % 10000);
     PutText(&h[132], text, 19);
     std::snprintf(text, sizeof text, "CH%02d", m_channel + 1);
     PutText(&h[152], text, 19);
-    Put32(&h[180], static_cast<uint32_t>(GrecAudioType(m_audio, m_spec.voice)));
-    Put32(&h[184], static_cast<uint32_t>(GrecStatusType(m_spec.statusLayout)));
+    Put32(&h[180], static_cast<uint32_t>(GrecAudioType(m_audio, m_plan.voice)));
+    Put32(&h[184], static_cast<uint32_t>(GrecStatusType(m_plan.statusLayout)));
     Put32(&h[188], 1);
-    Put32(&h[192], static_cast<uint32_t>(m_audio == AudioKind::Aac ? m_spec.audioRate : 8000));
+    Put32(&h[192], static_cast<uint32_t>(m_audio == AudioKind::Aac ? m_plan.audioRate : 8000));
     Put32(&h[196], 16);
     m_file.Patch(0, h);
 }
@@ -109,7 +109,7 @@ void GrecChannelWriter::WriteHeader(uint64_t indexOffset)
 void GrecChannelWriter::Finish()
 {
     uint64_t indexOffset = 0;
-    if (m_spec.grecIndex) {
+    if (m_plan.grecIndex) {
         indexOffset = m_file.Position();
         std::array<uint8_t, 8> head{};
         Put32(&head[0], kIndexMagic);

@@ -14,7 +14,7 @@ namespace recwriter
 class GrecChannelWriter : public ChannelSink
 {
 public:
-    GrecChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec, int channel,
+    GrecChannelWriter(const std::filesystem::path &path, const RecordingPlan &plan, int channel,
                       AudioKind audio);
 
     void Video(const VideoFrameInfo &frame) override;
@@ -36,7 +36,7 @@ private:
     void WriteHeader(uint64_t indexOffset);
 
     OutputFile m_file;
-    const RecordingPlan &m_spec;
+    const RecordingPlan &m_plan;
     int m_channel;
     AudioKind m_audio;
     std::vector<IndexEntry> m_index;

@@ -10,9 +10,9 @@
 namespace recwriter
 {
 
-H264ChannelWriter::H264ChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec,
+H264ChannelWriter::H264ChannelWriter(const std::filesystem::path &path, const RecordingPlan &plan,
                                      int channel)
-    : m_file(path), m_spec(spec), m_channel(channel)
+    : m_file(path), m_plan(plan), m_channel(channel)
 {
     if (channel < 0 || channel > 15)
         throw std::runtime_error(".h264 channel numbers run from 0 to 15");
@@ -57,7 +57,7 @@ void H264ChannelWriter::Audio(int64_t, std::span<const uint8_t> data)
 void H264ChannelWriter::Finish()
 {
     std::array<uint8_t, kHeaderBytes> h{};
-    const DateTime &t = m_spec.start;
+    const DateTime &t = m_plan.start;
     char text[24];
     Put8(&h[37], static_cast<unsigned>(t.year - 2000));
     Put8(&h[38], static_cast<unsigned>(t.month));
@@ -66,12 +66,12 @@ void H264ChannelWriter::Finish()
     Put8(&h[41], static_cast<unsigned>(t.minute));
     Put8(&h[42], static_cast<unsigned>(t.second));
     Put32(&h[68], 0); // data runs to the end of the file
-    PutText(&h[80], m_spec.h264DeviceTag, 31);
-    PutText(&h[372], m_spec.deviceId, 15);
+    PutText(&h[80], m_plan.h264DeviceTag, 31);
+    PutText(&h[372], m_plan.deviceId, 15);
     PutText(&h[388], "REC 1.0", 19);
     std::snprintf(text, sizeof text, "CH%02d", m_channel + 1);
     PutText(&h[512], text, 19);
-    std::snprintf(text, sizeof text, "VEH-%04d", m_spec.serial % 10000);
+    std::snprintf(text, sizeof text, "VEH-%04d", m_plan.serial % 10000);
     PutText(&h[532], text, 19);
     m_file.Patch(0, h);
     m_file.Close();

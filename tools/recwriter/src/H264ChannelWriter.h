@@ -14,7 +14,7 @@ namespace recwriter
 class H264ChannelWriter : public ChannelSink
 {
 public:
-    H264ChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec, int channel);
+    H264ChannelWriter(const std::filesystem::path &path, const RecordingPlan &plan, int channel);
 
     void Video(const VideoFrameInfo &frame) override;
     void Audio(int64_t stampUs, std::span<const uint8_t> data) override;
@@ -25,7 +25,7 @@ public:
 
 private:
     OutputFile m_file;
-    const RecordingPlan &m_spec;
+    const RecordingPlan &m_plan;
     int m_channel;
     uint64_t m_lastKeyOffset = 0;
     bool m_haveKey = false;

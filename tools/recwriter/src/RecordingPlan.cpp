@@ -25,27 +25,27 @@ DateTime FromStamp(int64_t stampUs)
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-int64_t VideoFrameCount(const RecordingPlan &spec)
+int64_t VideoFrameCount(const RecordingPlan &plan)
 {
     // With whole-second durations and key intervals the recording ends on a key frame, so
     // readers that take the last stamp from the key-frame index still see the full duration.
-    return static_cast<int64_t>(spec.durationMs) * spec.fps / 1000 + 1;
+    return static_cast<int64_t>(plan.durationMs) * plan.fps / 1000 + 1;
 }
 
-int64_t VideoStamp(const RecordingPlan &spec, int64_t frameIndex)
+int64_t VideoStamp(const RecordingPlan &plan, int64_t frameIndex)
 {
-    return ToStamp(spec.start) + frameIndex * 1000000 / spec.fps;
+    return ToStamp(plan.start) + frameIndex * 1000000 / plan.fps;
 }
 
 RecordingPlan MakePlan(const std::filesystem::path &root, const DateTime &start, int seconds,
                        int channels)
 {
-    RecordingPlan spec;
-    spec.root = root;
-    spec.start = start;
-    spec.durationMs = seconds * 1000;
-    spec.channelCount = channels;
-    return spec;
+    RecordingPlan plan;
+    plan.root = root;
+    plan.start = start;
+    plan.durationMs = seconds * 1000;
+    plan.channelCount = channels;
+    return plan;
 }
 
 } // namespace recwriter

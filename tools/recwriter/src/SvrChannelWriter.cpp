@@ -8,9 +8,9 @@
 namespace recwriter
 {
 
-SvrChannelWriter::SvrChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec,
+SvrChannelWriter::SvrChannelWriter(const std::filesystem::path &path, const RecordingPlan &plan,
                                    int channel)
-    : m_file(path), m_spec(spec), m_channel(channel)
+    : m_file(path), m_plan(plan), m_channel(channel)
 {
     m_file.WriteZeros(kDataStart);
 }
@@ -54,8 +54,8 @@ void SvrChannelWriter::Finish()
 {
     std::vector<uint8_t> h(kHeaderBytes + m_index.size() * 16, 0);
     Put32(&h[0], kMagic);
-    Put32(&h[4], static_cast<uint32_t>(m_spec.width) << 16 | static_cast<uint32_t>(m_spec.height));
-    Put32(&h[12], static_cast<uint32_t>(m_spec.fps));
+    Put32(&h[4], static_cast<uint32_t>(m_plan.width) << 16 | static_cast<uint32_t>(m_plan.height));
+    Put32(&h[12], static_cast<uint32_t>(m_plan.fps));
     Put32(&h[20], m_hasAudio ? 1 : 0);
     Put32(&h[28], static_cast<uint32_t>(m_index.size()));
     Put64(&h[32], static_cast<uint64_t>(m_firstVideoUs < 0 ? 0 : m_firstVideoUs));

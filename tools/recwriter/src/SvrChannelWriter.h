@@ -14,7 +14,7 @@ namespace recwriter
 class SvrChannelWriter : public ChannelSink
 {
 public:
-    SvrChannelWriter(const std::filesystem::path &path, const RecordingPlan &spec, int channel);
+    SvrChannelWriter(const std::filesystem::path &path, const RecordingPlan &plan, int channel);
 
     void Video(const VideoFrameInfo &frame) override;
     void Audio(int64_t stampUs, std::span<const uint8_t> data) override;
@@ -34,7 +34,7 @@ private:
     void WriteFrame(uint32_t kind, bool key, int64_t stampUs, std::span<const uint8_t> data);
 
     OutputFile m_file;
-    const RecordingPlan &m_spec;
+    const RecordingPlan &m_plan;
     int m_channel;
     std::vector<IndexEntry> m_index;
     int64_t m_firstVideoUs = -1;

@@ -25,9 +25,9 @@ double CourseDeg(double t)
 
 } // namespace
 
-SyntheticDrive::SyntheticDrive(const RecordingPlan &spec)
-    : m_startUs(ToStamp(spec.start)), m_lat0(spec.originLat), m_lon0(spec.originLon),
-      m_fixAfterMs(spec.gpsFixAfterMs)
+SyntheticDrive::SyntheticDrive(const RecordingPlan &plan)
+    : m_startUs(ToStamp(plan.start)), m_lat0(plan.originLat), m_lon0(plan.originLon),
+      m_fixAfterMs(plan.gpsFixAfterMs)
 {
 }
 

@@ -16,10 +16,10 @@ namespace recwriter
 
 using PathList = std::vector<std::filesystem::path>;
 
-PathList WriteGrecRecording(const RecordingPlan &spec);
-PathList WriteH264Recording(const RecordingPlan &spec);
-PathList WriteSvrRecording(const RecordingPlan &spec);
-PathList WriteRecording(Format format, const RecordingPlan &spec);
+PathList WriteGrecRecording(const RecordingPlan &plan);
+PathList WriteH264Recording(const RecordingPlan &plan);
+PathList WriteSvrRecording(const RecordingPlan &plan);
+PathList WriteRecording(Format format, const RecordingPlan &plan);
 
 // One target of WriteRecordingSet: a format, the root folder its files go under, and the sound
 // its files store (the RecordingPlan's when unset). ".h264" and ".svr" files store voice frames
@@ -32,12 +32,12 @@ struct RecordingTarget {
 
 // One recording in several formats at once (RecordingPlan::root is not used); the pictures and
 // sound are encoded once and shared. Result: one path list per target.
-std::vector<PathList> WriteRecordingSet(const RecordingPlan &spec,
+std::vector<PathList> WriteRecordingSet(const RecordingPlan &plan,
                                         const std::vector<RecordingTarget> &targets);
 
 // Where a channel file of the RecordingPlan lands (date folder and name rules of each format).
 std::filesystem::path ChannelFilePath(Format format, const std::filesystem::path &root,
-                                      const RecordingPlan &spec, int channel);
+                                      const RecordingPlan &plan, int channel);
 
 // Date folder "YYYY-MM-DD" of a start time.
 std::string DateFolderName(const DateTime &t);

@@ -88,14 +88,14 @@ struct RecordingPlan {
     int gpsFixAfterMs = 0;      // no GPS fix before this offset into the recording
 };
 
-// Pictures of a spec: from the start to start + duration, both included; picture i is stamped
+// Pictures of a plan: from the start to start + duration, both included; picture i is stamped
 // start + i x 1,000,000 / fps microseconds and is a key frame when i is a multiple of the key
 // interval. A status record goes with the first picture at or after each status interval (a typed
 // ".grec" G-sensor record with the picture after it).
-int64_t VideoFrameCount(const RecordingPlan &spec);
-int64_t VideoStamp(const RecordingPlan &spec, int64_t frameIndex);
+int64_t VideoFrameCount(const RecordingPlan &plan);
+int64_t VideoStamp(const RecordingPlan &plan, int64_t frameIndex);
 
-// A spec for "a recording of the given seconds" with every other field at its default.
+// A plan for "a recording of the given seconds" with every other field at its default.
 RecordingPlan MakePlan(const std::filesystem::path &root, const DateTime &start, int seconds,
                        int channels = 4);
 

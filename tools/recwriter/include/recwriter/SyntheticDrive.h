@@ -24,7 +24,7 @@ struct DriveSample {
 class SyntheticDrive
 {
 public:
-    explicit SyntheticDrive(const RecordingPlan &spec);
+    explicit SyntheticDrive(const RecordingPlan &plan);
     // The state at a stamp (microseconds) at or after the recording start.
     DriveSample At(int64_t stampUs) const;
 
