@@ -42,10 +42,13 @@ using Packets = std::vector<std::vector<uint8_t>>;
 constexpr int kSeconds = 6;
 // Matching this many samples at the start pins the place in the recording.
 constexpr size_t kAnchorSamples = 64;
+// Where the sound jumps, so many samples may still match by chance.
+constexpr size_t kChanceMatches = 8;
 
-// FeedHeldBack: while playing, and then the channel is kept from reading
-// until the feed has run dry.
-enum class Start { WhilePlaying, AfterSeek, WhilePaused, FeedHeldBack };
+// SeekWhileOn: while playing, and a seek follows. FeedHeldBack: while
+// playing, and then the channel is kept from reading until the feed has run
+// dry.
+enum class Start { WhilePlaying, AfterSeek, WhilePaused, SeekWhileOn, FeedHeldBack };
 
 // What the device played, silence included, and the samples of it that the
 // wave player's short refills played again: [first, end) in pcm.
@@ -186,6 +189,10 @@ protected:
             std::this_thread::sleep_for(300ms);
             player->Pause(0);
         }
+        if (start == Start::SeekWhileOn) {
+            std::this_thread::sleep_for(700ms);
+            player->SetPlayTime(3500);
+        }
         if (start == Start::FeedHeldBack) {
             // A step holds this lock: the channel reads nothing meanwhile.
             std::lock_guard<CMutexLock> held(channel->StepLock());
@@ -291,6 +298,7 @@ TEST_F(SoundFeedTest, SoundAfterSoundOnIsOneUnbrokenRunOfTheRecording)
         {Start::WhilePlaying, "while playing"},
         {Start::AfterSeek, "after a seek"},
         {Start::WhilePaused, "while paused, then resumed"},
+        {Start::SeekWhileOn, "while playing, then a seek"},
     };
     int index = 0;
     for (const Codec &codec : codecs) {
@@ -308,8 +316,19 @@ TEST_F(SoundFeedTest, SoundAfterSoundOnIsOneUnbrokenRunOfTheRecording)
                        codec.name, how, recorded.replays.size());
             const Pcm heard = WithoutSilence(WithoutReplays(recorded));
             ASSERT_GT(heard.size(), size_t(codec.rate)) << "less than a second of sound";
-            const size_t same = RunOfTheRecording(heard, frames, codecId, parameter);
+            size_t same = RunOfTheRecording(heard, frames, codecId, parameter);
             ASSERT_GT(same, 0u) << "the first sound heard is not in the recording";
+            if (start == Start::SeekWhileOn && same < heard.size()) {
+                // From the seek on, a run of its own from the frame there;
+                // its first samples may equal the old run's next by chance.
+                const size_t before = same;
+                for (size_t back = 0; back <= kChanceMatches && back < before; ++back) {
+                    const Pcm after(heard.begin() + ptrdiff_t(before - back), heard.end());
+                    const size_t run = RunOfTheRecording(after, frames, codecId, parameter);
+                    if (run > 0)
+                        same = std::max(same, before - back + run);
+                }
+            }
             EXPECT_EQ(same, heard.size())
                 << "sound broken after " << same << " of " << heard.size() << " samples";
         }

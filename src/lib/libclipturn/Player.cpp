@@ -584,6 +584,9 @@ void CPlayer::Seek(uint64_t time)
     ShowFirstFrame(0);
     m_pFile->SeekIFrame(time);
     FlushQueues();
+    // Sound that plays on starts again at the new place: what the decoder
+    // kept of the last frame before it would blend into the first after it.
+    m_pWave->RestartDecoder();
 }
 
 void CPlayer::ShowFirstFrame(int first)

@@ -89,6 +89,11 @@ int CWave::PullFrame(bool *more)
     *more = false;
     if (m_pQueue == nullptr)
         return 0;
+    // Before the pop: a frame taken out after the restart was asked for is
+    // one queued after it.
+    CADEC *const decoder = m_pDecoder.load();
+    if (m_bRestartDecoder.exchange(false) && decoder != nullptr)
+        decoder->Init();
     QueuedFrame frame;
     int popped;
     while ((popped = m_pQueue->Pop(&frame, m_pFrame.get(), kFrameBufferBytes)) < 0) {
@@ -102,7 +107,6 @@ int CWave::PullFrame(bool *more)
         std::memcpy(m_pPcm.get(), m_pFrame.get(), static_cast<size_t>(frame.length));
         return frame.length;
     }
-    CADEC *decoder = m_pDecoder.load();
     if (decoder != nullptr) {
         int count = kPcmBufferBytes;
         decoder->Decode(m_pFrame.get(), frame.length, m_pPcm.get(), &count);

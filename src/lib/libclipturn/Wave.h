@@ -37,6 +37,9 @@ public:
     void SetDecoder(CADEC *decoder) { m_pDecoder.store(decoder); }
     void SetChannel(IAudioDecoderSource *channel) { m_pChannel = channel; }
     void SetRaw(int raw) { m_bRaw = raw; }
+    // The frames queued from now on follow a seek: the decoder starts afresh
+    // on the first of them. Any thread.
+    void RestartDecoder() { m_bRestartDecoder = true; }
 
     int SetFormat(const WAVEFORMATEX *format, int bytes);
     int Play();
@@ -58,6 +61,7 @@ private:
     CWavePlayer *m_pPlayer = nullptr;
     CFrameQueue *m_pQueue = nullptr;
     std::atomic<CADEC *> m_pDecoder{nullptr};
+    std::atomic<bool> m_bRestartDecoder{false};
     WAVEFORMATEX m_format = {};
     std::unique_ptr<uint8_t[]> m_pFrame;
     std::unique_ptr<int16_t[]> m_pPcm;
