@@ -15,6 +15,20 @@ namespace glasspan
 namespace
 {
 
+// Planes of random samples; the chroma planes have half the size, rounded up.
+struct RandomPicture {
+    RandomPicture(int width, int height, std::mt19937 &random)
+        : chromaWidth((width + 1) / 2), y(size_t(width) * height),
+          u(size_t(chromaWidth) * ((height + 1) / 2)), v(u.size())
+    {
+        for (auto *plane : {&y, &u, &v})
+            for (uint8_t &sample : *plane)
+                sample = static_cast<uint8_t>(random());
+    }
+    int chromaWidth;
+    std::vector<uint8_t> y, u, v;
+};
+
 TEST(Yv12ToBgrxTest, MatchesTheReferenceConverterAtAnySizeAndStride)
 {
     struct Case {
@@ -23,12 +37,9 @@ TEST(Yv12ToBgrxTest, MatchesTheReferenceConverterAtAnySizeAndStride)
     std::mt19937 random(7);
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
-        const int chromaWidth = (c.width + 1) / 2, chromaHeight = (c.height + 1) / 2;
-        std::vector<uint8_t> y(size_t(c.width) * c.height), u(size_t(chromaWidth) * chromaHeight),
-            v(u.size());
-        for (auto *plane : {&y, &u, &v})
-            for (uint8_t &sample : *plane)
-                sample = static_cast<uint8_t>(random());
+        const RandomPicture picture(c.width, c.height, random);
+        const int chromaWidth = picture.chromaWidth;
+        const std::vector<uint8_t> &y = picture.y, &u = picture.u, &v = picture.v;
         const int stride = c.width + c.dstPadding;
         std::vector<uint32_t> bgrx(size_t(stride) * c.height, 0xDEADBEEF);
         ASSERT_TRUE(ConvertYv12ToBgrx(y.data(), c.width, u.data(), v.data(), chromaWidth, c.width,
@@ -61,12 +72,9 @@ TEST(Yv12ToBgrxTest, StreamedAndRowConversionsMakeTheSamePixels)
     std::mt19937 random(9);
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
-        const int chromaWidth = (c.width + 1) / 2, chromaHeight = (c.height + 1) / 2;
-        std::vector<uint8_t> y(size_t(c.width) * c.height), u(size_t(chromaWidth) * chromaHeight),
-            v(u.size());
-        for (auto *plane : {&y, &u, &v})
-            for (uint8_t &sample : *plane)
-                sample = static_cast<uint8_t>(random());
+        const RandomPicture picture(c.width, c.height, random);
+        const int chromaWidth = picture.chromaWidth;
+        const std::vector<uint8_t> &y = picture.y, &u = picture.u, &v = picture.v;
         const int stride = c.width + c.dstPadding;
         std::vector<uint32_t> plain(size_t(stride) * c.height, 0xDEADBEEF), streamed(plain),
             scratch;
