@@ -64,7 +64,8 @@ const Surface kSurfaces[] = {
          GLASSPAN_DWSetOffsetStart GLASSPAN_DWSetPlayRect GLASSPAN_DWSetRClickPt
          GLASSPAN_DWSetZoom GLASSPAN_DWUpdateMosaics GLASSPAN_GetColorParams GLASSPAN_Initialize
          GLASSPAN_IsSupport GLASSPAN_SetColorParams GLASSPAN_SetDdrawMode GLASSPAN_SplitScreen
-         GLASSPAN_UnInitialize GLASSPAN_WVCloseWave GLASSPAN_WVOpenWave GLASSPAN_WVPauseWave
+         GLASSPAN_UnInitialize GLASSPAN_WVCloseWave GLASSPAN_WVFlushWave GLASSPAN_WVOpenWave
+         GLASSPAN_WVPauseWave
          GLASSPAN_WVPlayWave GLASSPAN_WVSetVolume GLASSPAN_WVSetWaveFormat
          GLASSPAN_WVSetWriteWaveCB GLASSPAN_WVStopWave GLASSPAN_yv12_to_rgb24_c
     )"},

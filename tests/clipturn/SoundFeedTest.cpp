@@ -6,7 +6,9 @@
 // One exception is the wave player's own: when a refill comes up short (the
 // feed is really behind, as on a machine too busy to give the channel its
 // time) the device plays the end of that buffer again. The player notes
-// where; those bytes, and only those, are left out of the comparison.
+// where; those bytes, and only those, are left out of the comparison. Never
+// may such a replay bring back sound from before a seek: from where the seek
+// flushed the wave player, the device plays the new place only.
 #include "AudioDecoder.h"
 #include "EngineTestPeer.h"
 #include "GlasspanOutput.h"
@@ -42,19 +44,19 @@ using Packets = std::vector<std::vector<uint8_t>>;
 constexpr int kSeconds = 6;
 // Matching this many samples at the start pins the place in the recording.
 constexpr size_t kAnchorSamples = 64;
-// Where the sound jumps, so many samples may still match by chance.
-constexpr size_t kChanceMatches = 8;
 
 // SeekWhileOn: while playing, and a seek follows. FeedHeldBack: while
 // playing, and then the channel is kept from reading until the feed has run
 // dry.
 enum class Start { WhilePlaying, AfterSeek, WhilePaused, SeekWhileOn, FeedHeldBack };
 
-// What the device played, silence included, and the samples of it that the
-// wave player's short refills played again: [first, end) in pcm.
+// What the device played, silence included, the samples of it that the
+// wave player's short refills played again ([first, end) in pcm), and the
+// first sample of the place a seek went to (none without a seek).
 struct Heard {
     Pcm pcm;
     std::vector<std::pair<size_t, size_t>> replays;
+    std::optional<size_t> seekSample;
 };
 
 struct Codec {
@@ -189,9 +191,13 @@ protected:
             std::this_thread::sleep_for(300ms);
             player->Pause(0);
         }
+        // Where the device was when the seek had been made, should the seek
+        // not have flushed the wave player.
+        int64_t pulledAfterSeek = -1;
         if (start == Start::SeekWhileOn) {
             std::this_thread::sleep_for(700ms);
             player->SetPlayTime(3500);
+            pulledAfterSeek = CWavePlayerTestPeer::PulledBytes(*wave);
         }
         if (start == Start::FeedHeldBack) {
             // A step holds this lock: the channel reads nothing meanwhile.
@@ -207,6 +213,18 @@ protected:
         channel->SoundOff();
         const int64_t pulled = CWavePlayerTestPeer::PulledBytes(*wave);
         const int bufferBytes = CWavePlayerTestPeer::BufferBytes(*wave);
+        // The seek's place in the bytes the device took: with the sound
+        // switched on after it, all of them.
+        std::optional<int64_t> seekAt;
+        if (start == Start::AfterSeek)
+            seekAt = 0;
+        if (start == Start::SeekWhileOn) {
+            seekAt = CWavePlayerTestPeer::FlushedAt(*wave);
+            if (*seekAt < 0) {
+                ADD_FAILURE() << "the seek left the old place's sound in the wave player";
+                seekAt = pulledAfterSeek;
+            }
+        }
         std::vector<CWavePlayer::KeptTail> tails;
         EXPECT_TRUE(CWavePlayerTestPeer::KeptTails(*wave, &tails)) << "more kept tails than noted";
         player->CloseAll();
@@ -223,6 +241,8 @@ protected:
             return heard;
         }
         const size_t lead = bytes.size() - size_t(pulled);
+        if (seekAt)
+            heard.seekSample = (lead + size_t(*seekAt)) / 2;
         for (const CWavePlayer::KeptTail &tail : tails) {
             // A kept tail plays the bytes its buffer played two buffers earlier.
             const size_t from = lead + size_t(tail.offset);
@@ -234,21 +254,31 @@ protected:
                         std::equal(bytes.begin() + from, bytes.begin() + to,
                                    bytes.begin() + (from - twoBuffers)))
                 << "the kept tail at byte " << tail.offset << " is not its buffer's earlier end";
+            EXPECT_FALSE(seekAt && tail.offset + tail.bytes > *seekAt &&
+                         tail.offset - int64_t(twoBuffers) < *seekAt)
+                << "the kept tail at byte " << tail.offset << " plays sound from before the seek "
+                << "(at byte " << seekAt.value_or(-1) << ") again";
             heard.replays.emplace_back(from / 2, to / 2);
         }
         return heard;
     }
 
-    // The device's sound without what the wave player said it played again.
-    static Pcm WithoutReplays(const Heard &heard)
+    // The device's sound of samples [from, to) without what the wave player
+    // said it played again.
+    static Pcm WithoutReplays(const Heard &heard, size_t from = 0, size_t to = SIZE_MAX)
     {
+        to = std::min(to, heard.pcm.size());
         Pcm out;
-        size_t at = 0;
+        size_t at = from;
         for (const auto &[first, end] : heard.replays) {
-            out.insert(out.end(), heard.pcm.begin() + at, heard.pcm.begin() + first);
-            at = end;
+            if (first > at)
+                out.insert(out.end(), heard.pcm.begin() + at,
+                           heard.pcm.begin() + std::min(first, to));
+            at = std::max(at, end);
+            if (at >= to)
+                return out;
         }
-        out.insert(out.end(), heard.pcm.begin() + at, heard.pcm.end());
+        out.insert(out.end(), heard.pcm.begin() + at, heard.pcm.begin() + to);
         return out;
     }
 
@@ -314,23 +344,29 @@ TEST_F(SoundFeedTest, SoundAfterSoundOnIsOneUnbrokenRunOfTheRecording)
             if (!recorded.replays.empty())
                 printf("%s, %s: the feed fell behind; %zu short refills played sound again\n",
                        codec.name, how, recorded.replays.size());
-            const Pcm heard = WithoutSilence(WithoutReplays(recorded));
-            ASSERT_GT(heard.size(), size_t(codec.rate)) << "less than a second of sound";
-            size_t same = RunOfTheRecording(heard, frames, codecId, parameter);
-            ASSERT_GT(same, 0u) << "the first sound heard is not in the recording";
-            if (start == Start::SeekWhileOn && same < heard.size()) {
-                // From the seek on, a run of its own from the frame there;
-                // its first samples may equal the old run's next by chance.
-                const size_t before = same;
-                for (size_t back = 0; back <= kChanceMatches && back < before; ++back) {
-                    const Pcm after(heard.begin() + ptrdiff_t(before - back), heard.end());
-                    const size_t run = RunOfTheRecording(after, frames, codecId, parameter);
-                    if (run > 0)
-                        same = std::max(same, before - back + run);
-                }
+            // Before and after the seek (where there is one), each a run of
+            // its own: the seek goes to a frame of its own place.
+            const size_t seekSample = recorded.seekSample.value_or(0);
+            const std::pair<Pcm, const char *> parts[] = {
+                {WithoutSilence(WithoutReplays(recorded, 0, seekSample)), "before the seek"},
+                {WithoutSilence(WithoutReplays(recorded, seekSample)),
+                 recorded.seekSample ? "after the seek" : "all of it"},
+            };
+            ASSERT_GT(parts[0].first.size() + parts[1].first.size(), size_t(codec.rate))
+                << "less than a second of sound";
+            if (start == Start::SeekWhileOn) {
+                EXPECT_GT(parts[1].first.size(), size_t(codec.rate / 4))
+                    << "next to no sound after the seek";
             }
-            EXPECT_EQ(same, heard.size())
-                << "sound broken after " << same << " of " << heard.size() << " samples";
+            for (const auto &[heard, part] : parts) {
+                if (heard.size() < kAnchorSamples)
+                    continue; // too little to place in the recording
+                SCOPED_TRACE(part);
+                const size_t same = RunOfTheRecording(heard, frames, codecId, parameter);
+                ASSERT_GT(same, 0u) << "the first sound heard is not in the recording";
+                EXPECT_EQ(same, heard.size())
+                    << "sound broken after " << same << " of " << heard.size() << " samples";
+            }
         }
     }
 }

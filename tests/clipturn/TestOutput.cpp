@@ -175,12 +175,17 @@ int WaveInt(CWavePlayer *, int32_t)
 {
     return 0;
 }
+int FlushWave(CWavePlayer *)
+{
+    return 0;
+}
 
 const OutputApi kTestOutput = {
-    OpenDraw, CloseDraw, Hwnd, IntArg,   Cb,     Init,     Free,
-    NoArg,    Draw,      Osd,  Rect,     Xyz,    IntArg,   Mosaics,
-    Xy,       IntArg,    Xyz,  Xy,       IntArg, OpenWave, CloseWave,
-    Format,   WaveCb,    Play, StopWave, Pause,  WaveInt,  testmedia::Yv12ToBgr,
+    OpenDraw,  CloseDraw, Hwnd, IntArg,   Cb,     Init,     Free,
+    NoArg,     Draw,      Osd,  Rect,     Xyz,    IntArg,   Mosaics,
+    Xy,        IntArg,    Xyz,  Xy,       IntArg, OpenWave, CloseWave,
+    Format,    WaveCb,    Play, StopWave, Pause,  WaveInt,  testmedia::Yv12ToBgr,
+    FlushWave,
 };
 
 } // namespace

@@ -232,6 +232,63 @@ TEST_F(WavePlayerTest, ShortRefillsKeepTheOldTailFourTimesThenPlaySilence)
     }
 }
 
+// A flush (the owner seeks) drops what both buffers hold. From where the
+// device was at the flush, nothing written before it is played, neither as
+// data still queued nor as the kept tail of a short refill: short refills
+// leave silence behind them until a refill fills its buffer again.
+TEST_F(WavePlayerTest, FlushDropsWhatWasWrittenBefore)
+{
+    // Paced closer to real time, so that the flush usually falls between
+    // refills that keep the old tails; what is checked holds either way.
+    setenv("SDL_DISKAUDIODELAY", "10", 1);
+    const int bufferBytes = 1280;
+    Source source;
+    std::atomic<bool> shortRefills{false};
+    std::atomic<bool> afterFlush{false};
+    source.bytesToWrite = [&](int asked) { return shortRefills ? asked / 2 : asked; };
+    // Bytes written before the flush are 1..100, after it 101..120.
+    source.pattern = [&](size_t i) {
+        return static_cast<uint8_t>(afterFlush ? 101 + i % 20 : 1 + i % 100);
+    };
+    CWavePlayer player;
+    player.Flush(); // closed: nothing
+    const WAVEFORMATEX format = Pcm(1, 16);
+    player.SetFormat(&format, bufferBytes);
+    player.SetWriteCallback(&source, &Source::Write);
+    ASSERT_EQ(player.Play(), 1);
+    const auto waitForCalls = [&](int more) {
+        const int target = source.callCount + more;
+        return WaitFor([&] { return source.callCount >= target; }, std::chrono::seconds(20));
+    };
+    ASSERT_TRUE(waitForCalls(4));
+    shortRefills = true;
+    ASSERT_TRUE(waitForCalls(1));
+    afterFlush = true; // before the flush: bytes written meanwhile are dropped with the rest
+    player.Flush();
+    ASSERT_TRUE(waitForCalls(6));
+    shortRefills = false;
+    ASSERT_TRUE(waitForCalls(4));
+    player.Stop();
+
+    const Bytes file = PlayedFile();
+    const int64_t pulled = CWavePlayerTestPeer::PulledBytes(player);
+    const int64_t flushedAt = CWavePlayerTestPeer::FlushedAt(player);
+    ASSERT_LE(pulled, int64_t(file.size()));
+    ASSERT_GE(flushedAt, 0);
+    const size_t lead = file.size() - size_t(pulled);
+    size_t newBytes = 0;
+    for (size_t i = lead + size_t(flushedAt); i < file.size(); ++i) {
+        ASSERT_TRUE(file[i] == 0 || file[i] > 100)
+            << "byte " << i - lead << " was written before the flush at " << flushedAt;
+        newBytes += file[i] != 0;
+    }
+    EXPECT_GT(newBytes, size_t(4 * bufferBytes)) << "the feed does not go on after the flush";
+    std::vector<CWavePlayer::KeptTail> tails;
+    ASSERT_TRUE(CWavePlayerTestPeer::KeptTails(player, &tails));
+    for (const CWavePlayer::KeptTail &tail : tails)
+        EXPECT_LE(tail.offset + tail.bytes, flushedAt) << "a kept tail plays after the flush";
+}
+
 TEST_F(WavePlayerTest, PausePlaysSilenceWithoutCallingBack)
 {
     const int bufferBytes = 1280;

@@ -74,6 +74,7 @@ TEST_F(InterfaceTest, NullHandles)
     EXPECT_EQ(GLASSPAN_WVStopWave(nullptr), 1);
     EXPECT_EQ(GLASSPAN_WVPauseWave(nullptr, 1), 1);
     EXPECT_EQ(GLASSPAN_WVSetVolume(nullptr, 50), 1);
+    EXPECT_EQ(GLASSPAN_WVFlushWave(nullptr), 1);
     EXPECT_EQ(GLASSPAN_UnInitialize(), 1);
 }
 

@@ -62,11 +62,14 @@ TEST(WaveInterfaceTest, PullsWhilePlayingOnly)
     EXPECT_EQ(g_pulls.load(), whilePaused);
     EXPECT_EQ(GLASSPAN_WVPauseWave(player, 0), 0);
     ASSERT_TRUE(WaitForPulls(whilePaused + 2));
+    EXPECT_EQ(GLASSPAN_WVFlushWave(player), 0);
+    ASSERT_TRUE(WaitForPulls(g_pulls.load() + 2)) << "a flush stops nothing";
 
     EXPECT_EQ(GLASSPAN_WVStopWave(player), 0);
     const int afterStop = g_pulls.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(g_pulls.load(), afterStop);
+    EXPECT_EQ(GLASSPAN_WVFlushWave(player), 0);
     EXPECT_EQ(GLASSPAN_WVCloseWave(player), 0);
     unlink(output.c_str());
 }

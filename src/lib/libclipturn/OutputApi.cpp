@@ -91,10 +91,11 @@ int NullConvert(unsigned char *, int32_t, const unsigned char *, const unsigned 
 }
 
 const OutputApi kNullOutput = {
-    NullOpenDraw,   NullHandle, NullHwnd, NullInt,  NullCb,      NullInit,     NullHandle,
-    NullHandle,     NullDraw,   NullOsd,  NullRect, NullXyz,     NullInt,      NullMosaics,
-    NullXy,         NullInt,    NullXyz,  NullXy,   NullInt,     NullOpenWave, NullWave,
-    NullWaveFormat, NullWaveCb, NullWave, NullWave, NullWaveInt, NullWaveInt,  NullConvert,
+    NullOpenDraw, NullHandle,   NullHwnd,    NullInt,        NullCb,     NullInit,
+    NullHandle,   NullHandle,   NullDraw,    NullOsd,        NullRect,   NullXyz,
+    NullInt,      NullMosaics,  NullXy,      NullInt,        NullXyz,    NullXy,
+    NullInt,      NullOpenWave, NullWave,    NullWaveFormat, NullWaveCb, NullWave,
+    NullWave,     NullWaveInt,  NullWaveInt, NullConvert,    NullWave,
 };
 
 std::atomic<const OutputApi *> g_output{&kNullOutput};

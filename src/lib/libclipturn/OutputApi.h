@@ -39,6 +39,7 @@ struct OutputApi {
     int (*yv12_to_rgb24)(unsigned char *dst, int32_t dstStride, const unsigned char *y,
                          const unsigned char *u, const unsigned char *v, int32_t yStride,
                          int32_t uvStride, int32_t width, int32_t height);
+    int (*WVFlushWave)(CWavePlayer *player);
 };
 
 // The table in use. Until one is set it is the null output: handles exist,

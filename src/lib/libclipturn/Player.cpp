@@ -585,8 +585,10 @@ void CPlayer::Seek(uint64_t time)
     m_pFile->SeekIFrame(time);
     FlushQueues();
     // Sound that plays on starts again at the new place: what the decoder
-    // kept of the last frame before it would blend into the first after it.
+    // kept of the last frame before it would blend into the first after it,
+    // and what the stream holds of the old place would play after the seek.
     m_pWave->RestartDecoder();
+    m_pWave->Flush();
 }
 
 void CPlayer::ShowFirstFrame(int first)

@@ -42,6 +42,10 @@ int CWave::Stop()
 {
     return Output().WVStopWave(m_pPlayer);
 }
+int CWave::Flush()
+{
+    return Output().WVFlushWave(m_pPlayer);
+}
 int CWave::Pause(int flag)
 {
     return Output().WVPauseWave(m_pPlayer, flag);
@@ -62,7 +66,8 @@ int CWave::FillBuffer(uint8_t *buffer, int bytes)
         return 0;
     int written = 0;
     while (written < bytes) {
-        if (m_nPcmPos >= m_nPcmBytes) {
+        // After a seek the rest of the last frame belongs to the old place.
+        if (m_nPcmPos >= m_nPcmBytes || m_bRestartDecoder.load()) {
             m_nPcmBytes = m_nPcmPos = 0;
             // A frame that gives no sound (a decoder's first, one it
             // refuses) is passed over; only an empty queue ends the refill.

@@ -38,8 +38,11 @@ public:
     void SetChannel(IAudioDecoderSource *channel) { m_pChannel = channel; }
     void SetRaw(int raw) { m_bRaw = raw; }
     // The frames queued from now on follow a seek: the decoder starts afresh
-    // on the first of them. Any thread.
+    // on the first of them, and what is left of the last frame before is
+    // dropped. Any thread.
     void RestartDecoder() { m_bRestartDecoder = true; }
+    // The stream drops the sound it holds of the old place after a seek.
+    int Flush();
 
     int SetFormat(const WAVEFORMATEX *format, int bytes);
     int Play();

@@ -33,6 +33,7 @@ void BindGlasspanOutput()
         .WVPauseWave = GLASSPAN_WVPauseWave,
         .WVSetVolume = GLASSPAN_WVSetVolume,
         .yv12_to_rgb24 = GLASSPAN_yv12_to_rgb24_c,
+        .WVFlushWave = GLASSPAN_WVFlushWave,
     };
     SetOutputApi(&api);
 }

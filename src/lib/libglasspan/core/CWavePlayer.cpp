@@ -164,6 +164,8 @@ int CWavePlayer::Play()
         m_head = 0;
         m_headPos = 0;
         m_underruns = 0;
+        m_flushed = false;
+        m_flushedAt = -1;
         m_pulledBytes = 0;
         m_keptTailCount = 0;
     }
@@ -224,6 +226,34 @@ void CWavePlayer::SetVolume(int percent)
     m_volume = std::min<uint32_t>(volume, 0xFFFF);
 }
 
+void CWavePlayer::Flush()
+{
+    if (OnAudioThread())
+        return; // the refill that called back is still writing into a buffer
+    std::lock_guard<std::mutex> refill(m_refillLock);
+    if (m_buffers[0].empty())
+        return;
+    const uint8_t silence = SilenceByte(m_playBits);
+    for (auto &buffer : m_buffers)
+        std::fill(buffer.begin(), buffer.end(), silence);
+    m_flushed = true;
+    m_flushedAt = m_pulledBytes;
+    // The device plays on from byte m_pulledBytes: a tail noted beyond it is
+    // silence now and will not be heard.
+    if (m_keptTailCount > kKeptTailsNoted)
+        return; // the list is incomplete and says so
+    while (m_keptTailCount > 0) {
+        KeptTail &last = m_keptTails[m_keptTailCount - 1];
+        if (last.offset + last.bytes <= m_pulledBytes)
+            break;
+        if (last.offset < m_pulledBytes) {
+            last.bytes = static_cast<int>(m_pulledBytes - last.offset);
+            break;
+        }
+        --m_keptTailCount;
+    }
+}
+
 void CWavePlayer::Close()
 {
     Stop();
@@ -279,8 +309,9 @@ void CWavePlayer::Refill(int index, int64_t playsAt)
     written = std::clamp(written, 0, bytes);
     if (written < bytes) {
         // A decoder that is briefly behind keeps the buffer's earlier tail for
-        // a few refills; after that the tail is silence.
-        if (m_underruns > 3) {
+        // a few refills; after that the tail is silence. After a flush the
+        // earlier tail belongs to the old place: silence at once.
+        if (m_flushed || m_underruns > 3) {
             std::fill(buffer.begin() + written, buffer.end(), silence);
         } else {
             if (m_keptTailCount < kKeptTailsNoted)
@@ -290,5 +321,6 @@ void CWavePlayer::Refill(int index, int64_t playsAt)
         ++m_underruns;
     } else {
         m_underruns = 0;
+        m_flushed = false;
     }
 }

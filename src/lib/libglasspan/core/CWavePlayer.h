@@ -6,13 +6,17 @@
 // Silence is 0x80 for 8-bit and 0 for 16-bit samples. A refill that gets
 // fewer bytes than a buffer holds keeps the rest of the buffer as it was for
 // four such refills in a row; from the fifth on the rest is silence. While
-// paused, refills are silence.
+// paused, refills are silence. Flush (a seek of the owner) drops what the
+// buffers hold: both play silence from there, and until a refill fills a
+// whole buffer again, short refills leave silence behind their bytes, so
+// nothing written before the flush plays after it.
 //
 // Threads: every operation may be called from any thread except the write
 // callback's (the SDL audio thread); SetPause, SetVolume and SetWriteCallback
 // may also be called from inside the callback, and Stop called there only
 // stops the refills (the device is closed by a later Stop from another
-// thread). The write callback runs on the audio thread.
+// thread); Flush there does nothing. The write callback runs on the audio
+// thread.
 //
 // Callback contract:
 //   - it is never called while paused: once SetPause(1) has returned no call
@@ -84,6 +88,9 @@ public:
     // device is open, as the value belongs to it; it survives Stop.
     void SetVolume(int percent);
 
+    // Drops the sound the buffers hold (see above). Nothing when not playing.
+    void Flush();
+
     // Stop, then free the buffers.
     void Close();
 
@@ -135,6 +142,8 @@ private:
     int m_head = 0;                         // buffer playing now; audio thread only
     int m_headPos = 0;                      // bytes of it already played
     int m_underruns = 0;                    // short refills in a row; audio thread only
+    bool m_flushed = false;                 // no full refill since Flush; m_refillLock
+    int64_t m_flushedAt = -1;               // m_pulledBytes at the last Flush; m_refillLock
     int64_t m_pulledBytes = 0;              // bytes the device took since Play; m_refillLock
     KeptTail m_keptTails[kKeptTailsNoted];  // m_refillLock
     int m_keptTailCount = 0;                // m_refillLock

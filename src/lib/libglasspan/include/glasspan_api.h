@@ -270,6 +270,10 @@ CORVANE_EXPORT int GLASSPAN_WVPlayWave(CWavePlayer *player);
 CORVANE_EXPORT int GLASSPAN_WVStopWave(CWavePlayer *player);
 /* pause != 0: the device plays filler instead of pulling. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_WVPauseWave(CWavePlayer *player, int32_t pause);
+/* Drops the sound the player holds (the caller seeks): what the callback
+ * wrote before is not played any more, the device plays silence until the
+ * callback writes again. Nothing while stopped. 0; 1 for NULL. */
+CORVANE_EXPORT int GLASSPAN_WVFlushWave(CWavePlayer *player);
 /* Volume in percent while the device is open. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_WVSetVolume(CWavePlayer *player, int32_t percent);
 

@@ -82,6 +82,16 @@ CORVANE_EXPORT int GLASSPAN_WVPauseWave(CWavePlayer *player, int32_t pause)
     });
 }
 
+CORVANE_EXPORT int GLASSPAN_WVFlushWave(CWavePlayer *player)
+{
+    return GuardedExport(__func__, 1, [player] {
+        if (!player)
+            return 1;
+        player->Flush();
+        return 0;
+    });
+}
+
 CORVANE_EXPORT int GLASSPAN_WVSetVolume(CWavePlayer *player, int32_t percent)
 {
     return GuardedExport(__func__, 1, [=] {
