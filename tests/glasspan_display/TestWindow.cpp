@@ -74,8 +74,11 @@ bool TestWindow::Capture(int probeX, int probeY)
             for (int x = 0; x < m_width; ++x)
                 m_pixels[size_t(y) * m_width + x] = static_cast<uint32_t>(XGetPixel(image, x, y));
         XDestroyImage(image);
-        if ((m_pixels[size_t(probeY) * m_width + probeX] & 0xFFFFFF) != kSentinel)
+        if ((m_pixels[size_t(probeY) * m_width + probeX] & 0xFFFFFF) != kSentinel) {
+            XClearWindow(m_display, m_window);
+            XSync(m_display, False);
             return true;
+        }
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

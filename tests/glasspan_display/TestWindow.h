@@ -36,7 +36,10 @@ public:
     void Destroy();
 
     // Reads the window; waits (up to 2 s) until the probe pixel is no longer
-    // the sentinel, as the displayer's server requests may still be queued.
+    // the sentinel, as the displayer's server requests may still be queued
+    // (a draw returns once its picture is sent). Then the window is painted
+    // with the sentinel again, so that the next capture waits for the next
+    // draw rather than reading this one's picture.
     bool Capture(int probeX = -1, int probeY = -1);
     Rgb At(int x, int y) const;
     int width() const { return m_width; }

@@ -40,12 +40,14 @@ XImagePresenter::~XImagePresenter()
 
 uint32_t *XImagePresenter::pixels() const
 {
-    return m_image ? reinterpret_cast<uint32_t *>(m_image->data) : nullptr;
+    const XImage *image = m_images[m_back];
+    return image ? reinterpret_cast<uint32_t *>(image->data) : nullptr;
 }
 
 int XImagePresenter::stridePixels() const
 {
-    return m_image ? m_image->bytes_per_line / 4 : 0;
+    const XImage *image = m_images[m_back];
+    return image ? image->bytes_per_line / 4 : 0;
 }
 
 bool XImagePresenter::Begin(Window window)
@@ -65,14 +67,21 @@ bool XImagePresenter::Begin(Window window)
         if (!Watch(window))
             return false;
     } else {
-        m_watch.TakeEvents();
+        TakeEvents();
     }
     if (m_watch.gone() || m_watch.width() <= 0 || m_watch.height() <= 0)
         return false;
-    if (m_image && m_width == m_watch.width() && m_height == m_watch.height())
-        return true;
-    FreeImage();
-    return MakeImage();
+    if (!m_images[0] || m_width != m_watch.width() || m_height != m_watch.height()) {
+        FreeImage();
+        return MakeImages();
+    }
+    if (m_beingRead[m_back] && !WaitUntilRead(m_back)) {
+        // No word from the server (a window destroyed under us sends none):
+        // it reads nothing more of this image.
+        m_beingRead[m_back] = false;
+        return !m_watch.gone();
+    }
+    return true;
 }
 
 bool XImagePresenter::Watch(Window window)
@@ -96,22 +105,34 @@ bool XImagePresenter::Watch(Window window)
     return m_gc != nullptr;
 }
 
-bool XImagePresenter::WaitForCompletion()
+void XImagePresenter::TakeEvents()
+{
+    Display *display = m_connection->display();
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == m_completionType) {
+            const auto &done = reinterpret_cast<const XShmCompletionEvent &>(event);
+            for (int i = 0; i < 2; ++i)
+                if (m_images[i] && done.shmseg == m_shm[i].shmseg)
+                    m_beingRead[i] = false;
+            continue;
+        }
+        m_watch.Handle(event);
+    }
+}
+
+bool XImagePresenter::WaitUntilRead(int index)
 {
     Display *display = m_connection->display();
     XFlush(display);
     const auto deadline = std::chrono::steady_clock::now() + kCompletionTimeout;
     for (;;) {
-        while (XPending(display)) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == m_completionType &&
-                reinterpret_cast<XShmCompletionEvent &>(event).drawable == m_watch.window())
-                return true;
-            m_watch.Handle(event);
-            if (m_watch.gone())
-                return false;
-        }
+        TakeEvents();
+        if (!m_beingRead[index])
+            return true;
+        if (m_watch.gone())
+            return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
@@ -121,57 +142,70 @@ bool XImagePresenter::WaitForCompletion()
     }
 }
 
-bool XImagePresenter::MakeImage()
+XImage *XImagePresenter::MakeSharedImage(XShmSegmentInfo &shm)
+{
+    Display *display = m_connection->display();
+    XImage *image = XShmCreateImage(display, m_visual, m_depth, ZPixmap, nullptr, &shm,
+                                    m_watch.width(), m_watch.height());
+    if (!image)
+        return nullptr;
+    bool attached = false;
+    shm.shmid =
+        shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+    if (shm.shmid >= 0) {
+        shm.shmaddr = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
+        // Marked for removal now so that the segment goes with the process.
+        shmctl(shm.shmid, IPC_RMID, nullptr);
+        if (shm.shmaddr != reinterpret_cast<char *>(-1)) {
+            image->data = shm.shmaddr;
+            shm.readOnly = False;
+            attached = XShmAttach(display, &shm);
+        }
+    }
+    if (!attached) {
+        if (shm.shmaddr && shm.shmaddr != reinterpret_cast<char *>(-1))
+            shmdt(shm.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        shm = {};
+        return nullptr;
+    }
+    return image;
+}
+
+bool XImagePresenter::MakeImages()
 {
     Display *display = m_connection->display();
     const int width = m_watch.width(), height = m_watch.height();
     if (m_shmAvailable) {
-        m_image =
-            XShmCreateImage(display, m_visual, m_depth, ZPixmap, nullptr, &m_shm, width, height);
-        if (m_image) {
-            m_shm.shmid = shmget(IPC_PRIVATE, size_t(m_image->bytes_per_line) * m_image->height,
-                                 IPC_CREAT | 0600);
-            if (m_shm.shmid >= 0) {
-                m_shm.shmaddr = static_cast<char *>(shmat(m_shm.shmid, nullptr, 0));
-                // Marked for removal now so that the segment goes with the process.
-                shmctl(m_shm.shmid, IPC_RMID, nullptr);
-                if (m_shm.shmaddr != reinterpret_cast<char *>(-1)) {
-                    m_image->data = m_shm.shmaddr;
-                    m_shm.readOnly = False;
-                    if (XShmAttach(display, &m_shm)) {
-                        XSync(display, False);
-                        m_usingShm = true;
-                    }
-                }
-            }
-            if (!m_usingShm) {
-                if (m_shm.shmaddr && m_shm.shmaddr != reinterpret_cast<char *>(-1))
-                    shmdt(m_shm.shmaddr);
-                m_image->data = nullptr;
-                XDestroyImage(m_image);
-                m_image = nullptr;
-                m_shm = {};
-                m_shmAvailable = false; // e.g. a remote server: plain images from now on
-            }
+        m_images[0] = MakeSharedImage(m_shm[0]);
+        if (m_images[0])
+            m_images[1] = MakeSharedImage(m_shm[1]);
+        if (m_images[1]) {
+            XSync(display, False);
+            m_usingShm = true;
+        } else {
+            FreeImage();
+            m_shmAvailable = false; // plain images from now on
         }
     }
-    if (!m_image) {
-        m_image =
+    if (!m_images[0]) {
+        XImage *image =
             XCreateImage(display, m_visual, m_depth, ZPixmap, 0, nullptr, width, height, 32, 0);
-        if (!m_image)
+        if (!image)
             return false;
-        m_image->data =
-            static_cast<char *>(calloc(size_t(m_image->bytes_per_line), size_t(height)));
-        if (!m_image->data) {
-            XDestroyImage(m_image);
-            m_image = nullptr;
+        image->data = static_cast<char *>(calloc(size_t(image->bytes_per_line), size_t(height)));
+        if (!image->data) {
+            XDestroyImage(image);
             return false;
         }
+        m_images[0] = image;
     }
-    if (m_image->bits_per_pixel != 32) {
+    if (m_images[0]->bits_per_pixel != 32) {
         FreeImage();
         return false;
     }
+    m_back = 0;
     m_width = width;
     m_height = height;
     return true;
@@ -179,40 +213,52 @@ bool XImagePresenter::MakeImage()
 
 void XImagePresenter::Put()
 {
-    if (!m_image || !m_gc || m_watch.gone())
+    XImage *image = m_images[m_back];
+    if (!image || !m_gc || m_watch.gone())
         return;
     Display *display = m_connection->display();
     // The picture was written with streaming stores: they must land before
     // the server is asked to read it.
     FinishStreaming();
     if (m_usingShm) {
-        // The next picture is written into the same memory: wait until the
-        // server has read this one.
-        XShmPutImage(display, m_watch.window(), m_gc, m_image, 0, 0, 0, 0, m_width, m_height, True);
-        WaitForCompletion();
+        XShmPutImage(display, m_watch.window(), m_gc, image, 0, 0, 0, 0, m_width, m_height, True);
+        XFlush(display);
+        m_beingRead[m_back] = true;
+        m_back ^= 1;
     } else {
-        XPutImage(display, m_watch.window(), m_gc, m_image, 0, 0, 0, 0, m_width, m_height);
+        XPutImage(display, m_watch.window(), m_gc, image, 0, 0, 0, 0, m_width, m_height);
         XSync(display, False);
     }
 }
 
 void XImagePresenter::FreeImage()
 {
-    if (!m_image)
-        return;
     Display *display = m_connection ? m_connection->display() : nullptr;
-    if (m_usingShm) {
-        if (display) {
-            XShmDetach(display, &m_shm);
-            XSync(display, False);
+    bool detached = false;
+    for (XShmSegmentInfo &shm : m_shm)
+        if (shm.shmaddr && display) {
+            XShmDetach(display, &shm);
+            detached = true;
         }
-        shmdt(m_shm.shmaddr);
-        m_image->data = nullptr;
-        m_shm = {};
-        m_usingShm = false;
+    // Detached after the puts sent before: once the server has answered the
+    // sync it reads neither segment any more.
+    if (detached)
+        XSync(display, False);
+    for (int i = 0; i < 2; ++i) {
+        XImage *image = m_images[i];
+        if (!image)
+            continue;
+        if (m_shm[i].shmaddr) {
+            shmdt(m_shm[i].shmaddr);
+            image->data = nullptr;
+        }
+        XDestroyImage(image); // frees a calloc'ed data block too
+        m_images[i] = nullptr;
+        m_shm[i] = {};
+        m_beingRead[i] = false;
     }
-    XDestroyImage(m_image); // frees a calloc'ed data block too
-    m_image = nullptr;
+    m_usingShm = false;
+    m_back = 0;
     m_width = m_height = 0;
 }
 

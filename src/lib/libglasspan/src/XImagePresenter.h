@@ -1,7 +1,10 @@
 // Puts 32-bit pixels into an X window over the displayer's own connection:
 // a shared-memory image where MIT-SHM is offered, a plain XImage otherwise.
 // The window's size comes from its configure events, so a draw asks the
-// server nothing; a shared-memory put is waited for by its completion event.
+// server nothing. Shared-memory images come in a pair: a picture is made in
+// one while the server may still be reading the other, and an image is
+// written again only once the server has said, by its completion event, that
+// it has read it.
 #pragma once
 
 #include "SoftwareBlit.h"
@@ -24,8 +27,9 @@ public:
     XImagePresenter(const XImagePresenter &) = delete;
     XImagePresenter &operator=(const XImagePresenter &) = delete;
 
-    // Makes an image of the window's current size (kept while the size
-    // stays). False when there is no display, the window is gone or its
+    // Makes the images of the window's current size (kept while the size
+    // stays) and waits until the one to write next is no longer read by the
+    // server. False when there is no display, the window is gone or its
     // visual is not a 32-bit true-colour one.
     bool Begin(Window window);
     int width() const { return m_width; }
@@ -33,16 +37,19 @@ public:
     uint32_t *pixels() const;
     int stridePixels() const;
     const PixelPacking &packing() const { return m_packing; }
-    // Shows the image in the window; returns once the server has read it.
-    // Streaming stores into pixels() are finished first.
+    // Shows the image in the window. A shared-memory put returns once it is
+    // sent: the next Begin writes the other image. Streaming stores into
+    // pixels() are finished first.
     void Put();
     // Frees the image and the window's graphics context.
     void Release();
 
 private:
     bool Watch(Window window);
-    bool WaitForCompletion();
-    bool MakeImage();
+    void TakeEvents();
+    bool WaitUntilRead(int index);
+    bool MakeImages();
+    XImage *MakeSharedImage(XShmSegmentInfo &shm);
     void FreeImage();
 
     std::unique_ptr<XConnection> m_connection;
@@ -54,8 +61,11 @@ private:
     Visual *m_visual = nullptr;
     GC m_gc = nullptr;
 
-    XImage *m_image = nullptr;
-    XShmSegmentInfo m_shm = {};
+    // With shared memory both entries are used, else only the first.
+    XImage *m_images[2] = {};
+    XShmSegmentInfo m_shm[2] = {};
+    bool m_beingRead[2] = {};
+    int m_back = 0; // the image the next picture is made in
     bool m_usingShm = false;
     int m_width = 0;
     int m_height = 0;
