@@ -113,7 +113,7 @@ void XImagePresenter::TakeEvents()
         XNextEvent(display, &event);
         if (event.type == m_completionType) {
             const auto &done = reinterpret_cast<const XShmCompletionEvent &>(event);
-            for (int i = 0; i < 2; ++i)
+            for (int i = 0; i < kImages; ++i)
                 if (m_images[i] && done.shmseg == m_shm[i].shmseg)
                     m_beingRead[i] = false;
             continue;
@@ -178,10 +178,10 @@ bool XImagePresenter::MakeImages()
     Display *display = m_connection->display();
     const int width = m_watch.width(), height = m_watch.height();
     if (m_shmAvailable) {
-        m_images[0] = MakeSharedImage(m_shm[0]);
-        if (m_images[0])
-            m_images[1] = MakeSharedImage(m_shm[1]);
-        if (m_images[1]) {
+        bool made = true;
+        for (int i = 0; i < kImages && made; ++i)
+            made = (m_images[i] = MakeSharedImage(m_shm[i])) != nullptr;
+        if (made) {
             XSync(display, False);
             m_usingShm = true;
         } else {
@@ -224,7 +224,7 @@ void XImagePresenter::Put()
         XShmPutImage(display, m_watch.window(), m_gc, image, 0, 0, 0, 0, m_width, m_height, True);
         XFlush(display);
         m_beingRead[m_back] = true;
-        m_back ^= 1;
+        m_back = (m_back + 1) % kImages;
     } else {
         XPutImage(display, m_watch.window(), m_gc, image, 0, 0, 0, 0, m_width, m_height);
         XSync(display, False);
@@ -244,7 +244,7 @@ void XImagePresenter::FreeImage()
     // sync it reads neither segment any more.
     if (detached)
         XSync(display, False);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kImages; ++i) {
         XImage *image = m_images[i];
         if (!image)
             continue;

@@ -61,10 +61,11 @@ private:
     Visual *m_visual = nullptr;
     GC m_gc = nullptr;
 
-    // With shared memory both entries are used, else only the first.
-    XImage *m_images[2] = {};
-    XShmSegmentInfo m_shm[2] = {};
-    bool m_beingRead[2] = {};
+    // With shared memory every entry is used, else only the first.
+    static constexpr int kImages = 2;
+    XImage *m_images[kImages] = {};
+    XShmSegmentInfo m_shm[kImages] = {};
+    bool m_beingRead[kImages] = {};
     int m_back = 0; // the image the next picture is made in
     bool m_usingShm = false;
     int m_width = 0;
