@@ -23,8 +23,8 @@
 //     is running or starts, until SetPause(0);
 //   - it is never called once Stop (or Close) has returned;
 //   - it is not called while closed.
-// SetPause, SetWriteCallback, Stop and Close wait for a callback that is
-// running, so do not call them while holding a lock the callback takes.
+// SetPause, SetWriteCallback, Flush, Stop and Close wait for a callback that
+// is running, so do not call them while holding a lock the callback takes.
 //
 // Lifecycle: made closed (Reset state). SetFormat and SetWriteCallback at any
 // time; Play opens the device (closed -> playing); Stop closes it (playing ->
