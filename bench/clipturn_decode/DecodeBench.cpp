@@ -330,11 +330,12 @@ int main(int argc, char **argv)
                 const int engine = EngineCapacity(many, std::min(seconds / 2, 10));
                 printf("  engine real-time channels on 2 cores: %d\n", engine);
                 fflush(stdout);
-                _exit(engine);
+                // An exit status holds 8 bits: the count goes in steps of 8.
+                _exit(engine / 8);
             }
             int status = 0;
             waitpid(child, &status, 0);
-            const int engine = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+            const int engine = WIFEXITED(status) ? 8 * WEXITSTATUS(status) : 0;
             const int ffmpeg = FfmpegCapacity(raw, seconds);
             printf("  real-time channels on 2 cores: engine %d (in steps of 8), ffmpeg -re %d, "
                    "ratio %.2f\n",
