@@ -97,6 +97,14 @@ int ExtractStream(const fs::path &grec, const fs::path &raw)
     return pictures;
 }
 
+constexpr int kCpuRounds = 5;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 // The engine: the channel's pictures in clock order, each decoded when due.
 double EngineCpuPerPicture(const fs::path &grec, int *pictures)
 {
@@ -313,11 +321,18 @@ int main(int argc, char **argv)
         const double kbits = fs::file_size(raw) * 8.0 / 1000.0 / seconds;
         printf("704x576, 25 fps, %s: %d pictures, %.0f kbit/s\n", row.name, pictures, kbits);
         if (mode == "cpu" || mode == "all") {
-            int decoded = 0;
-            const double engine = EngineCpuPerPicture(files[0], &decoded);
-            const double ffmpeg = FfmpegCpuPerPicture(raw, pictures);
-            printf("  CPU per picture: engine %.3f ms, ffmpeg -threads 1 %.3f ms, ratio %.2f\n",
-                   engine, ffmpeg, ffmpeg > 0 ? engine / ffmpeg : 0.0);
+            // Rounds of each alternate, so that machine load hits both alike;
+            // the medians count.
+            std::vector<double> engineMs, ffmpegMs;
+            for (int round = 0; round < kCpuRounds; ++round) {
+                int decoded = 0;
+                engineMs.push_back(EngineCpuPerPicture(files[0], &decoded));
+                ffmpegMs.push_back(FfmpegCpuPerPicture(raw, pictures));
+            }
+            const double engine = Median(engineMs), ffmpeg = Median(ffmpegMs);
+            printf("  CPU per picture (medians of %d): engine %.3f ms, ffmpeg -threads 1 %.3f ms, "
+                   "ratio %.2f\n",
+                   kCpuRounds, engine, ffmpeg, ffmpeg > 0 ? engine / ffmpeg : 0.0);
         }
         if (mode == "capacity" || mode == "all") {
             // The same recording for every channel: the files are opened
