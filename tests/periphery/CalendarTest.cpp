@@ -21,6 +21,9 @@ protected:
     {
         InitSettingsInProgramFolder(folders.ProgramFolder());
         frame.SetMainWindow(&mainWindow);
+        // The calendar starts on today's date; a date no test sets, so that
+        // every date a test sets is a change whatever day it runs on.
+        Calendar().SetDate(1, 1, 1, FALSE);
     }
     void TearDown() override { CLanguage::DestroyInstance(); }
 
