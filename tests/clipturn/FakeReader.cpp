@@ -2,9 +2,11 @@
 
 #include "TestMedia.h"
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -63,7 +65,10 @@ int Terminal(void *h, TerminalInfo *t)
 }
 int SeekBegin(void *h)
 {
-    static_cast<Reader *>(h)->pos = 0;
+    Reader *reader = static_cast<Reader *>(h);
+    if (reader->rec->seekBeginMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(reader->rec->seekBeginMs));
+    reader->pos = 0;
     return 0;
 }
 int Read(void *h, FileFrame *a, FileFrame *)

@@ -25,6 +25,8 @@ struct FakeRecording {
     int codec = -1;
     int parameter = 0;
     int openResult = 0;
+    // A slow medium: going back to the start takes this long.
+    int seekBeginMs = 0;
 };
 
 // A channel of seconds x 25 pictures (key frame every 25) starting at start,

@@ -4,6 +4,7 @@
 #include "TempFolder.h"
 #include "WaitFor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -83,6 +84,37 @@ TEST_F(MulPlayFixture, ChannelThreadsSleepUntilTheirNextPictureIsDue)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - pausedAt).count();
     EXPECT_LE(passes() - before, 4 * (int(seconds * 2) + 3));
     player->Stop();
+}
+
+// Play starts the channels one after another, then the clock. A channel
+// whose thread looked before the clock ran saw no picture due and slept until
+// its next redraw, half a second in, while the others played. A slow medium
+// (each channel takes 30 ms to go back to its start) makes that certain.
+TEST_F(MulPlayFixture, EveryChannelPlaysFromTheStart)
+{
+    std::vector<std::shared_ptr<FakeRecording>> recordings;
+    for (int c = 0; c < 9; ++c) {
+        recordings.push_back(MakeRecording(kStart, 4));
+        recordings.back()->seekBeginMs = 30;
+    }
+    ASSERT_EQ(Open(recordings), 0);
+    player->Play();
+    const uint64_t until = kStart + 800000;
+    ASSERT_TRUE(WaitFor([&] { return player->GetClock() >= until; }, 10000ms));
+    player->Stop();
+    for (int c = 0; c < 9; ++c) {
+        SCOPED_TRACE(c);
+        uint64_t lastClock = kStart;
+        for (const PictureRecord &picture : Pictures(c)) {
+            if (picture.clock > until)
+                break;
+            // A frame is 40 ms; the margin is for a busy machine.
+            EXPECT_LE(picture.clock - std::min(picture.clock, lastClock), 300000u)
+                << "no picture from clock " << lastClock - kStart << " us";
+            lastClock = picture.clock;
+        }
+        EXPECT_GE(lastClock, kStart + 500000) << "no picture after the first half second";
+    }
 }
 
 TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)

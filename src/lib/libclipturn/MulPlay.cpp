@@ -68,9 +68,11 @@ void CMulPlay::Play()
     }
     {
         // The clock starts once the channels have read what they start with.
+        // A channel that looked before that saw no clock and sleeps until its
+        // next redraw: it is woken to look again.
         CAutoLock guard(&m_playLock);
         m_bClockRunning = true;
-        UpdateClockSpeed();
+        OnPlayStateChanged();
     }
     m_clockThread.Start(&CMulPlay::ClockThreadProc, this);
 }
