@@ -153,6 +153,9 @@ TEST_F(SoftwareDisplayerTest, EveryRowOfAPictureScaledDown)
     GLASSPAN_DWSetHwnd(m_handle, window.id());
     GLASSPAN_DWInitDraw(m_handle, 320, 240, 0);
     ASSERT_EQ(Draw(m_handle, black), 0);
+    // Read, so that the capture below waits for the second picture: a draw
+    // returns before the server has shown its picture.
+    ASSERT_TRUE(window.Capture());
     GLASSPAN_DWSetMirrorMode(m_handle, GLASSPAN_FLIP_UP_DOWN);
     ASSERT_EQ(Draw(m_handle, picture), 0);
     ASSERT_TRUE(window.Capture());
