@@ -3,8 +3,11 @@
 // place, mirror and flip, and nothing written outside the destination.
 #include "SoftwareBlit.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <libyuv/scale_argb.h>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -68,6 +71,7 @@ TEST(SoftwareBlitTest, RowScalingMatchesWholeRectangleScaling)
         {176, 144, {25, 12, 75, 63}, 160, 119, {0, 0, 160, 119}},     // cut
         {35, 19, {0, 0, 35, 19}, 97, 53, {3, 2, 94, 51}},             // odd sizes
         {35, 19, {1, 1, 34, 18}, 1, 1, {0, 0, 1, 1}},                 // one pixel
+        {704, 576, {0, 0, 704, 576}, 1283, 900, {0, 0, 1283, 900}},   // rows not aligned
     };
     const PixelPacking bgrx, rgbx{0, 8, 16};
     for (const Case &c : cases) {
@@ -85,14 +89,23 @@ TEST(SoftwareBlitTest, RowScalingMatchesWholeRectangleScaling)
                          << c.pictureWidth << "x" << c.pictureHeight << " to " << c.targetWidth
                          << "x" << c.targetHeight << " mirror " << v.mirror << " flip " << v.flip
                          << " bgrx " << v.packing.IsBgrx() << " streaming " << v.streaming);
-            std::vector<uint32_t> target(size_t(c.targetWidth) * c.targetHeight, kUntouched);
-            std::vector<uint32_t> scratch;
+            // Aligned like a shared-memory image, so that rows whose start
+            // is aligned are streamed straight from the scaler.
+            const size_t count = size_t(c.targetWidth) * c.targetHeight;
+            const std::unique_ptr<uint32_t[], decltype(&std::free)> target(
+                static_cast<uint32_t *>(std::aligned_alloc(64, (count * 4 + 63) / 64 * 64)),
+                &std::free);
+            ASSERT_NE(target, nullptr);
+            std::fill_n(target.get(), count, kUntouched);
+            ScaleScratch scratch;
             ASSERT_TRUE(ScalePixels(picture.pixels.data(), picture.width, picture.height,
-                                    picture.width, c.source, v.mirror, v.flip, target.data(),
+                                    picture.width, c.source, v.mirror, v.flip, target.get(),
                                     c.targetWidth, c.targetHeight, c.targetWidth, c.dest, v.packing,
                                     v.streaming, scratch));
-            EXPECT_TRUE(target == Reference(picture, c.source, v.mirror, v.flip, c.targetWidth,
-                                            c.targetHeight, c.dest, v.packing));
+            const std::vector<uint32_t> expected =
+                Reference(picture, c.source, v.mirror, v.flip, c.targetWidth, c.targetHeight,
+                          c.dest, v.packing);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), target.get()));
         }
     }
 }
@@ -102,7 +115,8 @@ TEST(SoftwareBlitTest, RectanglesOutsideTheirImagesDrawNothing)
     const Picture picture = NoisePicture(8, 8);
     const RECT whole = {0, 0, 8, 8};
     const RECT bad[] = {{0, 0, 0, 8}, {0, 0, 9, 8}, {-1, 0, 8, 8}, {4, 4, 3, 8}};
-    std::vector<uint32_t> target(64, kUntouched), scratch;
+    std::vector<uint32_t> target(64, kUntouched);
+    ScaleScratch scratch;
     for (const RECT &rect : bad) {
         EXPECT_FALSE(ScalePixels(picture.pixels.data(), 8, 8, 8, rect, false, false, target.data(),
                                  8, 8, 8, whole, PixelPacking{}, true, scratch));

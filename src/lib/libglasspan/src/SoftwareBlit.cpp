@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <libyuv/scale_argb.h>
 
 namespace glasspan
 {
@@ -55,7 +54,7 @@ int NearestRows::operator()(int targetRow) const
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &src, bool mirror, bool flip, uint32_t *target, int targetWidth,
                  int targetHeight, int targetStride, const RECT &dest, const PixelPacking &packing,
-                 bool streaming, std::vector<uint32_t> &scratch)
+                 bool streaming, ScaleScratch &scratch)
 {
     if (!source || !target || !Inside(src, sourceWidth, sourceHeight) ||
         !Inside(dest, targetWidth, targetHeight))
@@ -67,34 +66,35 @@ bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int 
     // otherwise it is made in scratch and copied into every row that shows it.
     const bool inPlace = !streaming && packing.IsBgrx();
     if (!inPlace)
-        scratch.resize(size_t(dw));
-    // Nearest pixel, as the OpenGL ES displayer samples: exact colours. A row
-    // is scaled by libyuv, which mirrors for a negative width (its filtered
-    // modes darken by up to two levels and, scaling up, ignore the negative
-    // width).
+        scratch.row.resize(size_t(dw));
+    // Nearest pixel, as the OpenGL ES displayer samples: exact colours.
+    scratch.columns.Prepare(sw, dw, mirror);
     const NearestRows rows(src, dh, flip);
-    int scaledFrom = -1;
-    const uint32_t *scaled = nullptr;
-    for (int row = 0; row < dh; ++row) {
-        uint32_t *to = target + int64_t(dest.top + row) * targetStride + dest.left;
+    // Scaling up, a picture row shows in a run of target rows; the most a
+    // run can hold bounds the rows handed to the scaler at once.
+    constexpr int kMostAtOnce = 8;
+    uint32_t *run[kMostAtOnce];
+    for (int row = 0; row < dh;) {
         const int sourceRow = rows(row);
-        if (sourceRow != scaledFrom) {
-            uint32_t *into = inPlace ? to : scratch.data();
-            const uint32_t *from = source + int64_t(sourceRow) * sourceStride + src.left;
-            if (libyuv::ARGBScale(reinterpret_cast<const uint8_t *>(from), sourceStride * 4,
-                                  mirror ? -sw : sw, 1, reinterpret_cast<uint8_t *>(into), dw * 4,
-                                  dw, 1, libyuv::kFilterNone) != 0)
-                return false;
-            RepackPixels(into, dw, packing);
-            scaledFrom = sourceRow;
-            scaled = into;
-        }
-        if (to == scaled)
+        int count = 0;
+        do
+            run[count++] = target + int64_t(dest.top + row++) * targetStride + dest.left;
+        while (row < dh && count < kMostAtOnce && rows(row) == sourceRow);
+        const uint32_t *from = source + int64_t(sourceRow) * sourceStride + src.left;
+        // Straight into every row of the run where it can be streamed.
+        if (streaming && packing.IsBgrx() && scratch.columns.ScaleStreamed(from, run, count))
             continue;
-        if (streaming)
-            StreamCopy(to, scaled, size_t(dw) * 4);
-        else
-            std::memcpy(to, scaled, size_t(dw) * 4);
+        uint32_t *scaled = inPlace ? run[0] : scratch.row.data();
+        scratch.columns.Scale(from, scaled);
+        RepackPixels(scaled, dw, packing);
+        for (int i = 0; i < count; ++i) {
+            if (run[i] == scaled)
+                continue;
+            if (streaming)
+                StreamCopy(run[i], scaled, size_t(dw) * 4);
+            else
+                std::memcpy(run[i], scaled, size_t(dw) * 4);
+        }
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // in the window, and the scaling with flips into the shown image.
 #pragma once
 
+#include "NearestColumns.h"
 #include "platform/wintypes.h"
 
 #include <cstdint>
@@ -42,18 +43,25 @@ private:
     bool m_flip;
 };
 
+// What the scaling keeps from one call to the next: the column picks of the
+// last geometry and a row on its way.
+struct ScaleScratch {
+    NearestColumns columns;
+    std::vector<uint32_t> row;
+};
+
 // Scales the source rectangle of a 32-bit blue-green-red-unused picture
 // (stride in pixels) onto dest of a target (stride in pixels) by nearest
 // pixel, mirrored left-right and/or flipped up-down, and writes it in the
 // target's packing. Each source row is scaled once, however many target rows
 // show it, and written into the target with ordinary or streaming stores
 // (after streaming, call FinishStreaming() before handing the target to its
-// reader); scratch holds a row on its way. False, with nothing drawn, when either rectangle is
+// reader). False, with nothing drawn, when either rectangle is
 // empty or not inside its image.
 bool ScalePixels(const uint32_t *source, int sourceWidth, int sourceHeight, int sourceStride,
                  const RECT &sourceRect, bool mirrorLeftRight, bool flipUpDown, uint32_t *target,
                  int targetWidth, int targetHeight, int targetStride, const RECT &dest,
-                 const PixelPacking &packing, bool streaming, std::vector<uint32_t> &scratch);
+                 const PixelPacking &packing, bool streaming, ScaleScratch &scratch);
 
 // Rewrites count blue-green-red-unused pixels in place into packing.
 void RepackPixels(uint32_t *pixels, int count, const PixelPacking &packing);

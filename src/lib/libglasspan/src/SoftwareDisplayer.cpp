@@ -144,7 +144,7 @@ int CDirectDraw::Draw(const uint8_t *y, int yStride, const uint8_t *u, const uin
         bool converted = false;
         if (place.direct && streaming)
             converted = ConvertYv12ToBgrxStreamed(y, yStride, u, v, uvStride, width, height, bits,
-                                                  canvasStride * 4, m_scratch);
+                                                  canvasStride * 4, m_scratch.row);
         else if (place.direct)
             converted = ConvertYv12ToBgrx(y, yStride, u, v, uvStride, width, height, bits,
                                           canvasStride * 4);

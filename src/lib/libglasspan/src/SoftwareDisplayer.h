@@ -77,7 +77,7 @@ private:
     // green, red, unused, rows top first. Guarded by m_drawLock.
     std::vector<uint32_t> m_frame;
     // A few rows on their way into the X image. Guarded by m_drawLock.
-    std::vector<uint32_t> m_scratch;
+    ScaleScratch m_scratch;
     std::vector<uint8_t> m_rowsShown; // guarded by m_drawLock
     CheaperWay m_writeWay;            // guarded by m_drawLock
     XImagePresenter m_presenter;      // guarded by m_drawLock
