@@ -1,5 +1,6 @@
 #include "core/Yv12ToRgb24.h"
 
+#include "core/CpuFeatures.h"
 #include "core/Yv12ToRgb24Rows.h"
 
 #include <climits>
@@ -78,19 +79,6 @@ void Convert(RowPairFn convertRows, uint8_t *dst, int dstStridePixels, const uin
         convertRows(job, tables);
     }
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-bool CpuHasSsse3()
-{
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
-bool CpuHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "NearestColumns.h"
 
+#include "core/CpuFeatures.h"
+
 #include <algorithm>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -16,12 +18,6 @@ constexpr int kHalf = 4;      // target pixels taken from one load
 constexpr int kLoadWidth = 8; // source pixels in one load
 
 #if defined(__x86_64__) || defined(__i386__)
-bool CpuHasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 // The eight target pixels of one group.
 __attribute__((target("avx2"))) inline __m256i Group(const uint32_t *source, const int32_t *loads,
                                                      const int32_t *lanes, int group)
