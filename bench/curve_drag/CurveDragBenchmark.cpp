@@ -3,8 +3,8 @@
 // full repaint of the same window (data picture redrawn), each the best of
 // five passes taken in turn, and their ratio. The drag step should cost at
 // most a quarter of the full repaint.
+#include "corvane/curves/WndSpeedCurve.h"
 #include "corvane/foundation/Setting.h"
-#include "corvane/playback/WndSpeedCurve.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

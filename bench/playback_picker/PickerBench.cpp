@@ -1,7 +1,7 @@
 // Prints the time of rendering a 200-item thumbnail strip, the time of one
 // wheel step over it with its repaint, and their ratio (the step should cost
 // at most a tenth of the rendering: it only copies from the rendered strip).
-#include "corvane/playback/WndPicker.h"
+#include "corvane/preview/WndPicker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,9 +9,9 @@ extern "C" {
 #include "RecordWalk.h"
 #include "TempFolderTest.h"
 #include "TestDecoders.h"
+#include "lib/libvoice/VoiceEngine.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/VoiceAudio.h"
-#include "support/voice/VoiceEngine.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "support/voice/VoiceEngine.h"
+#include "lib/libvoice/VoiceEngine.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The voice layer's streams decoded by libavcodec, a decoder written elsewhere: a packing error
 // that the layer makes the same way when encoding and decoding shows up here and nowhere else.
-#include "support/voice/VoiceEngine.h"
+#include "lib/libvoice/VoiceEngine.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

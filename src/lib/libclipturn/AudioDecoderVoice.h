@@ -3,7 +3,7 @@
 #pragma once
 
 #include "AudioDecoder.h"
-#include "support/voice/VoiceEngine.h"
+#include "lib/libvoice/VoiceEngine.h"
 
 class CADECHis : public CADEC
 {

@@ -1,6 +1,6 @@
 #include "recwriter/VoiceAudio.h"
 
-#include "support/voice/VoiceEngine.h"
+#include "lib/libvoice/VoiceEngine.h"
 
 #include <memory>
 #include <stdexcept>

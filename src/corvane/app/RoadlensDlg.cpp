@@ -1,0 +1,336 @@
+// The main window: children, layout, painting, keys and closing.
+#include "corvane/app/RoadlensDlg.h"
+
+#include "common/LogWriter.h"
+#include "common/MutexLock.h"
+#include "corvane/app/DlgTop.h"
+#include "corvane/app/MountWatcher.h"
+#include "corvane/foundation/DrawHelpers.h"
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/foundation/WindowShape.h"
+#include "corvane/preview/RecordCommands.h"
+#include "corvane/search/DlgPanelFile.h"
+#include "corvane/search/RecordSearch.h"
+#include "corvane/settings/ConfigDlg.h"
+#include "corvane/tools/DlgVideoToolsView.h"
+#include "corvane/tools/PlaybackTools.h"
+#include "corvane/view/DlgPanelVideo.h"
+#include "corvane/view/DlgVideo.h"
+#include "corvane/widgets/DlgLoading.h"
+#include "corvane/widgets/DlgMsgTip.h"
+#include "corvane/widgets/KvxVantorButton.h"
+#include "uiskin/WndChildBase.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace
+{
+CRoadlensDlg *g_mainDlg = nullptr;
+} // namespace
+
+CRoadlensDlg *CRoadlensDlg::GetMainDlg()
+{
+    return g_mainDlg;
+}
+
+CRoadlensDlg::CRoadlensDlg(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("Corvane"));
+    g_mainDlg = this;
+    const CSetting *settings = CSetting::GetInstance();
+    for (int i = 0; i < kEventTypes; ++i)
+        m_checkStates[static_cast<size_t>(i)] = settings->GetCheckState(i + 1);
+    for (int i = 1; i <= 8; ++i)
+        m_eventNames << QStringLiteral("I/O_%1").arg(i);
+    for (int id : {10024, 10025, 10026, 10038})
+        m_eventNames << LangText(id);
+    m_imgVideoBk = LoadBitmapFile(settings->GetSkinFolder() + "video_bk.jpg");
+    m_pSearch = std::make_unique<CRecordSearch>(this);
+    m_mapTimer.setInterval(kMapTimerMs);
+    connect(&m_mapTimer, &QTimer::timeout, this, [this] { OnMapTimer(); });
+}
+
+CRoadlensDlg::~CRoadlensDlg()
+{
+    OnDestroy();
+    if (g_mainDlg == this)
+        g_mainDlg = nullptr;
+}
+
+void CRoadlensDlg::OnInitDialog()
+{
+    if (m_pTop)
+        return;
+    CreateChildren();
+    InitMap();
+
+    // Without a window manager a maximise request changes nothing: start
+    // at the size of the screen's work area anyway.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+    m_bMaximized = 1;
+    OpenStartItem();
+    QMetaObject::invokeMethod(
+        m_pTop, [top = m_pTop] { top->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);
+    setAcceptDrops(true);
+    FillDefaultEventNames();
+
+    m_pMountWatcher = std::make_unique<CMountWatcher>();
+    connect(m_pMountWatcher.get(), &CMountWatcher::mountsChanged, this,
+            [this] { OnMountsChanged(); });
+}
+
+void CRoadlensDlg::CreateChildren()
+{
+    m_pPanelFile = new CDlgPanelFile(this);
+    m_pPanelFile->setObjectName(QStringLiteral("filePanel"));
+    m_pPanelFile->SetMainWindow(this);
+    m_pPanelFile->CreateChildren();
+    connect(m_pPanelFile, &CDlgPanelFile::openFolderRequested, this, [this] { OnFileOpen(); });
+    m_pPanelFile->hide();
+
+    m_pPanelVideo = new CDlgPanelVideo(this);
+    m_pPanelVideo->setObjectName(QStringLiteral("videoPanel"));
+    m_pPanelVideo->SetOwner(this);
+    m_pPanelVideo->OnInitDialog();
+    m_pPanelVideo->GetVideo()->SetHost(this);
+    CreateTools();
+    m_pPanelVideo->show();
+    CreateRecordViews();
+
+    m_pTop = new CDlgTop(this);
+    m_pTop->SetSettingsRunner([this] { return ShowSystemSettings(); });
+    m_pTop->OnInitDialog();
+    m_pTop->show();
+    m_pPanelFile->SetFileTab(m_pTop->GetButton(CDlgTop::kFileTab));
+
+    m_pLoading = new CDlgLoading(this);
+    m_pLoading->hide();
+    CreateCurveParts();
+}
+
+void CRoadlensDlg::FillDefaultEventNames()
+{
+    for (int i = 0; i < m_eventNames.size(); ++i)
+        if (m_eventNames[i].isEmpty())
+            m_eventNames[i] = QStringLiteral("IO_%1").arg(i);
+}
+
+bool CRoadlensDlg::IsVideoPanelVisible() const
+{
+    return m_pPanelVideo && m_pPanelVideo->isVisible();
+}
+
+QObject *CRoadlensDlg::GetPlaybackView()
+{
+    return m_pPanelVideo ? m_pPanelVideo->GetVideo() : nullptr;
+}
+
+bool CRoadlensDlg::GetTabRects(QRect *fileTab, QRect *videoTab) const
+{
+    if (!m_pTop || !m_pTop->isVisible())
+        return false;
+    const auto global = [](const QWidget *w) {
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    };
+    *fileTab = global(m_pTop->GetButton(CDlgTop::kFileTab));
+    *videoTab = global(m_pTop->GetButton(CDlgTop::kVideoTab));
+    return true;
+}
+
+void CRoadlensDlg::ShowPanel(int n)
+{
+    if (!m_pPanelFile)
+        return;
+    m_pPanelFile->setVisible(n == 0);
+    m_pPanelVideo->setVisible(n == 1);
+}
+
+void CRoadlensDlg::RecalcLayout()
+{
+    if (!m_pTop)
+        return;
+    const QRect C = rect();
+    const QRect I = C.adjusted(1, 1, -1, -1);
+    if (I.isEmpty())
+        return;
+    if (m_bFullScreen) {
+        m_pTop->hide();
+        m_pPanelVideo->SetFullScreen(true);
+        m_pPanelVideo->setGeometry(I);
+        return;
+    }
+    m_pTop->show();
+    m_pPanelVideo->SetFullScreen(false);
+    m_pTop->setGeometry(I.left(), I.top(), I.width(), CDlgTop::kHeight);
+    const int panelHeight = C.height() - 61;
+    m_pPanelFile->setGeometry(I.left(), CDlgTop::kHeight, I.width(), panelHeight);
+    m_pPanelVideo->setGeometry(I.left(), CDlgTop::kHeight, I.width(), panelHeight);
+    m_map.MoveWnd();
+    SetWindowRoundRegion(this, C.left(), C.top(), C.width() + 1, C.height() + 1, 6, 6);
+}
+
+void CRoadlensDlg::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout();
+}
+
+void CRoadlensDlg::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (windowState() & Qt::WindowMaximized) {
+        m_bMaximized = 1;
+    } else if (!(windowState() & Qt::WindowMinimized)) {
+        m_bMaximized = 0;
+        if (m_pTop)
+            m_pTop->update();
+    }
+}
+
+void CRoadlensDlg::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    FillSolidRect(p, 0, 0, width(), height(), RGB(127, 127, 127));
+}
+
+void CRoadlensDlg::ToggleFullScreen()
+{
+    m_bFullScreen = m_bFullScreen ? 0 : 1;
+    RecalcLayout();
+}
+
+bool CRoadlensDlg::OnEscape()
+{
+    if (m_bFullScreen) {
+        m_bFullScreen = 0;
+        RecalcLayout();
+        return true;
+    }
+    // A modal popup disables the main window.
+    if (isEnabled() && !QApplication::activeModalWidget()) {
+        OnCancel();
+        return true;
+    }
+    return false;
+}
+
+void CRoadlensDlg::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return; // never closes the window
+    case Qt::Key_Escape:
+        OnEscape();
+        return;
+    case Qt::Key_F11:
+        ToggleFullScreen();
+        return;
+    case Qt::Key_F1:
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CRoadlensDlg::mousePressEvent(QMouseEvent *event)
+{
+    // The whole window drags like a caption.
+    if (event->button() == Qt::LeftButton)
+        StartSystemMove(this);
+    QWidget::mousePressEvent(event);
+}
+
+void CRoadlensDlg::OnCancel()
+{
+    if (m_bInCancel || m_bEnding)
+        return;
+    m_bInCancel = true;
+    const CSetting *settings = CSetting::GetInstance();
+    bool close = true;
+    CDlgVideo *view = m_pPanelVideo ? m_pPanelVideo->GetVideo() : nullptr;
+    if (view && view->IsConverting())
+        close = ShowMessageTip(LangText(11083), MB_OKCANCEL, this) == IDOK;
+    if (close && !settings->IsHandedOff() && !settings->NeedRestart() && !isMinimized())
+        close = ShowMessageTip(LangText(11113), MB_OKCANCEL, this) == IDOK;
+    m_bInCancel = false;
+    if (close)
+        EndDialog();
+}
+
+void CRoadlensDlg::EndDialog()
+{
+    m_bEnding = true;
+    close();
+    QCoreApplication::exit(0);
+}
+
+void CRoadlensDlg::closeEvent(QCloseEvent *event)
+{
+    if (m_bEnding) {
+        event->accept();
+        return;
+    }
+    // Asked first, outside the window system's close request.
+    event->ignore();
+    QMetaObject::invokeMethod(
+        this, [this] { OnCancel(); }, Qt::QueuedConnection);
+}
+
+void CRoadlensDlg::OnDestroy()
+{
+    if (m_bDestroyed)
+        return;
+    m_bDestroyed = true;
+    m_mapTimer.stop();
+    m_pMountWatcher.reset();
+    // The workers call back into this window: they end before it does.
+    StopSearchAndAll();
+    m_pSearch.reset();
+    if (m_pPanelVideo)
+        m_pPanelVideo->GetVideo()->Stop();
+    m_map.FreeMap();
+    CSetting *settings = CSetting::GetInstance();
+    for (int i = 0; i < kEventTypes; ++i)
+        settings->SetCheckState(i + 1, m_checkStates[static_cast<size_t>(i)]);
+    delete m_pLoading;
+    m_pLoading = nullptr;
+    // The children go with the window, the view stopping its engine first.
+}
+
+void CRoadlensDlg::OnCommand(int id)
+{
+    switch (id) {
+    case kCmdOpenFolder:
+        OnFileOpen();
+        break;
+    case kCmdFindFile:
+        OnFindFile();
+        break;
+    default:
+        break;
+    }
+}
+
+bool CRoadlensDlg::ShowSystemSettings()
+{
+    ConfigDlgLinks links;
+    links.arrangeCells = [this](int wndNum) {
+        m_pPanelVideo->GetVideo()->ArrangeForCount(wndNum * wndNum);
+    };
+    links.copyRecords = [this] {
+        CAutoLock lock(&m_pSearch->ListLock());
+        return m_pSearch->GetShownRecords();
+    };
+    CConfigDlg settings(this, links);
+    return settings.DoModal() == QDialog::Accepted;
+}

@@ -1,0 +1,91 @@
+#include "corvane/curves/DrawColorCell.h"
+
+#include "corvane/curves/CurvePaint.h"
+#include "corvane/foundation/DrawHelpers.h"
+
+#include <QPainter>
+#include <algorithm>
+
+void CDrawColorCell::SetRange(double minimum, double maximum)
+{
+    if (maximum <= minimum)
+        return;
+    m_dMin = minimum;
+    m_dMax = maximum;
+}
+
+void CDrawColorCell::AddCell(int start, int end, COLORREF colour)
+{
+    CAutoLock lock(&m_lock);
+    const auto later = std::upper_bound(m_cells.begin(), m_cells.end(), start,
+                                        [](int s, const ColorCell &c) { return s < c.start; });
+    m_cells.insert(later, {start, end, colour});
+}
+
+void CDrawColorCell::Clear()
+{
+    CAutoLock lock(&m_lock);
+    m_cells.clear();
+}
+
+bool CDrawColorCell::IsEmpty()
+{
+    CAutoLock lock(&m_lock);
+    return m_cells.empty();
+}
+
+std::vector<ColorCell> CDrawColorCell::GetCells()
+{
+    CAutoLock lock(&m_lock);
+    return m_cells;
+}
+
+std::vector<ColorBar> CDrawColorCell::Layout(int left, int right, double from, double to)
+{
+    CAutoLock lock(&m_lock);
+    return LayoutLocked(left, right, from, to);
+}
+
+std::vector<ColorBar> CDrawColorCell::LayoutLocked(int left, int right, double from,
+                                                   double to) const
+{
+    std::vector<ColorBar> bars;
+    if (m_cells.empty() || m_dMin >= m_dMax || right <= left)
+        return bars;
+    if (from == -1)
+        from = m_dMin;
+    if (to == -1)
+        to = m_dMax;
+    const double scale = (m_dMax - m_dMin) / (right - left);
+    for (const ColorCell &cell : m_cells) {
+        if (cell.end < from)
+            continue;
+        if (cell.start > to)
+            break;
+        // A span reaching out of the window is cut to it, never stretched.
+        const double start = std::max<double>(cell.start, from);
+        const double end = std::min<double>(cell.end, to);
+        const int x1 = std::max(static_cast<int>(left + (start - m_dMin) / scale), left);
+        const int x2 = std::min(static_cast<int>(left + (end - m_dMin) / scale), right);
+        bars.push_back({x1, x2, cell.colour});
+    }
+    return bars;
+}
+
+void CDrawColorCell::Draw(QPainter &p, int left, int top, int right, int bottom, double from,
+                          double to)
+{
+    if (!m_strLabel.isEmpty()) {
+        p.save();
+        p.setFont(CreateUiFont(14, 700));
+        p.setPen(Qt::black);
+        DrawTextLine(p, left - 102, top - 3, left - 2, bottom + 3, m_strLabel,
+                     Qt::AlignRight | Qt::AlignVCenter);
+        p.restore();
+    }
+    CAutoLock lock(&m_lock);
+    if (bottom <= top)
+        return;
+    for (const ColorBar &bar : LayoutLocked(left, right, from, to))
+        FillSolidRect(p, bar.left, top, bar.right, bottom, bar.colour);
+}

@@ -1,7 +1,0 @@
-#include "corvane/foundation/widgets/PrivateMessages.h"
-
-UINT GetWndMessage(const QEvent *event)
-{
-    auto *message = dynamic_cast<const CWndMessageEvent *>(event);
-    return message ? message->Message() : 0;
-}

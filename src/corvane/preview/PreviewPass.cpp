@@ -1,0 +1,74 @@
+#include "corvane/preview/PreviewPass.h"
+
+#include "corvane/engine/Clipturner.h"
+#include "corvane/foundation/TempFile.h"
+#include "corvane/foundation/TextCodec.h"
+#include "corvane/widgets/PrivateMessages.h"
+#include "platform/trace.h"
+#include "uiskin/PostEvent.h"
+
+#include <QFile>
+#include <memory>
+
+int CEngineThumbnailMaker::Make(const FileGroupEx &record, const char *plugin, HWND window,
+                                QString *path)
+{
+    const FileGroup &group = record.group;
+    if (group.nCount < 1)
+        return 1;
+    CClipturner player;
+    PluginName name{};
+    if (plugin)
+        qstrncpy(name, plugin, sizeof(name));
+    player.SetPluginName(name);
+    const HWND windows[1] = {window};
+    const int result = player.OpenFile(&group.szPath[0], &group.nChannel[0], windows, 1, 1);
+    if (result != 0)
+        return result;
+    player.PlayFirstFrame();
+    const QString file = MakeTempFilePath(QStringLiteral("preview"), QStringLiteral(".bmp"));
+    OutputDebugStringA((file + "\n").toUtf8().constData());
+    const bool captured = !file.isEmpty() && player.Capture(0, &file, 0);
+    player.CloseFile();
+    if (!captured) {
+        QFile::remove(file);
+        return 1;
+    }
+    *path = file;
+    return 0;
+}
+
+CPreviewThumbEvent::CPreviewThumbEvent(unsigned pass, unsigned list, int record, int cell,
+                                       const QString &path, bool newFile)
+    : CWndMessageEvent(WM_PREVIEW_THUMB, pass, record), m_nList(list), m_nCell(cell),
+      m_strPath(path), m_bNewFile(newFile)
+{
+}
+
+void RunPreviewPass(const PreviewPassJob &job, IThumbnailMaker &maker,
+                    const std::function<bool()> &stopRequested)
+{
+    for (size_t i = 0; i < job.records.size(); ++i) {
+        if (stopRequested())
+            break;
+        const FileGroupEx &record = job.records[i];
+        const int cell = static_cast<int>(i);
+        QString path = FromLibraryText(record.szThumbPath, sizeof(record.szThumbPath));
+        bool newFile = false;
+        if (path.isEmpty()) {
+            const HWND window = i < job.windows.size() ? job.windows[i] : 0;
+            newFile = maker.Make(record, job.plugin, window, &path) == 0;
+            if (!newFile)
+                path.clear();
+        }
+        if (job.preview) {
+            auto event = std::make_unique<CPreviewThumbEvent>(job.pass, job.list, job.first + cell,
+                                                              cell, path, newFile);
+            PostEvent(job.preview, std::move(event));
+        } else if (newFile) {
+            QFile::remove(path);
+        }
+    }
+    PostWndMessage(job.panel, WM_PREVIEW_DONE, job.pass, 0);
+    PostWndMessage(job.preview, WM_PREVIEW_DONE, job.pass, 0);
+}

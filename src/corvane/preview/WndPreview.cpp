@@ -1,0 +1,170 @@
+#include "corvane/preview/WndPreview.h"
+
+#include "corvane/foundation/DrawHelpers.h"
+#include "corvane/foundation/FileGroupRecord.h"
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/foundation/TimeFormat.h"
+#include "corvane/widgets/PrivateMessages.h"
+#include "corvane/widgets/WndImg.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace
+{
+constexpr int kTextStatusLabel = 10154;
+constexpr int kTextStartLabel = 11102;
+constexpr int kTextDurationLabel = 10156;
+constexpr int kTextAlarmTypesLabel = 10018;
+constexpr int kTextAlarm = 10160;
+constexpr int kTextNormal = 10161;
+} // namespace
+
+CWndPreview::CWndPreview(QWidget *parent) : QWidget(parent)
+{
+    m_pPicture = new CWndImg(this);
+    m_pPicture->setProperty("controlId", kPictureId);
+    m_pPicture->SetClickTarget(this, WM_IMG_CLICK);
+    m_pPicture->SetDblClickTarget(this, WM_IMG_DBLCLICK);
+    m_pPicture->SetRClickTarget(this, WM_IMG_RCLICK);
+    m_pPicture->show();
+}
+
+BOOL CWndPreview::SetImagePath(const QString &path)
+{
+    const BOOL shown = m_pPicture->SetImagePath(path);
+    if (shown)
+        update();
+    return shown;
+}
+
+QString CWndPreview::GetImagePath() const
+{
+    return m_pPicture->GetImagePath();
+}
+
+HWND CWndPreview::GetPictureHwnd() const
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return 0;
+    return static_cast<HWND>(m_pPicture->winId());
+}
+
+void CWndPreview::SetRecord(const FileGroupEx *record)
+{
+    m_bAlarm = FALSE;
+    if (!record) {
+        m_strStatus.clear();
+        m_strStart.clear();
+        m_strDuration.clear();
+        m_strAlarmTypes.clear();
+    } else {
+        m_strStart = FormatDateTime(record->group.stStart);
+        m_strDuration = FormatDuration(record->group.nDuration / 1000);
+        m_bAlarm = record->group.nAlarm != 0 ? TRUE : FALSE;
+        m_strStatus = LangText(m_bAlarm ? kTextAlarm : kTextNormal);
+        m_strAlarmTypes = GetAlarmTypeNames(record);
+    }
+    update(m_textArea);
+}
+
+void CWndPreview::SetSelected(BOOL selected)
+{
+    m_bSelected = selected;
+    update();
+}
+
+QStringList CWndPreview::GetTextLines() const
+{
+    QStringList lines = {LangText(kTextStatusLabel) + ":" + m_strStatus,
+                         LangText(kTextStartLabel) + ":" + m_strStart,
+                         LangText(kTextDurationLabel) + ":" + m_strDuration};
+    if (CSetting::GetInstance()->GetShowAlarmType())
+        lines << LangText(kTextAlarmTypesLabel) + ":" + m_strAlarmTypes;
+    return lines;
+}
+
+QRect CWndPreview::GetLineRect(int i, int lines) const
+{
+    const int rowHeight = lines > 0 ? m_textArea.height() / lines : 0;
+    return QRect(m_textArea.left(), m_textArea.top() + i * rowHeight, m_textArea.width(),
+                 rowHeight);
+}
+
+void CWndPreview::RecalcLayout()
+{
+    const int w = width();
+    const int h = static_cast<int>(height() * 0.7);
+    m_pPicture->setGeometry(4, 2, w - 2 - 4, h - 4);
+    m_frameArea = QRect(0, 0, w, h);
+    m_textArea = QRect(0, h, w, height() - h);
+}
+
+void CWndPreview::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout();
+}
+
+void CWndPreview::paintEvent(QPaintEvent *)
+{
+    QImage buffer(size(), QImage::Format_RGB32);
+    buffer.fill(Qt::white);
+    if (m_pPicture->HasImage()) {
+        QPainter painter(&buffer);
+        painter.setFont(CreateUiFont(m_nFontHeight, 400));
+        const QRect &f = m_frameArea;
+        DrawRoundRectFrame(painter, f.left(), f.top(), f.left() + f.width(), f.top() + f.height(),
+                           3, 3, m_bSelected ? 0xFF0000 : 0xAAAAAA);
+        const QRect &t = m_textArea;
+        if (m_bSelected)
+            FillSolidRect(painter, t.left(), t.top(), t.left() + t.width(), t.top() + t.height(),
+                          0xFFC8C8);
+        painter.setPen(m_bAlarm ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        const QStringList lines = GetTextLines();
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(GetLineRect(i, static_cast<int>(lines.size())),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+    }
+    QPainter screen(this);
+    screen.drawImage(0, 0, buffer);
+}
+
+void CWndPreview::Notify(WPARAM what)
+{
+    PostWndMessage(parentWidget(), WM_PREVIEW_CELL, what, m_nCell);
+}
+
+bool CWndPreview::event(QEvent *event)
+{
+    switch (GetWndMessage(event)) {
+    case WM_IMG_CLICK:
+        Notify(kClick);
+        return true;
+    case WM_IMG_DBLCLICK:
+        Notify(kDblClick);
+        return true;
+    case WM_IMG_RCLICK:
+        Notify(kRightClick);
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void CWndPreview::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Notify(kClick);
+    QWidget::mousePressEvent(event);
+}
+
+void CWndPreview::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Notify(kDblClick);
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}

@@ -1,0 +1,160 @@
+// The search's results on the main thread: the calendar, the day filter and
+// the record filter, and the lists handed to the views.
+#include "common/LogWriter.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/foundation/SiblingProgram.h"
+#include "corvane/foundation/TextCodec.h"
+#include "corvane/search/RecordSearch.h"
+#include "corvane/search/RecordSearchOwner.h"
+#include "corvane/widgets/PrivateMessages.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr int kSiblingFailedText = 10501;
+
+bool HoldsFile(const FileGroupEx &record, const QString &file)
+{
+    const int count = std::clamp(record.group.nCount, 0, REELFMT_MAX_CHANNELS);
+    for (int i = 0; i < count; ++i) {
+        const QString path = FromLibraryText(record.group.szPath[i], REELFMT_PATH_LEN);
+        if (path.compare(file, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool CRecordSearch::IsCurrentSearch(WPARAM threadId) const
+{
+    return threadId != 0 && threadId == m_searchThread.GetThreadId();
+}
+
+void CRecordSearch::OnDaysReady(WPARAM threadId)
+{
+    if (!IsCurrentSearch(threadId))
+        return;
+    if (m_nCheckResult == 0)
+        m_pOwner->SetPluginName(m_szPluginName);
+    if (m_nCheckResult == 3 && std::strcmp(m_szPluginName, kSiblingPluginName) == 0) {
+        if (HandOffToSibling())
+            return;
+    }
+    if (!m_bByDay) {
+        FilterDay(TRUE);
+        return;
+    }
+    CAutoLock lock(&m_listLock);
+    FillCalendar();
+    if (!m_events.empty()) {
+        const SYSTEMTIME &first = m_events.front().stTime;
+        const CalendarDate date{first.wYear, first.wMonth, first.wDay};
+        m_pOwner->GetCalendar().SetSelectedDate(date);
+        m_pOwner->SetVideoPanelDate(date);
+    }
+    m_pOwner->SetEventTemplates(m_events);
+    m_pOwner->SetIONames(m_ioName);
+    FilterDay(TRUE);
+}
+
+bool CRecordSearch::HandOffToSibling()
+{
+    m_pOwner->HideLoading();
+    if (HandFolderToSibling(CSetting::GetProgramFolder(), m_strSearchFolder)) {
+        m_pOwner->CloseAfterHandOff();
+        return true;
+    }
+    // Closing would leave the user with neither program.
+    m_pOwner->ShowMessage(kSiblingFailedText);
+    return false;
+}
+
+void CRecordSearch::FillCalendar()
+{
+    CRecordCalendarModel &calendar = m_pOwner->GetCalendar();
+    calendar.SetDays(m_searchDays, m_shownRecords, m_fileDays);
+    if (m_strPendingFile.isEmpty())
+        return;
+    for (const FileGroupEx &record : m_shownRecords) {
+        if (!HoldsFile(record, m_strPendingFile))
+            continue;
+        const SYSTEMTIME &start = record.group.stStart;
+        calendar.SetSelectedDate({start.wYear, start.wMonth, start.wDay});
+    }
+}
+
+void CRecordSearch::FilterDay(BOOL newResult)
+{
+    {
+        CAutoLock lock(&m_listLock);
+        if (!m_searchDays.empty()) {
+            if (!newResult)
+                m_shownRecords = m_allRecords;
+            const CalendarDate date = m_pOwner->GetCalendar().GetDate();
+            std::vector<FileGroupEx> ofDay;
+            for (const FileGroupEx &record : m_shownRecords) {
+                const SYSTEMTIME &start = record.group.stStart;
+                if (start.wYear == date.nYear && start.wMonth == date.nMonth &&
+                    start.wDay == date.nDay)
+                    ofDay.push_back(record);
+            }
+            if (newResult)
+                m_allRecords = m_shownRecords;
+            m_shownRecords = std::move(ofDay);
+        }
+    }
+    PostSearchMessage(WM_EVENTS_READY);
+    PostSearchMessage(WM_FILES_READY);
+}
+
+void CRecordSearch::OnEventsReady(WPARAM threadId)
+{
+    if (!IsCurrentSearch(threadId))
+        return;
+    CAutoLock lock(&m_listLock);
+    m_pOwner->OnEventsArrived();
+}
+
+void CRecordSearch::OnFilesReady(WPARAM threadId)
+{
+    if (IsCurrentSearch(threadId))
+        ApplyFilter(TRUE);
+}
+
+void CRecordSearch::ApplyFilter(BOOL newResult)
+{
+    m_bBusy = true;
+    m_pOwner->ShowLoading();
+    StopAll();
+
+    SYSTEMTIME start{}, end{};
+    CRecordCalendarModel &calendar = m_pOwner->GetCalendar();
+    calendar.GetDayStart(&start);
+    calendar.GetDayEnd(&end);
+    const int alarmMask = m_pOwner->GetAlarmMask();
+    const bool alarmOnly = m_pOwner->IsAlarmFilter();
+    const int hourMask = newResult ? -1 : m_pOwner->GetHourMask();
+    std::vector<FileGroupEx> filtered;
+    {
+        CAutoLock lock(&m_listLock);
+        FilterRecords(m_shownRecords, filtered, &start, &end, alarmMask, hourMask, alarmOnly);
+    }
+
+    m_pOwner->SetPlayList(filtered);
+    const std::vector<FileGroupEx> &list = m_pOwner->GetPlayList();
+    m_pOwner->ResetPreview();
+    if (!list.empty()) {
+        m_pOwner->SetPreviewList(list);
+        m_pOwner->SetPickerList(list);
+        m_pOwner->SetRecordBarList(list);
+        StartThumbnails();
+        return;
+    }
+    // Nothing to show: the search ends here, and a file it was to play is
+    // not among its results.
+    m_strPendingFile.clear();
+    m_bBusy = false;
+    m_pOwner->EnableSearch(true);
+    m_pOwner->HideLoading();
+}

@@ -1,0 +1,222 @@
+// The search thread: the folder check and the plug-in's searches, whose
+// callbacks copy each found day, recording and event into the lists.
+#include "common/LogWriter.h"
+#include "corvane/engine/GpsText.h"
+#include "corvane/foundation/FileGroupRecord.h"
+#include "corvane/foundation/TextCodec.h"
+#include "corvane/search/RecordSearch.h"
+#include "corvane/search/RecordSearchOwner.h"
+#include "corvane/search/RecordTime.h"
+#include "corvane/widgets/PrivateMessages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+void Log(const char *text)
+{
+    CLogWriter::Instance()->Write(2, text);
+}
+
+// An event with year 0 orders by its year alone.
+INT64 EventKey(const SYSTEMTIME &t)
+{
+    return t.wYear == 0 ? 0 : RecordTimeKey(t);
+}
+
+// Up to and including the last backslash, or else the last slash; empty when
+// the path has neither.
+size_t FolderPartLength(const char *path, size_t size)
+{
+    const size_t length = strnlen(path, size);
+    for (const char separator : {'\\', '/'})
+        for (size_t i = length; i > 0; --i)
+            if (path[i - 1] == separator)
+                return i;
+    return 0;
+}
+} // namespace
+
+DWORD CRecordSearch::SearchThreadProc(void *context)
+{
+    static_cast<CRecordSearch *>(context)->DoOpenFolder();
+    return 0;
+}
+
+void CRecordSearch::DoOpenFolder()
+{
+    Log("CRecordSearch::DoOpenFolder()---1");
+    if (m_strSearchFolder.isEmpty())
+        return;
+    OpenFolder(m_strSearchFolder);
+    Log("CRecordSearch::DoOpenFolder()---2");
+    if (m_searchThread.WaitStop(0))
+        return;
+    // Every result, also of a day-folder search, is filtered on the main
+    // thread, which owns the calendar and the views.
+    PostSearchMessage(WM_DAYS_READY);
+}
+
+void CRecordSearch::PostSearchMessage(UINT message)
+{
+    PostWndMessage(m_pOwner->GetMainWindow(), message, m_searchThread.GetThreadId(), 0);
+}
+
+void CRecordSearch::OpenFolder(const QString &given)
+{
+    Log("CRecordSearch::OpenFolder---1");
+    if (given.isEmpty())
+        return;
+    QString folder = given;
+    if (m_bByDay && !folder.endsWith('/') && !folder.endsWith('\\'))
+        folder += '/';
+    {
+        CAutoLock lock(&m_listLock);
+        m_shownRecords.clear();
+        m_events.clear();
+        if (m_bByDay) {
+            m_searchDays.clear();
+            m_fileDays.clear();
+        }
+        m_eventNames.clear();
+        std::memset(m_szPluginName, 0, sizeof(m_szPluginName));
+        m_terminalInfo = TerminalInfo{};
+        m_ioName = IOName{};
+        m_nCheckResult = 1;
+    }
+    char ansi[REELFMT_PATH_LEN] = {};
+    if (UnicodeToAnsi(folder, ansi, sizeof(ansi)) == 0)
+        return; // too long for the plug-ins: nothing found
+    Log("CRecordSearch::OpenFolder---2");
+    int result;
+    if (!m_strPendingFile.isEmpty()) {
+        char file[REELFMT_PATH_LEN] = {};
+        result = UnicodeToAnsi(m_strPendingFile, file, sizeof(file)) == 0
+                     ? 1
+                     : CLIPTURN_CheckFileName(file, m_szPluginName);
+    } else {
+        result =
+            CLIPTURN_CheckFolder(ansi, nullptr, 0, 0, m_szPluginName, &m_terminalInfo, &m_ioName);
+    }
+    m_szPluginName[sizeof(m_szPluginName) - 1] = '\0';
+    m_nCheckResult = result;
+    Log("CRecordSearch::OpenFolder---3");
+    // Any other result leaves the lists empty; a folder for the sibling
+    // program is handed on by the main thread on the result message.
+    if (result != 0)
+        return;
+
+    const bool alarmOnly = m_bAlarmOnly;
+    const int alarmMask = m_nAlarmMask;
+    auto searchFiles = [&](const char *where) {
+        if (alarmOnly)
+            CLIPTURN_SearchAlarmFile(alarmMask, where, m_szPluginName, this, SearchFileProc);
+        else
+            CLIPTURN_SearchFile(where, m_szPluginName, this, SearchFileProc);
+    };
+    if (m_bByDay) {
+        CLIPTURN_SearchDay(ansi, m_szPluginName, this, SearchDayProc);
+        Log("CRecordSearch::OpenFolder---4");
+    }
+    Log("CRecordSearch::OpenFolder---5");
+    searchFiles(ansi);
+    Log("CRecordSearch::OpenFolder---6");
+    CLIPTURN_SearchEvent(ansi, m_szPluginName, this, SearchEventProc);
+    Log("CRecordSearch::OpenFolder---7");
+
+    DayEntry firstDay{};
+    bool retry = false;
+    {
+        CAutoLock lock(&m_listLock);
+        retry = m_bByDay && !m_searchDays.empty() && m_shownRecords.empty() &&
+                std::strcmp(m_szPluginName, kNoFirstDayRetryPluginName) != 0;
+        if (retry)
+            firstDay = m_searchDays.front();
+    }
+    if (retry && !m_searchThread.WaitStop(0)) {
+        // The plug-in found days but no recording right under the root:
+        // list the first day's recordings.
+        firstDay.szPath[sizeof(firstDay.szPath) - 1] = '\0';
+        Log("CRecordSearch::OpenFolder---8");
+        searchFiles(firstDay.szPath);
+        Log("CRecordSearch::OpenFolder---9");
+        CLIPTURN_SearchEvent(firstDay.szPath, m_szPluginName, this, SearchEventProc);
+        Log("CRecordSearch::OpenFolder---10");
+    }
+}
+
+void CRecordSearch::SearchDayProc(const DayEntry *day, void *user)
+{
+    if (day && user)
+        static_cast<CRecordSearch *>(user)->AddFoundDay(*day);
+}
+
+void CRecordSearch::SearchFileProc(const FileGroup *group, void *user)
+{
+    if (group && user)
+        static_cast<CRecordSearch *>(user)->AddFoundRecord(*group);
+}
+
+void CRecordSearch::SearchEventProc(const EventEntry *event, void *user)
+{
+    if (event && user)
+        static_cast<CRecordSearch *>(user)->AddFoundEvent(*event);
+}
+
+void CRecordSearch::AddFoundDay(const DayEntry &day)
+{
+    DayEntry copy = day;
+    copy.szPath[sizeof(copy.szPath) - 1] = '\0';
+    CAutoLock lock(&m_listLock);
+    m_searchDays.push_back(copy);
+}
+
+void CRecordSearch::AddFoundRecord(const FileGroup &group)
+{
+    FileGroupEx source{};
+    source.group = group;
+    FileGroupEx record;
+    CopyFileGroupEx(record, source);
+    const SYSTEMTIME &start = record.group.stStart;
+
+    CAutoLock lock(&m_listLock);
+    const bool dayKnown = std::any_of(m_fileDays.begin(), m_fileDays.end(), [&](const DayEntry &d) {
+        return d.nYear == start.wYear && d.nMonth == start.wMonth && d.nDay == start.wDay;
+    });
+    if (!dayKnown) {
+        const char *first = record.group.szPath[0];
+        const size_t folderLength = FolderPartLength(first, sizeof(record.group.szPath[0]));
+        if (folderLength > 0) {
+            DayEntry day{};
+            day.nYear = start.wYear;
+            day.nMonth = start.wMonth;
+            day.nDay = start.wDay;
+            std::memcpy(day.szPath, first, std::min(folderLength, sizeof(day.szPath) - 1));
+            m_fileDays.push_back(day);
+        }
+    }
+    const INT64 key = RecordTimeKey(start);
+    const auto later =
+        std::find_if(m_shownRecords.begin(), m_shownRecords.end(),
+                     [key](const FileGroupEx &r) { return RecordTimeKey(r.group.stStart) > key; });
+    m_shownRecords.insert(later, record);
+}
+
+void CRecordSearch::AddFoundEvent(const EventEntry &event)
+{
+    const INT64 key = EventKey(event.stTime);
+    QString name;
+    const int code = event.nEventCode;
+    if (code >= 1001 && code <= 1016)
+        name = EventTypeNameA(code, m_ioName.szName[code - 1001]);
+    else
+        name = EventTypeNameA(code, nullptr);
+
+    CAutoLock lock(&m_listLock);
+    const auto later = std::find_if(m_events.begin(), m_events.end(), [key](const EventEntry &e) {
+        return EventKey(e.stTime) > key;
+    });
+    m_events.insert(later, event);
+    m_eventNames[code] = name;
+}

@@ -1,0 +1,76 @@
+// The conversion window: a time range of a recording into AVI files in the
+// output folder, each checked channel on its own (the recorded H.264 stream
+// kept) or all checked channels tiled into one MPEG-4 picture with the sound
+// of one of them. The batch window drives a private instance with prompts off.
+#pragma once
+
+#include "corvane/engine/AVConvertor.h"
+#include "corvane/tools/DlgRangeTask.h"
+#include "corvane/tools/TaskProgressEvent.h"
+
+class CDlgConvert : public CDlgRangeTask
+{
+    Q_OBJECT
+public:
+    // How the last run of the window ended, for the batch.
+    enum class RunOutcome { None, Running, Done, Failed };
+
+    explicit CDlgConvert(QWidget *parent = nullptr);
+    ~CDlgConvert() override;
+
+    // Ignored while converting; info may be null (zero-filled).
+    void LoadFileGroup(const FileGroup *group, const TerminalInfo *info);
+    void SetTimeRange(int startSeconds, int endSeconds) { SetRange(startSeconds, endSeconds); }
+    // Stores the prompt flag and presses the start/stop button.
+    void ToggleConvert(bool showPrompts);
+    bool IsConverting() const { return m_convertor.IsOpen(); }
+    bool IsBusy() const override { return IsConverting(); }
+    RunOutcome GetRunOutcome() const { return m_outcome; }
+    // The number the events of the running job carry.
+    int GetJobNumber() const { return m_target.job; }
+    void OnStartStop() override;
+
+    // The name of a job's file without folder and extension (name mode,
+    // first path of the job, range start); public for the tests.
+    QString MakeOutputName(const char *firstPath, int firstChannel) const;
+
+    QComboBox *GetNameModeCombo() const { return m_pNameMode; }
+    QComboBox *GetAudioCombo() const { return m_pAudio; }
+    QCheckBox *GetTiledCheck() const { return m_pTiled; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void AddListColumns() override;
+    QString GetFolder(bool create) const override;
+    void StoreFolder(const QString &folder) override;
+    void StopTask() override;
+    int FileColumn() const override { return 2; }
+    bool event(QEvent *event) override;
+
+private:
+    static void ConvertProgressProc(int code, int positionMs, void *user);
+
+    void OnListItemChanged();
+    void FillAudioCombo(bool checkedOnly);
+    void StartNextChannel();
+    void StartTiledJob();
+    void StartJob(const std::vector<int> &rows, int type, int audioPlace);
+    void ShowPictureSizes(const std::vector<int> &rows, int type, const int *widths,
+                          const int *heights);
+    void StopJob();
+    void OnTaskProgress(const CTaskProgressEvent &event);
+    // A job that cannot go on: stopped, the run ended, the text shown.
+    void FailRun(int textId);
+
+    QComboBox *m_pNameMode = nullptr; // children, owned by Qt
+    QComboBox *m_pAudio = nullptr;
+    QCheckBox *m_pTiled = nullptr;
+    TerminalInfo m_terminal{};
+    CAVConvertor m_convertor;
+    TaskCallbackTarget m_target;
+    int m_nJobs = 0;
+    int m_nStartOffset = 0; // seconds, of the running job
+    int m_nRangeLength = 0;
+    int m_nCurrentRow = -1;
+    RunOutcome m_outcome = RunOutcome::None;
+};

@@ -1,0 +1,331 @@
+#include "corvane/tools/DlgRangeTask.h"
+
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/foundation/TextCodec.h"
+#include "corvane/tools/FileManager.h"
+#include "corvane/widgets/BrowseFolder.h"
+
+#include <QCloseEvent>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+QLabel *Label(int textId, QWidget *parent)
+{
+    return new QLabel(LangText(textId), parent);
+}
+
+QString RowTime(const QDateTime &t)
+{
+    return t.toString("HH:mm:ss");
+}
+
+} // namespace
+
+QDateTime GroupStart(const FileGroup &group)
+{
+    const SYSTEMTIME &st = group.stStart;
+    const QDate date(st.wYear, st.wMonth, st.wDay);
+    const QTime time(st.wHour, st.wMinute, st.wSecond);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+int RoundedSeconds(const QDateTime &from, const QDateTime &to)
+{
+    return int(std::lround(double(from.msecsTo(to)) / 1000.0));
+}
+
+CDlgRangeTask::CDlgRangeTask(int titleId, QWidget *parent)
+    : CDlgPopupBase(parent), m_nTitleId(titleId)
+{
+    std::fill(std::begin(m_pending), std::end(m_pending), -1);
+}
+
+void CDlgRangeTask::SetPluginName(const char *name)
+{
+    std::memset(m_szPluginName, 0, sizeof(m_szPluginName));
+    if (name)
+        std::strncpy(m_szPluginName, name, sizeof(m_szPluginName) - 1);
+}
+
+BOOL CDlgRangeTask::OnInitDialog()
+{
+    CDlgPopupBase::OnInitDialog();
+    SetTitle(LangText(m_nTitleId));
+    setWindowFlag(Qt::Tool, true); // no taskbar button
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(10, GetTitleHeight() + 8, 10, 10);
+    int row = 0;
+    grid->addWidget(Label(11051, this), row++, 0, 1, 4);
+    m_pList = new QTreeWidget(this);
+    m_pList->setRootIsDecorated(false);
+    m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AddListColumns();
+    grid->addWidget(m_pList, row++, 0, 1, 4);
+
+    grid->addWidget(Label(11086, this), row, 0);
+    m_pRecordTime = new QLineEdit(this);
+    m_pRecordTime->setReadOnly(true);
+    grid->addWidget(m_pRecordTime, row++, 1, 1, 3);
+
+    grid->addWidget(Label(11089, this), row, 0);
+    m_pStart = new QDateTimeEdit(this);
+    m_pEnd = new QDateTimeEdit(this);
+    for (QDateTimeEdit *picker : {m_pStart, m_pEnd}) {
+        picker->setDisplayFormat("HH:mm:ss");
+        picker->setAlignment(Qt::AlignRight);
+    }
+    grid->addWidget(m_pStart, row, 1);
+    grid->addWidget(Label(11093, this), row, 2);
+    grid->addWidget(m_pEnd, row++, 3);
+
+    m_pOptions = new QGridLayout;
+    grid->addLayout(m_pOptions, row++, 0, 1, 4);
+
+    grid->addWidget(Label(11054, this), row, 0);
+    m_pFolder = new QLineEdit(this);
+    m_pFolder->setReadOnly(true);
+    m_pFolder->setText(GetFolder(false));
+    grid->addWidget(m_pFolder, row, 1);
+    m_pChangeFolder = new QPushButton(LangText(11057), this);
+    m_pOpenFolder = new QPushButton(LangText(11058), this);
+    grid->addWidget(m_pChangeFolder, row, 2);
+    grid->addWidget(m_pOpenFolder, row++, 3);
+
+    grid->addWidget(Label(11061, this), row, 0);
+    m_pTarget = new QLineEdit(this);
+    m_pTarget->setReadOnly(true);
+    grid->addWidget(m_pTarget, row, 1, 1, 2);
+    m_pOpenTarget = new QPushButton(LangText(11058), this);
+    grid->addWidget(m_pOpenTarget, row++, 3);
+
+    m_pProgress = new QProgressBar(this);
+    m_pProgress->setRange(0, 100);
+    m_pProgress->setValue(0);
+    grid->addWidget(m_pProgress, row, 0, 1, 3);
+    m_pStartStop = new QPushButton(this);
+    grid->addWidget(m_pStartStop, row++, 3);
+
+    connect(m_pStartStop, &QPushButton::clicked, this, [this] { OnStartStop(); });
+    connect(m_pChangeFolder, &QPushButton::clicked, this, &CDlgRangeTask::OnChangeFolder);
+    connect(m_pOpenFolder, &QPushButton::clicked, this, &CDlgRangeTask::OnOpenFolder);
+    connect(m_pOpenTarget, &QPushButton::clicked, this, &CDlgRangeTask::OnOpenTarget);
+    connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &CDlgRangeTask::OnListDoubleClick);
+    resize(620, 520);
+    return TRUE;
+}
+
+void CDlgRangeTask::LoadGroupRows(const FileGroup &group)
+{
+    m_bLoading = true;
+    m_group = group;
+    m_group.nCount = std::clamp(group.nCount, 0, REELFMT_MAX_CHANNELS);
+    m_pList->clear();
+    for (int i = 0; i < m_group.nCount; ++i) {
+        auto *item = new QTreeWidgetItem(m_pList);
+        item->setText(0, QString(" %1").arg(m_group.nChannel[i] + 1));
+        item->setText(FileColumn(), FromLibraryText(m_group.szPath[i], REELFMT_PATH_LEN));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Checked);
+    }
+    m_recordStart = GroupStart(m_group);
+    m_recordEnd = m_recordStart.addSecs(m_group.nDuration / 1000);
+    if (m_recordStart.isValid())
+        m_pRecordTime->setText(m_recordStart.toString("yyyy-MM-dd HH:mm:ss") + " - " +
+                               RowTime(m_recordEnd));
+    else
+        m_pRecordTime->clear();
+    m_pStart->setDateTime(m_recordStart);
+    m_pEnd->setDateTime(m_recordEnd);
+    m_pProgress->setValue(0);
+    m_bLoading = false;
+}
+
+void CDlgRangeTask::SetRange(int startSeconds, int endSeconds)
+{
+    const int length = GetRecordSeconds();
+    if (startSeconds < 0 || startSeconds >= length)
+        startSeconds = 0;
+    if (endSeconds < 0 || endSeconds > length)
+        endSeconds = length;
+    m_pStart->setDateTime(m_recordStart.addSecs(startSeconds));
+    m_pEnd->setDateTime(m_recordStart.addSecs(endSeconds));
+}
+
+int CDlgRangeTask::GetStartOffset() const
+{
+    return RoundedSeconds(m_recordStart, m_pStart->dateTime());
+}
+
+int CDlgRangeTask::GetEndOffset() const
+{
+    return RoundedSeconds(m_recordStart, m_pEnd->dateTime());
+}
+
+std::vector<int> CDlgRangeTask::CheckedRows() const
+{
+    std::vector<int> rows;
+    for (int i = 0; i < m_pList->topLevelItemCount() && i < m_group.nCount; ++i)
+        if (m_pList->topLevelItem(i)->checkState(0) == Qt::Checked)
+            rows.push_back(i);
+    return rows;
+}
+
+void CDlgRangeTask::FillPendingFromChecks()
+{
+    std::fill(std::begin(m_pending), std::end(m_pending), -1);
+    const std::vector<int> rows = CheckedRows();
+    for (size_t i = 0; i < rows.size() && i < size_t(kPendingSlots); ++i)
+        m_pending[i] = rows[i];
+}
+
+bool CDlgRangeTask::CheckInput()
+{
+    FillPendingFromChecks();
+    if (m_pending[0] == -1) {
+        ShowMessage(11088);
+        m_pList->setFocus();
+        return false;
+    }
+    const QDateTime start = m_pStart->dateTime();
+    const QDateTime end = m_pEnd->dateTime();
+    if (!m_recordStart.isValid() || RoundedSeconds(end, start) > 0 ||
+        RoundedSeconds(start, m_recordStart) > 0 || RoundedSeconds(m_recordEnd, end) > 0) {
+        ShowMessage(11092);
+        m_pStart->setFocus();
+        return false;
+    }
+    return true;
+}
+
+int CDlgRangeTask::TakeNextPending()
+{
+    for (int &slot : m_pending) {
+        if (slot != -1) {
+            const int row = slot;
+            slot = -1;
+            return row;
+        }
+    }
+    return -1;
+}
+
+QWidget *CDlgRangeTask::InputWidgets(int i) const
+{
+    QWidget *const inputs[] = {m_pChangeFolder, m_pStart, m_pEnd};
+    return i < 3 ? inputs[i] : nullptr;
+}
+
+void CDlgRangeTask::SetInputsEnabled(bool enabled)
+{
+    for (int i = 0; QWidget *w = InputWidgets(i); ++i)
+        w->setEnabled(enabled);
+}
+
+void CDlgRangeTask::ShowRunning(bool running, int startTextId, int stopTextId)
+{
+    m_pStartStop->setText(LangText(running ? stopTextId : startTextId));
+    SetInputsEnabled(!running);
+}
+
+int CDlgRangeTask::ShowMessage(int textId, int type)
+{
+    if (m_messageSink)
+        return m_messageSink(textId, type);
+    return ShowMessageTip(LangText(textId), type, this);
+}
+
+void CDlgRangeTask::OnChangeFolder()
+{
+    QString start = GetFolder(false);
+    if (!QFileInfo(start).isDir())
+        start = CSetting::GetInstance()->GetModuleFolder();
+    CBrowseFolder browser;
+    QString chosen = browser.Browse(start, this);
+    if (chosen.isEmpty())
+        return;
+    if (!chosen.endsWith('/'))
+        chosen += '/';
+    if (chosen != m_pFolder->text()) {
+        m_pFolder->setText(chosen);
+        StoreFolder(chosen);
+    }
+}
+
+void CDlgRangeTask::OnOpenFolder()
+{
+    QString folder = GetFolder(false);
+    if (!QFileInfo(folder).isDir())
+        folder = CSetting::GetInstance()->GetModuleFolder();
+    OpenFolderInFileManager(folder);
+}
+
+void CDlgRangeTask::OnOpenTarget()
+{
+    if (!m_pTarget->text().isEmpty())
+        ShowInFileManager(m_pTarget->text());
+}
+
+void CDlgRangeTask::OnListDoubleClick()
+{
+    QTreeWidgetItem *item = m_pList->currentItem();
+    if (!item)
+        return;
+    const QString path = item->text(FileColumn());
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        ShowInFileManager(path);
+}
+
+void CDlgRangeTask::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept(); // no default button
+        return;
+    case Qt::Key_Escape:
+        hide(); // the task goes on
+        event->accept();
+        return;
+    default:
+        CDlgPopupBase::keyPressEvent(event);
+    }
+}
+
+void CDlgRangeTask::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    OnCancel();
+}
+
+void CDlgRangeTask::reject()
+{
+    OnCancel();
+}
+
+void CDlgRangeTask::OnCancel()
+{
+    if (IsBusy() && m_bPrompt) {
+        if (ShowMessage(11084, MB_OKCANCEL) != IDOK)
+            return;
+        StopTask();
+    }
+    hide();
+}

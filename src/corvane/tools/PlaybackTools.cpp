@@ -1,0 +1,269 @@
+#include "corvane/tools/PlaybackTools.h"
+
+#include "corvane/engine/GpsText.h"
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/TempFile.h"
+#include "corvane/tools/DlgConvert.h"
+#include "corvane/tools/DlgConvertBatch.h"
+#include "corvane/tools/DlgGetPicture.h"
+#include "corvane/tools/GPSExport.h"
+#include "corvane/view/OsdTexts.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace
+{
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+void ShowCentred(QWidget *window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - window->rect().center());
+    }
+    window->show();
+    window->raise();
+}
+
+} // namespace
+
+CPlaybackTools::CPlaybackTools(IToolsView *view, QWidget *parent) : m_pView(view), m_pParent(parent)
+{
+    m_chooseSavePath = [this](const QString &defaultName) {
+        return QFileDialog::getSaveFileName(m_pParent, QString(), defaultName, "JPG File(*.jpg)");
+    };
+}
+
+CPlaybackTools::~CPlaybackTools() = default;
+
+void CPlaybackTools::CreateChildren()
+{
+    if (!m_pConvert) {
+        m_pConvert = std::make_unique<CDlgConvert>(m_pParent);
+        m_pConvert->Create();
+    }
+    if (!m_pBatch) {
+        m_pBatch = std::make_unique<CDlgConvertBatch>(m_pParent);
+        m_pBatch->Create();
+        m_pBatch->SetCtrlBar(m_pView ? m_pView->GetCtrlBar() : nullptr);
+    }
+    if (!m_pGpsExport) {
+        m_pGpsExport = std::make_unique<CGPSExport>(m_pParent);
+        m_pGpsExport->Create();
+    }
+    if (m_messageSink)
+        SetMessageSink(m_messageSink);
+}
+
+void CPlaybackTools::SetPluginName(const char *name)
+{
+    CreateChildren();
+    m_pConvert->SetPluginName(name);
+    m_pBatch->SetPluginName(name);
+    m_pGpsExport->SetPluginName(name);
+}
+
+void CPlaybackTools::SetMessageSink(CDlgRangeTask::MessageFn sink)
+{
+    m_messageSink = sink;
+    if (m_pConvert) {
+        m_pConvert->SetMessageSink(sink);
+        m_pBatch->SetMessageSink(sink);
+        m_pGpsExport->SetMessageSink(sink);
+    }
+}
+
+int CPlaybackTools::ShowMessage(int textId, int type)
+{
+    if (m_messageSink)
+        return m_messageSink(textId, type);
+    return ShowMessageTip(LangText(textId), type, m_pParent);
+}
+
+bool CPlaybackTools::IsConverting() const
+{
+    return (m_pConvert && m_pConvert->IsConverting()) || (m_pBatch && m_pBatch->IsRunning());
+}
+
+void CPlaybackTools::OnCommand(int id)
+{
+    CreateChildren();
+    switch (id) {
+    case kCmdConvert:
+        if (m_pBatch->GetClipCount() > 0)
+            ShowCentred(m_pBatch.get());
+        else
+            ShowConvertDialog();
+        break;
+    case kCmdCapture:
+        CaptureToFile();
+        break;
+    case kCmdReport:
+        ShowReport();
+        break;
+    case kCmdGpsExport:
+        ShowGpsExportDialog();
+        break;
+    case kCmdClipMark:
+        OnClipMark();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPlaybackTools::ShowConvertDialog()
+{
+    if (const FileGroupEx *record = m_pView ? m_pView->GetCurrentRecord() : nullptr) {
+        const TerminalInfo info = m_pView->GetTerminalInfo();
+        m_pConvert->LoadFileGroup(&record->group, &info);
+    }
+    ShowCentred(m_pConvert.get());
+}
+
+void CPlaybackTools::ShowGpsExportDialog()
+{
+    if (const FileGroupEx *record = m_pView ? m_pView->GetCurrentRecord() : nullptr)
+        m_pGpsExport->LoadFileGroup(&record->group);
+    ShowCentred(m_pGpsExport.get());
+}
+
+void CPlaybackTools::OnClipMark()
+{
+    if (!m_pView || !m_pView->IsOpen())
+        return;
+    if (m_pBatch->GetClipCount() > m_pView->GetClipsAdded()) {
+        // The list holds clips of another recording.
+        if (ShowMessage(11068, MB_OKCANCEL) != IDOK)
+            return;
+        m_pBatch->ClearClips();
+    }
+    const int second = m_pView->GetPlayTimeMs() / 1000;
+    int a = -1, b = -1;
+    bool aSet = false;
+    m_pView->GetMarks(&a, &b, &aSet);
+    if (!aSet) {
+        m_pView->SetMarks(second, -1, true);
+        return;
+    }
+    if (a == -1 || second == a || b != -1)
+        return; // the same second again: still waiting for the second mark
+    const int start = std::min(a, second);
+    const int end = std::max(a, second);
+    m_pView->SetMarks(start, end, false);
+    if (const FileGroupEx *record = m_pView->GetCurrentRecord()) {
+        m_pBatch->AddClip(record, start, end);
+        m_pView->SetClipsAdded(m_pView->GetClipsAdded() + 1);
+    }
+}
+
+void CPlaybackTools::CaptureToFile()
+{
+    if (!m_pView || !m_pView->IsOpen())
+        return;
+    const int channel = m_pView->GetSoundChannel();
+    if (channel < 0 || channel >= m_pView->GetChannelCount())
+        return;
+    const QString name = QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss") +
+                         QString("_%1").arg(channel + 1);
+    QString path = m_chooseSavePath(name + ".jpg");
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(".jpg", Qt::CaseInsensitive))
+        path += ".jpg";
+    m_pView->Capture(channel, path, 1);
+}
+
+QString CPlaybackTools::CaptureToTempFile(int channel)
+{
+    const QString base = MakeTempFilePath(QStringLiteral("roadlens"), QString());
+    if (base.isEmpty())
+        return {};
+    if (!m_pView->Capture(channel, base, 2)) {
+        // A half-made pair is nobody's.
+        QFile::remove(base + QStringLiteral(".jpg"));
+        QFile::remove(base + QStringLiteral(".bmp"));
+        return {};
+    }
+    return base;
+}
+
+QStringList CPlaybackTools::CaptureAllChannels()
+{
+    QStringList bases;
+    for (int channel = 0; channel < m_pView->GetChannelCount(); ++channel) {
+        // Listed whatever the capture's result: the report shows its place.
+        const QString base = MakeTempFilePath(QStringLiteral("roadlens"), QString());
+        if (base.isEmpty())
+            continue;
+        m_pView->Capture(channel, base, 2);
+        bases.append(base);
+    }
+    return bases;
+}
+
+void CPlaybackTools::ShowReport()
+{
+    if (!m_pView || !m_pView->IsOpen())
+        return;
+    QStringList pictures;
+    if (m_pView->GetShownCellCount() == 1) {
+        const QString shown = CaptureToTempFile(m_pView->GetSoundChannel());
+        if (!shown.isEmpty())
+            pictures.append(shown);
+    }
+    if (pictures.isEmpty())
+        pictures = CaptureAllChannels();
+    int speed = 0, unit = 0, direction = 0;
+    m_pView->GetVehicleState(&speed, &unit, &direction);
+    CDlgGetPicture report(m_pParent);
+    report.AddPictureFiles(pictures);
+    report.SetTerminalInfo(m_pView->GetTerminalInfo());
+    report.SetVehicle(QString(), QString(), FormatSpeed(speed / 10, unit), direction);
+    report.exec();
+}
+
+void CPlaybackTools::ShowDriverOSD()
+{
+    if (!m_pView || !m_pView->IsOpen())
+        return;
+    const OsdOption place = CSetting::GetInstance()->GetDriverOsd();
+    m_pView->ShowOsdLine(2, place.enabled ? DriverOsdText(m_pView->GetTerminalInfo()) : QString(),
+                         place, kWhite);
+}
+
+void CPlaybackTools::ShowPlateOSD()
+{
+    if (!m_pView || !m_pView->IsOpen())
+        return;
+    const OsdOption place = CSetting::GetInstance()->GetPlateOsd();
+    m_pView->ShowOsdLine(3, place.enabled ? PlateOsdText(m_pView->GetTerminalInfo()) : QString(),
+                         place, kWhite);
+}
+
+void CPlaybackTools::ShowIOAlarmOSD(const IoStatusInfo &io)
+{
+    if (!m_pView)
+        return;
+    const OsdOption place = CSetting::GetInstance()->GetIoOsd();
+    QString text;
+    if (place.enabled) {
+        const FileGroupEx *record = m_pView->GetCurrentRecord();
+        text = IoAlarmOsdText(io, record ? record->group.ioName : IOName{});
+    }
+    m_pView->ShowOsdLine(0, text, place, kRed);
+}
+
+void CPlaybackTools::ShowStatusOSD(const IoStatusInfo &io)
+{
+    if (!m_pView)
+        return;
+    const OsdOption place = CSetting::GetInstance()->GetAccOsd();
+    m_pView->ShowOsdLine(1, place.enabled ? StatusOsdText(io) : QString(), place, kWhite);
+}

@@ -1,0 +1,263 @@
+// The playback view: opening, ending and moving between recordings.
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/foundation/TimeFormat.h"
+#include "corvane/view/DlgCtrlBar.h"
+#include "corvane/view/DlgVideo.h"
+#include "corvane/view/PlaybackHost.h"
+#include "corvane/view/WndVideo.h"
+#include "corvane/view/WndView.h"
+#include "corvane/widgets/DlgMsgTip.h"
+#include "corvane/widgets/PrivateMessages.h"
+#include "corvane/widgets/StaticProgress.h"
+
+#include <QApplication>
+#include <QString>
+#include <cstring>
+
+namespace
+{
+
+constexpr int kOpenFailedText = 10501;
+constexpr INT64 kCandidateMargin = 300;
+
+// The wait cursor for the time of one step.
+class CWaitCursor
+{
+public:
+    CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+    CWaitCursor(const CWaitCursor &) = delete;
+    CWaitCursor &operator=(const CWaitCursor &) = delete;
+};
+
+// The engine's end callback: on the clock thread it only posts the end
+// message, carrying the generation of the open it belongs to.
+void VideoEndProc(int, void *user)
+{
+    const auto value = reinterpret_cast<uintptr_t>(user);
+    const HWND receiver = static_cast<HWND>(value >> 32);
+    const WPARAM generation = static_cast<WPARAM>(value & 0xFFFFFFFFu);
+    PostToEngineReceiver(receiver, WM_END_OF_FILE, generation, 0);
+}
+
+} // namespace
+
+void *CDlgVideo::EndCallbackUser() const
+{
+    static_assert(sizeof(uintptr_t) >= 8, "the end callback's value holds id and generation");
+    const uintptr_t value =
+        (static_cast<uintptr_t>(m_receiver.Get()) << 32) | (m_nGeneration & 0xFFFFFFFFu);
+    return reinterpret_cast<void *>(value);
+}
+
+int CDlgVideo::GetSoundChannel() const
+{
+    if (m_list.empty())
+        return m_nSelected <= 9 ? m_nSelected : 0;
+    return m_nSelected < m_nChannels ? m_nSelected : 0;
+}
+
+int CDlgVideo::Play(const FileGroupEx &record)
+{
+    CWaitCursor wait;
+    Stop();
+
+    const FileGroup &group = record.group;
+    const int n = std::clamp(group.nCount, 0, kCells);
+    m_nChannels = n;
+    HWND windows[kCells] = {};
+    for (int i = 0; i < n; ++i)
+        windows[i] = m_cells[static_cast<size_t>(i)]->GetViewWindow();
+    ArrangeForCount(n);
+
+    const int result = m_player.OpenFile(group.szPath, group.nChannel, windows, n, 1);
+    if (result == CClipturner::kPasswordNeeded)
+        return 0;
+    if (result != 0) {
+        ShowMessageTip(LangText(kOpenFailedText), MB_OK, this);
+        return 0;
+    }
+    ++m_nGeneration;
+    m_nOpened = n;
+    for (int i = 0; i < kCells; ++i)
+        m_cells[static_cast<size_t>(i)]->GetView()->SetPlaying(i < n);
+
+    m_nClipsAdded = 0;
+    SetClipMarks(-1, -1, false);
+    m_player.SetMsgInitDraw(m_receiver.Get(), WM_INIT_DRAW);
+    m_player.GetFileInfo(&m_fileInfo);
+    m_player.GetTerminalInfo(&m_terminal);
+    if (m_pHost)
+        m_pHost->CenterMapOnFirstGps(this);
+    if (m_pTools) {
+        m_pTools->ShowDriverOSD();
+        m_pTools->ShowPlateOSD();
+    }
+    if (m_pHost)
+        m_player.SetBFrameCallBack(m_pHost->GetStatusUser(), m_pHost->GetStatusCallback());
+    m_player.SetEndCallBack(EndCallbackUser(), &VideoEndProc);
+
+    CStaticProgress *seek = m_pCtrlBar->GetSeekBar();
+    seek->SetRange(0, m_player.GetTotalTime());
+    seek->SetPos(0);
+
+    const int sound = GetSoundChannel();
+    m_player.SetPlayMode(sound);
+    m_player.SetMinPlayRate(CSetting::GetInstance()->GetMinPlayRate());
+    m_player.Play();
+    m_player.SetRate(m_player.GetRate());
+    m_pCtrlBar->GetVolumeBar()->SetPos(50);
+    m_player.PlaySound(sound);
+    SetSoundOn(true);
+    m_pCtrlBar->SetSoundImage(m_bSoundOn);
+    m_clock.start();
+    for (int i = 0; i < n; ++i)
+        m_player.SetMirrorMode(i, m_mirror[static_cast<size_t>(i)]);
+
+    UpdatePlayButton();
+    m_pCtrlBar->SetFileInfo(m_fileInfo, m_fileInfo.nDuration / 1000);
+    m_pCtrlBar->UpdateRateText();
+    if (m_pHost)
+        m_pHost->OnFileOpened(m_fileInfo);
+    if (m_arrange.GetMode() == 10 && m_arrange.GetSingleIndex() != 0) {
+        m_cells[static_cast<size_t>(m_nSelected)]->SetSelected(false);
+        m_nSelected = 0;
+        m_cells[0]->SetSelected(true);
+        ArrangeCells(10);
+    }
+    if (m_pHost)
+        m_pHost->SetSensorDay(m_fileInfo);
+    return 1;
+}
+
+int CDlgVideo::PlayIndex(int n)
+{
+    if (n < 0 || n >= static_cast<int>(m_list.size()))
+        return 0;
+    m_nCurrent = n;
+    const FileGroupEx record = m_list[static_cast<size_t>(n)];
+    const int result = Play(record);
+    if (m_pHost) {
+        m_pHost->SelectPickerItem(n);
+        m_pHost->ClearSensor();
+    }
+    return result;
+}
+
+int CDlgVideo::PlayFile(const QString &path)
+{
+    if (path.isEmpty())
+        return 0;
+    // A path the engine's buffer cannot hold is refused rather than cut.
+    if (path.toUtf8().size() >= REELFMT_PATH_LEN)
+        return 0;
+    for (size_t r = 0; r < m_list.size(); ++r) {
+        const FileGroup &group = m_list[r].group;
+        const int count = std::clamp(group.nCount, 0, REELFMT_MAX_CHANNELS);
+        for (int c = 0; c < count; ++c) {
+            const QString channel =
+                QString::fromUtf8(group.szPath[c], qstrnlen(group.szPath[c], REELFMT_PATH_LEN));
+            if (channel.compare(path, Qt::CaseInsensitive) == 0) {
+                PlayIndex(static_cast<int>(r));
+                return 1;
+            }
+        }
+    }
+    return 1;
+}
+
+int CDlgVideo::PlayAtTime(INT64 t)
+{
+    int chosen = -1;
+    int candidate = -1;
+    INT64 chosenStart = 0;
+    for (size_t r = 0; r < m_list.size(); ++r) {
+        const FileGroup &group = m_list[r].group;
+        const INT64 s = SystemTimeToTime64(group.stStart, true);
+        const INT64 d = (static_cast<INT64>(group.nDuration) + 999) / 1000;
+        if (s <= t && t <= s + d) {
+            chosen = static_cast<int>(r);
+            chosenStart = s;
+            break;
+        }
+        if (s - kCandidateMargin <= t && t <= s + d + kCandidateMargin)
+            candidate = static_cast<int>(r);
+    }
+    if (chosen < 0 && candidate < 0)
+        return 0;
+    // Only a time inside the record that plays moves into it; a candidate
+    // plays from its start.
+    const INT64 offset = chosen >= 0 && chosenStart < t ? t - chosenStart : 0;
+    const int index = chosen >= 0 ? chosen : candidate;
+    const int result = PlayIndex(index);
+    if (result && offset > 0) {
+        const int ms = static_cast<int>(std::min<INT64>(offset * 1000, INT32_MAX));
+        m_player.SetPlayTime(ms);
+        m_pCtrlBar->GetSeekBar()->SetPos(ms);
+        m_pCtrlBar->SetPlayTime(static_cast<int>(offset));
+    }
+    return result;
+}
+
+void CDlgVideo::Stop()
+{
+    if (!m_player.IsOpen())
+        return;
+    m_clock.stop();
+    m_player.Stop();
+    m_player.CloseFile();
+    m_nOpened = 0;
+    ResetCells();
+    UpdatePlayButton();
+    if (m_pCtrlBar)
+        m_pCtrlBar->SetSoundImage(m_bSoundOn);
+    if (m_pHost)
+        m_pHost->OnPlayStopped();
+}
+
+void CDlgVideo::OnEndOfFile(WPARAM generation)
+{
+    // An end message of an earlier open must not skip the record now playing.
+    if (!m_player.IsOpen() || generation != (m_nGeneration & 0xFFFFFFFFu))
+        return;
+    int next = m_nCurrent + 1;
+    if (next >= static_cast<int>(m_list.size())) {
+        if (!CSetting::GetInstance()->GetLoop()) {
+            Stop();
+            return;
+        }
+        next = 0;
+    }
+    m_nCurrent = next;
+    PlayIndex(next);
+}
+
+void CDlgVideo::OnClock()
+{
+    if (!m_player.IsOpen())
+        return;
+    const int pos = m_player.GetPlayTime();
+    CStaticProgress *seek = m_pCtrlBar->GetSeekBar();
+    if (!seek->IsDragging())
+        seek->SetPos(pos);
+    m_pCtrlBar->SetPlayTime(pos / 1000);
+}
+
+void CDlgVideo::ResetCells()
+{
+    for (CWndVideo *cell : m_cells) {
+        if (!cell)
+            continue;
+        cell->ResetZoom();
+        if (!m_player.IsOpen())
+            cell->GetView()->SetPlaying(false);
+        cell->update();
+    }
+}
+
+void CDlgVideo::ApplyMinPlayRate()
+{
+    if (m_player.IsOpen())
+        m_player.SetMinPlayRate(CSetting::GetInstance()->GetMinPlayRate());
+}

@@ -1,0 +1,155 @@
+// The application-wide keys: the play command each key posts, keys that are
+// only swallowed, and a modal popup that keeps its keys.
+#include "corvane/app/AppKeyFilter.h"
+#include "corvane/widgets/PrivateMessages.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+
+class FakeTarget : public QWidget, public IAppKeyTarget
+{
+public:
+    std::vector<WPARAM> commands;
+    int escapes = 0;
+    int fullScreenToggles = 0;
+    bool escapeUsed = true;
+
+    bool OnEscape() override
+    {
+        ++escapes;
+        return escapeUsed;
+    }
+    void ToggleFullScreen() override { ++fullScreenToggles; }
+    bool IsVideoPanelVisible() const override { return true; }
+    QObject *GetPlaybackView() override { return this; }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (GetWndMessage(e) == WM_PLAY_COMMAND) {
+            commands.push_back(static_cast<CWndMessageEvent *>(e)->WParam());
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+// Records the keys that reach it.
+class KeySink : public QWidget
+{
+public:
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override { keys.push_back(e->key()); }
+};
+
+class AppKeysTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        filter.SetTarget(&target);
+        qApp->installEventFilter(&filter);
+    }
+    void TearDown() override { qApp->removeEventFilter(&filter); }
+
+    // Sends a key press to the widget; the posted commands are delivered.
+    void Press(QWidget *to, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(to, &press);
+        QCoreApplication::sendPostedEvents(&target);
+    }
+
+    FakeTarget target;
+    CAppKeyFilter filter;
+    KeySink sink;
+};
+
+TEST_F(AppKeysTest, EachKeyPostsItsPlayCommand)
+{
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        WPARAM command;
+    } cases[] = {
+        {Qt::Key_Space, Qt::NoModifier, 1115},    {Qt::Key_PageUp, Qt::NoModifier, 1149},
+        {Qt::Key_PageDown, Qt::NoModifier, 1148}, {Qt::Key_Left, Qt::NoModifier, 1145},
+        {Qt::Key_Right, Qt::NoModifier, 1144},    {Qt::Key_Up, Qt::NoModifier, 5175},
+        {Qt::Key_Down, Qt::NoModifier, 5176},     {Qt::Key_M, Qt::NoModifier, 1125},
+        {Qt::Key_S, Qt::ControlModifier, 1116},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        target.commands.clear();
+        Press(&sink, c.key, c.modifiers);
+        EXPECT_EQ(target.commands, std::vector<WPARAM>{c.command});
+        EXPECT_TRUE(sink.keys.empty()) << "the key went on to the window";
+    }
+}
+
+TEST_F(AppKeysTest, SAloneHomeEndAndF1AreSwallowedWithoutACommand)
+{
+    for (int key : {int(Qt::Key_S), int(Qt::Key_Home), int(Qt::Key_End), int(Qt::Key_F1)}) {
+        SCOPED_TRACE(key);
+        Press(&sink, key);
+        EXPECT_TRUE(target.commands.empty());
+        EXPECT_TRUE(sink.keys.empty());
+    }
+    Press(&sink, Qt::Key_A);
+    EXPECT_EQ(sink.keys, std::vector<int>{Qt::Key_A}) << "other keys pass on";
+}
+
+TEST_F(AppKeysTest, EscapeGoesToTheMainWindowAndF11TogglesFullScreen)
+{
+    Press(&sink, Qt::Key_Escape);
+    EXPECT_EQ(target.escapes, 1);
+    EXPECT_TRUE(sink.keys.empty());
+    target.escapeUsed = false;
+    Press(&sink, Qt::Key_Escape);
+    EXPECT_EQ(sink.keys, std::vector<int>{Qt::Key_Escape}) << "an unused Esc passes on";
+    Press(&sink, Qt::Key_F11);
+    EXPECT_EQ(target.fullScreenToggles, 1);
+}
+
+TEST_F(AppKeysTest, ModalPopupGetsSpaceAndArrowsButF1StaysSwallowed)
+{
+    QDialog popup;
+    auto *field = new KeySink;
+    field->setParent(&popup);
+    popup.setWindowModality(Qt::ApplicationModal);
+    popup.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &popup);
+
+    Press(field, Qt::Key_Space);
+    Press(field, Qt::Key_Left);
+    Press(field, Qt::Key_S, Qt::ControlModifier);
+    Press(field, Qt::Key_F11);
+    EXPECT_TRUE(target.commands.empty());
+    EXPECT_EQ(target.fullScreenToggles, 0);
+    EXPECT_EQ(field->keys, (std::vector<int>{Qt::Key_Space, Qt::Key_Left, Qt::Key_S, Qt::Key_F11}));
+    Press(field, Qt::Key_F1);
+    EXPECT_EQ(field->keys.size(), 4u);
+    popup.hide();
+
+    Press(&sink, Qt::Key_Space);
+    EXPECT_EQ(target.commands, std::vector<WPARAM>{1115}) << "the main window has the keys again";
+}
+
+TEST_F(AppKeysTest, WithoutAMainWindowEveryKeyPassesOn)
+{
+    filter.SetTarget(nullptr);
+    Press(&sink, Qt::Key_Space);
+    Press(&sink, Qt::Key_F1);
+    EXPECT_EQ(sink.keys, (std::vector<int>{Qt::Key_Space, Qt::Key_F1}));
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The main window on the offscreen platform: keys, closing with and without
+// the exit question, full screen, tabs and the map-type choice; the start
+// path of the command line, the restart and the mount watcher.
+#include "PlaybackTestEnv.h"
+#include "TempFolder.h"
+#include "WaitFor.h"
+#include "corvane/app/DlgTop.h"
+#include "corvane/app/MountWatcher.h"
+#include "corvane/app/RoadlensApp.h"
+#include "corvane/app/RoadlensDlg.h"
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/search/DlgPanelFile.h"
+#include "corvane/view/DlgPanelVideo.h"
+#include "corvane/widgets/DlgMsgTip.h"
+#include "corvane/widgets/PrivateMessages.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTimer>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Answers the next message box with answer and keeps its text.
+void AnswerNextMessage(int answer, QString *text)
+{
+    QTimer::singleShot(20, [answer, text] {
+        auto *box = qobject_cast<CDlgMsgTip *>(QApplication::activeModalWidget());
+        if (!box) {
+            AnswerNextMessage(answer, text);
+            return;
+        }
+        *text = box->GetText();
+        box->done(answer);
+    });
+}
+
+void SendKey(QWidget *to, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &press);
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<CRoadlensDlg>();
+        main->OnInitDialog();
+        // The File tab is selected through the top bar, two posts away.
+        for (int i = 0; i < 2; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        ReloadSettings();
+    }
+
+    std::unique_ptr<CRoadlensDlg> main;
+};
+
+TEST_F(MainWindowTest, StartsOnTheFileTabWithTheVideoPanelHidden)
+{
+    EXPECT_EQ(CRoadlensDlg::GetMainDlg(), main.get());
+    EXPECT_FALSE(main->GetPanelFile()->isHidden());
+    EXPECT_TRUE(main->GetPanelVideo()->isHidden());
+    const QRect top = main->GetTopBar()->geometry();
+    EXPECT_EQ(top, QRect(1, 1, main->width() - 2, CDlgTop::kHeight));
+    EXPECT_EQ(main->GetPanelVideo()->geometry(),
+              QRect(1, CDlgTop::kHeight, main->width() - 2, main->height() - 61));
+
+    PostWndMessage(main.get(), WM_SELECT_TAB, CDlgTop::kVideoTab, 0);
+    QCoreApplication::sendPostedEvents(main.get());
+    EXPECT_TRUE(main->GetPanelFile()->isHidden());
+    EXPECT_FALSE(main->GetPanelVideo()->isHidden());
+}
+
+TEST_F(MainWindowTest, EnterDoesNothingAndEscInFullScreenOnlyLeavesIt)
+{
+    SendKey(main.get(), Qt::Key_Return);
+    EXPECT_TRUE(main->isVisible());
+
+    main->ToggleFullScreen();
+    EXPECT_TRUE(main->GetTopBar()->isHidden());
+    EXPECT_TRUE(main->GetPanelVideo()->IsFullScreen());
+    SendKey(main.get(), Qt::Key_Escape);
+    EXPECT_FALSE(main->IsFullScreenOn());
+    EXPECT_FALSE(main->GetTopBar()->isHidden());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingAsksAndCancelKeepsTheWindow)
+{
+    QString asked;
+    AnswerNextMessage(IDCANCEL, &asked);
+    main->OnCancel();
+    EXPECT_EQ(asked, LangText(11113));
+    EXPECT_TRUE(main->isVisible());
+
+    AnswerNextMessage(IDOK, &asked);
+    main->OnCancel();
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(MainWindowTest, ClosingWhileMinimisedAsksNothing)
+{
+    main->showMinimized();
+    ASSERT_TRUE(main->isMinimized());
+    main->OnCancel();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(main->isVisible());
+}
+
+TEST_F(MainWindowTest, OtherMapTypeIsSavedAndRestartsWithoutTheExitQuestion)
+{
+    CSetting *settings = CSetting::GetInstance();
+    const int current = settings->GetMapType();
+    main->OnMapTypeChosen(current);
+    EXPECT_FALSE(settings->NeedRestart());
+    EXPECT_TRUE(main->isVisible());
+
+    const int other = current == 1 ? 2 : 1;
+    QString told;
+    AnswerNextMessage(IDOK, &told);
+    main->OnMapTypeChosen(other);
+    EXPECT_EQ(told, LangText(10606));
+    EXPECT_TRUE(settings->NeedRestart());
+    EXPECT_EQ(settings->GetMapType(), other);
+    // The close comes round through the queue and asks nothing.
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return !main->isVisible();
+    }));
+    EXPECT_TRUE(told == LangText(10606));
+}
+
+TEST(StartPath, FolderFileOrNothing)
+{
+    TempFolder temp;
+    const QString folder = QString::fromStdString(temp.Sub("day"));
+    const QString file = QString::fromStdString(temp.Path() + "a.grec");
+    std::ofstream(file.toStdString()) << "x";
+    const struct {
+        QStringList arguments;
+        int type;
+    } cases[] = {
+        {{"Corvane"}, 0},
+        {{"Corvane", ""}, 0},
+        {{"Corvane", folder}, 2},
+        {{"Corvane", file}, 1},
+        {{"Corvane", file + ".missing"}, 0},
+        {{"Corvane", folder, file}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QString path;
+        EXPECT_EQ(CRoadlensApp::ParseStartPath(c.arguments, &path), c.type);
+        if (c.type != 0) {
+            EXPECT_EQ(QFileInfo(path), QFileInfo(c.arguments.at(1)));
+        }
+    }
+}
+
+TEST(Restart, StartsTheProgramOnceWithoutArguments)
+{
+    TempFolder temp;
+    const std::string program = temp.Path() + "stand-in";
+    const std::string record = temp.Path() + "arguments";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\necho \"$#\" >> '" << record << "'\n";
+    }
+    QFile::setPermissions(QString::fromStdString(program),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_FALSE(CRoadlensApp::RestartProgram("stand-in")) << "a relative path is refused";
+    ASSERT_TRUE(CRoadlensApp::RestartProgram(QString::fromStdString(program)));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(QString::fromStdString(record)).size() > 0; }));
+    std::ifstream in(record);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "0\n");
+}
+
+TEST(MountWatcher, TellsAChangedTableOnce)
+{
+    TempFolder temp;
+    const QString table = QString::fromStdString(temp.Path() + "mountinfo");
+    std::ofstream(table.toStdString()) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
+    CMountWatcher watcher(table, true);
+    EXPECT_TRUE(watcher.IsPolling());
+    QSignalSpy spy(&watcher, &CMountWatcher::mountsChanged);
+    watcher.CheckNow();
+    EXPECT_EQ(spy.count(), 0);
+    std::ofstream(table.toStdString(), std::ios::app)
+        << "2 1 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n";
+    watcher.CheckNow();
+    watcher.CheckNow();
+    EXPECT_EQ(spy.count(), 1);
+
+    // The kernel's table is watched without polling.
+    CMountWatcher kernel;
+    EXPECT_FALSE(kernel.IsPolling());
+}
+
+} // namespace

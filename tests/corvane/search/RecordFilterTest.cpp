@@ -1,0 +1,64 @@
+#include "corvane/search/RecordSearch.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+FileGroupEx Record(int day, int hour, int minute, int second, int alarm)
+{
+    FileGroupEx record{};
+    record.group.nCount = 1;
+    record.group.stStart = SYSTEMTIME{2026,
+                                      5,
+                                      0,
+                                      static_cast<WORD>(day),
+                                      static_cast<WORD>(hour),
+                                      static_cast<WORD>(minute),
+                                      static_cast<WORD>(second),
+                                      0};
+    record.group.nAlarm = alarm;
+    return record;
+}
+} // namespace
+
+TEST(RecordFilter, DayRangeHoursAndAlarms)
+{
+    // 0: 4th 00:00:00 normal, 1: 4th 01:30 alarm type 3, 2: 4th 22:10 plain
+    // alarm, 3: 4th 23:59:59 normal, 4: 5th 00:00:00 normal.
+    const std::vector<FileGroupEx> source{Record(4, 0, 0, 0, 0), Record(4, 1, 30, 0, 8),
+                                          Record(4, 22, 10, 0, 1), Record(4, 23, 59, 59, 0),
+                                          Record(5, 0, 0, 0, 0)};
+    const SYSTEMTIME start{2026, 5, 0, 4, 0, 0, 0, 0}, end{2026, 5, 0, 4, 23, 59, 59, 0};
+    struct Case {
+        const char *name;
+        bool withRange;
+        int alarmMask;
+        int hourMask;
+        bool alarmOnly;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {"no test", false, -1, -1, false, {0, 1, 2, 3, 4}},
+        {"the day: 23:59:59 in, next 00:00:00 out", true, -1, -1, false, {0, 1, 2, 3}},
+        {"hours 0-2 and 22-24", true, -1, 0x3 | 0xC00000, false, {0, 1, 2, 3}},
+        {"hours 0-2 only", false, -1, 0x3, false, {0, 1, 4}},
+        {"normal item: mask 0", true, 0, -1, false, {0, 3}},
+        {"alarm types 3 and 5", true, 1 + 8 + 32, -1, true, {1, 2}},
+        {"alarm type 5 only", true, 32, -1, true, {}},
+        {"alarm item alone, all types", true, -1, -1, true, {1, 2}},
+        {"alarm item alone never passes mask 0", false, -1, 0x3, true, {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FileGroupEx> target{Record(9, 9, 9, 9, 9)}; // replaced, not appended to
+        CRecordSearch::FilterRecords(source, target, c.withRange ? &start : nullptr,
+                                     c.withRange ? &end : nullptr, c.alarmMask, c.hourMask,
+                                     c.alarmOnly);
+        std::vector<int> kept;
+        for (const FileGroupEx &r : target)
+            for (size_t i = 0; i < source.size(); ++i)
+                if (std::memcmp(&r, &source[i], sizeof(FileGroupEx)) == 0)
+                    kept.push_back(static_cast<int>(i));
+        EXPECT_EQ(kept, c.kept);
+    }
+}

@@ -1,0 +1,353 @@
+// The record search on recording folders, through the real engine and
+// plug-ins, with a fake main window.
+#include "FakeSearchOwner.h"
+#include "FoundationTestEnv.h"
+#include "PeripheryTestUtil.h"
+#include "SearchRecordings.h"
+#include "WaitFor.h"
+#include "corvane/engine/PlaybackLibrary.h"
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr auto kSearchTimeout = std::chrono::seconds(60);
+
+// Start hours and minutes of a list, in order.
+std::vector<int> Times(const std::vector<FileGroupEx> &list)
+{
+    std::vector<int> times;
+    for (const FileGroupEx &r : list)
+        times.push_back(r.group.stStart.wDay * 10000 + r.group.stStart.wHour * 100 +
+                        r.group.stStart.wMinute);
+    return times;
+}
+
+int Key(const CalendarDate &d)
+{
+    return d.nYear * 10000 + d.nMonth * 100 + d.nDay;
+}
+
+class RecordSearchTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GetSearchFolders();
+        ASSERT_EQ(InitPlaybackLibrary(), 0);
+    }
+    static void TearDownTestSuite() { UnInitPlaybackLibrary(); }
+
+    void SetUp() override { InitSettingsInProgramFolder(folders.ProgramFolder()); }
+    void TearDown() override
+    {
+        owner.reset();
+        CLanguage::DestroyInstance();
+    }
+
+    // Runs the event loop until the search and its thumbnails are done.
+    bool WaitIdle(CFakeSearchOwner &o)
+    {
+        return WaitFor(
+            [&o] {
+                QCoreApplication::processEvents();
+                return o.IsIdle();
+            },
+            kSearchTimeout);
+    }
+    // Delivers whatever is queued now.
+    static void Drain()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    const SearchFolders &f = GetSearchFolders();
+    ScopedUserFolders folders;
+    std::unique_ptr<CFakeSearchOwner> owner = std::make_unique<CFakeSearchOwner>();
+    CRecordSearch &search = owner->search;
+};
+} // namespace
+
+TEST_F(RecordSearchTest, RootListsItsDaysAndTheFirstDaysRecordings)
+{
+    ASSERT_TRUE(search.StartSearch(f.days, TRUE));
+    EXPECT_FALSE(owner->searchEnabled);
+    EXPECT_TRUE(owner->loadingVisible);
+    ASSERT_TRUE(WaitIdle(*owner));
+
+    EXPECT_EQ(owner->pluginName, "libreelfmt_kzw.so");
+    std::vector<int> days;
+    for (const CalendarDate &d : owner->calendar.GetDates())
+        days.push_back(Key(d));
+    EXPECT_EQ(days, (std::vector<int>{20260504, 20260505}));
+    EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504);
+    // No recording lies right under the root: the first day is searched.
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{40830, 41000, 42359}));
+    EXPECT_EQ(owner->recordBarLoads.load(), 1);
+    EXPECT_GE(owner->pickerFills, 1);
+    EXPECT_TRUE(owner->played.isEmpty());
+}
+
+TEST_F(RecordSearchTest, OpeningAFileChoosesItsDayAndPlaysIt)
+{
+    search.OpenRecordFile(f.file0000);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(Key(owner->calendar.GetDate()), 20260505);
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{50000, 51400}));
+    EXPECT_EQ(owner->played, QStringList{f.file0000});
+    EXPECT_EQ(owner->videoTabSelected, 1);
+    EXPECT_TRUE(search.GetPendingStartFile().isEmpty());
+    EXPECT_EQ(CSetting::GetInstance()->GetLastFolder(), f.day5);
+
+    // A file no plug-in knows: a message, and the lists stay.
+    search.OpenRecordFile(f.older + "/older.flag");
+    EXPECT_EQ(owner->messages, std::vector<int>{10501});
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{50000, 51400}));
+}
+
+TEST_F(RecordSearchTest, TheDayRangeKeepsTheLastSecondAndNotTheNextDay)
+{
+    // The 4th's folder holds 23:59:59; the 5th starts at 00:00:00.
+    ASSERT_TRUE(search.StartSearch(f.days, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    ASSERT_EQ(Times(owner->playList), (std::vector<int>{40830, 41000, 42359}));
+
+    // Picking the 5th searches its folder without a day list of its own.
+    owner->calendar.SetGridDate({2026, 5, 5});
+    search.OnCalendarDay(kCalendarDayPicked);
+    EXPECT_EQ(search.GetSearchFolder(), f.day5);
+    EXPECT_FALSE(search.IsByDay());
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{50000, 51400}));
+    EXPECT_EQ(Key(owner->videoPanelDate), 20260505);
+    EXPECT_EQ(owner->calendar.GetDates().size(), 2u); // the calendar keeps every day
+
+    // The current folder's day again: the kept list is filtered, no search.
+    const int searches = owner->searchesStarted;
+    search.OnCalendarDay(kCalendarDayPicked);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->searchesStarted, searches);
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{50000, 51400}));
+    search.OnCalendarDay(1025); // another command does nothing
+    EXPECT_EQ(owner->searchesStarted, searches);
+}
+
+TEST_F(RecordSearchTest, QueryFiltersByHoursAndAlarms)
+{
+    ASSERT_TRUE(search.StartSearch(f.days, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    ASSERT_EQ(owner->playList.size(), 3u);
+
+    struct Case {
+        const char *name;
+        bool alarmOnly;
+        int alarmMask;
+        int hourMask;
+        std::vector<int> times;
+    };
+    const Case cases[] = {
+        {"hours 8-10", false, -1, 3 << 8, {40830}},
+        {"hours 8-12", false, -1, 15 << 8, {40830, 41000}},
+        {"normal only", false, 0, -1, {40830, 42359}},
+        {"alarm item alone, every type", true, -1, -1, {41000}},
+        {"alarm item alone, hours 22-24", true, -1, 3 << 22, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        owner->alarmOnly = c.alarmOnly;
+        owner->alarmMask = c.alarmMask;
+        owner->hourMask = c.hourMask;
+        search.OnSearchRequest(kFilterAgain, 0);
+        ASSERT_TRUE(WaitIdle(*owner));
+        EXPECT_EQ(Times(owner->playList), c.times);
+    }
+
+    // Removing the record the record menu names (index + 1), then filtering.
+    owner->alarmOnly = false;
+    owner->alarmMask = -1;
+    owner->hourMask = -1;
+    search.OnSearchRequest(kFilterAgain, 0);
+    ASSERT_TRUE(WaitIdle(*owner));
+    search.OnSearchRequest(kFilterAgain, 2);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{40830, 42359}));
+    search.OnSearchRequest(kFilterAgain, 99); // beyond the list: only filters
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->playList.size(), 2u);
+}
+
+TEST_F(RecordSearchTest, AlarmItemAloneSearchesWithTheAlarmFileSearch)
+{
+    owner->alarmOnly = true;
+    owner->alarmMask = -1;
+    ASSERT_TRUE(search.StartSearch(f.day4, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{41000}));
+}
+
+TEST_F(RecordSearchTest, PendingFileIsForgottenAfterAnEmptyResult)
+{
+    // The file's own search finds nothing that passes the alarm filter (the
+    // plug-ins report plain alarms, no types).
+    owner->alarmOnly = true;
+    owner->alarmMask = 1 << 5;
+    search.OpenRecordFile(f.file0830);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_TRUE(owner->playList.empty());
+    EXPECT_TRUE(search.GetPendingStartFile().isEmpty());
+
+    // The next folder search checks the folder, not the old file.
+    owner->alarmOnly = false;
+    owner->alarmMask = -1;
+    ASSERT_TRUE(search.StartSearch(f.other, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{10900}));
+    EXPECT_TRUE(owner->played.isEmpty());
+}
+
+TEST_F(RecordSearchTest, AnyOtherSearchForgetsTheOpenedFile)
+{
+    search.OpenRecordFile(f.file2359);
+    EXPECT_EQ(search.GetPendingStartFile(), f.file2359);
+    ASSERT_TRUE(search.StartSearch(f.other, TRUE)); // before the file's search ended
+    EXPECT_TRUE(search.GetPendingStartFile().isEmpty());
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{10900}));
+    EXPECT_TRUE(owner->played.isEmpty());
+}
+
+TEST_F(RecordSearchTest, ResultsOfAnOlderSearchAreIgnored)
+{
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(search.StartSearch(i % 2 ? f.days : f.other, TRUE));
+        const DWORD first = search.GetSearchThreadId();
+        ASSERT_TRUE(search.StartSearch(i % 2 ? f.other : f.days, TRUE));
+        ASSERT_NE(search.GetSearchThreadId(), first);
+        ASSERT_TRUE(WaitIdle(*owner));
+        const std::vector<int> expected =
+            i % 2 ? std::vector<int>{10900} : std::vector<int>{40830, 41000, 42359};
+        ASSERT_EQ(Times(owner->playList), expected);
+        // A late message of the first search changes nothing.
+        const int sets = owner->playListSets;
+        for (UINT message : {WM_DAYS_READY, WM_EVENTS_READY, WM_FILES_READY})
+            PostWndMessage(owner.get(), message, first, 0);
+        Drain();
+        ASSERT_EQ(owner->playListSets, sets);
+        ASSERT_TRUE(owner->IsIdle());
+    }
+}
+
+TEST_F(RecordSearchTest, StoppedThumbnailPassIsDoneForNothing)
+{
+    // The pass stays in the preview's pictures until it is stopped.
+    std::atomic<bool> inPass{false};
+    owner->thumbnails = [&inPass](const CManualResetEvent &stop) {
+        inPass = true;
+        stop.Wait(INFINITE);
+    };
+    search.OpenRecordFile(f.file0830);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return inPass.load();
+        },
+        kSearchTimeout));
+    const unsigned generation = search.GetThumbnailGeneration();
+    search.StopAll(); // as a new filter does: the stopped pass still says it is done
+    owner->thumbnails = nullptr;
+    Drain();
+    EXPECT_FALSE(owner->searchEnabled);
+    EXPECT_TRUE(owner->loadingVisible);
+    EXPECT_TRUE(owner->played.isEmpty());
+    PostWndMessage(owner.get(), WM_PREVIEW_DONE, generation, 0);
+    Drain();
+    EXPECT_TRUE(owner->played.isEmpty());
+
+    // Nor does the preview's own end of a page while the search runs.
+    search.OnPanelPreviewDone();
+    Drain();
+    EXPECT_FALSE(owner->searchEnabled);
+    EXPECT_TRUE(owner->loadingVisible);
+
+    // The next pass ends the search and plays the file.
+    search.OnSearchRequest(kFilterAgain, 0);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->played, QStringList{f.file0830});
+}
+
+TEST_F(RecordSearchTest, SecondInstanceRequests)
+{
+    search.OnSecondInstance(0, QString());
+    EXPECT_EQ(owner->shownNoActivate, 1);
+    EXPECT_EQ(owner->searchesStarted, 0);
+
+    search.OnSecondInstance(2, f.other);
+    EXPECT_EQ(owner->shownNoActivate, 2);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{10900}));
+
+    search.OnSecondInstance(1, f.file0000);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->played, QStringList{f.file0000});
+}
+
+TEST_F(RecordSearchTest, FoldersOfTheOlderFamilyGoToTheSibling)
+{
+    const QString sibling = folders.ProgramFolder() + "oldplay/";
+    const QString ran = folders.Root() + "/sibling-ran";
+    QDir().mkpath(sibling);
+    {
+        QFile program(sibling + "Panoptra");
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write(QStringLiteral("#!/bin/sh\npwd > '%1'\n").arg(ran).toUtf8());
+    }
+    QFile::setPermissions(sibling + "Panoptra",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    ASSERT_TRUE(search.StartSearch(f.older, TRUE));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return owner->closedAfterHandOff > 0;
+        },
+        kSearchTimeout));
+    EXPECT_TRUE(owner->messages.empty());
+    EXPECT_FALSE(owner->loadingVisible);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(ran); }));
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import configparser,sys\n"
+                             "c=configparser.ConfigParser()\n"
+                             "c.read(sys.argv[1])\n"
+                             "print(c['DIROPEN']['DIR'],end='')\n",
+                             sibling + "TEMP_DIR.INI"});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()), f.older);
+}
+
+TEST_F(RecordSearchTest, WithoutTheSiblingTheProgramStays)
+{
+    ASSERT_TRUE(search.StartSearch(f.older, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->closedAfterHandOff, 0);
+    EXPECT_EQ(owner->messages, std::vector<int>{10501});
+    EXPECT_TRUE(owner->playList.empty());
+}
+
+TEST_F(RecordSearchTest, AFolderAnotherPluginHandsOnIsSimplyEmpty)
+{
+    ASSERT_TRUE(search.StartSearch(f.handedOn, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->closedAfterHandOff, 0);
+    EXPECT_TRUE(owner->messages.empty());
+    EXPECT_TRUE(owner->playList.empty());
+    EXPECT_TRUE(owner->calendar.IsEmpty());
+}

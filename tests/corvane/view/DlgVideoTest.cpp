@@ -1,0 +1,307 @@
+// The playback view on the real engine under Xvfb: the engine draws into the
+// cells' X11 windows while the view follows the clock and the messages.
+#include "corvane/view/DlgVideo.h"
+
+#include "EngineRecording.h"
+#include "PlaybackTestEnv.h"
+#include "ScreenshotFile.h"
+#include "corvane/engine/EngineMessageRegistry.h"
+#include "corvane/engine/GMap.h"
+#include "corvane/engine/GMapFunctions.h"
+#include "corvane/engine/PlaybackLibrary.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/foundation/TimeFormat.h"
+#include "corvane/view/DlgCtrlBar.h"
+#include "corvane/view/PlaybackHost.h"
+#include "corvane/view/WndVideo.h"
+#include "corvane/widgets/PrivateMessages.h"
+#include "corvane/widgets/StaticProgress.h"
+#include "kartu_api.h"
+
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace
+{
+
+class FakeHost : public IPlaybackHost
+{
+public:
+    QObject mainWindow;
+    int opened = 0;
+    int stopped = 0;
+    int trackDeletes = 0;
+    std::vector<int> pickerItems;
+
+    QObject *GetMainWindow() override { return &mainWindow; }
+    void ToggleFullScreen() override {}
+    bool IsMaximized() const override { return true; }
+    QImage GetVideoBackground() const override { return QImage(); }
+    bool ShowSystemSettings() override { return false; }
+    void CenterMapOnFirstGps(CDlgVideo *) override {}
+    void OnFileOpened(const FileInfo &) override { ++opened; }
+    void OnPlayStopped() override { ++stopped; }
+    BFrameCallBack GetStatusCallback() const override { return nullptr; }
+    void *GetStatusUser() override { return nullptr; }
+    void SelectPickerItem(int n) override { pickerItems.push_back(n); }
+    void SetSensorDay(const FileInfo &) override {}
+    void ClearSensor() override {}
+    void RemoveCurvesAfter(int) override {}
+    void DeleteMapTrack() override { ++trackDeletes; }
+};
+
+TestRecording g_twelve, g_first, g_second;
+
+class DlgVideoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(InitPlaybackLibrary(), 0);
+        g_twelve = WriteTestRecording("twelve", 12, 2, 9, 0);
+        g_first = WriteTestRecording("first", 4, 2, 8, 30);
+        g_second = WriteTestRecording("second", 4, 2, 8, 40);
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(TestDisplayFailure(), "");
+        if (!HaveTestDisplay())
+            GTEST_SKIP() << "no Xvfb";
+        WriteIni("VIDEO", "WNDNUM", 2);
+        WriteIni("VIDEO", "LOOP", 1);
+        ReloadSettings();
+        view = std::make_unique<CDlgVideo>();
+        view->SetHost(&host);
+        view->resize(800, 600);
+        view->OnInitDialog();
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void TearDown() override { view.reset(); }
+    void UseList(std::initializer_list<const TestRecording *> records)
+    {
+        std::vector<FileGroupEx> list;
+        for (const TestRecording *r : records)
+            list.push_back(r->record);
+        view->SetFileList(list);
+        static const PluginName none = {};
+        view->SetPluginName(records.size() ? (*records.begin())->plugin : none);
+    }
+    void PostEnd(WPARAM generation)
+    {
+        PostToEngineReceiver(view->GetReceiverId(), WM_END_OF_FILE, generation, 0);
+        QCoreApplication::processEvents();
+    }
+    void SeekBarMessage(UINT message, LPARAM position)
+    {
+        SendWndMessage(view.get(), message, CDlgCtrlBar::kSeekBarId, position);
+    }
+
+    FakeHost host;
+    std::unique_ptr<CDlgVideo> view;
+};
+
+TEST_F(DlgVideoTest, TwelveChannelsOpenNineInThreeByThree)
+{
+    UseList({&g_twelve});
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    EXPECT_TRUE(view->IsOpen());
+    EXPECT_EQ(view->GetOpenedChannels(), 9);
+    EXPECT_EQ(view->GetArrange().GetMode(), 30);
+    int w = 0, h = 0;
+    EXPECT_EQ(view->GetPlayer()->GetVideoSize(8, &w, &h), 0);
+    EXPECT_EQ(view->GetVideoCell(9), nullptr);
+    EXPECT_EQ(host.opened, 1);
+    EXPECT_EQ(host.pickerItems, std::vector<int>{0});
+    for (int i = 0; i < 9; ++i)
+        EXPECT_TRUE(view->GetVideoCell(i)->isVisible()) << i;
+}
+
+TEST_F(DlgVideoTest, EndOfListLoopsOrStops)
+{
+    UseList({&g_first, &g_second});
+    ASSERT_EQ(view->PlayIndex(1), 1);
+    PostEnd(view->GetGeneration());
+    EXPECT_TRUE(view->IsOpen());
+    EXPECT_EQ(view->GetCurrentIndex(), 0) << "LOOP 1 starts the list again";
+
+    CSetting::GetInstance()->SetLoop(0);
+    ASSERT_EQ(view->PlayIndex(1), 1);
+    // The engine's own end of the two-second recording.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->IsOpen(); }, 15000));
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+    EXPECT_GE(host.stopped, 1);
+    CSetting::GetInstance()->SetLoop(1);
+}
+
+TEST_F(DlgVideoTest, StaleEndMessageIsIgnored)
+{
+    UseList({&g_first, &g_second});
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    const unsigned earlier = view->GetGeneration();
+    ASSERT_EQ(view->PlayIndex(1), 1);
+    PostEnd(earlier);
+    EXPECT_EQ(view->GetCurrentIndex(), 1);
+    EXPECT_TRUE(view->IsOpen());
+    PostToEngineReceiver(view->GetReceiverId() + 1000, WM_END_OF_FILE, view->GetGeneration(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->GetCurrentIndex(), 1) << "an unknown receiver gets nothing";
+}
+
+TEST_F(DlgVideoTest, PlayWhileClosed)
+{
+    UseList({});
+    view->OnPlayCommand(1115);
+    EXPECT_FALSE(view->IsOpen()) << "an empty list plays nothing";
+
+    UseList({&g_first, &g_second});
+    ASSERT_EQ(view->PlayIndex(1), 1);
+    view->OnPlayCommand(1116);
+    EXPECT_FALSE(view->IsOpen());
+    view->OnPlayCommand(1115);
+    EXPECT_TRUE(view->IsOpen());
+    EXPECT_EQ(view->GetCurrentIndex(), 1) << "the current record plays again";
+    view->OnPlayCommand(1115);
+    EXPECT_TRUE(view->GetPlayer()->IsPaused());
+}
+
+TEST_F(DlgVideoTest, SeekDragKeepsThePauseState)
+{
+    UseList({&g_first});
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    CStaticProgress *seek = view->GetCtrlBar()->GetSeekBar();
+
+    view->OnPlayCommand(1115); // pause
+    ASSERT_TRUE(view->GetPlayer()->IsPaused());
+    SeekBarMessage(WM_PROGRESS_DOWN, 0);
+    seek->SetPos(1000);
+    SeekBarMessage(WM_PROGRESS_DRAG, 1000);
+    SeekBarMessage(WM_PROGRESS_UP, 1000);
+    EXPECT_TRUE(view->GetPlayer()->IsPaused()) << "a paused recording stays paused";
+    EXPECT_GE(host.trackDeletes, 2);
+    EXPECT_NEAR(view->GetPlayTime(), 1000, 400);
+
+    view->OnPlayCommand(1115); // play
+    SeekBarMessage(WM_PROGRESS_DOWN, 0);
+    EXPECT_TRUE(view->GetPlayer()->IsPaused()) << "held while dragging";
+    SeekBarMessage(WM_PROGRESS_UP, 500);
+    EXPECT_FALSE(view->GetPlayer()->IsPaused()) << "a playing one resumes";
+}
+
+TEST_F(DlgVideoTest, PlayAtATime)
+{
+    UseList({&g_first});
+    const INT64 start = SystemTimeToTime64(g_first.record.group.stStart, true);
+    // The record plays on at once, so one played from its beginning is as far
+    // in as the call took (on a busy machine that can be long).
+    QElapsedTimer call;
+    call.start();
+    SendWndMessage(view.get(), WM_PLAY_AT_TIME, 1034, static_cast<LPARAM>(start - 200));
+    ASSERT_TRUE(view->IsOpen()) << "200 s before the start plays the record";
+    EXPECT_LT(view->GetPlayTime(), 900 + call.elapsed()) << "from its beginning";
+
+    view->Stop();
+    call.restart();
+    view->PlayAtTime(start + 2 + 100); // after its end: a candidate, from the start
+    ASSERT_TRUE(view->IsOpen());
+    EXPECT_LT(view->GetPlayTime(), 900 + call.elapsed());
+
+    view->Stop();
+    view->PlayAtTime(start + 1);
+    ASSERT_TRUE(view->IsOpen());
+    EXPECT_GE(view->GetPlayTime(), 900);
+
+    view->Stop();
+    EXPECT_EQ(view->PlayAtTime(start + 3600), 0);
+    EXPECT_FALSE(view->IsOpen());
+    SendWndMessage(view.get(), WM_PLAY_AT_TIME, 1035, static_cast<LPARAM>(start));
+    EXPECT_FALSE(view->IsOpen()) << "other wParam values do nothing";
+}
+
+TEST_F(DlgVideoTest, SoundFollowsASelectionWithAChannel)
+{
+    UseList({&g_first});
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    view->SelectCell(2);
+    EXPECT_EQ(view->GetPlayer()->GetSoundChannel(), 2);
+    view->SetLayout9();
+    view->SelectCell(6); // no channel here: the sound stays on channel 0
+    EXPECT_EQ(view->GetSoundChannel(), 0);
+    EXPECT_EQ(view->GetPlayer()->GetSoundChannel(), 0);
+    EXPECT_FALSE(view->GetPlayer()->IsSoundOff());
+}
+
+TEST_F(DlgVideoTest, OnePictureLayoutKeepsTheSelectedCellOnResize)
+{
+    view->SelectCell(3);
+    view->SetLayout1();
+    EXPECT_TRUE(view->GetVideoCell(3)->isVisible());
+    view->resize(900, 650);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->GetVideoCell(3)->isVisible());
+    EXPECT_FALSE(view->GetVideoCell(0)->isVisible());
+    EXPECT_EQ(view->GetVideoCell(3)->geometry().width(), 900 - 4 - 2);
+    view->SetLayout4();
+}
+
+TEST_F(DlgVideoTest, ScreenshotBesideTheMap)
+{
+    ASSERT_EQ(MAP_Initialize(), 0);
+    qputenv("CORVANE_MAPTYPE_INI", (TestHome() + "/no-tiles.ini").toUtf8());
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view->setParent(&window);
+    auto *mapHost = new QWidget(&window);
+    mapHost->setMinimumWidth(360);
+    layout->addWidget(view.get(), 3);
+    layout->addWidget(mapHost, 2);
+    window.resize(1200, 620);
+    window.move(0, 0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    CGMap map;
+    const double lon = 8.5417, lat = 47.3769;
+    ASSERT_TRUE(map.InitMap(0, static_cast<uintptr_t>(mapHost->winId()), 16,
+                            QString::number(lon, 'f', 7), QString::number(lat, 'f', 7),
+                            GetMapTypeList()));
+    map.InsertTrack();
+    GpsInfo gps{};
+    gps.nValid = 1;
+    gps.nSpeedUnit = 1;
+    for (int i = 0; i <= 20; ++i) {
+        gps.dLongitude = lon - 0.002 + i * 0.0002;
+        gps.dLatitude = lat - 0.001 + (i % 7) * 0.0002;
+        gps.wSpeed = static_cast<WORD>(4000 + i * 10);
+        gps.wCourse = 80;
+        map.UpdateVehicle(1, "CV0001", QString::number(gps.dLongitude, 'f', 7),
+                          QString::number(gps.dLatitude, 'f', 7), "40.0 km/h", 2, &gps, nullptr,
+                          SYSTEMTIME{2026, 5, 1, 4, 8, 30, static_cast<WORD>(i), 0}, "Ann");
+    }
+    map.SetCenter(QString::number(lon, 'f', 7), QString::number(lat, 'f', 7));
+
+    UseList({&g_first});
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    QTest::qWait(1500);
+    const QImage shot = GrabScreenArea(QRect(0, 0, 1200, 620));
+    EXPECT_TRUE(SaveScreenshot(shot, "playback_view_with_map"));
+
+    // The engine's picture covers the middle of cell 0 (not the black of an
+    // empty cell), and the map's side is drawn.
+    const QRect cell = view->GetVideoCell(0)->geometry();
+    const QPoint middle = view->mapTo(&window, cell.center());
+    const QColor picture(shot.pixel(middle));
+    EXPECT_GT(picture.red() + picture.green() + picture.blue(), 60) << "no picture in cell 0";
+    const QPoint mapPoint = mapHost->mapTo(&window, QPoint(20, mapHost->height() - 60));
+    EXPECT_NE(QColor(shot.pixel(mapPoint)), QColor(Qt::black));
+    view->Stop();
+    map.FreeMap();
+    view->setParent(nullptr);
+}
+
+} // namespace
