@@ -308,7 +308,8 @@ TEST_F(KartuTest, BubbleFitsItsTextAndLeavesImagesOut)
          {QStringLiteral("<img src=\"file:///nowhere/x.png\" width=\"40\" height=\"40\">"),
           QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\">")}) {
         SCOPED_TRACE(image.toStdString());
-        EXPECT_EQ(shown("<b>Speed</b>:50 " + image + "km/h"), selected);
+        EXPECT_TRUE(shown("<b>Speed</b>:50 " + image + "km/h") == selected)
+            << "the same bubble as without the image";
     }
 }
 
