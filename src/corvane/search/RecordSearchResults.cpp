@@ -7,6 +7,7 @@
 #include "corvane/search/RecordSearch.h"
 #include "corvane/search/RecordSearchOwner.h"
 #include "corvane/widgets/PrivateMessages.h"
+#include "platform/trace.h"
 
 #include <cstring>
 
@@ -118,8 +119,10 @@ void CRecordSearch::OnEventsReady(WPARAM threadId)
 
 void CRecordSearch::OnFilesReady(WPARAM threadId)
 {
-    if (IsCurrentSearch(threadId))
-        ApplyFilter(TRUE);
+    if (!IsCurrentSearch(threadId))
+        return;
+    TraceStartupStep("search results");
+    ApplyFilter(TRUE);
 }
 
 void CRecordSearch::ApplyFilter(BOOL newResult)

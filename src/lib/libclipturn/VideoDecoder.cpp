@@ -3,6 +3,7 @@
 #include "Draw.h"
 #include "OutputApi.h"
 #include "common/CommonFunc.h"
+#include "platform/trace.h"
 
 #include <cstdio>
 #include <cstring>
@@ -38,10 +39,19 @@ void CVDEC::OnPicture(bool keyFrame, int width, int height, const uint8_t *y, in
     }
     const uint32_t timeLow = static_cast<uint32_t>(time);
     const uint32_t timeHigh = static_cast<uint32_t>(time >> 32);
+    const bool traced = IsDebugTraceEnabled();
+    char step[48];
+    if (traced) {
+        std::snprintf(step, sizeof(step), "first picture decoded, channel %d", m_nChannel);
+        TraceStartupStep(step);
+    }
     if (m_bDrawingReady && m_pDraw) {
         if (m_pDraw->DrawYUV420(y, yStride, u, v, uvStride, 0, timeLow, timeHigh) != 0) {
             m_pDraw->FreeDraw();
             m_bDrawingReady = false;
+        } else if (traced) {
+            std::snprintf(step, sizeof(step), "first picture drawn, channel %d", m_nChannel);
+            TraceStartupStep(step);
         }
     }
 
