@@ -25,6 +25,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <X11/Xlib.h>
@@ -51,6 +53,8 @@ namespace
 {
 
 constexpr int kChannels = 4;
+constexpr int kWidth = 704;
+constexpr int kHeight = 576;
 constexpr auto kPollPeriod = 20ms;
 constexpr auto kGiveUp = 60s;
 
@@ -75,7 +79,9 @@ double Median(std::vector<double> values)
 class ScreenPoller
 {
 public:
-    explicit ScreenPoller(const std::string &display)
+    // Windows are read as pictures of this size, scaled back to it.
+    ScreenPoller(const std::string &display, int pictureWidth, int pictureHeight)
+        : m_pictureWidth(pictureWidth), m_pictureHeight(pictureHeight)
     {
         m_display = XOpenDisplay(display.c_str());
         if (!m_display || !XShmQueryExtension(m_display))
@@ -113,6 +119,14 @@ public:
     ScreenPoller &operator=(const ScreenPoller &) = delete;
 
     bool Ready() const { return m_ready; }
+
+    // The last grab, for a look at what the screen showed.
+    bool Save(const QString &file) const
+    {
+        QImage image(reinterpret_cast<const uchar *>(m_image->data), m_width, m_height,
+                     m_image->bytes_per_line, QImage::Format_RGB32);
+        return image.save(file);
+    }
 
     // The channels whose block rows the screen shows now.
     std::set<int> Channels()
@@ -161,21 +175,26 @@ private:
         r.h = std::min(r.h, m_height - r.y);
         if (r.x < 0 || r.y < 0 || r.w < 128 || r.h < 72)
             return false;
-        m_luma.resize(static_cast<size_t>(r.w) * r.h);
-        for (int row = 0; row < r.h; ++row) {
+        // The window's luma, scaled (nearest pixel) to the recorded picture's
+        // size: the block rows have their recorded height again.
+        const int w = m_pictureWidth, h = m_pictureHeight;
+        m_luma.resize(static_cast<size_t>(w) * h);
+        for (int row = 0; row < h; ++row) {
+            const int y = r.y + row * r.h / h;
             const auto *line = reinterpret_cast<const uint32_t *>(
-                m_image->data + static_cast<ptrdiff_t>(r.y + row) * m_image->bytes_per_line);
-            uint8_t *out = m_luma.data() + static_cast<size_t>(row) * r.w;
-            for (int col = 0; col < r.w; ++col) {
-                const uint32_t p = line[r.x + col];
+                m_image->data + static_cast<ptrdiff_t>(y) * m_image->bytes_per_line);
+            uint8_t *out = m_luma.data() + static_cast<size_t>(row) * w;
+            for (int col = 0; col < w; ++col) {
+                const uint32_t p = line[r.x + col * r.w / w];
                 const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
                 out[col] =
                     static_cast<uint8_t>((66 * red + 129 * green + 25 * blue + 128) / 256 + 16);
             }
         }
-        return recwriter::DecodeBlockRow(m_luma.data(), r.w, r.w, r.h, stamp, channel);
+        return recwriter::DecodeBlockRow(m_luma.data(), w, w, h, stamp, channel);
     }
 
+    int m_pictureWidth, m_pictureHeight;
     Display *m_display = nullptr;
     Window m_root = 0;
     int m_width = 0, m_height = 0;
@@ -240,6 +259,12 @@ Round Measure(ScreenPoller &poller, const QString &program, const QStringList &a
         const double wait = next - MonotonicMs();
         if (wait > 0)
             std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+    }
+    if (round.ms < 0) {
+        const QString shot =
+            QStringLiteral("/tmp/corvane_startup_bench-%1.png").arg(QFileInfo(program).baseName());
+        if (poller.Save(shot))
+            std::fprintf(stderr, "the screen at the end: %s\n", qPrintable(shot));
     }
     process.kill();
     process.waitForFinished(30000);
@@ -306,7 +331,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no Xvfb: %s\n", server.Reason().c_str());
         return 1;
     }
-    ScreenPoller poller(server.Display());
+    ScreenPoller poller(server.Display(), kWidth, kHeight);
     if (!poller.Ready()) {
         std::fprintf(stderr, "no MIT-SHM grab of the root window\n");
         return 1;
@@ -316,8 +341,8 @@ int main(int argc, char **argv)
     const fs::path work = home.Folder().Root();
     recwriter::RecordingPlan plan =
         recwriter::MakePlan(work / "records", {2026, 5, 4, 8, 0, 0}, 20, kChannels);
-    plan.width = 704;
-    plan.height = 576;
+    plan.width = kWidth;
+    plan.height = kHeight;
     plan.picture = recwriter::PictureKind::Textured;
     plan.videoKbps = 2000;
     const recwriter::PathList paths = recwriter::WriteRecording(recwriter::Format::Grec, plan);

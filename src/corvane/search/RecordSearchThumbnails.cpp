@@ -61,6 +61,8 @@ void CRecordSearch::OnPreviewDone(WPARAM generation)
     if (generation != m_nThumbGeneration.load())
         return;
     TraceStartupStep("thumbnails done");
+    // A file that none of the list's recordings holds still brings the Video
+    // tab up once the pass is done.
     if (!m_strPendingFile.isEmpty()) {
         const QString file = m_strPendingFile;
         m_strPendingFile.clear();

@@ -10,6 +10,12 @@
 #include <memory>
 #include <turbojpeg.h>
 
+int CVDEC::NextTraceNumber()
+{
+    static std::atomic<int> count{0};
+    return ++count;
+}
+
 void CVDEC::SetPictureCallback(DecCallBack callback, void *user)
 {
     CAutoLock guard(&m_planeLock);
@@ -40,9 +46,10 @@ void CVDEC::OnPicture(bool keyFrame, int width, int height, const uint8_t *y, in
     const uint32_t timeLow = static_cast<uint32_t>(time);
     const uint32_t timeHigh = static_cast<uint32_t>(time >> 32);
     const bool traced = IsDebugTraceEnabled();
-    char step[48];
+    char step[64];
     if (traced) {
-        std::snprintf(step, sizeof(step), "first picture decoded, channel %d", m_nChannel);
+        std::snprintf(step, sizeof(step), "first picture decoded, channel %d (decoder %d)",
+                      m_nChannel, m_nTraceNumber);
         TraceStartupStep(step);
     }
     if (m_bDrawingReady && m_pDraw) {
@@ -50,7 +57,8 @@ void CVDEC::OnPicture(bool keyFrame, int width, int height, const uint8_t *y, in
             m_pDraw->FreeDraw();
             m_bDrawingReady = false;
         } else if (traced) {
-            std::snprintf(step, sizeof(step), "first picture drawn, channel %d", m_nChannel);
+            std::snprintf(step, sizeof(step), "first picture drawn, channel %d (decoder %d)",
+                          m_nChannel, m_nTraceNumber);
             TraceStartupStep(step);
         }
     }
