@@ -125,25 +125,34 @@ void CRecordSearch::OpenFolder(const QString &given)
     CLIPTURN_SearchEvent(ansi, m_szPluginName, this, SearchEventProc);
     Log("CRecordSearch::OpenFolder---7");
 
-    DayEntry firstDay{};
-    bool retry = false;
+    std::vector<DayEntry> days;
     {
         CAutoLock lock(&m_listLock);
-        retry = m_bByDay && !m_searchDays.empty() && m_shownRecords.empty() &&
-                std::strcmp(m_szPluginName, kNoFirstDayRetryPluginName) != 0;
-        if (retry)
-            firstDay = m_searchDays.front();
+        if (m_bByDay && m_shownRecords.empty() &&
+            std::strcmp(m_szPluginName, kNoFirstDayRetryPluginName) != 0)
+            days = m_searchDays;
     }
-    if (retry && !m_searchThread.WaitStop(0)) {
-        // The plug-in found days but no recording right under the root:
-        // list the first day's recordings.
-        firstDay.szPath[sizeof(firstDay.szPath) - 1] = '\0';
+    if (days.empty())
+        return;
+    // The plug-in found days but no recording right under the root: list
+    // the recordings of the first day folder that holds any (a card may
+    // keep empty date folders), and that day's events.
+    const DayEntry *listed = &days.front();
+    for (DayEntry &day : days) {
+        if (m_searchThread.WaitStop(0))
+            return;
+        day.szPath[sizeof(day.szPath) - 1] = '\0';
         Log("CRecordSearch::OpenFolder---8");
-        searchFiles(firstDay.szPath);
+        searchFiles(day.szPath);
         Log("CRecordSearch::OpenFolder---9");
-        CLIPTURN_SearchEvent(firstDay.szPath, m_szPluginName, this, SearchEventProc);
-        Log("CRecordSearch::OpenFolder---10");
+        CAutoLock lock(&m_listLock);
+        if (!m_shownRecords.empty()) {
+            listed = &day;
+            break;
+        }
     }
+    CLIPTURN_SearchEvent(listed->szPath, m_szPluginName, this, SearchEventProc);
+    Log("CRecordSearch::OpenFolder---10");
 }
 
 void CRecordSearch::SearchDayProc(const DayEntry *day, void *user)

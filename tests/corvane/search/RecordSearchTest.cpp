@@ -95,6 +95,18 @@ TEST_F(RecordSearchTest, RootListsItsDaysAndTheFirstDaysRecordings)
     EXPECT_TRUE(owner->played.isEmpty());
 }
 
+TEST_F(RecordSearchTest, AnEmptyDateFolderDoesNotHideTheLaterDaysRecordings)
+{
+    ASSERT_TRUE(search.StartSearch(f.gap, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    std::vector<int> days;
+    for (const CalendarDate &d : owner->calendar.GetDates())
+        days.push_back(Key(d));
+    EXPECT_EQ(days, (std::vector<int>{20260503, 20260504}));
+    EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504);
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{40830}));
+}
+
 TEST_F(RecordSearchTest, OpeningAFileChoosesItsDayAndPlaysIt)
 {
     search.OpenRecordFile(f.file0000);

@@ -1,5 +1,5 @@
 // Recording folders for the search tests, written once per program by the
-// recording writer: two roots of ".grec" date folders and two folders that
+// recording writer: three roots of ".grec" date folders and two folders that
 // test plug-ins hand on.
 #pragma once
 
@@ -12,6 +12,8 @@ struct SearchFolders {
     QString day4, day5;         // their date folders (with '/')
     QString file0830, file2359; // channel files of two recordings of the 4th
     QString file0000;           // channel file of the first recording of the 5th
+    // An empty date folder 2026-05-03, then 2026-05-04: 08:30 normal.
+    QString gap;
     // 2026-06-01: 09:00 normal.
     QString other;
     // Handed on by the sibling family's plug-in and by another plug-in.
