@@ -215,12 +215,14 @@ void CRecordSearch::AddFoundRecord(const FileGroup &group)
 void CRecordSearch::AddFoundEvent(const EventEntry &event)
 {
     const INT64 key = EventKey(event.stTime);
-    QString name;
+    QString inputName;
     const int code = event.nEventCode;
+    // An input's name fills its field without an ending zero when it is 20
+    // bytes long.
     if (code >= 1001 && code <= 1016)
-        name = EventTypeNameA(code, m_ioName.szName[code - 1001]);
-    else
-        name = EventTypeNameA(code, nullptr);
+        inputName = FromLibraryText(m_ioName.szName[code - 1001],
+                                    static_cast<int>(sizeof(m_ioName.szName[0])));
+    const QString name = EventTypeName(code, inputName);
 
     CAutoLock lock(&m_listLock);
     const auto later = std::find_if(m_events.begin(), m_events.end(), [key](const EventEntry &e) {

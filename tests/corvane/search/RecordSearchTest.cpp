@@ -363,3 +363,15 @@ TEST_F(RecordSearchTest, AFolderAnotherPluginHandsOnIsSimplyEmpty)
     EXPECT_TRUE(owner->playList.empty());
     EXPECT_TRUE(owner->calendar.IsEmpty());
 }
+
+TEST_F(RecordSearchTest, InputNamesOfEventsStopAtTheirField)
+{
+    // The first input's name fills its 20 bytes with no ending zero; the
+    // second input's name follows it.
+    ASSERT_TRUE(search.StartSearch(f.events, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(search.GetEventName(1001).toStdString(),
+              (QString(20, 'A') + LangText(10160)).toStdString());
+    EXPECT_EQ(search.GetEventName(1002).toStdString(), ("Door" + LangText(10160)).toStdString());
+    EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504) << "the first event's day";
+}

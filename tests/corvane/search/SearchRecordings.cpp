@@ -49,6 +49,8 @@ SearchFolders WriteAll()
     Touch(f.older + "/older.flag");
     f.handedOn = dir.path() + "/handed-on";
     Touch(f.handedOn + "/handon.flag");
+    f.events = dir.path() + "/events";
+    Touch(f.events + "/events.flag");
     return f;
 }
 } // namespace

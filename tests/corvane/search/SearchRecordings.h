@@ -1,6 +1,6 @@
 // Recording folders for the search tests, written once per program by the
 // recording writer: three roots of ".grec" date folders and two folders that
-// test plug-ins hand on.
+// test plug-ins hand on, and one a test plug-in fills with events.
 #pragma once
 
 #include <QString>
@@ -18,6 +18,8 @@ struct SearchFolders {
     QString other;
     // Handed on by the sibling family's plug-in and by another plug-in.
     QString older, handedOn;
+    // Input names and events of the 4th from a test plug-in, no recordings.
+    QString events;
 };
 
 // Written on first use.
