@@ -114,7 +114,10 @@ TEST_F(RecordSearchTest, OpeningAFileChoosesItsDayAndPlaysIt)
     EXPECT_EQ(Key(owner->calendar.GetDate()), 20260505);
     EXPECT_EQ(Times(owner->playList), (std::vector<int>{50000, 51400}));
     EXPECT_EQ(owner->played, QStringList{f.file0000});
+    // Its pictures come first: no thumbnail or record bar was begun before.
+    EXPECT_EQ(owner->workBeforePlay, 0);
     EXPECT_EQ(owner->videoTabSelected, 1);
+    EXPECT_EQ(owner->recordBarLoads.load(), 1);
     EXPECT_TRUE(search.GetPendingStartFile().isEmpty());
     EXPECT_EQ(CSetting::GetInstance()->GetLastFolder(), f.day5);
 
