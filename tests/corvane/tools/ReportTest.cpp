@@ -7,6 +7,7 @@
 #include "PeripheryTestUtil.h"
 #include "ReportTestUtil.h"
 #include "ToolsTestUtil.h"
+#include "WaitFor.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/tools/DlgGetPicture.h"
@@ -277,6 +278,13 @@ TEST_F(ReportTest, EachPrintKeepsOnlyItsMapPictureAndClosingRemovesAll)
     const auto report = MakeReport({Qt::red, Qt::green, Qt::blue});
     report->show();
     report->GetMapHost()->resize(803, 120);
+    // The vehicle is placed once the map has loaded.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return report->GetMap().GetVehicleId() != -1;
+        },
+        std::chrono::seconds(20)));
     QTemporaryDir out;
     QStringList maps;
     for (int i = 0; i < 2; ++i) {
@@ -293,6 +301,16 @@ TEST_F(ReportTest, EachPrintKeepsOnlyItsMapPictureAndClosingRemovesAll)
     EXPECT_EQ(GetLe32(Bytes(bmp, 22)), 120u);
     EXPECT_EQ(GetLe32(Bytes(bmp, 2)), 800u * 120 * 3 + 54);
     EXPECT_EQ(bmp.size(), 800 * 120 * 3 + 54);
+    // What the map shows: its ground, and the chosen vehicle in the middle,
+    // where the map is centred.
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(bmp, "BMP"));
+    EXPECT_TRUE(IsColour(picture.pixel(3, 3), QColor(242, 242, 238)));
+    int vehicle = 0;
+    for (int y = 60 - 14; y < 60 + 14; ++y)
+        for (int x = 400 - 14; x < 400 + 14; ++x)
+            vehicle += picture.pixel(x, y) == QColor(20, 90, 200).rgb();
+    EXPECT_GT(vehicle, 50) << "no vehicle in the map's middle";
 
     report->close();
     EXPECT_TRUE(report->GetMapPicturePath().isEmpty());
