@@ -20,6 +20,7 @@
 #include "corvane/widgets/DlgLoading.h"
 #include "corvane/widgets/DlgMsgTip.h"
 #include "corvane/widgets/KvxVantorButton.h"
+#include "platform/trace.h"
 #include "uiskin/WndChildBase.h"
 
 #include <QApplication>
@@ -67,7 +68,9 @@ void CRoadlensDlg::OnInitDialog()
     if (m_pTop)
         return;
     CreateChildren();
+    TraceStartupStep("main window children created");
     InitMap();
+    TraceStartupStep("map started");
 
     // Without a window manager a maximise request changes nothing: start
     // at the size of the screen's work area anyway.
@@ -75,6 +78,7 @@ void CRoadlensDlg::OnInitDialog()
         setGeometry(screen->availableGeometry());
     showMaximized();
     m_bMaximized = 1;
+    TraceStartupStep("main window shown");
     OpenStartItem();
     QMetaObject::invokeMethod(
         m_pTop, [top = m_pTop] { top->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);

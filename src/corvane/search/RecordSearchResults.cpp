@@ -7,7 +7,10 @@
 #include "corvane/search/RecordSearch.h"
 #include "corvane/search/RecordSearchOwner.h"
 #include "corvane/widgets/PrivateMessages.h"
+#include "platform/trace.h"
 
+#include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -118,8 +121,36 @@ void CRecordSearch::OnEventsReady(WPARAM threadId)
 
 void CRecordSearch::OnFilesReady(WPARAM threadId)
 {
-    if (IsCurrentSearch(threadId))
-        ApplyFilter(TRUE);
+    if (!IsCurrentSearch(threadId))
+        return;
+    TraceStartupStep("search results");
+    ApplyFilter(TRUE);
+}
+
+bool CRecordSearch::PlayPendingFileFirst(const std::vector<FileGroupEx> &list)
+{
+    if (m_strPendingFile.isEmpty() ||
+        std::none_of(list.begin(), list.end(),
+                     [this](const FileGroupEx &r) { return HoldsFile(r, m_strPendingFile); }))
+        return false;
+    // The file the user opened plays as soon as its recording is known, and
+    // on a Video tab that is already up, so that each picture shows as it is
+    // drawn; the thumbnails and record bars follow. A timer rather than a
+    // posted call: the event loop turns between, which sends the shown
+    // panel's windows to the X server before the engine draws into them.
+    // Anything that stops the thumbnails before then (another search or
+    // filter) drops both.
+    const QString file = m_strPendingFile;
+    m_strPendingFile.clear();
+    m_pOwner->SelectVideoTab();
+    const unsigned generation = m_nThumbGeneration.load();
+    QTimer::singleShot(0, m_pOwner->GetMainWindow(), [this, file, generation] {
+        if (generation != m_nThumbGeneration.load())
+            return;
+        m_pOwner->PlayFile(file);
+        StartThumbnails();
+    });
+    return true;
 }
 
 void CRecordSearch::ApplyFilter(BOOL newResult)
@@ -148,7 +179,8 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
         m_pOwner->SetPreviewList(list);
         m_pOwner->SetPickerList(list);
         m_pOwner->SetRecordBarList(list);
-        StartThumbnails();
+        if (!PlayPendingFileFirst(list))
+            StartThumbnails();
         return;
     }
     // Nothing to show: the search ends here, and a file it was to play is

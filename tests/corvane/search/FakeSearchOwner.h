@@ -40,6 +40,9 @@ public:
     int shownNoActivate = 0;
     int searchesStarted = 0;
     std::atomic<int> recordBarLoads{0};
+    std::atomic<int> thumbnailPasses{0};
+    // Thumbnail passes and record-bar loads begun when the first file played.
+    int workBeforePlay = -1;
     int pickerFills = 0;
     CalendarDate videoPanelDate;
     std::string pluginName;
@@ -77,7 +80,12 @@ public:
         ++playListSets;
     }
     const std::vector<FileGroupEx> &GetPlayList() override { return playList; }
-    void PlayFile(const QString &path) override { played << path; }
+    void PlayFile(const QString &path) override
+    {
+        if (played.isEmpty())
+            workBeforePlay = thumbnailPasses + recordBarLoads;
+        played << path;
+    }
     void OnSearchStarted() override { ++searchesStarted; }
     void SetEventTemplates(const std::vector<EventEntry> &) override {}
     void SetIONames(const IOName &) override {}
@@ -91,6 +99,7 @@ public:
     void StopPreviewWorker() override {}
     void MakePreviewThumbnails(const CManualResetEvent &stop) override
     {
+        ++thumbnailPasses;
         if (thumbnails)
             thumbnails(stop);
     }

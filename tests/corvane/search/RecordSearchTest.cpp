@@ -95,6 +95,18 @@ TEST_F(RecordSearchTest, RootListsItsDaysAndTheFirstDaysRecordings)
     EXPECT_TRUE(owner->played.isEmpty());
 }
 
+TEST_F(RecordSearchTest, AnEmptyDateFolderDoesNotHideTheLaterDaysRecordings)
+{
+    ASSERT_TRUE(search.StartSearch(f.gap, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    std::vector<int> days;
+    for (const CalendarDate &d : owner->calendar.GetDates())
+        days.push_back(Key(d));
+    EXPECT_EQ(days, (std::vector<int>{20260503, 20260504}));
+    EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504);
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{40830}));
+}
+
 TEST_F(RecordSearchTest, OpeningAFileChoosesItsDayAndPlaysIt)
 {
     search.OpenRecordFile(f.file0000);
@@ -102,7 +114,10 @@ TEST_F(RecordSearchTest, OpeningAFileChoosesItsDayAndPlaysIt)
     EXPECT_EQ(Key(owner->calendar.GetDate()), 20260505);
     EXPECT_EQ(Times(owner->playList), (std::vector<int>{50000, 51400}));
     EXPECT_EQ(owner->played, QStringList{f.file0000});
+    // Its pictures come first: no thumbnail or record bar was begun before.
+    EXPECT_EQ(owner->workBeforePlay, 0);
     EXPECT_EQ(owner->videoTabSelected, 1);
+    EXPECT_EQ(owner->recordBarLoads.load(), 1);
     EXPECT_TRUE(search.GetPendingStartFile().isEmpty());
     EXPECT_EQ(CSetting::GetInstance()->GetLastFolder(), f.day5);
 
@@ -350,4 +365,16 @@ TEST_F(RecordSearchTest, AFolderAnotherPluginHandsOnIsSimplyEmpty)
     EXPECT_TRUE(owner->messages.empty());
     EXPECT_TRUE(owner->playList.empty());
     EXPECT_TRUE(owner->calendar.IsEmpty());
+}
+
+TEST_F(RecordSearchTest, InputNamesOfEventsStopAtTheirField)
+{
+    // The first input's name fills its 20 bytes with no ending zero; the
+    // second input's name follows it.
+    ASSERT_TRUE(search.StartSearch(f.events, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(search.GetEventName(1001).toStdString(),
+              (QString(20, 'A') + LangText(10160)).toStdString());
+    EXPECT_EQ(search.GetEventName(1002).toStdString(), ("Door" + LangText(10160)).toStdString());
+    EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504) << "the first event's day";
 }
