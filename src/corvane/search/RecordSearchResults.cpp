@@ -9,7 +9,7 @@
 #include "corvane/widgets/PrivateMessages.h"
 #include "platform/trace.h"
 
-#include <QTimer>
+#include <QObject>
 #include <algorithm>
 #include <cstring>
 
@@ -134,22 +134,23 @@ bool CRecordSearch::PlayPendingFileFirst(const std::vector<FileGroupEx> &list)
                      [this](const FileGroupEx &r) { return HoldsFile(r, m_strPendingFile); }))
         return false;
     // The file the user opened plays as soon as its recording is known, and
-    // on a Video tab that is already up, so that each picture shows as it is
-    // drawn; the thumbnails and record bars follow. A timer rather than a
-    // posted call: the event loop turns between, which sends the shown
-    // panel's windows to the X server before the engine draws into them.
-    // Anything that stops the thumbnails before then (another search or
-    // filter) drops both.
+    // on a Video tab that is already up (the play is posted after the tab's
+    // own message), so that each picture shows as soon as it is drawn; the
+    // thumbnails and record bars follow. Anything that stops the thumbnails
+    // before then (another search or filter) drops both.
     const QString file = m_strPendingFile;
     m_strPendingFile.clear();
-    m_pOwner->SelectVideoTab();
     const unsigned generation = m_nThumbGeneration.load();
-    QTimer::singleShot(0, m_pOwner->GetMainWindow(), [this, file, generation] {
-        if (generation != m_nThumbGeneration.load())
-            return;
-        m_pOwner->PlayFile(file);
-        StartThumbnails();
-    });
+    m_pOwner->SelectVideoTab();
+    QMetaObject::invokeMethod(
+        m_pOwner->GetMainWindow(),
+        [this, file, generation] {
+            if (generation != m_nThumbGeneration.load())
+                return;
+            m_pOwner->PlayFile(file);
+            StartThumbnails();
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

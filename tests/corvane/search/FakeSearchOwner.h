@@ -24,6 +24,8 @@ public:
     bool alarmOnly = false;
     int alarmMask = -1;
     int hourMask = -1;
+    // Runs when the search selects the Video tab.
+    std::function<void()> onVideoTab;
     // Runs on the thumbnail thread in place of the preview's pictures.
     std::function<void(const CManualResetEvent &)> thumbnails;
 
@@ -93,7 +95,12 @@ public:
     void SetPickerList(const std::vector<FileGroupEx> &) override {}
     void FillPicker() override { ++pickerFills; }
     void RefreshMapFrame() override {}
-    void SelectVideoTab() override { ++videoTabSelected; }
+    void SelectVideoTab() override
+    {
+        ++videoTabSelected;
+        if (onVideoTab)
+            onVideoTab();
+    }
     void ResetPreview() override {}
     void SetPreviewList(const std::vector<FileGroupEx> &) override {}
     void StopPreviewWorker() override {}

@@ -275,16 +275,18 @@ TEST_F(RecordSearchTest, StoppedThumbnailPassIsDoneForNothing)
             return inPass.load();
         },
         kSearchTimeout));
+    // The opened file plays before its thumbnails, once.
+    EXPECT_EQ(owner->played, QStringList{f.file0830});
     const unsigned generation = search.GetThumbnailGeneration();
     search.StopAll(); // as a new filter does: the stopped pass still says it is done
     owner->thumbnails = nullptr;
     Drain();
     EXPECT_FALSE(owner->searchEnabled);
     EXPECT_TRUE(owner->loadingVisible);
-    EXPECT_TRUE(owner->played.isEmpty());
     PostWndMessage(owner.get(), WM_PREVIEW_DONE, generation, 0);
     Drain();
-    EXPECT_TRUE(owner->played.isEmpty());
+    EXPECT_FALSE(owner->searchEnabled);
+    EXPECT_TRUE(owner->loadingVisible);
 
     // Nor does the preview's own end of a page while the search runs.
     search.OnPanelPreviewDone();
@@ -292,10 +294,26 @@ TEST_F(RecordSearchTest, StoppedThumbnailPassIsDoneForNothing)
     EXPECT_FALSE(owner->searchEnabled);
     EXPECT_TRUE(owner->loadingVisible);
 
-    // The next pass ends the search and plays the file.
+    // The next pass ends the search; the file is not played again.
     search.OnSearchRequest(kFilterAgain, 0);
     ASSERT_TRUE(WaitIdle(*owner));
     EXPECT_EQ(owner->played, QStringList{f.file0830});
+}
+
+TEST_F(RecordSearchTest, OpenedFileIsDroppedWhenAFilterComesBeforeItPlays)
+{
+    // The file's play waits for the Video tab's message; a filter queued
+    // before it (which stops everything) leaves it unplayed, as a new search
+    // would.
+    owner->onVideoTab = [this] {
+        if (owner->videoTabSelected == 1)
+            PostWndMessage(owner.get(), WM_SEARCH_REQUEST, kFilterAgain, 0);
+    };
+    search.OpenRecordFile(f.file0830);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->videoTabSelected, 1);
+    EXPECT_TRUE(owner->played.isEmpty());
+    EXPECT_EQ(owner->recordBarLoads.load(), 1);
 }
 
 TEST_F(RecordSearchTest, SecondInstanceRequests)
