@@ -122,9 +122,7 @@ TEST_F(FoundationSettingTest, EveryGetterGivesItsDefaultWithNoFileAnywhere)
     EXPECT_EQ(longitude, "113.93428055555556");
     EXPECT_EQ(latitude, "22.553338888888891");
     EXPECT_EQ(zoom, 16);
-    int count = -1;
-    EXPECT_EQ(s->GetFilePasswords(&count), nullptr);
-    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(s->GetFilePasswords().empty());
     EXPECT_EQ(s->GetStartFolder(), QString());
     EXPECT_EQ(s->GetStartFile(), QString());
 
