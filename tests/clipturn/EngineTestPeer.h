@@ -38,6 +38,17 @@ public:
         player.m_clock.AdvanceManualTime(std::chrono::milliseconds(elapsed));
     }
 
+    // The clock runs on time that only AdvanceTime moves, threads or not.
+    static void UseManualTime(CMulPlay &player)
+    {
+        CAutoLock guard(&player.m_playLock);
+        player.m_clock.UseManualTime();
+    }
+    static void AdvanceTime(CMulPlay &player, DWORD elapsed)
+    {
+        player.m_clock.AdvanceManualTime(std::chrono::milliseconds(elapsed));
+    }
+
 private:
     static void TakeClock(CMulPlay &player)
     {

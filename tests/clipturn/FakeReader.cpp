@@ -17,6 +17,7 @@ std::map<std::string, std::shared_ptr<FakeRecording>> g_recordings;
 struct Reader {
     std::shared_ptr<FakeRecording> rec;
     size_t pos = 0;
+    bool slowRead = false; // the next read is the first after going back to the start
 };
 
 void Fill(FileFrame *out, const FakeFrame &f)
@@ -69,11 +70,16 @@ int SeekBegin(void *h)
     if (reader->rec->seekBeginMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(reader->rec->seekBeginMs));
     reader->pos = 0;
+    reader->slowRead = reader->rec->firstReadMs > 0;
     return 0;
 }
 int Read(void *h, FileFrame *a, FileFrame *)
 {
     auto r = static_cast<Reader *>(h);
+    if (r->slowRead) {
+        r->slowRead = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(r->rec->firstReadMs));
+    }
     if (r->pos >= r->rec->frames.size())
         return 1;
     Fill(a, r->rec->frames[r->pos++]);

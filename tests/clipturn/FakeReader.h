@@ -27,6 +27,9 @@ struct FakeRecording {
     int openResult = 0;
     // A slow medium: going back to the start takes this long.
     int seekBeginMs = 0;
+    // The first frame read after going back to the start takes this long
+    // (a channel whose first picture comes late).
+    int firstReadMs = 0;
 };
 
 // A channel of seconds x 25 pictures (key frame every 25) starting at start,

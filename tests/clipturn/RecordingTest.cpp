@@ -278,6 +278,63 @@ TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
     player->CloseAll();
 }
 
+// Reading reaches the end of the file as many pictures early as a channel
+// reads ahead; playback ends only once the last picture (at fast rates the
+// last key frame) has been shown and the last picture's interval is over,
+// with every status record delivered.
+TEST_F(RecordingFixture, PlayEndsOnceTheLastPictureHadItsInterval)
+{
+    struct Case {
+        int fps, rate;
+    } cases[] = {{5, 0}, {25, 0}, {25, 1}};
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps, rate " << c.rate);
+        recwriter::RecordingPlan plan = recwriter::MakePlan(root / ("end" + std::to_string(index)),
+                                                            {2026, 3, 7, 11, index++, 0}, 3, 1);
+        plan.fps = c.fps;
+        plan.keyInterval = 20; // the last picture is no key frame
+        plan.statusIntervalMs = 200;
+        ASSERT_EQ(Open(recwriter::WriteGrecRecording(plan)), 0);
+        const int64_t pictures = recwriter::VideoFrameCount(plan);
+        const uint64_t period = 1000000 / c.fps;
+        const auto lastPicture = uint64_t(recwriter::VideoStamp(plan, pictures - 1));
+        const auto lastKeyFrame = uint64_t(
+            recwriter::VideoStamp(plan, (pictures - 1) / plan.keyInterval * plan.keyInterval));
+        player->ReadInfoFrames();
+        uint64_t lastStatus = 0;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            ASSERT_FALSE(statusTimes.empty());
+            lastStatus = statusTimes.back();
+        }
+        Forget();
+
+        std::atomic<int> ends{0};
+        player->SetEndCallBack(&ends, CountEnd);
+        player->SetPlayTime(0);
+        player->SetPlayRate(c.rate);
+        for (int i = 0; i < 1000 && ends.load() == 0; ++i) {
+            CMulPlayTestPeer::ClockPass(*player, 10);
+            CPlayerTestPeer::Step(*player->GetChannel(0));
+        }
+        ASSERT_EQ(ends.load(), 1);
+        const uint64_t clock = player->GetClock();
+        EXPECT_GE(clock, lastPicture + period);
+        EXPECT_LE(clock, lastPicture + period + 25000);
+        const std::vector<Shown> shown = Pictures(0);
+        ASSERT_FALSE(shown.empty());
+        ASSERT_TRUE(shown.back().readable);
+        EXPECT_EQ(uint64_t(shown.back().drawn), c.rate == 0 ? lastPicture : lastKeyFrame);
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            ASSERT_FALSE(statusTimes.empty());
+            EXPECT_EQ(statusTimes.back(), lastStatus);
+        }
+        player.reset();
+    }
+}
+
 TEST_F(RecordingFixture, CapturesShowTheShownPicture)
 {
     ASSERT_EQ(Open(fourChannels), 0);

@@ -1,14 +1,11 @@
 // The sound of a playing recording through the real output library on SDL's
-// disk driver, paced in real time as a sound card would be. What the device
-// played after sound-on must be one unbroken run of the recording's audio:
-// silence only before its first sample, no sample repeated or skipped.
-//
-// One exception is the wave player's own: when a refill comes up short (the
-// feed is really behind, as on a machine too busy to give the channel its
-// time) the device plays the end of that buffer again. The player notes
-// where; those bytes, and only those, are left out of the comparison. Never
-// may such a replay bring back sound from before a seek: from where the seek
-// flushed the wave player, the device plays the new place only.
+// disk driver, paced in real time as a sound card would be. Every sample the
+// device played after sound-on is compared: the non-silent ones must be one
+// unbroken run of the recording's audio, no sample repeated or skipped.
+// Silence may stand anywhere between them: before the first sample, and
+// wherever the feed fell behind (a refill that comes up short plays silence
+// behind what it got, never sound it played before). Across a seek, from
+// where the seek flushed the wave player, the device plays the new place only.
 #include "AudioDecoder.h"
 #include "EngineTestPeer.h"
 #include "GlasspanOutput.h"
@@ -50,12 +47,12 @@ constexpr size_t kAnchorSamples = 64;
 // dry.
 enum class Start { WhilePlaying, AfterSeek, WhilePaused, SeekWhileOn, FeedHeldBack };
 
-// What the device played, silence included, the samples of it that the
-// wave player's short refills played again ([first, end) in pcm), and the
-// first sample of the place a seek went to (none without a seek).
+// What the device played, silence included, the samples of one of the wave
+// player's buffers, and the first sample of the place a seek went to (none
+// without a seek).
 struct Heard {
     Pcm pcm;
-    std::vector<std::pair<size_t, size_t>> replays;
+    size_t bufferSamples = 0;
     std::optional<size_t> seekSample;
 };
 
@@ -89,10 +86,10 @@ protected:
             GTEST_SKIP() << "the .grec plug-in is not built";
     }
 
-    static recwriter::PathList Write(const Codec &codec, int index)
+    static recwriter::PathList Write(const Codec &codec, int index, int channels = 4)
     {
         recwriter::RecordingPlan plan = recwriter::MakePlan(
-            root / ("rec" + std::to_string(index)), {2026, 3, 7, 10, index, 0}, kSeconds, 4);
+            root / ("rec" + std::to_string(index)), {2026, 3, 7, 10, index, 0}, kSeconds, channels);
         plan.width = 176;
         plan.height = 144;
         plan.audio = codec.kind;
@@ -143,6 +140,32 @@ protected:
         return out;
     }
 
+    // For each picture of a file in file order, the lengths of the sound
+    // records stored behind it up to the next picture; entry 0 holds those
+    // before the first picture. Status records are left out.
+    static std::vector<std::vector<int>> SoundBehindPictures(const fs::path &file)
+    {
+        std::vector<std::vector<int>> out(1);
+        auto player = Open({file});
+        if (!player)
+            return {};
+        CReelfmt *reader = player->GetChannel(0)->GetFile();
+        reader->SeekBegin();
+        FileFrame records[2] = {};
+        while (reader->ReadFrame(&records[0], &records[1]) == 0) {
+            for (const FileFrame &r : records) {
+                if (r.dwLength == 0)
+                    continue;
+                if (r.dwType == REELFMT_FRAME_VIDEO_KEY || r.dwType == REELFMT_FRAME_VIDEO_DELTA)
+                    out.emplace_back();
+                else if (r.dwType == REELFMT_FRAME_AUDIO)
+                    out.back().push_back(int(r.dwLength));
+            }
+            std::memset(records, 0, sizeof records);
+        }
+        return out;
+    }
+
     // What a fresh decoder makes of the frames from first on.
     static Pcm Decode(const Packets &frames, size_t first, int codec, int parameter,
                       size_t enough = SIZE_MAX)
@@ -169,8 +192,9 @@ protected:
     }
 
     // Plays the recording, switches channel 0's sound on as start says and
-    // returns what the device played in the following two seconds.
-    static Heard Record(const recwriter::PathList &files, Start start, const fs::path &played)
+    // returns what the device played in the following listen time.
+    static Heard Record(const recwriter::PathList &files, Start start, const fs::path &played,
+                        std::chrono::milliseconds listen = 2000ms)
     {
         auto player = Open(files);
         if (!player)
@@ -200,15 +224,13 @@ protected:
             pulledAfterSeek = CWavePlayerTestPeer::PulledBytes(*wave);
         }
         if (start == Start::FeedHeldBack) {
-            // A step holds this lock: the channel reads nothing meanwhile.
+            // A step holds this lock: the channel reads nothing meanwhile. The
+            // second short refill in a row has found the queue empty.
             std::lock_guard<CMutexLock> held(channel->StepLock());
-            std::vector<CWavePlayer::KeptTail> tails;
-            EXPECT_TRUE(WaitFor(
-                [&] { return !CWavePlayerTestPeer::KeptTails(*wave, &tails) || !tails.empty(); },
-                60s))
+            EXPECT_TRUE(WaitFor([&] { return CWavePlayerTestPeer::ShortRefills(*wave) >= 2; }, 60s))
                 << "the feed never ran dry";
         }
-        std::this_thread::sleep_for(2000ms);
+        std::this_thread::sleep_for(listen);
         // Closed, the device has written all it took from the player.
         channel->SoundOff();
         const int64_t pulled = CWavePlayerTestPeer::PulledBytes(*wave);
@@ -225,13 +247,12 @@ protected:
                 seekAt = pulledAfterSeek;
             }
         }
-        std::vector<CWavePlayer::KeptTail> tails;
-        EXPECT_TRUE(CWavePlayerTestPeer::KeptTails(*wave, &tails)) << "more kept tails than noted";
         player->CloseAll();
 
         std::ifstream in(played, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
         Heard heard;
+        heard.bufferSamples = size_t(bufferBytes) / 2;
         heard.pcm.resize(bytes.size() / 2);
         std::memcpy(heard.pcm.data(), bytes.data(), heard.pcm.size() * 2);
         // The file starts with what SDL played before the player was asked.
@@ -243,43 +264,7 @@ protected:
         const size_t lead = bytes.size() - size_t(pulled);
         if (seekAt)
             heard.seekSample = (lead + size_t(*seekAt)) / 2;
-        for (const CWavePlayer::KeptTail &tail : tails) {
-            // A kept tail plays the bytes its buffer played two buffers earlier.
-            const size_t from = lead + size_t(tail.offset);
-            const size_t to = std::min(from + size_t(tail.bytes), bytes.size());
-            if (from >= to)
-                continue; // its buffer was not played any more
-            const size_t twoBuffers = 2 * size_t(bufferBytes);
-            EXPECT_TRUE(from >= lead + twoBuffers &&
-                        std::equal(bytes.begin() + from, bytes.begin() + to,
-                                   bytes.begin() + (from - twoBuffers)))
-                << "the kept tail at byte " << tail.offset << " is not its buffer's earlier end";
-            EXPECT_FALSE(seekAt && tail.offset + tail.bytes > *seekAt &&
-                         tail.offset - int64_t(twoBuffers) < *seekAt)
-                << "the kept tail at byte " << tail.offset << " plays sound from before the seek "
-                << "(at byte " << seekAt.value_or(-1) << ") again";
-            heard.replays.emplace_back(from / 2, to / 2);
-        }
         return heard;
-    }
-
-    // The device's sound of samples [from, to) without what the wave player
-    // said it played again.
-    static Pcm WithoutReplays(const Heard &heard, size_t from = 0, size_t to = SIZE_MAX)
-    {
-        to = std::min(to, heard.pcm.size());
-        Pcm out;
-        size_t at = from;
-        for (const auto &[first, end] : heard.replays) {
-            if (first > at)
-                out.insert(out.end(), heard.pcm.begin() + at,
-                           heard.pcm.begin() + std::min(first, to));
-            at = std::max(at, end);
-            if (at >= to)
-                return out;
-        }
-        out.insert(out.end(), heard.pcm.begin() + at, heard.pcm.begin() + to);
-        return out;
     }
 
     // How many of the heard samples (silence left out) follow the recording
@@ -304,6 +289,43 @@ protected:
         while (same < heard.size() && same < expected.size() && heard[same] == expected[same])
             ++same;
         return same;
+    }
+
+    // The heard samples (silence left out) are one run of the recording from
+    // the frame where they start, to the last one.
+    static void ExpectOneRunOfTheRecording(const Pcm &heard, const Packets &frames, int codecId,
+                                           int parameter)
+    {
+        const size_t same = RunOfTheRecording(heard, frames, codecId, parameter);
+        ASSERT_GT(same, 0u) << "the first sound heard is not in the recording";
+        if (same == heard.size())
+            return;
+        // Where the sound went on from, should it be sound heard before.
+        const auto broken = heard.begin() + ptrdiff_t(same);
+        const auto rest = broken + ptrdiff_t(std::min(kAnchorSamples, heard.size() - same));
+        const auto from = std::search(heard.begin(), broken, broken, rest);
+        ADD_FAILURE() << "sound broken after " << same << " of " << heard.size() << " samples; "
+                      << (from != broken ? "it goes back " + std::to_string(broken - from) +
+                                               " samples and plays them again"
+                                         : std::string("what follows was not heard before it"));
+    }
+
+    // The longest run of silent samples between the first and the last sound.
+    static size_t LongestSilenceWithin(const Pcm &pcm)
+    {
+        size_t longest = 0, run = 0;
+        bool sound = false;
+        for (const int16_t sample : pcm) {
+            if (sample != 0) {
+                if (sound)
+                    longest = std::max(longest, run);
+                sound = true;
+                run = 0;
+            } else {
+                ++run;
+            }
+        }
+        return longest;
     }
 
     static std::optional<TempFolder> folder;
@@ -341,15 +363,14 @@ TEST_F(SoundFeedTest, SoundAfterSoundOnIsOneUnbrokenRunOfTheRecording)
             SCOPED_TRACE(how);
             const fs::path played = root / ("played" + std::to_string(index++) + ".raw");
             const Heard recorded = Record(files, start, played);
-            if (!recorded.replays.empty())
-                printf("%s, %s: the feed fell behind; %zu short refills played sound again\n",
-                       codec.name, how, recorded.replays.size());
             // Before and after the seek (where there is one), each a run of
             // its own: the seek goes to a frame of its own place.
-            const size_t seekSample = recorded.seekSample.value_or(0);
+            const auto seekAt =
+                recorded.pcm.begin() +
+                ptrdiff_t(std::min(recorded.seekSample.value_or(0), recorded.pcm.size()));
             const std::pair<Pcm, const char *> parts[] = {
-                {WithoutSilence(WithoutReplays(recorded, 0, seekSample)), "before the seek"},
-                {WithoutSilence(WithoutReplays(recorded, seekSample)),
+                {WithoutSilence(Pcm(recorded.pcm.begin(), seekAt)), "before the seek"},
+                {WithoutSilence(Pcm(seekAt, recorded.pcm.end())),
                  recorded.seekSample ? "after the seek" : "all of it"},
             };
             ASSERT_GT(parts[0].first.size() + parts[1].first.size(), size_t(codec.rate))
@@ -362,36 +383,68 @@ TEST_F(SoundFeedTest, SoundAfterSoundOnIsOneUnbrokenRunOfTheRecording)
                 if (heard.size() < kAnchorSamples)
                     continue; // too little to place in the recording
                 SCOPED_TRACE(part);
-                const size_t same = RunOfTheRecording(heard, frames, codecId, parameter);
-                ASSERT_GT(same, 0u) << "the first sound heard is not in the recording";
-                EXPECT_EQ(same, heard.size())
-                    << "sound broken after " << same << " of " << heard.size() << " samples";
+                ExpectOneRunOfTheRecording(heard, frames, codecId, parameter);
             }
         }
     }
 }
 
-// The case above allows for, made on purpose: the channel cannot read while
-// the device plays on, so refills come up short. What they play again is
-// exactly what the wave player noted; left in, it breaks the run.
-TEST_F(SoundFeedTest, AFeedThatRunsDryRepeatsOnlyWhereTheWavePlayerSaysSo)
+// The feed runs dry on purpose: the channel cannot read while the device
+// plays on, so refills come up short. They play silence behind what they
+// got, and the sound goes on where it stopped once the channel reads again:
+// nothing is played twice. AAC (large buffers) and G.711 with one block of
+// 320 samples behind every picture of a single channel.
+TEST_F(SoundFeedTest, AFeedThatRunsDryPlaysSilenceAndNothingAgain)
 {
-    const Codec codec = {"AAC", recwriter::AudioKind::Aac, 16000, 0};
-    const recwriter::PathList files = Write(codec, 5);
-    int codecId = -1, parameter = 0;
-    const Packets frames = AudioFrames(files, &codecId, &parameter);
-    ASSERT_GT(frames.size(), size_t(kSeconds * 10));
-    const Heard recorded = Record(files, Start::FeedHeldBack, root / "held-back.raw");
-    ASSERT_FALSE(recorded.replays.empty());
+    const std::pair<Codec, int> cases[] = {
+        {{"AAC", recwriter::AudioKind::Aac, 16000, 0}, 4},
+        {{"G.711 mu-law, one channel", recwriter::AudioKind::G711Mu, 8000, 0}, 1},
+    };
+    int index = 5;
+    for (const auto &[codec, channels] : cases) {
+        SCOPED_TRACE(codec.name);
+        const recwriter::PathList files = Write(codec, index, channels);
+        int codecId = -1, parameter = 0;
+        const Packets frames = AudioFrames(files, &codecId, &parameter);
+        ASSERT_GT(frames.size(), size_t(kSeconds * 10));
+        const fs::path played = root / ("held-back" + std::to_string(index++) + ".raw");
+        const Heard recorded = Record(files, Start::FeedHeldBack, played);
 
-    const Pcm heard = WithoutSilence(WithoutReplays(recorded));
-    ASSERT_GT(heard.size(), size_t(codec.rate)) << "less than a second of sound";
-    const size_t same = RunOfTheRecording(heard, frames, codecId, parameter);
-    ASSERT_GT(same, 0u) << "the first sound heard is not in the recording";
-    EXPECT_EQ(same, heard.size()) << "sound broken after " << same << " of " << heard.size()
-                                  << " samples";
+        EXPECT_GE(LongestSilenceWithin(recorded.pcm), recorded.bufferSamples)
+            << "no buffer of silence where the feed ran dry";
+        const Pcm heard = WithoutSilence(recorded.pcm);
+        ASSERT_GT(heard.size(), size_t(codec.rate)) << "less than a second of sound";
+        ExpectOneRunOfTheRecording(heard, frames, codecId, parameter);
+    }
+}
 
-    const Pcm withReplays = WithoutSilence(recorded.pcm);
-    EXPECT_LT(RunOfTheRecording(withReplays, frames, codecId, parameter), withReplays.size())
-        << "the short refills played nothing again";
+// One channel of G.711 with one block of 320 samples (40 ms) behind every
+// picture at 25 pictures a second, the sound switched on 200 ms into play:
+// every sample the device played is the recording's, in order. Silence may
+// stand between them; nothing is played twice or left out.
+TEST_F(SoundFeedTest, OneChannelWithABlockBehindEveryPicturePlaysEachSampleOnce)
+{
+    const Codec codecs[] = {
+        {"G.711 mu-law", recwriter::AudioKind::G711Mu, 8000, 0},
+        {"G.711 A-law", recwriter::AudioKind::G711A, 8000, 0},
+    };
+    int index = 10;
+    for (const Codec &codec : codecs) {
+        SCOPED_TRACE(codec.name);
+        const recwriter::PathList files = Write(codec, index, 1);
+        ASSERT_EQ(files.size(), 1u);
+        const std::vector<std::vector<int>> behind = SoundBehindPictures(files[0]);
+        ASSERT_EQ(behind.size(), size_t(kSeconds * 25 + 2));
+        EXPECT_TRUE(behind[0].empty()) << "sound before the first picture";
+        for (size_t i = 1; i < behind.size(); ++i)
+            ASSERT_EQ(behind[i], std::vector<int>{320}) << "behind picture " << i - 1;
+
+        int codecId = -1, parameter = 0;
+        const Packets frames = AudioFrames(files, &codecId, &parameter);
+        const fs::path played = root / ("one-channel" + std::to_string(index++) + ".raw");
+        const Heard recorded = Record(files, Start::WhilePlaying, played, 2500ms);
+        const Pcm heard = WithoutSilence(recorded.pcm);
+        ASSERT_GT(heard.size(), size_t(codec.rate)) << "less than a second of sound";
+        ExpectOneRunOfTheRecording(heard, frames, codecId, parameter);
+    }
 }

@@ -117,6 +117,56 @@ TEST_F(MulPlayFixture, EveryChannelPlaysFromTheStart)
     }
 }
 
+// The first decode and draw of a channel take a while; here channel 3's first
+// read takes half a second, and time goes on meanwhile. The clock waits for
+// every channel's first picture and runs from there: each channel shows every
+// picture from its first, none before it is due.
+TEST_F(MulPlayFixture, PlayShowsEveryChannelsFirstPictureBeforeTheClockRuns)
+{
+    std::vector<std::shared_ptr<FakeRecording>> recordings;
+    for (int c = 0; c < 4; ++c)
+        recordings.push_back(MakeRecording(kStart, 2));
+    recordings[3]->firstReadMs = 500;
+    ASSERT_EQ(Open(recordings), 0);
+    CMulPlayTestPeer::UseManualTime(*player);
+    player->Play();
+    player->GetChannel(0)->SoundOn();
+    CMulPlayTestPeer::AdvanceTime(*player, 300);
+    auto lastShown = [&](int c) {
+        const auto pics = Pictures(c);
+        return pics.empty() ? -1 : pics.back().number;
+    };
+    auto allShown = [&](int number) {
+        for (int c = 0; c < 4; ++c)
+            if (lastShown(c) < number)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(WaitFor([&] { return allShown(0); }, 10000ms));
+    // Then the clock in steps of 10 ms, each once the channels show what it
+    // makes due (a picture is due from the due window before its time).
+    for (int step = 0; step < 40; ++step) {
+        CMulPlayTestPeer::AdvanceTime(*player, 10);
+        const uint64_t clock = player->GetClock() + CPlayer::kDueWindowUs;
+        const int due = clock < kStart ? 0 : int((clock - kStart) / kUsPerFrame);
+        ASSERT_TRUE(WaitFor([&] { return allShown(due); }, 10000ms)) << "step " << step;
+    }
+    player->Stop();
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        const auto pics = Pictures(c);
+        ASSERT_GE(pics.size(), 10u);
+        std::vector<int> numbers, expected;
+        for (const PictureRecord &picture : pics) {
+            expected.push_back(int(numbers.size()));
+            numbers.push_back(picture.number);
+            EXPECT_LE(int64_t(picture.time - picture.clock), int64_t(CPlayer::kDueWindowUs))
+                << "picture " << picture.number << " shown early";
+        }
+        EXPECT_EQ(numbers, expected) << "pictures passed over";
+    }
+}
+
 TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)
 {
     ASSERT_EQ(OpenChannels(4, 1), 0);

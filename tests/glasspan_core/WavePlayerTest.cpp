@@ -117,25 +117,14 @@ protected:
     const fs::path m_file = m_root / "played.raw";
 };
 
-// What the device must have played: the two buffers as they were first
-// filled, then each buffer again after each refill, alternating.
+// What the device must have played: two buffers of silence, then each
+// call's bytes with silence behind them up to the buffer size.
 Bytes ModelStream(const std::vector<Bytes> &calls, int bufferBytes, uint8_t silence)
 {
-    Bytes buffers[2] = {Bytes(bufferBytes, silence), Bytes(bufferBytes, silence)};
-    Bytes out = buffers[0];
-    out.insert(out.end(), buffers[1].begin(), buffers[1].end());
-    int underruns = 0;
-    for (size_t k = 0; k < calls.size(); ++k) {
-        Bytes &buffer = buffers[k % 2];
-        std::copy(calls[k].begin(), calls[k].end(), buffer.begin());
-        if (static_cast<int>(calls[k].size()) < bufferBytes) {
-            if (underruns > 3)
-                std::fill(buffer.begin() + calls[k].size(), buffer.end(), silence);
-            ++underruns;
-        } else {
-            underruns = 0;
-        }
-        out.insert(out.end(), buffer.begin(), buffer.end());
+    Bytes out(2 * static_cast<size_t>(bufferBytes), silence);
+    for (const Bytes &call : calls) {
+        out.insert(out.end(), call.begin(), call.end());
+        out.insert(out.end(), bufferBytes - call.size(), silence);
     }
     return out;
 }
@@ -180,7 +169,9 @@ TEST_F(WavePlayerTest, PlaysTwoSilentBuffersThenTheCallbackDataInOrder)
     }
 }
 
-TEST_F(WavePlayerTest, ShortRefillsKeepTheOldTailFourTimesThenPlaySilence)
+// A short refill never plays what its buffer held before: from the first
+// short refill on, silence stands behind the bytes it got.
+TEST_F(WavePlayerTest, ShortRefillsPlaySilenceBehindTheirBytes)
 {
     const int bufferBytes = 1280;
     Source source;
@@ -192,54 +183,36 @@ TEST_F(WavePlayerTest, ShortRefillsKeepTheOldTailFourTimesThenPlaySilence)
     player.SetFormat(&format, bufferBytes);
     player.SetWriteCallback(&source, &Source::Write);
     ASSERT_EQ(player.Play(), 1);
-    // Call k's data is played as stream buffer k + 2; 14 calls cover buffer 11.
-    ASSERT_TRUE(WaitFor([&] { return source.callCount >= 14; }, std::chrono::seconds(20)));
+    // Call k's data is played as stream buffer k + 2; call k comes once stream
+    // buffer k has been played, so 12 calls have seen buffer 11 out.
+    ASSERT_TRUE(WaitFor([&] { return source.callCount >= 12; }, std::chrono::seconds(20)));
+    EXPECT_GT(CWavePlayerTestPeer::ShortRefills(player), 0);
     player.Stop();
 
     const auto callLog = source.Calls();
     const Bytes played = Played(bufferBytes, 0x00);
     ExpectPrefixOf(played, ModelStream(callLog, bufferBytes, 0x00));
-    ASSERT_GE(played.size(), size_t(12 * bufferBytes));
+    ASSERT_GE(played.size(), size_t(10 * bufferBytes));
     // The model's rule, spelled out on the played bytes: buffer k + 2 of the
     // stream is the refill by call k.
-    const auto tailOf = [&](int streamBuffer) {
-        return Bytes(played.begin() + streamBuffer * bufferBytes + bufferBytes / 2,
-                     played.begin() + (streamBuffer + 1) * bufferBytes);
-    };
-    const auto tailOfCall = [&](int k) { // k from 0; calls 0..3 were full
-        return Bytes(callLog[k].begin() + bufferBytes / 2, callLog[k].end());
-    };
-    EXPECT_EQ(tailOf(2 + 4), tailOfCall(2)) << "1st short refill keeps its buffer's tail";
-    EXPECT_EQ(tailOf(2 + 7), tailOfCall(3)) << "4th short refill still keeps it";
-    EXPECT_EQ(tailOf(2 + 8), Bytes(bufferBytes / 2, 0x00)) << "5th short refill: silence";
-    EXPECT_EQ(tailOf(2 + 9), Bytes(bufferBytes / 2, 0x00));
-
-    // The player notes the four kept tails, where the device's output holds
-    // them: the file ends with the bytes the device took from the player.
-    std::vector<CWavePlayer::KeptTail> tails;
-    ASSERT_TRUE(CWavePlayerTestPeer::KeptTails(player, &tails));
-    ASSERT_EQ(tails.size(), 4u);
-    const Bytes file = PlayedFile();
-    const int64_t pulled = CWavePlayerTestPeer::PulledBytes(player);
-    ASSERT_LE(pulled, int64_t(file.size()));
-    const size_t lead = file.size() - size_t(pulled);
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(tails[i].offset, int64_t(2 + 4 + i) * bufferBytes + bufferBytes / 2);
-        EXPECT_EQ(tails[i].bytes, bufferBytes / 2);
-        const auto at = file.begin() + ptrdiff_t(lead + size_t(tails[i].offset));
-        EXPECT_EQ(Bytes(at, at + tails[i].bytes), tailOfCall(2 + i % 2));
+    for (int k = 2; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        const auto at = played.begin() + (2 + k) * bufferBytes;
+        const Bytes head(at, at + bufferBytes / 2), tail(at + bufferBytes / 2, at + bufferBytes);
+        EXPECT_EQ(head, Bytes(callLog[k].begin(), callLog[k].begin() + bufferBytes / 2));
+        EXPECT_EQ(tail, k < 4 ? Bytes(callLog[k].begin() + bufferBytes / 2, callLog[k].end())
+                              : Bytes(bufferBytes / 2, 0x00))
+            << (k < 4 ? "a full refill" : "a short refill");
     }
 }
 
 // A flush (the owner seeks) drops what both buffers hold. From where the
-// device was at the flush, nothing written before it is played, neither as
-// data still queued nor as the kept tail of a short refill: short refills
-// leave silence behind them until a refill fills its buffer again.
+// device was at the flush, nothing written before it is played, also while
+// the refills after it come up short.
 TEST_F(WavePlayerTest, FlushDropsWhatWasWrittenBefore)
 {
     // Paced closer to real time, so that the flush usually falls between
-    // refills that keep the old tails; what is checked holds either way.
+    // short refills; what is checked holds either way.
     setenv("SDL_DISKAUDIODELAY", "10", 1);
     const int bufferBytes = 1280;
     Source source;
@@ -283,10 +256,6 @@ TEST_F(WavePlayerTest, FlushDropsWhatWasWrittenBefore)
         newBytes += file[i] != 0;
     }
     EXPECT_GT(newBytes, size_t(4 * bufferBytes)) << "the feed does not go on after the flush";
-    std::vector<CWavePlayer::KeptTail> tails;
-    ASSERT_TRUE(CWavePlayerTestPeer::KeptTails(player, &tails));
-    for (const CWavePlayer::KeptTail &tail : tails)
-        EXPECT_LE(tail.offset + tail.bytes, flushedAt) << "a kept tail plays after the flush";
 }
 
 TEST_F(WavePlayerTest, PausePlaysSilenceWithoutCallingBack)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -260,6 +261,55 @@ TEST_F(KartuTest, BubbleStaysInsideANarrowMap)
         EXPECT_GT(right - left, width / 2) << "the bubble, not only the arrow";
         MAP_FreeMap(map);
         map = nullptr;
+    }
+}
+
+// The part of the map above the vehicle's arrow that selecting the vehicle
+// changed: the bubble.
+QRect BubbleArea(const QImage &plain, const QImage &selected, int above)
+{
+    QRect area;
+    for (int y = 0; y < above; ++y)
+        for (int x = 0; x < selected.width(); ++x)
+            if (selected.pixel(x, y) != plain.pixel(x, y))
+                area |= QRect(x, y, 1, 1);
+    return area;
+}
+
+// A bubble is as wide as its text (up to the bubble width), and an image it
+// names, never loaded, leaves no trace.
+TEST_F(KartuTest, BubbleFitsItsTextAndLeavesImagesOut)
+{
+    UseTiles(12, QString());
+    OpenMap(12);
+    const QPointF at = Coordinate(5 * 256, 3 * 256, 3); // the centre, (256, 256)
+    const QString lon = QString::number(at.x(), 'f', 9);
+    const QString lat = QString::number(at.y(), 'f', 9);
+    ASSERT_EQ(MAP_InsertVehicle(map, 1), 0);
+    const auto shown = [&](const QString &bubble) {
+        EXPECT_EQ(MAP_UpdateVehicle(map, 1, T(lon), T(lat), 0, 0, u"", u"", T(bubble)), 0);
+        return host.grab().toImage();
+    };
+    const QImage plain = shown(QStringLiteral("<b>Speed</b>:50 km/h"));
+    ASSERT_EQ(MAP_SelectVehicle(map, 1), 0);
+    const QImage selected = shown(QStringLiteral("<b>Speed</b>:50 km/h"));
+    const QRect bubble = BubbleArea(plain, selected, 256 - 13);
+    ASSERT_FALSE(bubble.isEmpty());
+    QFont bold = host.font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Speed")) +
+                     QFontMetrics(host.font()).horizontalAdvance(QStringLiteral(":50 km/h"));
+    EXPECT_GE(bubble.width(), text);
+    EXPECT_LE(bubble.width(), text + 20) << "no room beyond the text and its margins";
+    EXPECT_LT(bubble.height(), 2 * QFontMetrics(host.font()).lineSpacing())
+        << "one line, not wrapped";
+
+    for (const QString &image :
+         {QStringLiteral("<img src=\"file:///nowhere/x.png\" width=\"40\" height=\"40\">"),
+          QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\">")}) {
+        SCOPED_TRACE(image.toStdString());
+        EXPECT_TRUE(shown("<b>Speed</b>:50 " + image + "km/h") == selected)
+            << "the same bubble as without the image";
     }
 }
 

@@ -264,7 +264,7 @@ TEST(VrelFormat, BuildsTheStatusRecord)
             EXPECT_EQ(sensor.x, -5);
             EXPECT_EQ(sensor.y, 7);
             EXPECT_EQ(sensor.z, -128);
-            EXPECT_EQ(sensor.scale, 100);
+            EXPECT_EQ(sensor.scale, 0);
         }
     }
 

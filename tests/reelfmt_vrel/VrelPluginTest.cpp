@@ -284,7 +284,7 @@ TEST_F(VrelPlugin, ReadsVideoStatusAndAudioInFileOrder)
     EXPECT_EQ(sensor.x, -3);
     EXPECT_EQ(sensor.y, 4);
     EXPECT_EQ(sensor.z, 64);
-    EXPECT_EQ(sensor.scale, 100);
+    EXPECT_EQ(sensor.scale, 0);
 
     // Audio takes the stamp of the last video frame.
     f = Read();

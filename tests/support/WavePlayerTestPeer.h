@@ -1,14 +1,13 @@
-// What tests read inside a wave player: where its short refills left earlier
-// bytes to be played again, and where it was flushed. The player names this peer as a friend. Read
-// it once the player has stopped, or while it plays (it takes the refill lock).
+// What tests read inside a wave player: where the device's output stands
+// against the bytes the player gave it, where it was flushed, and whether
+// its feed fell short. The player names this peer as a friend. Read it once
+// the player has stopped, or while it plays (it takes the refill lock).
 #pragma once
 
 #include "core/CWavePlayer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <mutex>
-#include <vector>
 
 class CWavePlayerTestPeer
 {
@@ -33,13 +32,11 @@ public:
         std::lock_guard<std::mutex> refill(player.m_refillLock);
         return player.m_flushedAt;
     }
-    // Every kept tail since the last Play; false when there were more than
-    // the player notes.
-    static bool KeptTails(CWavePlayer &player, std::vector<CWavePlayer::KeptTail> *out)
+    // Refills in a row that got fewer bytes than a buffer holds: above 0
+    // while the feed has run dry.
+    static int ShortRefills(CWavePlayer &player)
     {
         std::lock_guard<std::mutex> refill(player.m_refillLock);
-        const int noted = std::min(player.m_keptTailCount, CWavePlayer::kKeptTailsNoted);
-        out->assign(player.m_keptTails, player.m_keptTails + noted);
-        return player.m_keptTailCount <= CWavePlayer::kKeptTailsNoted;
+        return player.m_underruns;
     }
 };

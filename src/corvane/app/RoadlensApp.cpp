@@ -13,6 +13,7 @@
 #include "corvane/foundation/UserMgr.h"
 #include "corvane/settings/DlgRelation.h"
 #include "kartu_api.h"
+#include "platform/trace.h"
 #include "trackout_api.h"
 #include "uiskin/ImgBase.h"
 
@@ -86,6 +87,7 @@ void CRoadlensApp::StartHandOffServer()
 
 int CRoadlensApp::InitInstance()
 {
+    TraceStartupStep("Qt ready");
     CLogWriter::Instance()->SetModuleName(GetAppName());
     StartupGdiPlus();
 
@@ -109,6 +111,7 @@ int CRoadlensApp::InitInstance()
     Trackout_Initialize();
     InitPlaybackLibrary();
     MAP_Initialize();
+    TraceStartupStep("libraries loaded");
 
     CSetting *settings = CSetting::GetInstance();
     EngineSettingsSeam seam;

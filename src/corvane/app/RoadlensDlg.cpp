@@ -20,6 +20,7 @@
 #include "corvane/widgets/DlgLoading.h"
 #include "corvane/widgets/DlgMsgTip.h"
 #include "corvane/widgets/KvxVantorButton.h"
+#include "platform/trace.h"
 #include "uiskin/WndChildBase.h"
 
 #include <QApplication>
@@ -76,9 +77,12 @@ void CRoadlensDlg::OnInitDialog()
     if (!icon.isNull())
         setWindowIcon(icon);
     CreateChildren();
+    TraceStartupStep("main window children created");
     InitMap();
+    TraceStartupStep("map started");
 
     ShowMaximizedOnScreen();
+    TraceStartupStep("main window shown");
     OpenStartItem();
     QMetaObject::invokeMethod(
         m_pTop, [top = m_pTop] { top->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);

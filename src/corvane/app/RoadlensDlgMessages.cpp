@@ -9,6 +9,7 @@
 #include "corvane/view/DlgVideo.h"
 #include "corvane/widgets/KvxVantorButton.h"
 #include "corvane/widgets/PrivateMessages.h"
+#include "platform/trace.h"
 
 bool CRoadlensDlg::event(QEvent *event)
 {
@@ -58,6 +59,7 @@ void CRoadlensDlg::OnSelectTab(WPARAM id)
         return;
     const int tab = id == CDlgTop::kFileTab ? 0 : 1;
     ShowPanel(tab);
+    TraceStartupStep(tab == 0 ? "file tab shown" : "video tab shown");
     m_pTop->SelectTab(tab);
     m_pTop->GetButton(CDlgTop::kVideoTab)->repaint();
 }

@@ -65,8 +65,14 @@ std::vector<ColorBar> CDrawColorCell::LayoutLocked(int left, int right, double f
         // A span reaching out of the window is cut to it, never stretched.
         const double start = std::max<double>(cell.start, from);
         const double end = std::min<double>(cell.end, to);
-        const int x1 = std::max(static_cast<int>(left + (start - m_dMin) / scale), left);
-        const int x2 = std::min(static_cast<int>(left + (end - m_dMin) / scale), right);
+        int x1 = std::max(static_cast<int>(left + (start - m_dMin) / scale), left);
+        int x2 = std::min(static_cast<int>(left + (end - m_dMin) / scale), right);
+        // A span inside one pixel column still takes that column, so a short
+        // recording can be seen and hit at any zoom.
+        if (x2 <= x1) {
+            x1 = std::min(x1, right - 1);
+            x2 = x1 + 1;
+        }
         bars.push_back({x1, x2, cell.colour});
     }
     return bars;

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -166,7 +167,8 @@ QString CDrawTimeScale::FormatHourMinuteSecond(unsigned seconds)
     return QString::asprintf("%02u:%02u:%02u", seconds / 3600, seconds % 3600 / 60, seconds % 60);
 }
 
-TimeScaleLayout CDrawTimeScale::Layout(const RECT &area, const QFontMetrics &metrics) const
+TimeScaleLayout CDrawTimeScale::Layout(const RECT &area, const QFontMetrics &metrics,
+                                       int labelLimit) const
 {
     TimeScaleLayout out;
     RECT rc = area;
@@ -229,6 +231,13 @@ TimeScaleLayout CDrawTimeScale::Layout(const RECT &area, const QFontMetrics &met
                               FormatHourMinute(m_dEnd + 59),
                               false});
     }
+    for (TimeScaleLayout::Label &label : out.labels) {
+        const int overrun = label.rect.left + metrics.horizontalAdvance(label.text) - labelLimit;
+        if (label.alignRight || overrun <= 0)
+            continue;
+        label.rect.left -= overrun;
+        label.rect.right = std::min(label.rect.right, labelLimit);
+    }
     return out;
 }
 
@@ -240,10 +249,10 @@ void CDrawTimeScale::Place(const RECT &area)
         m_rcDrawn = rc;
 }
 
-void CDrawTimeScale::Draw(QPainter &p, const RECT &area)
+void CDrawTimeScale::Draw(QPainter &p, const RECT &area, int labelLimit)
 {
     const QFont font = CreateUiFont(14, 400);
-    const TimeScaleLayout layout = Layout(area, QFontMetrics(font));
+    const TimeScaleLayout layout = Layout(area, QFontMetrics(font), labelLimit);
     if (IsEmpty(layout.rect))
         return;
     Place(area);

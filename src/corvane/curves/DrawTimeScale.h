@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <array>
+#include <climits>
 #include <vector>
 
 class QFontMetrics;
@@ -71,11 +72,16 @@ public:
     static QString FormatHourMinuteSecond(unsigned seconds);
     static int StepForSpan(double span);
 
-    TimeScaleLayout Layout(const RECT &rect, const QFontMetrics &metrics) const;
+    static constexpr int kNoLimit = INT_MAX;
+    // Labels run right of their ticks, into the margin beside the strip; one
+    // that would pass labelLimit (the right edge of the room the window has)
+    // is moved left to end there.
+    TimeScaleLayout Layout(const RECT &rect, const QFontMetrics &metrics,
+                           int labelLimit = kNoLimit) const;
     // Keeps the strip (its right edge one pixel in) for the conversions;
     // nothing for an empty one. Draw does it too.
     void Place(const RECT &rect);
-    void Draw(QPainter &p, const RECT &rect);
+    void Draw(QPainter &p, const RECT &rect, int labelLimit = kNoLimit);
     const RECT &GetDrawnRect() const { return m_rcDrawn; }
 
 private:

@@ -180,6 +180,10 @@ void CWndCurveBase::SetLeftMargin(int pixels)
 
 void CWndCurveBase::UpdateTimeText()
 {
+    // Before the user has placed the cursor there is no time to tell; a text
+    // of second 0 would sit over the axis labels at the left.
+    if (!m_bCursorPlaced)
+        return;
     m_strTimeText = GetTimeText(m_scale.GetCursor(), QPoint(m_nCursorX, 0));
     update(ToQRect(m_rcLabel));
 }
@@ -247,7 +251,9 @@ void CWndCurveBase::RebuildContent()
     p.setPen(ColorFromRef(kPlotEdgeColour));
     p.drawLine(plot.left, plot.top, plot.left, plot.bottom);
     p.drawLine(plot.right - 1, plot.top, plot.right - 1, plot.bottom);
-    m_scale.Draw(p, m_areas.scaleStrip);
+    // The scale's last label may reach into the right margin, never past the
+    // window's edge (the record bars draw a frame on it).
+    m_scale.Draw(p, m_areas.scaleStrip, width() - 2);
     DrawData(p, plot, m_scale.GetStart(), m_scale.GetEnd());
     m_bContentDirty = false;
 }
@@ -297,7 +303,10 @@ void CWndCurveBase::PointCursor(QPoint point)
     if (Contains(m_areas.data, point)) {
         MoveCursor(point.x());
         m_scale.SetCursorFromPoint(point.x());
+        m_bCursorPlaced = true;
     }
+    if (!m_bCursorPlaced)
+        return;
     m_strTimeText = GetTimeText(m_scale.GetCursor(), point);
     update(ToQRect(m_rcLabel));
 }

@@ -99,6 +99,7 @@ private:
     CWndSliderEx *m_timeSlider = nullptr; // children, owned by Qt
     CWndPickerSlider *m_rowBar = nullptr;
     int m_nCursorX = 0;
+    bool m_bCursorPlaced = false; // the user has put the cursor into the data
     BOOL m_bDragging = FALSE;
     Areas m_areas{};
     RECT m_rcCursor{};

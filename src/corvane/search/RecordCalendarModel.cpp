@@ -92,22 +92,31 @@ void CRecordCalendarModel::SetDays(std::vector<DayEntry> &days,
 void CRecordCalendarModel::FillFromDays(const std::vector<DayEntry> &days)
 {
     Clear();
+    CalendarDate first;
     for (const DayEntry &day : days) {
         const CalendarDate date{day.nYear, day.nMonth, day.nDay};
-        if (IsValidCalendarDate(date))
-            InsertDate(date);
+        if (!IsValidCalendarDate(date))
+            continue;
+        if (m_dates.empty())
+            first = date;
+        InsertDate(date);
     }
-    SelectFirstDate();
+    SelectFirstDate(first);
 }
 
 void CRecordCalendarModel::FillFromRecords(const std::vector<FileGroupEx> &records,
                                            std::vector<DayEntry> &days)
 {
     Clear();
+    CalendarDate first;
     for (const FileGroupEx &record : records) {
         const SYSTEMTIME &start = record.group.stStart;
         const CalendarDate date{start.wYear, start.wMonth, start.wDay};
-        if (!IsValidCalendarDate(date) || !InsertDate(date))
+        if (!IsValidCalendarDate(date))
+            continue;
+        if (m_dates.empty())
+            first = date;
+        if (!InsertDate(date))
             continue;
         DayEntry entry{};
         entry.nYear = date.nYear;
@@ -118,19 +127,20 @@ void CRecordCalendarModel::FillFromRecords(const std::vector<FileGroupEx> &recor
         days.push_back(entry);
     }
     if (!records.empty())
-        SelectFirstDate();
+        SelectFirstDate(first);
 }
 
-void CRecordCalendarModel::SelectFirstDate()
+void CRecordCalendarModel::SelectFirstDate(const CalendarDate &first)
 {
     if (m_dates.empty()) {
         m_selection = m_grid;
         return;
     }
-    // The dates are ascending, so the first year, its first month and that
-    // month's first record day are the first date.
-    m_selection = m_dates.front();
-    m_grid = m_selection;
+    // The dates are kept in order for the cells, but the day to show is the
+    // first one found: the days of the found recordings come first, and an
+    // earlier date folder may hold nothing.
+    m_selection = first;
+    m_grid = first;
 }
 
 void CRecordCalendarModel::SetSelectedDate(const CalendarDate &date)

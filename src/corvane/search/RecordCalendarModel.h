@@ -30,8 +30,8 @@ public:
     // After a by-day search: with day-search results the dates are those of
     // fileDays and days; without, those of the records, and every new date
     // is appended to days (with the folder of the record's first path). The
-    // earliest date becomes the selection and the grid's date; with no date
-    // at all the selection follows the grid.
+    // first valid date given (fileDays before days) becomes the selection and
+    // the grid's date; with no date at all the selection follows the grid.
     void SetDays(std::vector<DayEntry> &days, const std::vector<FileGroupEx> &records,
                  const std::vector<DayEntry> &fileDays);
     // Makes the date the selection and the grid's date. An impossible date
@@ -68,7 +68,7 @@ public:
 private:
     void FillFromDays(const std::vector<DayEntry> &days);
     void FillFromRecords(const std::vector<FileGroupEx> &records, std::vector<DayEntry> &days);
-    void SelectFirstDate();
+    void SelectFirstDate(const CalendarDate &first);
     void NotifyChanged() const;
 
     std::vector<CalendarDate> m_dates;

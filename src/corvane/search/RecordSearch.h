@@ -120,6 +120,9 @@ protected:
     void FillCalendar();
     void FilterDay(BOOL newResult);
     void ApplyFilter(BOOL newResult);
+    // When the list holds the opened file's recording: the Video tab, then
+    // (queued) the file's play and the thumbnails; false otherwise.
+    bool PlayPendingFileFirst(const std::vector<FileGroupEx> &list);
     QString GetDayFolder(const CalendarDate &date);
     bool HandOffToSibling();
 

@@ -7,7 +7,10 @@
 #include "corvane/search/RecordSearch.h"
 #include "corvane/search/RecordSearchOwner.h"
 #include "corvane/widgets/PrivateMessages.h"
+#include "platform/trace.h"
 
+#include <QObject>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -118,8 +121,37 @@ void CRecordSearch::OnEventsReady(WPARAM threadId)
 
 void CRecordSearch::OnFilesReady(WPARAM threadId)
 {
-    if (IsCurrentSearch(threadId))
-        ApplyFilter(TRUE);
+    if (!IsCurrentSearch(threadId))
+        return;
+    TraceStartupStep("search results");
+    ApplyFilter(TRUE);
+}
+
+bool CRecordSearch::PlayPendingFileFirst(const std::vector<FileGroupEx> &list)
+{
+    if (m_strPendingFile.isEmpty() ||
+        std::none_of(list.begin(), list.end(),
+                     [this](const FileGroupEx &r) { return HoldsFile(r, m_strPendingFile); }))
+        return false;
+    // The file the user opened plays as soon as its recording is known, and
+    // on a Video tab that is already up (the play is posted after the tab's
+    // own message), so that each picture shows as soon as it is drawn; the
+    // thumbnails and record bars follow. Anything that stops the thumbnails
+    // before then (another search or filter) drops both.
+    const QString file = m_strPendingFile;
+    m_strPendingFile.clear();
+    const unsigned generation = m_nThumbGeneration.load();
+    m_pOwner->SelectVideoTab();
+    QMetaObject::invokeMethod(
+        m_pOwner->GetMainWindow(),
+        [this, file, generation] {
+            if (generation != m_nThumbGeneration.load())
+                return;
+            m_pOwner->PlayFile(file);
+            StartThumbnails();
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 void CRecordSearch::ApplyFilter(BOOL newResult)
@@ -148,7 +180,8 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
         m_pOwner->SetPreviewList(list);
         m_pOwner->SetPickerList(list);
         m_pOwner->SetRecordBarList(list);
-        StartThumbnails();
+        if (!PlayPendingFileFirst(list))
+            StartThumbnails();
         return;
     }
     // Nothing to show: the search ends here, and a file it was to play is

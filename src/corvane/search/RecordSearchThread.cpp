@@ -125,25 +125,34 @@ void CRecordSearch::OpenFolder(const QString &given)
     CLIPTURN_SearchEvent(ansi, m_szPluginName, this, SearchEventProc);
     Log("CRoadlensDlg::OpenFolder---7");
 
-    DayEntry firstDay{};
-    bool retry = false;
+    std::vector<DayEntry> days;
     {
         CAutoLock lock(&m_listLock);
-        retry = m_bByDay && !m_searchDays.empty() && m_shownRecords.empty() &&
-                std::strcmp(m_szPluginName, kNoFirstDayRetryPluginName) != 0;
-        if (retry)
-            firstDay = m_searchDays.front();
+        if (m_bByDay && m_shownRecords.empty() &&
+            std::strcmp(m_szPluginName, kNoFirstDayRetryPluginName) != 0)
+            days = m_searchDays;
     }
-    if (retry && !m_searchThread.WaitStop(0)) {
-        // The plug-in found days but no recording right under the root:
-        // list the first day's recordings.
-        firstDay.szPath[sizeof(firstDay.szPath) - 1] = '\0';
+    if (days.empty())
+        return;
+    // The plug-in found days but no recording right under the root: list
+    // the recordings of the first day folder that holds any (a card may
+    // keep empty date folders), and that day's events.
+    const DayEntry *listed = &days.front();
+    for (DayEntry &day : days) {
+        if (m_searchThread.WaitStop(0))
+            return;
+        day.szPath[sizeof(day.szPath) - 1] = '\0';
         Log("CRoadlensDlg::OpenFolder---8");
-        searchFiles(firstDay.szPath);
+        searchFiles(day.szPath);
         Log("CRoadlensDlg::OpenFolder---9");
-        CLIPTURN_SearchEvent(firstDay.szPath, m_szPluginName, this, SearchEventProc);
-        Log("CRoadlensDlg::OpenFolder---10");
+        CAutoLock lock(&m_listLock);
+        if (!m_shownRecords.empty()) {
+            listed = &day;
+            break;
+        }
     }
+    CLIPTURN_SearchEvent(listed->szPath, m_szPluginName, this, SearchEventProc);
+    Log("CRoadlensDlg::OpenFolder---10");
 }
 
 void CRecordSearch::SearchDayProc(const DayEntry *day, void *user)
@@ -206,12 +215,14 @@ void CRecordSearch::AddFoundRecord(const FileGroup &group)
 void CRecordSearch::AddFoundEvent(const EventEntry &event)
 {
     const INT64 key = EventKey(event.stTime);
-    QString name;
+    QString inputName;
     const int code = event.nEventCode;
+    // An input's name fills its field without an ending zero when it is 20
+    // bytes long.
     if (code >= 1001 && code <= 1016)
-        name = EventTypeNameA(code, m_ioName.szName[code - 1001]);
-    else
-        name = EventTypeNameA(code, nullptr);
+        inputName = FromLibraryText(m_ioName.szName[code - 1001],
+                                    static_cast<int>(sizeof(m_ioName.szName[0])));
+    const QString name = EventTypeName(code, inputName);
 
     CAutoLock lock(&m_listLock);
     const auto later = std::find_if(m_events.begin(), m_events.end(), [key](const EventEntry &e) {

@@ -6,6 +6,7 @@
 #include "corvane/search/RecordSearch.h"
 #include "corvane/search/RecordSearchOwner.h"
 #include "corvane/widgets/PrivateMessages.h"
+#include "platform/trace.h"
 
 DWORD CRecordSearch::ThumbnailThreadProc(void *context)
 {
@@ -17,8 +18,10 @@ void CRecordSearch::MakeThumbnails()
 {
     const WPARAM generation = m_nThumbGeneration.load();
     m_pOwner->MakePreviewThumbnails(m_thumbThread.m_hStopEvent);
+    TraceStartupStep("thumbnails made");
     if (!m_thumbThread.WaitStop(0)) {
         m_pOwner->LoadRecordBars();
+        TraceStartupStep("record bars loaded");
         PostWndMessage(m_pOwner->GetFilePanel(), WM_RECORD_BARS_CHANGED, generation, 0);
     }
     if (!m_thumbThread.WaitStop(0))
@@ -57,6 +60,9 @@ void CRecordSearch::OnPreviewDone(WPARAM generation)
 {
     if (generation != m_nThumbGeneration.load())
         return;
+    TraceStartupStep("thumbnails done");
+    // A file that none of the list's recordings holds still brings the Video
+    // tab up once the pass is done.
     if (!m_strPendingFile.isEmpty()) {
         const QString file = m_strPendingFile;
         m_strPendingFile.clear();

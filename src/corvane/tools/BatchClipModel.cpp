@@ -21,6 +21,8 @@ int StateTextId(int state)
         return 11073;
     case CBatchClipModel::kStateNotConverted:
         return 11074;
+    case CBatchClipModel::kStateFailed:
+        return 11076;
     default:
         return 0;
     }
@@ -74,11 +76,12 @@ void CBatchClipModel::Remove(int row)
         emit dataChanged(index(row, kColNumber), index(Count() - 1, kColNumber));
 }
 
-void CBatchClipModel::SetState(int row, int state)
+void CBatchClipModel::SetState(int row, int state, const QString &reason)
 {
     if (row < 0 || row >= Count())
         return;
     m_rows[size_t(row)].clip.nState = state;
+    m_rows[size_t(row)].reason = reason;
     RowChanged(row);
 }
 
@@ -100,6 +103,12 @@ void CBatchClipModel::RowChanged(int row)
     emit dataChanged(index(row, 0), index(row, kColCount - 1));
 }
 
+QString CBatchClipModel::StateText(int state)
+{
+    const int id = StateTextId(state);
+    return id ? LangText(id) : QString();
+}
+
 QString CBatchClipModel::RowText(int row, int column) const
 {
     if (row < 0 || row >= Count())
@@ -112,8 +121,7 @@ QString CBatchClipModel::RowText(int row, int column) const
         text = QString::number(row + 1);
         break;
     case kColState:
-        if (const int id = StateTextId(clip.nState))
-            text = LangText(id);
+        text = StateText(clip.nState);
         break;
     case kColChannels:
         text = QString::number(clip.group.nCount);
@@ -153,6 +161,10 @@ QVariant CBatchClipModel::data(const QModelIndex &index, int role) const
     case Qt::CheckStateRole:
         if (index.column() == kColNumber)
             return IsChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::ToolTipRole:
+        if (index.column() == kColState && !Reason(index.row()).isEmpty())
+            return Reason(index.row());
         return {};
     case Qt::TextAlignmentRole:
         if (index.column() == kColChannels)

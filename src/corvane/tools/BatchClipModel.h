@@ -18,7 +18,8 @@ public:
         kStateQueued,
         kStateConverting,
         kStateDone,
-        kStateNotConverted // the run ended before it, or its job failed or was stopped
+        kStateNotConverted, // the run ended before it, or its job was stopped
+        kStateFailed        // its job failed; the reason is the state's tool tip
     };
 
     explicit CBatchClipModel(QObject *parent = nullptr);
@@ -30,12 +31,15 @@ public:
 
     int Count() const { return int(m_rows.size()); }
     const BatchClip &Clip(int row) const { return m_rows[size_t(row)].clip; }
-    void SetState(int row, int state);
+    void SetState(int row, int state, const QString &reason = QString());
+    const QString &Reason(int row) const { return m_rows[size_t(row)].reason; }
     bool IsChecked(int row) const;
     void SetChecked(int row, bool checked);
     // While locked the user can neither check nor select rows (a run is going on).
     void SetLocked(bool locked) { m_bLocked = locked; }
 
+    // The text of a state, empty for none.
+    static QString StateText(int state);
     // The text of a cell as the list shows it; empty outside the list.
     QString RowText(int row, int column) const;
 
@@ -50,6 +54,7 @@ private:
     struct Row {
         BatchClip clip;
         bool checked;
+        QString reason; // why it failed
     };
     void RowChanged(int row);
 

@@ -118,6 +118,13 @@ void CDlgConvert::OnListItemChanged()
 void CDlgConvert::ToggleConvert(bool showPrompts)
 {
     SetPrompts(showPrompts);
+    SetQuietFailures(!showPrompts);
+    OnStartStop();
+}
+
+void CDlgConvert::OnStartClicked()
+{
+    SetQuietFailures(false); // the user is at this window
     OnStartStop();
 }
 
@@ -125,10 +132,11 @@ void CDlgConvert::OnStartStop()
 {
     if (IsConverting()) {
         StopJob();
-        m_outcome = RunOutcome::Failed; // stopped before its end
+        m_outcome = RunOutcome::Stopped;
         return;
     }
     m_outcome = RunOutcome::Running;
+    ClearFailure();
     if (!CheckInput()) {
         m_outcome = RunOutcome::Failed;
         return;
@@ -209,10 +217,13 @@ void CDlgConvert::StartJob(const std::vector<int> &rows, int type, int audioPlac
         int(channels.size()), type, audioPlace, widths, heights);
     ShowPictureSizes(rows, type, widths, heights);
     if (!m_convertor.IsOpen()) {
-        m_outcome = RunOutcome::Failed;
         std::fill(std::begin(m_pending), std::end(m_pending), -1);
-        if (opened != 2)
-            ShowMessage(11081);
+        if (opened == 2) { // the user gave up at the password
+            m_outcome = RunOutcome::Stopped;
+            return;
+        }
+        m_outcome = RunOutcome::Failed;
+        ReportFailure(11081);
         return;
     }
     m_nStartOffset = GetStartOffset();
@@ -234,7 +245,7 @@ void CDlgConvert::StartJob(const std::vector<int> &rows, int type, int audioPlac
     ShowRunning(true, 11059, 11060);
     for (QWidget *w : std::initializer_list<QWidget *>{m_pAudio, m_pNameMode, m_pTiled})
         w->setEnabled(false);
-    GetTargetEdit()->setText(target);
+    SetTargetPath(target);
 }
 
 void CDlgConvert::ShowPictureSizes(const std::vector<int> &rows, int type, const int *widths,
@@ -265,7 +276,7 @@ void CDlgConvert::StopJob()
 void CDlgConvert::StopTask()
 {
     StopJob();
-    m_outcome = RunOutcome::Failed;
+    m_outcome = RunOutcome::Stopped;
 }
 
 void CDlgConvert::FailRun(int textId)
@@ -273,7 +284,7 @@ void CDlgConvert::FailRun(int textId)
     StopJob();
     std::fill(std::begin(m_pending), std::end(m_pending), -1);
     m_outcome = RunOutcome::Failed;
-    ShowMessage(textId);
+    ReportFailure(textId);
 }
 
 void CDlgConvert::ConvertProgressProc(int code, int positionMs, void *user)

@@ -12,8 +12,9 @@ class CDlgConvert : public CDlgRangeTask
 {
     Q_OBJECT
 public:
-    // How the last run of the window ended, for the batch.
-    enum class RunOutcome { None, Running, Done, Failed };
+    // How the last run of the window ended, for the batch: done, failed
+    // (GetFailureText says why), or stopped before its end.
+    enum class RunOutcome { None, Running, Done, Failed, Stopped };
 
     explicit CDlgConvert(QWidget *parent = nullptr);
     ~CDlgConvert() override;
@@ -21,7 +22,8 @@ public:
     // Ignored while converting; info may be null (zero-filled).
     void LoadFileGroup(const FileGroup *group, const TerminalInfo *info);
     void SetTimeRange(int startSeconds, int endSeconds) { SetRange(startSeconds, endSeconds); }
-    // Stores the prompt flag and presses the start/stop button.
+    // Stores the prompt flag and presses the start/stop button; without
+    // prompts a failure is not shown either, only remembered.
     void ToggleConvert(bool showPrompts);
     bool IsConverting() const { return m_convertor.IsOpen(); }
     bool IsBusy() const override { return IsConverting(); }
@@ -45,6 +47,7 @@ protected:
     void StoreFolder(const QString &folder) override;
     void StopTask() override;
     int FileColumn() const override { return 2; }
+    void OnStartClicked() override;
     bool event(QEvent *event) override;
 
 private:

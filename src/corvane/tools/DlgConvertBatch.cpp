@@ -6,11 +6,20 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <cstring>
+
+namespace
+{
+constexpr int kTextFinishedWithFailures = 11077;
+constexpr int kTextConvertWindowBusy = 11078;
+} // namespace
 
 CDlgConvertBatch::CDlgConvertBatch(QWidget *parent) : CDlgPopupBase(parent)
 {
@@ -60,7 +69,11 @@ BOOL CDlgConvertBatch::OnInitDialog()
     const int widths[] = {40, 80, 80, 80, 80, 360};
     for (int c = 0; c < CBatchClipModel::kColCount; ++c)
         m_pList->setColumnWidth(c, widths[c]);
+    // Every state text shows whole, in either language.
+    m_pList->setColumnWidth(CBatchClipModel::kColState,
+                            std::max(widths[CBatchClipModel::kColState], StateColumnWidth()));
     m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_pList->setTextElideMode(Qt::ElideMiddle); // a path too long keeps its file name
     grid->addWidget(m_pList, 0, 0, 1, 3);
     m_pShowConvert = new QPushButton(LangText(10619), this);
     m_pShowConvert->hide();
@@ -81,6 +94,22 @@ BOOL CDlgConvertBatch::OnInitDialog()
     return TRUE;
 }
 
+int CDlgConvertBatch::StateColumnWidth() const
+{
+    // A cell keeps the focus frame's margin and a pixel free on each side.
+    const int margins =
+        2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1) + 8;
+    const QFontMetrics metrics(m_pList->font());
+    int widest =
+        QFontMetrics(m_pList->horizontalHeader()->font())
+            .horizontalAdvance(
+                m_model.headerData(CBatchClipModel::kColState, Qt::Horizontal, Qt::DisplayRole)
+                    .toString());
+    for (int state = CBatchClipModel::kStateQueued; state <= CBatchClipModel::kStateFailed; ++state)
+        widest = std::max(widest, metrics.horizontalAdvance(CBatchClipModel::StateText(state)));
+    return widest + margins;
+}
+
 void CDlgConvertBatch::AddClip(const FileGroupEx *record, int start, int end)
 {
     EnsureInitialised();
@@ -89,6 +118,26 @@ void CDlgConvertBatch::AddClip(const FileGroupEx *record, int start, int end)
     m_model.Append(record->group, start, end);
     if (m_pCtrlBar)
         m_pCtrlBar->AddClipMark(start, end);
+    FitPaths();
+}
+
+void CDlgConvertBatch::FitPaths()
+{
+    // The list as wide as its longest path, up to the screen's width.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int most = (screen ? screen->availableGeometry().width() : 1600) - 20;
+    const QFontMetrics metrics(m_pList->font());
+    int widest = 0;
+    for (int row = 0; row < m_model.Count(); ++row)
+        widest = std::max(
+            widest, metrics.horizontalAdvance(m_model.RowText(row, CBatchClipModel::kColFile)));
+    int width = 2 * m_pList->frameWidth() + widest + 16 +
+                m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList);
+    for (int c = 0; c < CBatchClipModel::kColFile; ++c)
+        width += m_pList->columnWidth(c);
+    m_pList->setMinimumWidth(std::min(width, most));
+    if (layout())
+        layout()->activate(); // the window grows to its new least size now
 }
 
 void CDlgConvertBatch::ClearClips()
@@ -114,11 +163,11 @@ void CDlgConvertBatch::SetRunning(bool running)
     m_pStartStop->setEnabled(true);
 }
 
-int CDlgConvertBatch::ShowMessage(int textId, int type)
+int CDlgConvertBatch::ShowMessage(int textId, int type, const QString &text)
 {
     if (m_messageSink)
         return m_messageSink(textId, type);
-    return ShowMessageTip(LangText(textId), type, this);
+    return ShowMessageTip(text.isEmpty() ? LangText(textId) : text, type, this);
 }
 
 void CDlgConvertBatch::OnStartStop()
@@ -131,11 +180,18 @@ void CDlgConvertBatch::OnStartStop()
         m_pStartStop->setText(LangText(11059));
         return;
     }
+    if (m_pConvert->IsConverting()) {
+        // The clips go through that window: starting would stop its job.
+        ShowMessage(kTextConvertWindowBusy);
+        return;
+    }
     m_nCurrent = 0;
     int first = -1;
+    m_nRunClips = 0;
     for (int i = 0; i < m_model.Count(); ++i) {
         if (m_model.IsChecked(i)) {
             m_model.SetState(i, CBatchClipModel::kStateQueued);
+            ++m_nRunClips;
             if (first < 0)
                 first = i;
         } else if (m_model.Clip(i).nState != CBatchClipModel::kStateDone) {
@@ -172,11 +228,21 @@ void CDlgConvertBatch::OnTimer()
     if (m_nCurrent >= 0 && m_nCurrent < m_model.Count()) {
         m_model.SetChecked(m_nCurrent, false);
         if (m_model.Clip(m_nCurrent).nState == CBatchClipModel::kStateConverting) {
-            // A clip whose job failed, could not be written or was stopped
-            // is not converted.
-            const bool done = m_pConvert->GetRunOutcome() == CDlgConvert::RunOutcome::Done;
-            m_model.SetState(m_nCurrent, done ? CBatchClipModel::kStateDone
-                                              : CBatchClipModel::kStateNotConverted);
+            switch (m_pConvert->GetRunOutcome()) {
+            case CDlgConvert::RunOutcome::Done:
+                m_model.SetState(m_nCurrent, CBatchClipModel::kStateDone);
+                break;
+            case CDlgConvert::RunOutcome::Failed: {
+                // Shown in the list; the run goes on with the next clip.
+                const int reason = m_pConvert->GetFailureText();
+                m_model.SetState(m_nCurrent, CBatchClipModel::kStateFailed,
+                                 reason ? LangText(reason) : QString());
+                break;
+            }
+            default: // stopped in the conversion window
+                m_model.SetState(m_nCurrent, CBatchClipModel::kStateNotConverted);
+                break;
+            }
         }
     }
     if (m_bRunning) {
@@ -194,11 +260,20 @@ void CDlgConvertBatch::OnTimer()
 
 void CDlgConvertBatch::EndRun()
 {
-    for (int i = 0; i < m_model.Count(); ++i)
-        if (m_model.Clip(i).nState == CBatchClipModel::kStateQueued)
+    int failed = 0;
+    for (int i = 0; i < m_model.Count(); ++i) {
+        const int state = m_model.Clip(i).nState;
+        if (state == CBatchClipModel::kStateQueued)
             m_model.SetState(i, CBatchClipModel::kStateNotConverted);
+        failed += state == CBatchClipModel::kStateFailed;
+    }
     SetRunning(false);
-    ShowMessage(11082);
+    if (failed == 0) {
+        ShowMessage(11082);
+        return;
+    }
+    m_strEndText = LangText(kTextFinishedWithFailures).arg(failed).arg(m_nRunClips);
+    ShowMessage(kTextFinishedWithFailures, MB_OK, m_strEndText);
 }
 
 void CDlgConvertBatch::RemoveClips(const std::function<bool(int row)> &which)

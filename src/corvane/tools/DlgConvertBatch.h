@@ -48,6 +48,8 @@ public:
     void OnStartStop();
     void OnCommand(int id);
     QString RowText(int row, int column) const { return m_model.RowText(row, column); }
+    // The message the last run ended with when some of its clips failed.
+    const QString &GetEndText() const { return m_strEndText; }
 
     CBatchClipModel *GetModel() { return &m_model; }
     QTableView *GetList() const { return m_pList; }
@@ -66,13 +68,19 @@ private:
     void RemoveClips(const std::function<bool(int row)> &which);
     void ShowListMenu(const QPoint &at);
     void OnListDoubleClick(const QModelIndex &index);
-    int ShowMessage(int textId, int type = MB_OK);
+    // text: the message as shown, when it is more than the language text.
+    int ShowMessage(int textId, int type = MB_OK, const QString &text = QString());
     void SetRunning(bool running);
     int SelectedRow() const;
+    // Wide enough for the header and every state text.
+    int StateColumnWidth() const;
+    void FitPaths();
 
     CBatchClipModel m_model;
     std::unique_ptr<CDlgConvert> m_pConvert;
     int m_nCurrent = 0;
+    int m_nRunClips = 0; // clips queued at the start of the run
+    QString m_strEndText;
     bool m_bRunning = false;
     CDlgCtrlBar *m_pCtrlBar = nullptr; // not owned
     char m_szPluginName[48] = {};

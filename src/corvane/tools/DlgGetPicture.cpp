@@ -10,6 +10,7 @@
 #include "corvane/tools/DlgPrintNotes.h"
 #include "corvane/tools/PrintWnd.h"
 #include "corvane/tools/ReportGrid.h"
+#include "corvane/widgets/DlgMsgTip.h"
 #include "corvane/widgets/PrivateMessages.h"
 #include "corvane/widgets/WndImg.h"
 #include "uiskin/KvxButton.h"
@@ -33,6 +34,8 @@ constexpr int kCenterTextId = 11109;
 constexpr int kPrintNoteTextId = 11110;
 constexpr int kDriverTextId = 11111;
 constexpr int kSpeedTextId = 11112;
+constexpr int kWrongSuffixTextId = 11122;
+constexpr int kNotSavedTextId = 11123;
 constexpr int kMapZoom = 16;
 constexpr int kVehicleId = 1;
 constexpr int kTimerMs = 500;
@@ -341,14 +344,20 @@ void CDlgGetPicture::SavePicture()
     const QString target = m_chooseSavePath(DefaultPictureName());
     if (target.isEmpty())
         return;
+    QWidget *owner = m_pNotes ? static_cast<QWidget *>(m_pNotes) : this;
     const QString extension = QFileInfo(target).suffix().toLower();
-    if (extension != QLatin1String("jpg") && extension != QLatin1String("bmp"))
+    if (extension != QLatin1String("jpg") && extension != QLatin1String("bmp")) {
+        // The captures exist as JPEG and BMP only.
+        ShowMessageTip(LangText(kWrongSuffixTextId), MB_OK, owner);
         return;
+    }
     const QString source = m_pictures[m_nSelected] + QLatin1Char('.') + extension;
-    if (!QFileInfo::exists(source) || QFileInfo(source) == QFileInfo(target))
+    if (QFileInfo(source) == QFileInfo(target))
         return;
-    QFile::remove(target); // the save dialog asked before replacing it
-    QFile::copy(source, target);
+    if (QFileInfo::exists(target))
+        QFile::remove(target); // the save dialog asked before replacing it
+    if (!QFileInfo::exists(source) || !QFile::copy(source, target))
+        ShowMessageTip(LangText(kNotSavedTextId), MB_OK, owner);
 }
 
 void CDlgGetPicture::DrawPage(int page, QPainter &painter, const QRect &pageRect, double sx,

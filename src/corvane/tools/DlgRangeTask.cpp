@@ -11,18 +11,28 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstring>
 
 namespace
 {
+
+constexpr int kPickerWidth = 110;
+// What a row keeps beside a path: margins, a label and the buttons.
+constexpr int kBesidePaths = 320;
+constexpr int kCellMargins = 16;
+constexpr int kEditMargins = 12;
 
 QLabel *Label(int textId, QWidget *parent)
 {
@@ -85,16 +95,21 @@ BOOL CDlgRangeTask::OnInitDialog()
     m_pRecordTime->setReadOnly(true);
     grid->addWidget(m_pRecordTime, row++, 1, 1, 3);
 
+    // Both pickers alike, side by side, whatever the columns below hold.
     grid->addWidget(Label(11089, this), row, 0);
     m_pStart = new QDateTimeEdit(this);
     m_pEnd = new QDateTimeEdit(this);
+    auto *range = new QHBoxLayout;
     for (QDateTimeEdit *picker : {m_pStart, m_pEnd}) {
         picker->setDisplayFormat("HH:mm:ss");
         picker->setAlignment(Qt::AlignRight);
+        picker->setMinimumWidth(kPickerWidth);
     }
-    grid->addWidget(m_pStart, row, 1);
-    grid->addWidget(Label(11093, this), row, 2);
-    grid->addWidget(m_pEnd, row++, 3);
+    range->addWidget(m_pStart);
+    range->addWidget(Label(11093, this));
+    range->addWidget(m_pEnd);
+    range->addStretch(1);
+    grid->addLayout(range, row++, 1, 1, 3);
 
     m_pOptions = new QGridLayout;
     grid->addLayout(m_pOptions, row++, 0, 1, 4);
@@ -103,6 +118,7 @@ BOOL CDlgRangeTask::OnInitDialog()
     m_pFolder = new QLineEdit(this);
     m_pFolder->setReadOnly(true);
     m_pFolder->setText(GetFolder(false));
+    m_pFolder->setToolTip(m_pFolder->text());
     grid->addWidget(m_pFolder, row, 1);
     m_pChangeFolder = new QPushButton(LangText(11057), this);
     m_pOpenFolder = new QPushButton(LangText(11058), this);
@@ -123,11 +139,21 @@ BOOL CDlgRangeTask::OnInitDialog()
     m_pStartStop = new QPushButton(this);
     grid->addWidget(m_pStartStop, row++, 3);
 
-    connect(m_pStartStop, &QPushButton::clicked, this, [this] { OnStartStop(); });
+    // Enter never presses a button here: it would stop a running task.
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    connect(m_pStartStop, &QPushButton::clicked, this, [this] { OnStartClicked(); });
     connect(m_pChangeFolder, &QPushButton::clicked, this, &CDlgRangeTask::OnChangeFolder);
     connect(m_pOpenFolder, &QPushButton::clicked, this, &CDlgRangeTask::OnOpenFolder);
     connect(m_pOpenTarget, &QPushButton::clicked, this, &CDlgRangeTask::OnOpenTarget);
     connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &CDlgRangeTask::OnListDoubleClick);
+    // The paths take what the window gains; one too long for the screen
+    // keeps both its ends, the file name among them.
+    grid->setColumnStretch(1, 1);
+    m_pList->setTextElideMode(Qt::ElideMiddle);
     resize(620, 520);
     return TRUE;
 }
@@ -155,7 +181,41 @@ void CDlgRangeTask::LoadGroupRows(const FileGroup &group)
     m_pStart->setDateTime(m_recordStart);
     m_pEnd->setDateTime(m_recordEnd);
     m_pProgress->setValue(0);
+    FitPaths();
     m_bLoading = false;
+}
+
+void CDlgRangeTask::SetTargetPath(const QString &path)
+{
+    m_pTarget->setText(path);
+    FitPaths();
+}
+
+void CDlgRangeTask::FitPaths()
+{
+    // Wide enough for every path it shows, up to what the screen leaves
+    // beside the labels and buttons.
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int most =
+        std::max(200, (screen ? screen->availableGeometry().width() : 1600) - kBesidePaths);
+    const QFontMetrics metrics(m_pList->font());
+    int widest = 0;
+    for (int i = 0; i < m_pList->topLevelItemCount(); ++i)
+        widest = std::max(widest,
+                          metrics.horizontalAdvance(m_pList->topLevelItem(i)->text(FileColumn())));
+    int list = 2 * m_pList->frameWidth() + widest + kCellMargins +
+               m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pList);
+    for (int c = 0; c < FileColumn(); ++c)
+        list += m_pList->columnWidth(c);
+    m_pList->setMinimumWidth(std::min(list, most + kBesidePaths - 20));
+    for (QLineEdit *edit : {m_pFolder, m_pTarget}) {
+        const int text = edit->fontMetrics().horizontalAdvance(edit->text()) + kEditMargins;
+        edit->setMinimumWidth(std::min(text, most));
+        edit->setCursorPosition(0);
+        edit->setToolTip(edit->text());
+    }
+    if (layout())
+        layout()->activate(); // the window grows to its new least size now
 }
 
 void CDlgRangeTask::SetRange(int startSeconds, int endSeconds)
@@ -200,7 +260,7 @@ bool CDlgRangeTask::CheckInput()
 {
     FillPendingFromChecks();
     if (m_pending[0] == -1) {
-        ShowMessage(11088);
+        ReportFailure(11088);
         m_pList->setFocus();
         return false;
     }
@@ -208,7 +268,7 @@ bool CDlgRangeTask::CheckInput()
     const QDateTime end = m_pEnd->dateTime();
     if (!m_recordStart.isValid() || RoundedSeconds(end, start) > 0 ||
         RoundedSeconds(start, m_recordStart) > 0 || RoundedSeconds(m_recordEnd, end) > 0) {
-        ShowMessage(11092);
+        ReportFailure(11092);
         m_pStart->setFocus();
         return false;
     }
@@ -252,6 +312,13 @@ int CDlgRangeTask::ShowMessage(int textId, int type)
     return ShowMessageTip(LangText(textId), type, this);
 }
 
+void CDlgRangeTask::ReportFailure(int textId)
+{
+    m_nFailureText = textId;
+    if (!m_bQuietFailures)
+        ShowMessage(textId);
+}
+
 void CDlgRangeTask::OnChangeFolder()
 {
     QString start = GetFolder(false);
@@ -266,6 +333,7 @@ void CDlgRangeTask::OnChangeFolder()
     if (chosen != m_pFolder->text()) {
         m_pFolder->setText(chosen);
         StoreFolder(chosen);
+        FitPaths();
     }
 }
 

@@ -60,6 +60,8 @@ public:
 
     // Start, or stop while busy (button 1011).
     virtual void OnStartStop() = 0;
+    // The text of the last run's failure, 0 when it had none.
+    int GetFailureText() const { return m_nFailureText; }
 
 protected:
     // fileColumn: the list column of the file path (after channel and,
@@ -67,6 +69,8 @@ protected:
     CDlgRangeTask(int titleId, QWidget *parent);
 
     BOOL OnInitDialog() override;
+    // The user pressed button 1011.
+    virtual void OnStartClicked() { OnStartStop(); }
     // Adds the list columns; each window has its own.
     virtual void AddListColumns() = 0;
     virtual QString GetFolder(bool create) const = 0;
@@ -78,6 +82,10 @@ protected:
 
     // Copies the group and fills the list with its channels, all checked.
     void LoadGroupRows(const FileGroup &group);
+    // The target shown, the window widened for it when needed.
+    void SetTargetPath(const QString &path);
+    // The window as wide as the paths it shows, up to the screen.
+    void FitPaths();
     // The checked rows into the pending slots; the two messages when the
     // choice does not hold. False: nothing starts.
     bool CheckInput();
@@ -93,6 +101,11 @@ protected:
     void ShowRunning(bool running, int startTextId, int stopTextId);
     void SetInputsEnabled(bool enabled);
     int ShowMessage(int textId, int type = MB_OK);
+    // A failure of the run: remembered for whoever drives the window, and
+    // shown unless the run is a quiet one (a batch shows it in its list).
+    void ReportFailure(int textId);
+    void SetQuietFailures(bool quiet) { m_bQuietFailures = quiet; }
+    void ClearFailure() { m_nFailureText = 0; }
     bool Prompts() const { return m_bPrompt; }
     void SetPrompts(bool prompt) { m_bPrompt = prompt; }
     QWidget *InputWidgets(int i) const;
@@ -118,6 +131,8 @@ private:
     char m_szPluginName[48] = {};
     MessageFn m_messageSink;
     bool m_bPrompt = true;
+    bool m_bQuietFailures = false;
+    int m_nFailureText = 0;
     int m_nTitleId;
 
     QTreeWidget *m_pList = nullptr; // children, owned by Qt

@@ -167,7 +167,7 @@ void CGPSExport::StartExport(const std::vector<int> &rows)
         FailStart(11094);
         return;
     }
-    GetTargetEdit()->setText(target);
+    SetTargetPath(target);
     ShowRunning(true, 11009, 11010);
     m_pKind->setEnabled(false);
     m_pOneFile->setEnabled(false);

@@ -3,6 +3,7 @@
 #include "corvane/engine/GpsText.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/TempFile.h"
+#include "corvane/foundation/TextCodec.h"
 #include "corvane/tools/DlgConvert.h"
 #include "corvane/tools/DlgConvertBatch.h"
 #include "corvane/tools/DlgGetPicture.h"
@@ -10,8 +11,10 @@
 #include "corvane/view/OsdTexts.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -35,8 +38,18 @@ void ShowCentred(QWidget *window)
 
 CPlaybackTools::CPlaybackTools(IToolsView *view, QWidget *parent) : m_pView(view), m_pParent(parent)
 {
-    m_chooseSavePath = [this](const QString &defaultName) {
-        return QFileDialog::getSaveFileName(m_pParent, QString(), defaultName, "JPG File(*.jpg)");
+    m_chooseSavePath = [this](const QString &defaultPath) {
+        const QFileInfo proposed(defaultPath);
+        QFileDialog dialog(m_pParent, QString(), proposed.path(),
+                           QStringLiteral("JPG File(*.jpg)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The suffix is added before the dialog looks for a file to replace.
+        dialog.setDefaultSuffix(QStringLiteral("jpg"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.selectFile(proposed.fileName());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().first();
     };
 }
 
@@ -172,12 +185,24 @@ void CPlaybackTools::CaptureToFile()
         return;
     const QString name = QDateTime::currentDateTime().toString("yyyy-MM-dd HH-mm-ss") +
                          QString("_%1").arg(channel + 1);
-    QString path = m_chooseSavePath(name + ".jpg");
+    const QString path = m_chooseSavePath(QDir(CaptureFolder(channel)).filePath(name + ".jpg"));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(".jpg", Qt::CaseInsensitive))
-        path += ".jpg";
+    m_strCaptureFolder = QFileInfo(path).absolutePath();
     m_pView->Capture(channel, path, 1);
+}
+
+QString CPlaybackTools::CaptureFolder(int channel) const
+{
+    if (!m_strCaptureFolder.isEmpty() && QFileInfo(m_strCaptureFolder).isDir())
+        return m_strCaptureFolder;
+    if (const FileGroupEx *record = m_pView->GetCurrentRecord()) {
+        const QString path = FromLibraryText(record->group.szPath[channel], REELFMT_PATH_LEN);
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!path.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
 }
 
 QString CPlaybackTools::CaptureToTempFile(int channel)

@@ -52,8 +52,9 @@ public:
     static constexpr int kCmdConvert = 1118, kCmdCapture = 1119, kCmdReport = 1120,
                          kCmdGpsExport = 1126, kCmdClipMark = 1194;
 
-    // The chosen path of a save dialog, empty when cancelled (tests replace it).
-    using SavePathFn = std::function<QString(const QString &defaultName)>;
+    // The chosen path of a save dialog that proposes a path, empty when
+    // cancelled (tests replace it).
+    using SavePathFn = std::function<QString(const QString &defaultPath)>;
 
     CPlaybackTools(IToolsView *view, QWidget *parent);
     ~CPlaybackTools() override;
@@ -79,6 +80,9 @@ public:
 private:
     void OnClipMark();
     void CaptureToFile();
+    // Where the capture dialog opens: the folder of the last capture, else
+    // the recording's.
+    QString CaptureFolder(int channel) const;
     // The report with the shown channel of a one-cell layout, else every
     // channel of the playing record.
     void ShowReport();
@@ -96,4 +100,5 @@ private:
     std::unique_ptr<CGPSExport> m_pGpsExport;
     CDlgRangeTask::MessageFn m_messageSink;
     SavePathFn m_chooseSavePath;
+    QString m_strCaptureFolder; // of the last capture
 };

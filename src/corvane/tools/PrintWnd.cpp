@@ -1,10 +1,18 @@
 #include "corvane/tools/PrintWnd.h"
 
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
+#include "corvane/widgets/DlgMsgTip.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QSaveFile>
 #include <QWidget>
 #include <QtEndian>
@@ -15,6 +23,7 @@ namespace
 constexpr int kFileHeaderBytes = 14;
 constexpr int kInfoHeaderBytes = 40;
 constexpr int kPixelOffset = kFileHeaderBytes + kInfoHeaderBytes;
+constexpr int kTextNoPrinter = 11121;
 
 template <typename T> void Put(QByteArray &bytes, int offset, T value)
 {
@@ -31,12 +40,29 @@ CPrintWnd::CPrintWnd(QWidget *owner, DrawPageFn drawPage)
 bool CPrintWnd::Print()
 {
     QPrinter printer(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // Without a printer the dialog offers the PDF file, chosen already.
+        ShowMessageTip(LangText(kTextNoPrinter), MB_OK, m_pOwner);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(DefaultPdfPath());
+    }
     QPrintDialog dialog(&printer, m_pOwner);
-    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize |
+    // No selection and no page range; printing to a file stays offered.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
                       QAbstractPrintDialog::PrintCollateCopies);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     return Print(printer);
+}
+
+QString CPrintWnd::DefaultPdfPath()
+{
+    QString folder = CSetting::GetInstance()->GetOutputFolder(false);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    const QString name =
+        QDateTime::currentDateTime().toString(QStringLiteral("'report_'yyyyMMdd_HHmmss'.pdf'"));
+    return QDir(folder).filePath(name);
 }
 
 double CPrintWnd::GetScaleX(const QPrinter &printer) const

@@ -29,9 +29,13 @@ public:
 
     CPrintWnd(QWidget *owner, DrawPageFn drawPage);
 
-    // Asks for the printer (no selection, page range or print to file) and
-    // prints; false when cancelled or the job failed.
+    // Asks for the printer (no selection or page range; a PDF file is one
+    // of the choices, the one chosen when no printer is set up, which the
+    // user is told first) and prints; false when cancelled or the job failed.
     bool Print();
+    // Where a PDF of the report goes unless the user chooses otherwise: the
+    // output folder, else the home folder.
+    static QString DefaultPdfPath();
     // Prints on a printer set up already; a failed start or new page aborts
     // the job.
     bool Print(QPrinter &printer);

@@ -245,6 +245,9 @@ void CDlgCtrlBar::SetFileInfo(const FileInfo &info, int durationSeconds)
     m_strPeriod = FormatDateTime(info.stStart) +
                   QString::asprintf("--%02d:%02d:%02d", end.wHour, end.wMinute, end.wSecond);
     m_strDateTime = FormatDateTime(info.stStart);
+    // A new recording starts at its beginning: the position must not show
+    // the last one's until the clock's first tick.
+    m_strPosition = FormatSeconds(0) + QLatin1Char('/') + FormatSeconds(m_nDuration);
     update();
 }
 

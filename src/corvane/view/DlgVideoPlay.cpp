@@ -10,6 +10,7 @@
 #include "corvane/widgets/DlgMsgTip.h"
 #include "corvane/widgets/PrivateMessages.h"
 #include "corvane/widgets/StaticProgress.h"
+#include "platform/trace.h"
 
 #include <QApplication>
 #include <QString>
@@ -71,6 +72,7 @@ int CDlgVideo::Play(const FileGroupEx &record)
         windows[i] = m_cells[static_cast<size_t>(i)]->GetViewWindow();
     ArrangeForCount(n);
 
+    TraceStartupStep("engine opening");
     const int result = m_player.OpenFile(group.szPath, group.nChannel, windows, n, 1);
     if (result == CClipturner::kPasswordNeeded)
         return 0;
@@ -78,6 +80,7 @@ int CDlgVideo::Play(const FileGroupEx &record)
         ShowMessageTip(LangText(kOpenFailedText), MB_OK, this);
         return 0;
     }
+    TraceStartupStep("engine open");
     ++m_nGeneration;
     m_nOpened = n;
     for (int i = 0; i < kCells; ++i)
@@ -110,6 +113,7 @@ int CDlgVideo::Play(const FileGroupEx &record)
     m_pCtrlBar->GetVolumeBar()->SetPos(50);
     m_player.PlaySound(sound);
     SetSoundOn(true);
+    TraceStartupStep("sound started");
     m_pCtrlBar->SetSoundImage(m_bSoundOn);
     m_clock.start();
     for (int i = 0; i < n; ++i)
@@ -128,6 +132,7 @@ int CDlgVideo::Play(const FileGroupEx &record)
     }
     if (m_pHost)
         m_pHost->SetSensorDay(m_fileInfo);
+    TraceStartupStep("play started");
     return 1;
 }
 

@@ -20,6 +20,9 @@ constexpr std::array<int, CWndVideo::kZoomLevels> kZoomPercent = {100, 120, 140,
                                                                   240, 290, 340, 400};
 constexpr int kCentre = 500;         // zoom centre in thousandths
 constexpr int kChannelFileCells = 8; // cells 0..7 carry the channel-file entries
+// The frame runs 1 px in from the cell's edge and is 1 px wide; the picture
+// window stays inside it so that the selection can be seen.
+constexpr int kPictureInset = 2;
 
 QAction *AddEntry(QMenu &menu, int textId, int command, bool checked = false)
 {
@@ -91,10 +94,10 @@ void CWndVideo::SetZoomLevel(int level)
 
 void CWndVideo::FitView()
 {
-    int left = 1;
-    int top = 1;
-    int right = width() - 1;
-    int bottom = height() - 1;
+    int left = kPictureInset;
+    int top = kPictureInset;
+    int right = width() - kPictureInset;
+    int bottom = height() - kPictureInset;
 
     int w = 0;
     int h = 0;
@@ -167,8 +170,12 @@ void CWndVideo::OnLButtonDown(const QPoint &posInCell)
     m_pOwner->SetOffsetStart(m_nIndex, 1, t.x(), t.y());
 }
 
-void CWndVideo::OnMouseMove(const QPoint &posInCell)
+void CWndVideo::OnMouseMove(const QPoint &posInCell, Qt::MouseButtons buttons)
 {
+    // A pan lasts while the left button is held; a release this cell never
+    // saw (it landed elsewhere, or a popup took the pointer) ends it here.
+    if (m_bPanning && !(buttons & Qt::LeftButton))
+        EndPan();
     setCursor(Qt::ArrowCursor);
     if (!m_bPanning || !m_pOwner)
         return;
@@ -207,7 +214,14 @@ void CWndVideo::mousePressEvent(QMouseEvent *event)
 
 void CWndVideo::mouseMoveEvent(QMouseEvent *event)
 {
-    OnMouseMove(event->position().toPoint());
+    OnMouseMove(event->position().toPoint(), event->buttons());
+}
+
+void CWndVideo::mouseReleaseEvent(QMouseEvent *)
+{
+    // Any release on the cell (its border or the bars beside the picture)
+    // ends a pan, whichever button it was.
+    EndPan();
 }
 
 void CWndVideo::mouseDoubleClickEvent(QMouseEvent *event)
@@ -273,6 +287,8 @@ void CWndVideo::BuildMenu(QMenu &menu) const
 
 void CWndVideo::ShowMenu(const QPoint &globalPos)
 {
+    // The menu takes the pointer: a pan the press began cannot go on.
+    EndPan();
     QMenu menu(this);
     BuildMenu(menu);
     QAction *chosen = menu.exec(globalPos);

@@ -64,7 +64,8 @@ public:
 
     // Mouse input of the cell and of its picture window.
     void OnLButtonDown(const QPoint &posInCell);
-    void OnMouseMove(const QPoint &posInCell);
+    // buttons: those held during the move; a pan ends once the left is up.
+    void OnMouseMove(const QPoint &posInCell, Qt::MouseButtons buttons);
     void EndPan();
     void OnDoubleClick();
     void OnRButtonDown(const QPoint &globalPos);
@@ -75,6 +76,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:

@@ -61,10 +61,9 @@ void CWndView::mousePressEvent(QMouseEvent *event)
         m_pCell->OnRButtonDown(event->globalPosition().toPoint());
 }
 
-void CWndView::mouseReleaseEvent(QMouseEvent *event)
+void CWndView::mouseReleaseEvent(QMouseEvent *)
 {
-    if (event->button() == Qt::LeftButton)
-        m_pCell->EndPan();
+    m_pCell->EndPan();
 }
 
 void CWndView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -75,5 +74,5 @@ void CWndView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void CWndView::mouseMoveEvent(QMouseEvent *event)
 {
-    m_pCell->OnMouseMove(mapToParent(event->position().toPoint()));
+    m_pCell->OnMouseMove(mapToParent(event->position().toPoint()), event->buttons());
 }

@@ -143,6 +143,9 @@ void CArrangeWindow::Arrange(const RECT *rect, int mode, int showCommand, bool h
         m_nLastGridMode = mode;
     m_nMode = mode;
     m_rect = *rect;
+    // The flag follows what is shown, whoever arranged it, so that the next
+    // toggle goes the other way.
+    m_bGridShown = mode != 10;
 
     const int *table = nullptr;
     int cols = 1;
@@ -207,6 +210,7 @@ void CArrangeWindow::ShowSingle(const RECT *rect, int n)
     Place(n, inner, kShow);
     m_nMode = 10;
     m_nSingle = n;
+    m_bGridShown = false;
 }
 
 void CArrangeWindow::Resize(const RECT *rect, int showCommand)
@@ -229,7 +233,6 @@ void CArrangeWindow::ToggleSingle(int n)
             return;
         HideAll();
         ShowSingle(&m_rect, n);
-        m_bGridShown = false;
         return;
     }
     const int mode = m_nLastGridMode;

@@ -1,15 +1,20 @@
 #include "corvane/widgets/DlgMsgTip.h"
 
 #include "corvane/foundation/Language.h"
+#include "corvane/widgets/WrappedText.h"
 #include "uiskin/DrawHelpers.h"
 #include "uiskin/GlobalFont.h"
 #include "uiskin/PathManager.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTextOption>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <unicode/uchar.h>
 
 namespace
@@ -19,6 +24,13 @@ constexpr int kMaxLineColumns = 100;
 constexpr int kMinColumns = 30;
 constexpr int kMinLines = 3;
 constexpr int kMaxLines = 50;
+// The text's place: its left and top, and what the box keeps right of it and
+// below it (the buttons).
+constexpr int kTextLeft = 100;
+constexpr int kTextTop = 75;
+constexpr int kTextRightMargin = 20;
+constexpr int kTextBottomMargin = 60;
+constexpr int kScrollBarWidth = 16;
 
 // Columns a line takes: one per character, two for the wide characters of
 // East Asian scripts, which are drawn about twice as wide.
@@ -53,7 +65,42 @@ CDlgMsgTip::~CDlgMsgTip() = default;
 
 QSize CDlgMsgTip::BoxSize(int columns, int lines)
 {
-    return QSize(columns * 6 + 120, lines * 13 + 135);
+    return QSize(columns * 6 + kTextLeft + kTextRightMargin,
+                 lines * 13 + kTextTop + kTextBottomMargin);
+}
+
+int CDlgMsgTip::TextHeight(int width) const
+{
+    const CWrappedText text(m_strText, CGlobalFont::GetNormalFont(), std::max(1, width));
+    return int(std::ceil(text.Height()));
+}
+
+QSize CDlgMsgTip::FitSize(const QSize &available) const
+{
+    constexpr int kMarginsX = kTextLeft + kTextRightMargin;
+    constexpr int kMarginsY = kTextTop + kTextBottomMargin;
+    const QSize least = BoxSize(m_nColumns, m_nLines);
+    const QFont font = CGlobalFont::GetNormalFont();
+    // As wide as the widest line, wrapping at 100 average characters.
+    const int widest = int(std::ceil(CWrappedText(m_strText, font, 0).Width()));
+    const int longest = int(std::ceil(QFontMetricsF(font).averageCharWidth() * kMaxLineColumns));
+    const int width =
+        std::min(std::max(least.width(), std::min(widest, longest) + kMarginsX), available.width());
+    const int height = std::min(std::max(least.height(), TextHeight(width - kMarginsX) + kMarginsY),
+                                available.height());
+    return QSize(width, height);
+}
+
+QRect CDlgMsgTip::GetTextArea() const
+{
+    return QRect(kTextLeft, kTextTop, std::max(0, width() - kTextLeft - kTextRightMargin),
+                 std::max(0, height() - kTextTop - kTextBottomMargin));
+}
+
+int CDlgMsgTip::GetScrollRange() const
+{
+    const QRect area = GetTextArea();
+    return std::max(0, TextHeight(area.width()) - area.height());
 }
 
 void CDlgMsgTip::SetText(const QString &text, const QString &caption)
@@ -100,11 +147,15 @@ BOOL CDlgMsgTip::OnInitDialog()
         button->SetImages();
     }
     SetTitle(m_strCaption);
-    const QSize size = BoxSize(m_nColumns, m_nLines);
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+    const QSize size = FitSize(desktop.size());
     setFixedSize(size);
-    if (QScreen *screen = (parentWidget() ? parentWidget()->screen() : this->screen()))
-        move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    move(desktop.center() - QPoint(size.width() / 2, size.height() / 2));
     PlaceButtons();
+    PlaceScrollBar();
     // Enter and Space answer OK wherever the focus is.
     installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
@@ -144,10 +195,44 @@ void CDlgMsgTip::PlaceButtons()
     }
 }
 
+void CDlgMsgTip::PlaceScrollBar()
+{
+    // In the margin right of the text, so that the text keeps its lines.
+    const int range = GetScrollRange();
+    if (range <= 0) {
+        if (m_pScroll)
+            m_pScroll->hide();
+        return;
+    }
+    if (!m_pScroll) {
+        m_pScroll = new QScrollBar(Qt::Vertical, this);
+        m_pScroll->setObjectName(QStringLiteral("msgScroll"));
+        m_pScroll->setFocusPolicy(Qt::NoFocus);
+        connect(m_pScroll, &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+    const QRect area = GetTextArea();
+    m_pScroll->setGeometry(area.right() + 1 + (kTextRightMargin - kScrollBarWidth) / 2, area.top(),
+                           kScrollBarWidth, area.height());
+    m_pScroll->setRange(0, range);
+    m_pScroll->setPageStep(area.height());
+    m_pScroll->setSingleStep(QFontMetrics(CGlobalFont::GetNormalFont()).lineSpacing());
+    m_pScroll->show();
+}
+
 void CDlgMsgTip::OnPopupSize(int, int, int)
 {
-    if (m_pOk && m_pOk->isVisible())
+    if (m_pOk && m_pOk->isVisible()) {
         PlaceButtons();
+        PlaceScrollBar();
+    }
+}
+
+void CDlgMsgTip::wheelEvent(QWheelEvent *event)
+{
+    if (m_pScroll && m_pScroll->isVisible())
+        QCoreApplication::sendEvent(m_pScroll, event);
+    else
+        CDlgPopupBase::wheelEvent(event);
 }
 
 void CDlgMsgTip::OnPopupPaint(QPainter &painter)
@@ -155,14 +240,20 @@ void CDlgMsgTip::OnPopupPaint(QPainter &painter)
     m_pIcon->Draw(&painter, 50, 70, -1, -1);
     if (m_strText.isEmpty())
         return;
-    painter.setFont(CGlobalFont::GetNormalFont());
-    painter.setPen(QColor(0x3C, 0x3C, 0x3C));
-    const QRectF area(QPointF(100, 75), QPointF(width() - 20, height() - 60));
+    const QRect area = GetTextArea();
     // Lines break between words, and inside a word too long for a line
     // rather than cutting it off. Tabs expand; '&' is shown as it is.
-    QTextOption option(Qt::AlignLeft | Qt::AlignVCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    painter.drawText(area, m_strText, option);
+    const CWrappedText text(m_strText, CGlobalFont::GetNormalFont(), std::max(1, area.width()));
+    qreal top = area.top();
+    if (m_pScroll && m_pScroll->isVisible())
+        top -= m_pScroll->value();
+    else
+        top += (area.height() - text.Height()) / 2; // centred when it fits
+    painter.save();
+    painter.setClipRect(area);
+    painter.setPen(QColor(0x3C, 0x3C, 0x3C));
+    text.Draw(painter, QPointF(area.left(), top));
+    painter.restore();
 }
 
 bool CDlgMsgTip::eventFilter(QObject *watched, QEvent *event)
@@ -172,6 +263,30 @@ bool CDlgMsgTip::eventFilter(QObject *watched, QEvent *event)
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
             OnOK();
             return true;
+        }
+        if (m_pScroll && m_pScroll->isVisible()) {
+            const auto action = [key] {
+                switch (key) {
+                case Qt::Key_Up:
+                    return QAbstractSlider::SliderSingleStepSub;
+                case Qt::Key_Down:
+                    return QAbstractSlider::SliderSingleStepAdd;
+                case Qt::Key_PageUp:
+                    return QAbstractSlider::SliderPageStepSub;
+                case Qt::Key_PageDown:
+                    return QAbstractSlider::SliderPageStepAdd;
+                case Qt::Key_Home:
+                    return QAbstractSlider::SliderToMinimum;
+                case Qt::Key_End:
+                    return QAbstractSlider::SliderToMaximum;
+                default:
+                    return QAbstractSlider::SliderNoAction;
+                }
+            }();
+            if (action != QAbstractSlider::SliderNoAction) {
+                m_pScroll->triggerAction(action);
+                return true;
+            }
         }
     }
     return CDlgPopupBase::eventFilter(watched, event);

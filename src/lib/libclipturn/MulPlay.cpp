@@ -56,9 +56,17 @@ void CMulPlay::Play()
         m_bEndFlag = 0;
         m_bEndHeld = false;
         m_nRate = 0;
+        // The clock stands until every channel shows its first picture (the
+        // first decode and draw take a while), so that none of them is
+        // passed over.
+        m_bAwaitingFirst = true;
+        m_firstPictureDeadline = std::chrono::steady_clock::now() + kFirstPictureWait;
         CAutoLock callbacks(&m_callbackLock);
         if (m_nLastStatusTime == 0) {
-            m_clock.Set(m_nEarliestStart);
+            // A picture is shown up to the due window ahead of its time; the
+            // clock starts that much early, so that the first picture keeps
+            // the screen for its interval as every later one does.
+            m_clock.Set(m_nEarliestStart - std::min(m_nEarliestStart, CPlayer::kDueWindowUs));
             m_nLastStatusTime = m_nEarliestStart;
         }
     }
@@ -67,9 +75,8 @@ void CMulPlay::Play()
             channel->Restart();
     }
     {
-        // The clock starts once the channels have read what they start with.
-        // A channel that looked before that saw no clock and sleeps until its
-        // next redraw: it is woken to look again.
+        // A channel that looked before this saw no clock and sleeps until
+        // its next redraw: it is woken to look again.
         CAutoLock guard(&m_playLock);
         m_bClockRunning = true;
         OnPlayStateChanged();
@@ -86,6 +93,7 @@ void CMulPlay::Stop()
     m_clockThread.Stop();
     CAutoLock guard(&m_playLock);
     m_bClockRunning = false;
+    m_bAwaitingFirst = false;
     UpdateClockSpeed();
 }
 
@@ -125,6 +133,10 @@ std::chrono::nanoseconds CMulPlay::WatchEnd()
     // Channels wake this thread when they reach their end, and so does every
     // command; the longest sleep only bounds what a missed wake-up costs.
     constexpr std::chrono::nanoseconds kLongestSleep = 500ms;
+    if (!WatchStart()) {
+        const auto left = m_firstPictureDeadline - std::chrono::steady_clock::now();
+        return std::clamp<std::chrono::nanoseconds>(left, 1ms, kLongestSleep);
+    }
     if (m_bPause.load())
         return kLongestSleep;
     const bool held = CheckEnd() == 1;
@@ -132,10 +144,46 @@ std::chrono::nanoseconds CMulPlay::WatchEnd()
         m_bEndHeld = held;
         UpdateClockSpeed();
     }
+    if (held)
+        return kLongestSleep;
+    // Until the end window opens, or once every channel is done, until the
+    // last picture's time is over.
+    uint64_t until = m_nEnd - kEndWindow + 1;
+    uint64_t endsAt = 0;
+    if (IsPlayedOut(&endsAt))
+        until = std::max(until, endsAt);
     std::chrono::nanoseconds wait{0};
-    if (!held && m_clock.TimeUntil(m_nEnd - kEndWindow + 1, &wait) && wait > 0ns)
+    if (m_clock.TimeUntil(until, &wait) && wait > 0ns)
         return std::min(wait, kLongestSleep);
     return kLongestSleep;
+}
+
+bool CMulPlay::WatchStart()
+{
+    if (!m_bAwaitingFirst.load())
+        return true;
+    if (!FirstPicturesShown() && std::chrono::steady_clock::now() < m_firstPictureDeadline)
+        return false;
+    m_bAwaitingFirst = false;
+    OnPlayStateChanged();
+    // Sound switched on meanwhile waited for the pictures.
+    for (auto &channel : m_pChannels) {
+        if (channel)
+            channel->PauseSound(m_bPause.load());
+    }
+    return true;
+}
+
+bool CMulPlay::FirstPicturesShown() const
+{
+    for (int i = 0; i < m_nChannelCount; ++i) {
+        const CPlayer *channel = m_pChannels[i].get();
+        // A channel with nothing to show holds nobody up.
+        if (channel != nullptr && channel->IsRunning() && !channel->HasShownPicture() &&
+            !channel->IsAtEnd())
+            return false;
+    }
+    return true;
 }
 
 CPlayClock::Speed CMulPlay::SpeedFor(int frameMode, int rate)
@@ -156,7 +204,7 @@ CPlayClock::Speed CMulPlay::SpeedFor(int frameMode, int rate)
 void CMulPlay::UpdateClockSpeed()
 {
     CPlayClock::Speed speed{0, 1, 1};
-    if (m_bClockRunning && m_bPause.load() == 0 && !m_bEndHeld)
+    if (m_bClockRunning && m_bPause.load() == 0 && !m_bEndHeld && !m_bAwaitingFirst.load())
         speed = SpeedFor(m_nFrameMode.load(), m_nRate.load());
     m_clock.SetSpeed(speed);
 }
@@ -176,12 +224,38 @@ void CMulPlay::WakeThreads()
     }
 }
 
+bool CMulPlay::IsPlayedOut(uint64_t *endsAt) const
+{
+    // Forward, a channel is done once the last picture it read has been
+    // shown for its interval, not when its reading reaches the end of the
+    // file: that is as many pictures early as it reads ahead. Backward, the
+    // at-end flag marks the file's first key frame.
+    const bool backward = m_nFrameMode.load() == 1;
+    *endsAt = 0;
+    if (m_nChannelCount <= 0)
+        return false;
+    for (int i = 0; i < m_nChannelCount; ++i) {
+        const CPlayer *channel = m_pChannels[i].get();
+        if (channel == nullptr)
+            return false;
+        if (backward) {
+            if (!channel->IsAtEnd())
+                return false;
+            continue;
+        }
+        const uint64_t at = channel->PlayedOutAt();
+        if (at == 0)
+            return false;
+        *endsAt = std::max(*endsAt, at);
+    }
+    return true;
+}
+
 int CMulPlay::CheckEnd()
 {
-    bool allAtEnd = m_nChannelCount > 0;
-    for (int i = 0; i < m_nChannelCount && allAtEnd; ++i)
-        allAtEnd = m_pChannels[i] && m_pChannels[i]->IsAtEnd();
-    if (m_clock.Read() > m_nEnd - kEndWindow && allAtEnd) {
+    uint64_t endsAt = 0;
+    const uint64_t clock = m_clock.Read();
+    if (clock > m_nEnd - kEndWindow && IsPlayedOut(&endsAt) && clock >= endsAt) {
         EndCallBack callback;
         void *user;
         {
@@ -205,9 +279,11 @@ void CMulPlay::Pause(int flag)
     m_bPause = flag;
     // The clock stands from here, not once every channel has finished its pass.
     OnPlayStateChanged();
+    // Before the first pictures the sound waits for them either way.
+    const int holdSound = flag != 0 || m_bAwaitingFirst.load() ? 1 : 0;
     for (auto &channel : m_pChannels) {
         if (channel)
-            channel->PauseSound(flag);
+            channel->PauseSound(holdSound);
     }
 }
 
@@ -242,8 +318,11 @@ int CMulPlay::SetPlayRate(int index)
 
 int CMulPlay::GetPlayTime(int *ms) const
 {
+    // Before the first picture's time (the lead-in of Play, a step to the
+    // first picture) the position is the start.
+    const uint64_t clock = std::max(m_clock.Read(), m_nEarliestStart);
     if (ms != nullptr)
-        *ms = static_cast<int>(static_cast<uint32_t>((m_clock.Read() - m_nEarliestStart) / 1000));
+        *ms = static_cast<int>(static_cast<uint32_t>((clock - m_nEarliestStart) / 1000));
     return 0;
 }
 

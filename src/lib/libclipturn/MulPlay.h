@@ -1,6 +1,7 @@
 // One open recording: up to ten channels kept in step by one clock. The
-// clock runs on its own (see CPlayClock); this object's thread only watches
-// for the end of the recording, and holds the clock there.
+// clock runs on its own (see CPlayClock); this object's thread only lets it
+// go once every channel shows its first picture, and watches for the end of
+// the recording, where it holds it.
 //
 // Locks, in this order: m_playLock (clock, pause and rate against the
 // exports; held by the clock thread for each end test) before each channel's lock
@@ -28,6 +29,8 @@ class CMulPlay
 public:
     static constexpr int kMaxChannels = 10;
     static constexpr uint64_t kEndWindow = 30000000; // microseconds
+    // Longest the clock waits at Play for the channels' first pictures.
+    static constexpr std::chrono::milliseconds kFirstPictureWait{3000};
 
     CMulPlay() = default;
     virtual ~CMulPlay();
@@ -64,8 +67,11 @@ public:
     int GetFrameMode() const { return m_nFrameMode.load(); }
     void DeliverStatus(int channel, const uint8_t *data, int length, uint64_t time);
     void PostInitDraw(int channel);
-    // A channel read to the end of its recording.
-    void OnChannelAtEnd() { m_clockThread.Wake(); }
+    // A channel showed its first picture, read to the end of its recording
+    // or showed the last of it: the clock thread looks again.
+    void OnChannelChanged() { m_clockThread.Wake(); }
+    // Between Play and the first picture of every channel the clock stands.
+    bool IsAwaitingFirstPictures() const { return m_bAwaitingFirst.load(); }
 
     // Setters.
     void SetFrameMode(int mode);
@@ -90,7 +96,14 @@ private:
     // The end test, which holds the clock at the end or lets it go again
     // (play lock held); answers how long the clock thread may sleep.
     std::chrono::nanoseconds WatchEnd();
+    // Lets the clock run once every channel shows its first picture (play
+    // lock held); false while it still waits.
+    bool WatchStart();
+    bool FirstPicturesShown() const;
     int CheckEnd();
+    // Every channel has shown all it had; endsAt is the clock time at which
+    // the last picture's interval ends (0 backwards).
+    bool IsPlayedOut(uint64_t *endsAt) const;
     // Clock speed from the play state, rate and frame mode (play lock held).
     void UpdateClockSpeed();
     static CPlayClock::Speed SpeedFor(int frameMode, int rate);
@@ -113,11 +126,13 @@ private:
     uint64_t m_nEnd = 0;
     CMutexLock m_playLock;
     std::atomic<int> m_bPause{0};
-    CPlayClock m_clock;             // set under m_playLock
-    bool m_bClockRunning = false;   // m_playLock: between Play and Stop
-    bool m_bEndHeld = false;        // m_playLock: the clock stands at the end
-    uint64_t m_nLastStatusTime = 0; // m_callbackLock
-    std::atomic<int> m_nRate{0};    // written under m_playLock
+    CPlayClock m_clock;                        // set under m_playLock
+    bool m_bClockRunning = false;              // m_playLock: between Play and Stop
+    bool m_bEndHeld = false;                   // m_playLock: the clock stands at the end
+    std::atomic<bool> m_bAwaitingFirst{false}; // written under m_playLock
+    std::chrono::steady_clock::time_point m_firstPictureDeadline; // m_playLock
+    uint64_t m_nLastStatusTime = 0;                               // m_callbackLock
+    std::atomic<int> m_nRate{0};                                  // written under m_playLock
     int m_nDuration = 0;
     HWND m_hInitDrawWnd = 0;        // m_callbackLock
     UINT m_nInitDrawMsg = 0;        // m_callbackLock

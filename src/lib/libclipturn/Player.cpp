@@ -140,8 +140,10 @@ int CPlayer::Restart()
         if (m_bSoundOn)
             ReadSoundAhead();
     }
-    if (m_bSoundOn)
+    if (m_bSoundOn) {
         m_pWave->Play();
+        HoldSoundWhileClockStands();
+    }
     m_thread.Start(&CPlayer::ChannelThreadProc, this);
     return 0;
 }
@@ -234,6 +236,41 @@ void CPlayer::Step()
             sched_yield();
         }
     }
+    UpdatePlayedOut();
+}
+
+void CPlayer::UpdatePlayedOut()
+{
+    // Reading ends a few pictures ahead of the one shown; the recording ends
+    // once the last of them has had its time on screen. (Backwards, the end
+    // is the file's first key frame, which the at-end flag tells.)
+    uint64_t at = 0;
+    if (m_bAtEnd && m_pOwner->GetFrameMode() != 1 && m_videoQueue.GetCount() == 0 &&
+        !(m_pVideoDec && m_pVideoDec->AheadCount() > 0)) {
+        at = m_nLastPictureRead != 0 ? m_nLastPictureRead + LastPicturePeriod() : m_nFirstStamp;
+        at = std::max<uint64_t>(at, 1); // 0 means "more to show"
+    }
+    if (m_nPlayedOutAt.exchange(at) != at && at != 0)
+        m_pOwner->OnChannelChanged();
+}
+
+uint64_t CPlayer::LastPicturePeriod() const
+{
+    // The spacing of the last two pictures read, where it looks like one
+    // picture's interval; the file's frame rate otherwise.
+    constexpr uint64_t kLongestPeriod = 2000000;
+    if (m_nPictureBeforeLastRead != 0 && m_nLastPictureRead > m_nPictureBeforeLastRead &&
+        m_nLastPictureRead - m_nPictureBeforeLastRead <= kLongestPeriod)
+        return m_nLastPictureRead - m_nPictureBeforeLastRead;
+    return FramePeriod();
+}
+
+void CPlayer::NotePictureRead(const FileFrame &frame)
+{
+    if (frame.dwType != REELFMT_FRAME_VIDEO_KEY && frame.dwType != REELFMT_FRAME_VIDEO_DELTA)
+        return;
+    m_nPictureBeforeLastRead = m_nLastPictureRead;
+    m_nLastPictureRead = StampOf(frame);
 }
 
 void CPlayer::DecodeAhead()
@@ -369,6 +406,7 @@ void CPlayer::Fill(int count, bool first, bool keyOnly)
             SetAtEnd(true);
             return;
         }
+        NotePictureRead(a);
         if (keyOnly) {
             if (a.dwType != REELFMT_FRAME_VIDEO_KEY && a.dwType != REELFMT_FRAME_STATUS)
                 continue;
@@ -389,9 +427,11 @@ void CPlayer::Fill(int count, bool first, bool keyOnly)
 
 void CPlayer::SetAtEnd(bool atEnd)
 {
+    if (!atEnd)
+        m_nPlayedOutAt = 0;
     // The owner watches for every channel at its end.
     if (m_bAtEnd.exchange(atEnd ? 1 : 0) == 0 && atEnd && m_pOwner != nullptr)
-        m_pOwner->OnChannelAtEnd();
+        m_pOwner->OnChannelChanged();
 }
 
 void CPlayer::PushFrame(const FileFrame &record)
@@ -457,6 +497,7 @@ int CPlayer::ReadNext(bool keyOnly)
             SetAtEnd(true);
             return 0;
         }
+        NotePictureRead(a);
         if (keyOnly && a.dwType != REELFMT_FRAME_VIDEO_KEY)
             continue;
         PushFrame(a);
@@ -566,8 +607,9 @@ int CPlayer::DecodeNext(int draw)
             result = m_pVideoDec->DecodeBuffer(frame.type, std::move(data), frame.length,
                                                static_cast<uint32_t>(frame.stamp),
                                                static_cast<uint32_t>(frame.stamp >> 32), draw);
-        if (result != 0)
-            m_bDecoded = 1;
+        // The owner's clock may be waiting for this channel's first picture.
+        if (result != 0 && m_bDecoded.exchange(1) == 0 && m_pOwner != nullptr)
+            m_pOwner->OnChannelChanged();
         TraceDebug("m_pVideoDec->DecoderFrame FrameType %d", frame.type);
         m_dwLastDrawTick = GetTickCount();
         return result;
@@ -618,6 +660,7 @@ void CPlayer::FlushQueues()
     m_videoQueue.Clear();
     m_audioQueue.Clear();
     m_nLastAudioStamp = 0;
+    m_nPlayedOutAt = 0;
 }
 
 uint64_t CPlayer::PeekNextVideoTime()
@@ -727,9 +770,15 @@ void CPlayer::StartSound()
     m_audioQueue.DropUntil(m_pOwner->GetClock());
     ReadSoundAhead();
     m_pWave->Play();
-    // Sound switched on while the pictures stand still waits for them;
-    // played now, it would run ahead of what is read and run dry.
-    if (m_pOwner->IsPaused())
+    HoldSoundWhileClockStands();
+}
+
+void CPlayer::HoldSoundWhileClockStands()
+{
+    // Sound switched on while the pictures stand still (paused, or the first
+    // pictures still to come) waits for them; played now, it would run ahead
+    // of what is read and run dry.
+    if (m_pOwner != nullptr && (m_pOwner->IsPaused() || m_pOwner->IsAwaitingFirstPictures()))
         m_pWave->Pause(1);
 }
 

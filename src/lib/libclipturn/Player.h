@@ -77,7 +77,13 @@ public:
     void FollowRate();
     bool IsSoundOn() const { return m_bSoundOn.load() != 0; }
     bool IsAtEnd() const { return m_bAtEnd.load() != 0; }
+    // Played forward to the end of its file: the clock time at which its
+    // last picture has been shown for its interval; 0 while it has more to
+    // show.
+    uint64_t PlayedOutAt() const { return m_nPlayedOutAt.load(); }
     bool IsRunning() const { return m_thread.IsRunning(); }
+    // A picture was shown since the last restart.
+    bool HasShownPicture() const { return m_bDecoded.load() != 0; }
     // The clock, a mode or the queues changed: the thread looks again.
     void Wake() { m_thread.Wake(); }
     const FileInfo &GetFileInfo() const { return m_fileInfo; }
@@ -114,6 +120,11 @@ private:
     bool PopVideo(QueuedFrame *frame, FrameBuffer *data);
     void PushFrame(const FileFrame &record);
     void SetAtEnd(bool atEnd);
+    // After a pass: whether everything read up to the end of the file has
+    // gone out.
+    void UpdatePlayedOut();
+    uint64_t LastPicturePeriod() const;
+    void NotePictureRead(const FileFrame &frame);
     void ChannelThread();
     void Step();
     void ReadAhead();
@@ -135,11 +146,13 @@ private:
     bool SkipToKeyFrameAt(uint64_t clock);
     void ReadSoundAhead();
     void StartSound();
+    // Sound started while the owner's clock stands waits for it.
+    void HoldSoundWhileClockStands();
     static uint64_t StampOf(const FileFrame &frame);
 
     CWakeableThread m_thread;
-    std::atomic<int> m_nPasses{0}; // passes of the thread, for tests
-    int m_bDecoded = 0;            // m_channelLock
+    std::atomic<int> m_nPasses{0};  // passes of the thread, for tests
+    std::atomic<int> m_bDecoded{0}; // written under m_channelLock
     CFrameQueue m_videoQueue;
     CFrameQueue m_audioQueue;
     std::unique_ptr<CDraw> m_pDraw;
@@ -153,6 +166,9 @@ private:
     std::unique_ptr<CReelfmt> m_pFile; // m_channelLock while running
     FileInfo m_fileInfo = {};
     std::atomic<int> m_bAtEnd{0};
+    std::atomic<uint64_t> m_nPlayedOutAt{0}; // written under m_channelLock
+    uint64_t m_nLastPictureRead = 0;         // m_channelLock: forward reads only
+    uint64_t m_nPictureBeforeLastRead = 0;   // m_channelLock
     uint64_t m_nFirstStamp = 0;
     std::atomic<int> m_bSoundOn{0};
     std::atomic<uint64_t> m_nLastAudioStamp{0}; // stamp of the last queued sound frame

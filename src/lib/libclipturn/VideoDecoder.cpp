@@ -3,11 +3,18 @@
 #include "Draw.h"
 #include "OutputApi.h"
 #include "common/CommonFunc.h"
+#include "platform/trace.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <turbojpeg.h>
+
+int CVDEC::NextTraceNumber()
+{
+    static std::atomic<int> count{0};
+    return ++count;
+}
 
 void CVDEC::SetPictureCallback(DecCallBack callback, void *user)
 {
@@ -38,10 +45,21 @@ void CVDEC::OnPicture(bool keyFrame, int width, int height, const uint8_t *y, in
     }
     const uint32_t timeLow = static_cast<uint32_t>(time);
     const uint32_t timeHigh = static_cast<uint32_t>(time >> 32);
+    const bool traced = IsDebugTraceEnabled();
+    char step[64];
+    if (traced) {
+        std::snprintf(step, sizeof(step), "first picture decoded, channel %d (decoder %d)",
+                      m_nChannel, m_nTraceNumber);
+        TraceStartupStep(step);
+    }
     if (m_bDrawingReady && m_pDraw) {
         if (m_pDraw->DrawYUV420(y, yStride, u, v, uvStride, 0, timeLow, timeHigh) != 0) {
             m_pDraw->FreeDraw();
             m_bDrawingReady = false;
+        } else if (traced) {
+            std::snprintf(step, sizeof(step), "first picture drawn, channel %d (decoder %d)",
+                          m_nChannel, m_nTraceNumber);
+            TraceStartupStep(step);
         }
     }
 

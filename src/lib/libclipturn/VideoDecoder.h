@@ -73,6 +73,9 @@ private:
     std::atomic<bool> m_bDrawingReady{false};
     IVideoOwner *m_pOwner = nullptr;
     int m_nChannel = 0;
+    // Names this decoder's steps in the start-up traces.
+    const int m_nTraceNumber = NextTraceNumber();
+    static int NextTraceNumber();
 
     CMutexLock m_planeLock;
     int m_nWidth = 0;                   // m_planeLock

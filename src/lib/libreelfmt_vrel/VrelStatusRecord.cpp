@@ -4,13 +4,6 @@
 
 #include <cstring>
 
-namespace
-{
-// The extension stores no scale. Its signed bytes are taken as hundredths of a g, so that the
-// samples reach the curves and exports (a scale of 0 would mean "no G-sensor data").
-constexpr short kGSensorScale = 100;
-} // namespace
-
 size_t BuildVrelStatusRecord(const VrelStatus &status, uint8_t *out)
 {
     WORD flags = GPS_STATUS_HAS_GPS;
@@ -36,7 +29,8 @@ size_t BuildVrelStatusRecord(const VrelStatus &status, uint8_t *out)
         sensor.x = status.gx;
         sensor.y = status.gy;
         sensor.z = status.gz;
-        sensor.scale = kGSensorScale;
+        // The extension gives no unit: the scale stays 0, which tells every
+        // consumer to leave the samples out.
         std::memcpy(out + length, &sensor, sizeof(sensor));
         length += sizeof(sensor);
     }

@@ -8,10 +8,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -27,6 +31,27 @@ class CNoResourceDocument : public QTextDocument
 protected:
     QVariant loadResource(int, const QUrl &) override { return QVariant(); }
 };
+
+// An image that is not loaded would show as a broken-image sign; it is left
+// out altogether.
+void RemoveImages(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        std::vector<std::pair<int, int>> images; // position, length
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.isValid() && fragment.charFormat().isImageFormat())
+                images.emplace_back(fragment.position(), fragment.length());
+        }
+        // Back to front, so the positions still ahead stay valid.
+        for (auto image = images.rbegin(); image != images.rend(); ++image) {
+            cursor.setPosition(image->first);
+            cursor.setPosition(image->first + image->second, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    }
+}
 
 QImage MakeGridTile()
 {
@@ -336,8 +361,12 @@ void CKartuMapWidget::DrawVehicles(QPainter &p)
         CNoResourceDocument document;
         document.setDefaultStyleSheet(QStringLiteral(".b { font-weight: bold; }"));
         document.setHtml(vehicle.bubble);
-        document.setTextWidth(
-            std::clamp(width() - 2 * kBubbleMargin, 1.0, static_cast<double>(kBubbleWidth)));
+        RemoveImages(document);
+        // As wide as its longest line, at most the bubble width (and the map).
+        const double widest =
+            std::clamp(width() - 2 * kBubbleMargin, 1.0, static_cast<double>(kBubbleWidth));
+        document.setTextWidth(widest);
+        document.setTextWidth(std::min(std::ceil(document.idealWidth()), widest));
         const QSizeF box = document.size();
         // Up and to the right of the vehicle, turned inwards at the edges; a map too narrow or
         // too low for either side still shows the whole bubble, over the vehicle if need be.

@@ -180,8 +180,9 @@ protected:
 
 } // namespace
 
-// One status record a second; ".grec" (typed records) and ".h264" carry a
-// G-sensor sample with each, ".svr" has none.
+// One status record a second; ".grec" (typed records) carries a G-sensor
+// sample with each. ".h264" stores its samples without a unit (scale 0), so
+// like ".svr", which has none, it leaves the G-sensor curve empty.
 TEST_F(CurvePanelTest, WrittenRecordingOfEachFormatFillsTheCurves)
 {
     struct Case {
@@ -190,7 +191,7 @@ TEST_F(CurvePanelTest, WrittenRecordingOfEachFormatFillsTheCurves)
         bool hasSensor;
     } cases[] = {
         {"grec", recwriter::Format::Grec, true},
-        {"h264", recwriter::Format::H264, true},
+        {"h264", recwriter::Format::H264, false},
         {"svr", recwriter::Format::Svr, false},
     };
     for (const Case &c : cases) {

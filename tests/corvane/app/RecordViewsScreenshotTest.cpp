@@ -23,12 +23,17 @@
 #include "recwriter/RecWriter.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace
@@ -50,6 +55,17 @@ QString WriteFolder(const QString &root)
         recwriter::WriteRecording(recwriter::Format::Grec, plan);
     }
     return root;
+}
+
+// Pixels dark enough to be text or a check mark.
+int CountDark(const QImage &image, const QRect &area)
+{
+    int dark = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    return dark;
 }
 
 void OnDay(const DayEntry *day, void *user)
@@ -206,6 +222,67 @@ TEST_F(RecordViewsScreenshot, FindFileDialog)
     dialog.move(40, 40);
     Settle();
     Save(dialog.frameGeometry(), "find_file");
+
+    // The last drive, its first date folder and the given times.
+    EXPECT_EQ(dialog.GetDriveCombo()->currentText(), card);
+    QStringList folders;
+    for (int i = 0; i < dialog.GetDateFolderCombo()->count(); ++i)
+        folders << dialog.GetDateFolderCombo()->itemText(i);
+    EXPECT_EQ(folders, (QStringList{"2026-12-13", "2026-12-14", "2026-12-15"}));
+    EXPECT_EQ(dialog.GetDateFolderCombo()->currentText(), "2026-12-13");
+    EXPECT_EQ(dialog.GetStartEdit()->text(), "00:00:01");
+    EXPECT_EQ(dialog.GetEndEdit()->text(), "23:59:59");
+    // The eight inputs without names, the four named types and the
+    // all-types row, every one checked.
+    QTreeWidget *types = dialog.GetTypeList();
+    QStringList rows;
+    for (int i = 0; i < types->topLevelItemCount(); ++i) {
+        rows << types->topLevelItem(i)->text(0);
+        EXPECT_EQ(types->topLevelItem(i)->checkState(0), Qt::Checked) << i;
+    }
+    EXPECT_EQ(rows,
+              (QStringList{"I/O_1", "I/O_2", "I/O_3", "I/O_4", "I/O_5", "I/O_6", "I/O_7", "I/O_8",
+                           "Speed", "Shock", "Motion", "Video loss", LangText(10019)}));
+
+    // On the screen: every field shows its text inside the dialog, and the
+    // list draws every row.
+    const QImage shot = GrabScreenArea(dialog.frameGeometry());
+    ASSERT_FALSE(shot.isNull());
+    const QPoint origin = dialog.mapToGlobal(QPoint(0, 0)) - dialog.frameGeometry().topLeft();
+    const auto onShot = [&](const QWidget *w, QRect r) {
+        return r.translated(w->mapTo(&dialog, QPoint(0, 0)) + origin);
+    };
+    // The text parts of the fields: the combo boxes' edits, the time
+    // pickers without their frame and arrows.
+    const auto timeText = [](const QDateTimeEdit *edit) {
+        return edit->rect().adjusted(4, 4, -edit->height(), -4);
+    };
+    const struct {
+        const char *name;
+        const QWidget *widget;
+        QRect text;
+    } fields[] = {
+        {"drive", dialog.GetDriveCombo()->lineEdit(), dialog.GetDriveCombo()->lineEdit()->rect()},
+        {"date folder", dialog.GetDateFolderCombo()->lineEdit(),
+         dialog.GetDateFolderCombo()->lineEdit()->rect()},
+        {"start", dialog.GetStartEdit(), timeText(dialog.GetStartEdit())},
+        {"end", dialog.GetEndEdit(), timeText(dialog.GetEndEdit())},
+    };
+    for (const auto &field : fields) {
+        SCOPED_TRACE(field.name);
+        const QRect area = onShot(field.widget, field.text);
+        ASSERT_TRUE(shot.rect().contains(area));
+        EXPECT_GT(CountDark(shot, area), 10) << "no text in the field";
+    }
+    // Every row fits, and the names beside the check boxes are drawn.
+    const int box = types->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
+    for (int i = 0; i < types->topLevelItemCount(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect row = types->visualItemRect(types->topLevelItem(i));
+        ASSERT_TRUE(types->viewport()->rect().contains(row));
+        const QRect name = row.adjusted(box, 0, 0, 0);
+        EXPECT_GT(CountDark(shot, onShot(types->viewport(), name)), 10) << "no name drawn";
+    }
 }
 } // namespace
 

@@ -253,9 +253,11 @@ TEST_F(StatusSamplesTest, SensorAndStatusSamplesFeedTheirCurves)
 TEST_F(StatusSamplesTest, SamplesReachThePlaybackView)
 {
     CDlgVideo view;
-    CStatusSamples samples([] { return DWORD{0}; });
+    DWORD now = 0;
+    CStatusSamples samples([&now] { return now; });
     samples.SetView(&view);
     samples.SetCurves(panel.get());
+    now += 2500; // past CARTIMEOUT: the first fix moves the map
     GpsInfo gps = Fix(113.0, 4210, 2);
     gps.wCourse = 90;
     // The main window's event handler hands sample messages over.
@@ -264,4 +266,22 @@ TEST_F(StatusSamplesTest, SamplesReachThePlaybackView)
     QEvent other(QEvent::User);
     EXPECT_FALSE(samples.HandleSample(&other));
     EXPECT_EQ(samples.GetLastSpeed(), 4210);
+    EXPECT_EQ(view.GetSpeed(), 4210);
+    EXPECT_EQ(view.GetSpeedUnit(), 2);
+    EXPECT_EQ(view.GetDirection(), 2) << "90 degrees: east";
+
+    // Before the next map update the view takes speed and unit, and keeps
+    // the direction of the last position shown.
+    now += 100;
+    gps = Fix(113.1, 100, 3);
+    gps.wCourse = 180;
+    CSampleMessageEvent<GpsInfo> sooner(gps, kFirstStamp + 100000);
+    EXPECT_TRUE(samples.HandleSample(&sooner));
+    EXPECT_EQ(view.GetSpeed(), 100);
+    EXPECT_EQ(view.GetSpeedUnit(), 3);
+    EXPECT_EQ(view.GetDirection(), 2);
+    now += 2000;
+    CSampleMessageEvent<GpsInfo> later(gps, kFirstStamp + 2100000);
+    EXPECT_TRUE(samples.HandleSample(&later));
+    EXPECT_EQ(view.GetDirection(), 4) << "180 degrees: south";
 }

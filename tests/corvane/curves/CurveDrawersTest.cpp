@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace
 {
@@ -167,6 +169,32 @@ TEST(DrawTimeScale, StartLabelWhenTheFirstTickIsInside)
     EXPECT_EQ(start->rect.right, 0);
 }
 
+// The whole day's last label stands right of the strip's end; with only a
+// narrow margin beside the strip it moves left to end inside the window.
+TEST(DrawTimeScale, LastLabelStaysInsideTheWindow)
+{
+    CDrawTimeScale scale; // whole day
+    const QFontMetrics metrics = ScaleMetrics();
+    const RECT strip{55, 20, 981, 40}; // the last tick at 980, its label from 981
+    const int windowRight = 981 + metrics.horizontalAdvance(QStringLiteral("24:00")) - 6;
+    const TimeScaleLayout layout = scale.Layout(strip, metrics, windowRight);
+    ASSERT_FALSE(layout.labels.empty());
+    const auto &last = layout.labels.back();
+    EXPECT_EQ(last.text.toStdString(), "24:00");
+    EXPECT_FALSE(last.alignRight);
+    for (const auto &label : layout.labels) {
+        SCOPED_TRACE(label.text.toStdString());
+        if (!label.alignRight) {
+            EXPECT_LE(label.rect.left + metrics.horizontalAdvance(label.text), windowRight);
+        }
+    }
+    EXPECT_GT(last.rect.left, layout.labels[layout.labels.size() - 2].rect.left +
+                                  metrics.horizontalAdvance(QStringLiteral("22:00")))
+        << "clear of the label before it";
+    // With room enough the label stays beside its tick.
+    EXPECT_EQ(scale.Layout(strip, metrics, 1100).labels.back().rect.left, 981);
+}
+
 TEST(DrawColorCell, SpansAreCutToTheWindow)
 {
     const COLORREF before = 1, across = 2, inside = 3, same = 4, end = 5, after = 6;
@@ -206,6 +234,43 @@ TEST(DrawColorCell, SpansAreCutToTheWindow)
     row.Clear();
     EXPECT_TRUE(row.IsEmpty());
     EXPECT_TRUE(row.Layout(0, 400, -1, -1).empty());
+}
+
+// At the whole-day step a pixel column is 108 s: a recording of a few seconds
+// must still take its column, also at the very end of the day.
+TEST(DrawColorCell, ShortSpansTakeAtLeastOnePixel)
+{
+    CDrawColorCell row;
+    row.SetRange(0, 86400);
+    const struct {
+        int start, end;
+        int left, right;
+    } cases[] = {
+        {28800, 28802, 266, 267}, // 2 s inside one column
+        {28850, 28875, 267, 268}, // 25 s across no column edge
+        {43200, 43200, 400, 401}, // no length at all
+        {86390, 86399, 799, 800}, // the day's last column
+        {3600, 7200, 33, 66},     // longer spans keep their own width
+    };
+    for (const auto &c : cases)
+        row.AddCell(c.start, c.end, RGB(123, 201, 66));
+    const std::vector<ColorBar> bars = row.Layout(0, 800, -1, -1);
+    ASSERT_EQ(bars.size(), std::size(cases));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start);
+        const auto bar = std::find_if(bars.begin(), bars.end(),
+                                      [&](const ColorBar &b) { return b.left == c.left; });
+        ASSERT_NE(bar, bars.end());
+        EXPECT_EQ(bar->right, c.right);
+    }
+
+    QImage image(800, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    row.Draw(p, 0, 0, 800, 10);
+    p.end();
+    EXPECT_EQ(image.pixelColor(266, 5), QColor(123, 201, 66));
+    EXPECT_EQ(image.pixelColor(799, 5), QColor(123, 201, 66));
 }
 
 TEST(DrawCurve, PointsMapToPixelsAndStayInOrder)

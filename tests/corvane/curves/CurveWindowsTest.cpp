@@ -184,6 +184,29 @@ TEST(WndCurveBase, PressInTheDataMovesTheCursor)
     EXPECT_EQ(w.GetLabelArea().right, 799) << "a label near the edge is shifted inside";
 }
 
+// Until the user puts the cursor into the data no time is shown (it would
+// read second 0 over the first axis label); from then on it follows the
+// cursor and the record's date.
+TEST(WndCurveBase, TimeTextWaitsForTheCursor)
+{
+    CWndSpeedCurve w;
+    ShowWindow(w);
+    FileInfo info = RecordAt(8, 0, 0);
+    w.SetFileStart(info);
+    EXPECT_TRUE(w.GetShownTimeText().isEmpty());
+    QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(10, 100)); // left margin
+    QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(10, 100));
+    EXPECT_TRUE(w.GetShownTimeText().isEmpty()) << "a press beside the data places no cursor";
+
+    QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(404, 100));
+    QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(404, 100));
+    const std::string time = w.GetTimeScale().GetCursorText().toStdString();
+    EXPECT_EQ(w.GetShownTimeText().toStdString(), "2024-05-01 " + time);
+    info.stStart.wDay = 2;
+    w.SetFileStart(info);
+    EXPECT_EQ(w.GetShownTimeText().toStdString(), "2024-05-02 " + time);
+}
+
 TEST(WndCurveBase, CursorDragRepaintsOnlyItsAreas)
 {
     Probe<CWndSpeedCurve> w;
@@ -255,7 +278,7 @@ TEST(WndSpeedCurve, FileStartShowsTheRecordsHour)
     EXPECT_DOUBLE_EQ(w.GetTimeScale().GetStart(), 28800);
     EXPECT_DOUBLE_EQ(w.GetTimeScale().GetEnd(), 32400);
     EXPECT_EQ(w.GetTimeScale().GetStepLabel().toStdString(), "1H");
-    EXPECT_EQ(w.GetShownTimeText().toStdString(), "2024-05-01 00:00:00");
+    EXPECT_TRUE(w.GetShownTimeText().isEmpty()) << "no time before there is a cursor";
     // With SeekGraphs off the window stays where it is.
     const std::string mapTypes = CSetting::GetMapTypeIniPath().toStdString();
     WritePrivateProfileIntA("CONFIG", "SeekGraphs", 0, mapTypes.c_str());

@@ -1,5 +1,6 @@
 #include "corvane/engine/GMap.h"
 
+#include "MapLayerSpy.h"
 #include "PlaybackTestEnv.h"
 #include "corvane/engine/GMapFunctions.h"
 #include "corvane/foundation/Language.h"
@@ -65,6 +66,7 @@ TEST_F(GMapTest, TypeListAndToolbarFollowMapTypeIni)
 TEST_F(GMapTest, VehicleInsertedAndSelectedOnceTrackDeletedOnce)
 {
     ASSERT_TRUE(Init());
+    MapLayerSpy() = MapLayerCalls{};
     GpsInfo gps{};
     gps.nValid = 1;
     gps.dLongitude = 8.54;
@@ -78,15 +80,17 @@ TEST_F(GMapTest, VehicleInsertedAndSelectedOnceTrackDeletedOnce)
         map.UpdateVehicle(7, "Bus", "8.54", "47.37", "10.0 km/h", 2, &gps, nullptr, SYSTEMTIME{},
                           "Ann");
     EXPECT_EQ(map.GetVehicleId(), 7);
+    EXPECT_EQ(MapLayerSpy().selectVehicle, 1) << "two updates select the vehicle once";
     EXPECT_EQ(MAP_InsertVehicle(map.GetHandle(), 7), 1) << "the vehicle already exists";
 
     map.DeleteTrack();
     EXPECT_EQ(map.GetTrackId(), -1);
-    EXPECT_EQ(MAP_TKDeleteTrack(track), 1) << "the library no longer knows it";
-    map.DeleteTrack(); // nothing left to call
+    map.DeleteTrack();
+    EXPECT_EQ(MapLayerSpy().deleteTrack, 1) << "deleting twice calls the layer once";
+    EXPECT_EQ(MAP_TKDeleteTrack(track), 1) << "the layer no longer knows the track";
     map.DeleteVehicle();
     EXPECT_EQ(map.GetVehicleId(), -1);
-    EXPECT_EQ(MAP_SelectVehicle(map.GetHandle(), 7), 1);
+    EXPECT_EQ(MAP_SelectVehicle(map.GetHandle(), 7), 1) << "the layer no longer knows it";
 }
 
 TEST_F(GMapTest, WithoutAMapNothingHappens)

@@ -1,5 +1,6 @@
 #include "corvane/engine/GpsText.h"
 
+#include "MapLayerSpy.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 
@@ -59,21 +60,42 @@ TEST(GpsText, PositionNeedsAFixAndKeepsSevenDecimals)
     EXPECT_EQ(lat.toStdString(), "37.7749295");
 }
 
-TEST(GpsText, PositionIsTheSameForEveryMapType)
+// Map type 3 takes the converted position, map type 0 the fixed one when
+// FIXGPS asks for it, every other case the position as recorded. The
+// stand-in corrections move the coordinates, so each case shows which ran.
+TEST(GpsText, PositionIsCorrectedForTheMapType)
 {
-    // The map's tiles are WGS-84: neither correction moves the coordinates.
-    const GpsInfo fix = Fix(8.5417, 47.3769, 0, 1, 0);
+    const GpsInfo gps = Fix(8.5417, 47.3769, 0, 1, 0);
+    enum Correction { kNone, kFixed, kConverted };
     const struct {
         int type;
-        int fix;
-    } cases[] = {{0, 0}, {0, 1}, {1, 1}, {3, 0}};
+        int fixGps;
+        Correction correction;
+    } cases[] = {
+        {0, 0, kNone}, {0, 1, kFixed}, {1, 1, kNone}, {3, 0, kConverted}, {3, 1, kConverted}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.type * 10 + c.fix);
-        CSetting::GetInstance()->SetMapOptions(c.type, 0, c.fix);
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " FIXGPS " << c.fixGps);
+        CSetting::GetInstance()->SetMapOptions(c.type, 0, c.fixGps);
+        MapLayerSpy() = MapLayerCalls{};
         QString lon, lat;
-        ASSERT_EQ(FormatGpsPosition(&fix, lon, lat), 1);
-        EXPECT_EQ(lon.toStdString(), "8.5417000");
-        EXPECT_EQ(lat.toStdString(), "47.3769000");
+        ASSERT_EQ(FormatGpsPosition(&gps, lon, lat), 1);
+        double expectedLon = gps.dLongitude;
+        double expectedLat = gps.dLatitude;
+        if (c.correction == kFixed) {
+            expectedLon += kFixShiftLon;
+            expectedLat += kFixShiftLat;
+        } else if (c.correction == kConverted) {
+            expectedLon += kConvertShiftLon;
+            expectedLat += kConvertShiftLat;
+        }
+        EXPECT_EQ(lon, QString::asprintf("%.07f", expectedLon));
+        EXPECT_EQ(lat, QString::asprintf("%.07f", expectedLat));
+        EXPECT_EQ(MapLayerSpy().fix, c.correction == kFixed ? 1 : 0);
+        EXPECT_EQ(MapLayerSpy().convert, c.correction == kConverted ? 1 : 0);
+        if (c.correction == kConverted) {
+            EXPECT_EQ(MapLayerSpy().convertKind, 0);
+            EXPECT_EQ(MapLayerSpy().convertMode, 2);
+        }
     }
     CSetting::GetInstance()->SetMapOptions(0, 0, 0);
 }

@@ -5,14 +5,19 @@
 
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
+#include "ScreenshotFile.h"
 #include "corvane/engine/PlaybackLibrary.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/preview/RecordMenu.h"
+#include "corvane/widgets/DlgMsgTip.h"
+#include "uiskin/GlobalFont.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QMenu>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -296,3 +301,65 @@ TEST_F(RecordCommandsTest, CopyOverwritesThroughThePlugin)
     EXPECT_EQ(host.reports.size(), 2);
 }
 } // namespace
+
+namespace
+{
+// A pixel row of the area that holds dark ink: a line cut there.
+bool InkInRow(const QImage &image, const QRect &area, int y)
+{
+    for (int x = area.left(); x <= area.right(); ++x)
+        if (image.pixelColor(x, y).red() < 0x80)
+            return true;
+    return false;
+}
+} // namespace
+
+// The question before deleting and the report after it, with every channel
+// of a large recording on long paths, in both languages: the box holds the
+// text whole, however the font draws it.
+TEST_F(RecordCommandsTest, DeleteMessagesShowWholeInTheirBox)
+{
+    const QFontMetrics metrics(CGlobalFont::GetNormalFont());
+    for (const char *language : {"english", "chinese"}) {
+        const QString file = folders.ProgramFolder() + "language/" + language;
+        ASSERT_TRUE(QFileInfo::exists(file));
+        CLanguage::GetInstance()->Load(file); // false when it is the one loaded
+        for (const int channels : {1, 4, 16}) {
+            SCOPED_TRACE(std::string(language) + ", " + std::to_string(channels) + " channels");
+            QStringList paths;
+            for (int i = 1; i <= channels; ++i)
+                paths << File(QStringLiteral("2026-05-14-09-30-00_CH%1_ZH-1234_event.grec")
+                                  .arg(i, 2, 10, QChar('0')));
+            Load(Record(paths, 2));
+            host.reports.clear();
+            host.answer = true;
+            if (channels == 1)
+                commands.DeleteChannelFile(0);
+            else
+                commands.DeleteAllChannelFiles();
+            ASSERT_EQ(host.reports.size(), 1);
+            const QString texts[] = {host.question, host.reports[0]};
+            for (int t = 0; t < 2; ++t) {
+                CDlgMsgTip box(t == 0 ? MB_OKCANCEL : MB_OK);
+                box.SetText(texts[t], "");
+                box.show();
+                const QRect area = box.GetTextArea();
+                int lines = 0;
+                for (const QString &line : texts[t].split('\n')) {
+                    const int width = metrics.horizontalAdvance(line);
+                    EXPECT_LE(width, area.width()) << "a path is not broken";
+                    lines += std::max(1, (width + area.width() - 1) / area.width());
+                }
+                EXPECT_GE(area.height() + box.GetScrollRange(), lines * metrics.height());
+                const QImage image = box.RenderToImage();
+                EXPECT_FALSE(InkInRow(image, area, area.top())) << "cut at the top";
+                EXPECT_FALSE(InkInRow(image, area, area.bottom())) << "cut at the bottom";
+                if (channels != 4)
+                    SaveScreenshot(image, QStringLiteral("message_delete_%1_%2ch_%3")
+                                              .arg(language)
+                                              .arg(channels)
+                                              .arg(t == 0 ? "question" : "report"));
+            }
+        }
+    }
+}

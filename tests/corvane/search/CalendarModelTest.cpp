@@ -49,18 +49,52 @@ TEST(CalendarModel, StartsWithTheCurrentMonthAndTodayInTheGrid)
     EXPECT_EQ(model.GetDate().nYear, QDateTime::currentDateTimeUtc().date().year());
 }
 
-TEST(CalendarModel, DaysAreKeptAscendingAndUniqueAndTheEarliestIsSelected)
+TEST(CalendarModel, DaysAreKeptAscendingAndUniqueAndTheFirstFoundDayIsSelected)
 {
+    struct Case {
+        const char *name;
+        std::vector<DayEntry> fileDays, days;
+        std::vector<int> dates;
+        int selected;
+    };
+    const Case cases[] = {
+        // An earlier date folder without recordings must not hide the day
+        // whose recordings were found.
+        {"recordings only in the later folder",
+         {Day(2026, 5, 4)},
+         {Day(2026, 5, 3), Day(2026, 5, 4)},
+         {20260503, 20260504},
+         20260504},
+        {"across a year, file days first",
+         {Day(2024, 1, 2), Day(2024, 1, 5)},
+         {Day(2024, 1, 5), Day(2023, 12, 30), Day(2024, 1, 2)},
+         {20231230, 20240102, 20240105},
+         20240102},
+        {"no file days: the day search's first day",
+         {},
+         {Day(2024, 1, 5), Day(2023, 12, 30)},
+         {20231230, 20240105},
+         20240105},
+        {"an impossible first day is passed over",
+         {Day(2024, 2, 30)},
+         {Day(2024, 3, 9), Day(2024, 3, 1)},
+         {20240301, 20240309},
+         20240309},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordCalendarModel model;
+        std::vector<DayEntry> days = c.days;
+        model.SetDays(days, {}, c.fileDays);
+        EXPECT_EQ(Keys(model), c.dates);
+        EXPECT_EQ(Key(model.GetSelection()), c.selected);
+        EXPECT_EQ(Key(model.GetDate()), c.selected);
+        EXPECT_EQ(days.size(), c.days.size()); // the day list is not touched
+    }
     CRecordCalendarModel model;
-    // File days first, then the day search's days, in the plug-in's order.
-    std::vector<DayEntry> days{Day(2024, 1, 5), Day(2023, 12, 30), Day(2024, 1, 2)};
-    const std::vector<DayEntry> fileDays{Day(2024, 1, 2), Day(2024, 1, 5)};
-    model.SetDays(days, {}, fileDays);
-    EXPECT_EQ(Keys(model), (std::vector<int>{20231230, 20240102, 20240105}));
-    EXPECT_EQ(Key(model.GetSelection()), 20231230);
-    EXPECT_EQ(Key(model.GetDate()), 20231230);
+    std::vector<DayEntry> days{Day(2024, 1, 5), Day(2024, 1, 2)};
+    model.SetDays(days, {}, {});
     EXPECT_EQ(model.GetDayMask(2024, 1), (1u << 2) | (1u << 5));
-    EXPECT_EQ(days.size(), 3u); // the day list is not touched
 }
 
 TEST(CalendarModel, WithoutDaySearchTheRecordsGiveTheDaysAndTheirFolders)
@@ -75,13 +109,13 @@ TEST(CalendarModel, WithoutDaySearchTheRecordsGiveTheDaysAndTheirFolders)
     ASSERT_EQ(days.size(), 2u);
     EXPECT_STREQ(days[0].szPath, "/r/2026-05-04/");
     EXPECT_STREQ(days[1].szPath, "C:\\rec\\");
-    EXPECT_EQ(Key(model.GetDate()), 20260501);
+    EXPECT_EQ(Key(model.GetDate()), 20260504) << "the first record's day";
 
     // An empty result empties the calendar; the grid keeps its date.
     std::vector<DayEntry> none;
     model.SetDays(none, {}, {});
     EXPECT_TRUE(model.IsEmpty());
-    EXPECT_EQ(Key(model.GetDate()), 20260501);
+    EXPECT_EQ(Key(model.GetDate()), 20260504);
 }
 
 TEST(CalendarModel, SelectedDateMovesTheGridAndGivesTheDayRange)

@@ -24,6 +24,8 @@ public:
     bool alarmOnly = false;
     int alarmMask = -1;
     int hourMask = -1;
+    // Runs when the search selects the Video tab.
+    std::function<void()> onVideoTab;
     // Runs on the thumbnail thread in place of the preview's pictures.
     std::function<void(const CManualResetEvent &)> thumbnails;
 
@@ -40,6 +42,9 @@ public:
     int shownNoActivate = 0;
     int searchesStarted = 0;
     std::atomic<int> recordBarLoads{0};
+    std::atomic<int> thumbnailPasses{0};
+    // Thumbnail passes and record-bar loads begun when the first file played.
+    int workBeforePlay = -1;
     int pickerFills = 0;
     CalendarDate videoPanelDate;
     std::string pluginName;
@@ -77,7 +82,12 @@ public:
         ++playListSets;
     }
     const std::vector<FileGroupEx> &GetPlayList() override { return playList; }
-    void PlayFile(const QString &path) override { played << path; }
+    void PlayFile(const QString &path) override
+    {
+        if (played.isEmpty())
+            workBeforePlay = thumbnailPasses + recordBarLoads;
+        played << path;
+    }
     void OnSearchStarted() override { ++searchesStarted; }
     void SetEventTemplates(const std::vector<EventEntry> &) override {}
     void SetIONames(const IOName &) override {}
@@ -85,12 +95,18 @@ public:
     void SetPickerList(const std::vector<FileGroupEx> &) override {}
     void FillPicker() override { ++pickerFills; }
     void RefreshMapFrame() override {}
-    void SelectVideoTab() override { ++videoTabSelected; }
+    void SelectVideoTab() override
+    {
+        ++videoTabSelected;
+        if (onVideoTab)
+            onVideoTab();
+    }
     void ResetPreview() override {}
     void SetPreviewList(const std::vector<FileGroupEx> &) override {}
     void StopPreviewWorker() override {}
     void MakePreviewThumbnails(const CManualResetEvent &stop) override
     {
+        ++thumbnailPasses;
         if (thumbnails)
             thumbnails(stop);
     }

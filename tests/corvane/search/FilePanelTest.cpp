@@ -293,13 +293,14 @@ TEST_F(FilePanelTest, AlarmTypeDialog)
         const char *name;
         int startMask;
         std::vector<int> uncheck, check;
+        bool uncheckRoot;
         int result;
     };
     const Case cases[] = {
-        {"every type", -1, {}, {}, -1},
-        {"types 3 and 5", 1, {}, {3, 5}, 1 + 8 + 32},
-        {"all but one", -1, {31}, {}, -1 & ~(1 << 31)},
-        {"none", -1, {}, {}, -1},
+        {"every type", -1, {}, {}, false, -1},
+        {"types 3 and 5", 1, {}, {3, 5}, false, 1 + 8 + 32},
+        {"all but one", -1, {31}, {}, false, -1 & ~(1 << 31)},
+        {"none: only the general alarm", -1, {}, {}, true, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,12 +316,12 @@ TEST_F(FilePanelTest, AlarmTypeDialog)
         for (int i : c.check)
             tree->SetItemCheck(dialog.GetTypeItem(i), TreeCheckStateBits(TREE_CHECKED),
                                kTreeStateImageMask, TRUE);
-        if (std::string(c.name) == "none")
+        if (c.uncheckRoot)
             tree->SetItemCheck(tree->topLevelItem(0), TreeCheckStateBits(TREE_UNCHECKED),
                                kTreeStateImageMask, TRUE);
         dialog.OnOK();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(dialog.GetMask(), std::string(c.name) == "none" ? 1 : c.result);
+        EXPECT_EQ(dialog.GetMask(), c.result);
     }
 }
 

@@ -123,6 +123,18 @@ TEST_F(RecordSearchTest, RootListsItsDaysAndTheFirstDaysRecordings)
     EXPECT_FALSE(log.contains("CRecordSearch::")) << log.constData();
 }
 
+TEST_F(RecordSearchTest, AnEmptyDateFolderDoesNotHideTheLaterDaysRecordings)
+{
+    ASSERT_TRUE(search.StartSearch(f.gap, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    std::vector<int> days;
+    for (const CalendarDate &d : owner->calendar.GetDates())
+        days.push_back(Key(d));
+    EXPECT_EQ(days, (std::vector<int>{20260503, 20260504}));
+    EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504);
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{40830}));
+}
+
 TEST_F(RecordSearchTest, OpeningAFileChoosesItsDayAndPlaysIt)
 {
     search.OpenRecordFile(f.file0000);
@@ -130,7 +142,10 @@ TEST_F(RecordSearchTest, OpeningAFileChoosesItsDayAndPlaysIt)
     EXPECT_EQ(Key(owner->calendar.GetDate()), 20260505);
     EXPECT_EQ(Times(owner->playList), (std::vector<int>{50000, 51400}));
     EXPECT_EQ(owner->played, QStringList{f.file0000});
+    // Its pictures come first: no thumbnail or record bar was begun before.
+    EXPECT_EQ(owner->workBeforePlay, 0);
     EXPECT_EQ(owner->videoTabSelected, 1);
+    EXPECT_EQ(owner->recordBarLoads.load(), 1);
     EXPECT_TRUE(search.GetPendingStartFile().isEmpty());
     EXPECT_EQ(CSetting::GetInstance()->GetLastFolder(), f.day5);
 
@@ -288,16 +303,18 @@ TEST_F(RecordSearchTest, StoppedThumbnailPassIsDoneForNothing)
             return inPass.load();
         },
         kSearchTimeout));
+    // The opened file plays before its thumbnails, once.
+    EXPECT_EQ(owner->played, QStringList{f.file0830});
     const unsigned generation = search.GetThumbnailGeneration();
     search.StopAll(); // as a new filter does: the stopped pass still says it is done
     owner->thumbnails = nullptr;
     Drain();
     EXPECT_FALSE(owner->searchEnabled);
     EXPECT_TRUE(owner->loadingVisible);
-    EXPECT_TRUE(owner->played.isEmpty());
     PostWndMessage(owner.get(), WM_PREVIEW_DONE, generation, 0);
     Drain();
-    EXPECT_TRUE(owner->played.isEmpty());
+    EXPECT_FALSE(owner->searchEnabled);
+    EXPECT_TRUE(owner->loadingVisible);
 
     // Nor does the preview's own end of a page while the search runs.
     search.OnPanelPreviewDone();
@@ -305,10 +322,26 @@ TEST_F(RecordSearchTest, StoppedThumbnailPassIsDoneForNothing)
     EXPECT_FALSE(owner->searchEnabled);
     EXPECT_TRUE(owner->loadingVisible);
 
-    // The next pass ends the search and plays the file.
+    // The next pass ends the search; the file is not played again.
     search.OnSearchRequest(kFilterAgain, 0);
     ASSERT_TRUE(WaitIdle(*owner));
     EXPECT_EQ(owner->played, QStringList{f.file0830});
+}
+
+TEST_F(RecordSearchTest, OpenedFileIsDroppedWhenAFilterComesBeforeItPlays)
+{
+    // The file's play waits for the Video tab's message; a filter queued
+    // before it (which stops everything) leaves it unplayed, as a new search
+    // would.
+    owner->onVideoTab = [this] {
+        if (owner->videoTabSelected == 1)
+            PostWndMessage(owner.get(), WM_SEARCH_REQUEST, kFilterAgain, 0);
+    };
+    search.OpenRecordFile(f.file0830);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->videoTabSelected, 1);
+    EXPECT_TRUE(owner->played.isEmpty());
+    EXPECT_EQ(owner->recordBarLoads.load(), 1);
 }
 
 TEST_F(RecordSearchTest, SecondInstanceRequests)
@@ -378,4 +411,16 @@ TEST_F(RecordSearchTest, AFolderAnotherPluginHandsOnIsSimplyEmpty)
     EXPECT_TRUE(owner->messages.empty());
     EXPECT_TRUE(owner->playList.empty());
     EXPECT_TRUE(owner->calendar.IsEmpty());
+}
+
+TEST_F(RecordSearchTest, InputNamesOfEventsStopAtTheirField)
+{
+    // The first input's name fills its 20 bytes with no ending zero; the
+    // second input's name follows it.
+    ASSERT_TRUE(search.StartSearch(f.events, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(search.GetEventName(1001).toStdString(),
+              (QString(20, 'A') + LangText(10160)).toStdString());
+    EXPECT_EQ(search.GetEventName(1002).toStdString(), ("Door" + LangText(10160)).toStdString());
+    EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504) << "the first event's day";
 }

@@ -40,12 +40,17 @@ SearchFolders WriteAll()
     Write(f.days, {2026, 5, 5, 14, 0, 0});
     f.day4 = f.days + "/2026-05-04/";
     f.day5 = f.days + "/2026-05-05/";
+    f.gap = dir.path() + "/gap";
+    QDir().mkpath(f.gap + "/2026-05-03");
+    Write(f.gap, {2026, 5, 4, 8, 30, 0});
     f.other = dir.path() + "/other";
     Write(f.other, {2026, 6, 1, 9, 0, 0});
     f.older = dir.path() + "/older";
     Touch(f.older + "/older.flag");
     f.handedOn = dir.path() + "/handed-on";
     Touch(f.handedOn + "/handon.flag");
+    f.events = dir.path() + "/events";
+    Touch(f.events + "/events.flag");
     return f;
 }
 } // namespace

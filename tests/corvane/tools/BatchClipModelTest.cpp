@@ -79,8 +79,8 @@ TEST_F(BatchClipModelTest, RowTextsComeFromTheClips)
 TEST_F(BatchClipModelTest, EveryStateHasItsOwnText)
 {
     m_model.Append(Group("/media/a.grec"), 0, 10);
-    const QString texts[] = {"", "Waiting", "Converting", "Done", "Not converted", ""};
-    for (int state = 0; state < 6; ++state) {
+    const QString texts[] = {"", "Waiting", "Converting", "Done", "Not converted", "Failed", ""};
+    for (int state = 0; state < 7; ++state) {
         SCOPED_TRACE(state);
         m_model.SetState(0, state);
         EXPECT_EQ(Cell(0, CBatchClipModel::kColState), texts[state]);

@@ -2,16 +2,24 @@
 #include "FoundationTestEnv.h"
 #include "PeripheryTestUtil.h"
 #include "WaitFor.h"
+#include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/tools/DlgConvertBatch.h"
 #include "corvane/view/DlgCtrlBar.h"
+#include "corvane/widgets/DlgMsgTip.h"
 #include "recwriter/RecWriter.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -120,9 +128,70 @@ TEST_F(BatchWindow, EndingDuringTheSecondClipLeavesTheRestNotConverted)
     m_batch.GetStartButton()->click(); // end after this clip
     EXPECT_FALSE(m_batch.GetStartButton()->isEnabled());
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(States(), (std::vector<int>{4, 3, 4}));
-    EXPECT_EQ(m_batch.RowText(0, 1), "Not converted");
-    EXPECT_EQ(m_messages, (std::vector<int>{11081, 11082}));
+    // The clip that could not be opened is marked in the list, with the
+    // reason as its tip, and counted at the end: no message of its own.
+    EXPECT_EQ(States(), (std::vector<int>{5, 3, 4}));
+    EXPECT_EQ(m_batch.RowText(0, 1), "Failed");
+    const QModelIndex state = m_batch.GetModel()->index(0, CBatchClipModel::kColState);
+    EXPECT_EQ(state.data(Qt::ToolTipRole).toString(), "The task could not be opened.");
+    EXPECT_EQ(m_batch.RowText(2, 1), "Not converted");
+    EXPECT_EQ(m_messages, (std::vector<int>{11077}));
+    EXPECT_EQ(m_batch.GetEndText(),
+              "Finished. 1 of 3 clips could not be converted; the list shows why.");
+}
+
+TEST_F(BatchWindow, FailingClipsLeaveTheRunGoingAndAreCountedAtTheEnd)
+{
+    FileGroupEx missing = s_record;
+    std::snprintf(missing.group.szPath[0], REELFMT_PATH_LEN, "%s/gone.grec",
+                  m_out.path().toUtf8().constData());
+    m_batch.AddClip(&missing, 0, 1);
+    m_batch.AddClip(&missing, 1, 2);
+    m_batch.AddClip(&s_record, 0, 1);
+    // The boxes shown for real, each answered as it comes up: a box of a
+    // single clip would hold the run until answered.
+    m_batch.SetMessageSink({});
+    std::vector<QString> shown;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<CDlgMsgTip *>(QApplication::activeModalWidget())) {
+            shown.push_back(box->GetText());
+            box->done(IDOK);
+        }
+    });
+    answer.start();
+    m_batch.GetStartButton()->click();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(States(), (std::vector<int>{5, 5, 3}));
+    EXPECT_EQ(shown, std::vector<QString>{
+                         "Finished. 2 of 3 clips could not be converted; the list shows why."});
+}
+
+TEST_F(BatchWindow, StartIsRefusedWhileItsConversionWindowConverts)
+{
+    m_batch.AddClip(&s_record, 0, 5);
+    m_batch.AddClip(&s_record, 1, 2);
+    m_batch.show();
+    QTableView *list = m_batch.GetList();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_batch));
+    const QPoint row = list->visualRect(m_batch.GetModel()->index(0, 2)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    CDlgConvert *convert = m_batch.GetConvertWindow();
+    ASSERT_TRUE(convert->isVisible()) << "the clip loaded in the conversion window";
+    convert->GetStartButton()->click();
+    ASSERT_TRUE(convert->IsConverting());
+    const int job = convert->GetJobNumber();
+
+    m_batch.GetStartButton()->click();
+    EXPECT_EQ(m_messages, std::vector<int>{11078});
+    EXPECT_FALSE(m_batch.IsRunning());
+    EXPECT_TRUE(convert->IsConverting()) << "the user's job goes on";
+    EXPECT_EQ(convert->GetJobNumber(), job);
+    EXPECT_EQ(States(), (std::vector<int>{0, 0}));
+    convert->GetStartButton()->click();
+    convert->hide();
 }
 
 TEST_F(BatchWindow, ClipsThatFailToWriteOrAreStoppedAreNotConverted)
@@ -142,8 +211,33 @@ TEST_F(BatchWindow, ClipsThatFailToWriteOrAreStoppedAreNotConverted)
     ASSERT_TRUE(convert->IsConverting());
     convert->GetStartButton()->click(); // the user stops it in the conversion window
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(States(), (std::vector<int>{4, 4, 3}));
-    EXPECT_EQ(m_messages, (std::vector<int>{11075, 11082}));
+    EXPECT_EQ(States(), (std::vector<int>{5, 4, 3}));
+    EXPECT_EQ(m_batch.GetModel()->Reason(0),
+              "The conversion failed: the file could not be written.");
+    EXPECT_EQ(m_messages, (std::vector<int>{11077}));
+}
+
+TEST_F(BatchWindow, StateTextsShowWholeInEitherLanguage)
+{
+    for (const char *language : {"english", "chinese"}) {
+        SCOPED_TRACE(language);
+        const QString file = m_folders.ProgramFolder() + "language/" + language;
+        ASSERT_TRUE(QFileInfo::exists(file));
+        CLanguage::GetInstance()->Load(file); // false when it is the one loaded
+        CDlgConvertBatch batch;
+        batch.Create();
+        const QTableView *list = batch.GetList();
+        // What a cell keeps free on each side of its text.
+        const int margins =
+            2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        for (int state = CBatchClipModel::kStateQueued; state <= CBatchClipModel::kStateFailed;
+             ++state) {
+            const QString text = CBatchClipModel::StateText(state);
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(text) + margins,
+                      list->columnWidth(CBatchClipModel::kColState))
+                << text.toStdString();
+        }
+    }
 }
 
 TEST_F(BatchWindow, DeletingCheckedRowsRemovesTheirMarks)

@@ -13,10 +13,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -267,6 +271,55 @@ TEST_F(ConvertWindow, DuringAConversionNothingLoadsAndClosingAsksFirst)
     EXPECT_FALSE(m_window.IsConverting());
     EXPECT_FALSE(m_window.isVisible());
     EXPECT_EQ(m_messages, (std::vector<int>{11084, 11084}));
+}
+
+TEST_F(ConvertWindow, EnterStopsNothingWhereverItIsPressed)
+{
+    m_window.SetTimeRange(0, 8);
+    m_window.show();
+    m_window.GetStartButton()->click();
+    ASSERT_TRUE(m_window.IsConverting());
+    QWidget *const targets[] = {m_window.GetStartButton(), m_window.GetEndPicker(),
+                                m_window.GetChannelList(), &m_window};
+    for (QWidget *target : targets) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(target->metaObject()->className());
+            target->setFocus();
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(m_window.IsConverting());
+            EXPECT_TRUE(m_window.isVisible());
+        }
+    }
+    m_window.GetStartButton()->click();
+    EXPECT_FALSE(m_window.IsConverting());
+}
+
+TEST_F(ConvertWindow, PathsShowWholeAndBothPickersAreAlike)
+{
+    CSetting::GetInstance()->SetOutputFolder(m_out.path() + "/clips-of-the-driving-school/");
+    CDlgConvert window;
+    window.Create();
+    FileGroup group = m_group;
+    for (int i = 0; i < group.nCount; ++i)
+        std::snprintf(group.szPath[i], REELFMT_PATH_LEN,
+                      "/media/driver/CARD-0417/2026-05-14/2026-05-14-09-30-00_CH%02d_ZH.grec",
+                      i + 1);
+    window.LoadFileGroup(&group, nullptr);
+    window.show();
+    QApplication::processEvents();
+    const QTreeWidget *list = window.GetChannelList();
+    for (int i = 0; i < group.nCount; ++i) {
+        const QString path = list->topLevelItem(i)->text(2);
+        EXPECT_GE(list->header()->sectionSize(2), list->fontMetrics().horizontalAdvance(path) + 8)
+            << path.toStdString();
+    }
+    const QLineEdit *folder = window.GetFolderEdit();
+    EXPECT_GE(folder->width(), folder->fontMetrics().horizontalAdvance(folder->text()) + 8);
+    EXPECT_LE(window.width(), window.screen()->availableGeometry().width());
+    const QDateTimeEdit *start = window.GetStartPicker();
+    const QDateTimeEdit *end = window.GetEndPicker();
+    EXPECT_EQ(end->width(), start->width());
+    EXPECT_GE(end->width(), end->sizeHint().width());
 }
 
 TEST_F(ConvertWindow, AudioChoiceMovesWhenItsChannelIsUnchecked)

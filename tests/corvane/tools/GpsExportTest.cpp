@@ -12,10 +12,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -156,6 +158,28 @@ TEST_F(GpsExportWindow, EndOfAStoppedOrEarlierJobIsDropped)
     QCoreApplication::sendEvent(&m_window, &late);
     EXPECT_TRUE(m_window.IsBusy()) << "only the second job's own end finishes it";
     EXPECT_TRUE(m_messages.empty());
+    WaitIdle();
+    EXPECT_EQ(m_messages, std::vector<int>{11082});
+}
+
+TEST_F(GpsExportWindow, EnterStopsNothingWhereverItIsPressed)
+{
+    m_window.GetKindCombo()->setCurrentIndex(CGPSExport::kKindNmea);
+    m_window.show();
+    m_window.GetStartButton()->click();
+    ASSERT_TRUE(m_window.IsBusy());
+    // The export's end waits for the event loop; the keys arrive before it.
+    QWidget *const targets[] = {m_window.GetStartButton(), m_window.GetStartPicker(),
+                                m_window.GetKindCombo(), &m_window};
+    for (QWidget *target : targets) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(target->metaObject()->className());
+            target->setFocus();
+            QTest::keyClick(target, key);
+            EXPECT_TRUE(m_window.IsBusy());
+            EXPECT_TRUE(m_window.isVisible());
+        }
+    }
     WaitIdle();
     EXPECT_EQ(m_messages, std::vector<int>{11082});
 }

@@ -15,8 +15,13 @@
 #include "corvane/view/OsdTexts.h"
 #include "platform/profile.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -246,7 +251,7 @@ TEST_F(PlaybackToolsTest, CommandsShowTheirWindowsAndCapture)
     m_view.soundChannel = 1;
     m_tools.SetSavePathChooser([](const QString &name) {
         EXPECT_TRUE(name.endsWith("_2.jpg")) << name.toStdString();
-        return QString("/tmp/picture");
+        return QString("/tmp/picture.jpg");
     });
     m_tools.OnCommand(CPlaybackTools::kCmdCapture);
     ASSERT_EQ(m_view.captures.size(), 1u);
@@ -256,6 +261,56 @@ TEST_F(PlaybackToolsTest, CommandsShowTheirWindowsAndCapture)
     m_tools.OnCommand(CPlaybackTools::kCmdCapture);
     EXPECT_EQ(m_view.captures.size(), 1u);
     EXPECT_FALSE(m_tools.IsConverting());
+}
+
+TEST_F(PlaybackToolsTest, CaptureAsksBeforeReplacingAndOpensWhereTheLastOneWent)
+{
+    QTemporaryDir day;
+    for (int i = 0; i < 2; ++i)
+        std::snprintf(m_view.record.group.szPath[i], REELFMT_PATH_LEN, "%s/rec_%d.grec",
+                      day.path().toUtf8().constData(), i + 1);
+    WriteTextFile(day.path() + "/shot.jpg", "an older picture");
+
+    // The real dialog: the name typed without its suffix is the existing file's.
+    QString folder;
+    bool asked = false, stillOpen = false;
+    WhenModal([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        folder = dialog->directory().absolutePath();
+        auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("shot");
+        WhenModal([&](QWidget *question) {
+            auto *box = qobject_cast<QMessageBox *>(question);
+            asked = box != nullptr;
+            if (box)
+                box->button(QMessageBox::No)->click();
+        });
+        static_cast<QDialog *>(dialog)->accept(); // as the dialog's Save button does
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    m_tools.OnCommand(CPlaybackTools::kCmdCapture);
+    EXPECT_EQ(folder, day.path()) << "the recording's folder";
+    EXPECT_TRUE(asked) << "shot.jpg is there already";
+    EXPECT_TRUE(stillOpen) << "No keeps the dialog";
+    EXPECT_TRUE(m_view.captures.empty());
+    EXPECT_EQ(ReadWholeFile(day.path() + "/shot.jpg"), "an older picture");
+
+    QTemporaryDir other;
+    QStringList proposed;
+    m_tools.SetSavePathChooser([&](const QString &path) {
+        proposed << path;
+        return other.path() + "/mine.jpg";
+    });
+    m_tools.OnCommand(CPlaybackTools::kCmdCapture);
+    m_tools.OnCommand(CPlaybackTools::kCmdCapture);
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_EQ(QFileInfo(proposed[0]).absolutePath(), day.path());
+    EXPECT_EQ(QFileInfo(proposed[1]).absolutePath(), other.path()) << "where the last one went";
+    ASSERT_EQ(m_view.captures.size(), 2u);
+    EXPECT_EQ(m_view.captures[1].path, other.path() + "/mine.jpg");
 }
 
 TEST_F(PlaybackToolsTest, ReportOfTheShownCellOrOfEveryChannel)

@@ -7,19 +7,26 @@
 #include "PeripheryTestUtil.h"
 #include "ReportTestUtil.h"
 #include "ToolsTestUtil.h"
+#include "WaitFor.h"
+#include "corvane/foundation/Language.h"
+#include "corvane/foundation/Setting.h"
 #include "corvane/tools/DlgGetPicture.h"
 #include "corvane/tools/DlgPrintNotes.h"
 #include "corvane/tools/PrintWnd.h"
 #include "corvane/tools/ReportGrid.h"
+#include "corvane/widgets/DlgMsgTip.h"
 #include "corvane/widgets/WndImg.h"
 #include "kartu_api.h"
 #include "uiskin/KvxButton.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -208,15 +215,22 @@ TEST_F(ReportTest, SaveAsCopiesThePictureOfTheChosenExtension)
     struct Case {
         const char *name;
         const char *copied; // the capture's extension, none for no copy
-    } cases[] = {{"old.BMP", ".bmp"}, {"new.jpg", ".jpg"}, {"other.png", nullptr}};
+        int message;        // the text the user is told why not
+    } cases[] = {{"old.BMP", ".bmp", 0},
+                 {"new.jpg", ".jpg", 0},
+                 {"other.png", nullptr, 11122},
+                 {"no suffix", nullptr, 11122},
+                 {"gone/new.jpg", nullptr, 11123}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QString proposed;
+        QString proposed, told;
         const QString target = out.path() + '/' + c.name;
         report->SetSavePathChooser([&](const QString &name) {
             proposed = name;
             return target;
         });
+        if (c.message)
+            AnswerNextMessage(&told);
         report->GetNotesWindow()->GetSaveButton()->click();
         EXPECT_TRUE(proposed.startsWith("_ZH 12_")) << proposed.toStdString();
         EXPECT_TRUE(proposed.endsWith("_2")) << proposed.toStdString();
@@ -224,7 +238,39 @@ TEST_F(ReportTest, SaveAsCopiesThePictureOfTheChosenExtension)
             EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(m_bases[1] + c.copied));
         else
             EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(told, c.message ? LangText(c.message) : QString());
     }
+}
+
+TEST_F(ReportTest, WithoutAPrinterTheReportGoesToAPdfFile)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is set up";
+    QTemporaryDir out;
+    CSetting::GetInstance()->SetOutputFolder(out.path() + '/');
+    const auto report = MakeReport({Qt::red});
+    report->show();
+    QString told;
+    bool toFile = false;
+    WhenModal([&](QWidget *box) {
+        told = MessageText(box);
+        static_cast<QDialog *>(box)->done(IDOK);
+        WhenModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QPrintDialog *>(modal);
+            if (!dialog) {
+                static_cast<QDialog *>(modal)->reject();
+                return;
+            }
+            toFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+            dialog->accept(); // as it comes up
+        });
+    });
+    report->GetNotesWindow()->OnPrint();
+    EXPECT_EQ(told, LangText(11121));
+    EXPECT_TRUE(toFile);
+    const QStringList pdfs = QDir(out.path()).entryList({"report_*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << "printed to a PDF file in the output folder";
+    EXPECT_GT(QFileInfo(out.path() + '/' + pdfs[0]).size(), 1000);
 }
 
 TEST_F(ReportTest, EachPrintKeepsOnlyItsMapPictureAndClosingRemovesAll)
@@ -232,6 +278,13 @@ TEST_F(ReportTest, EachPrintKeepsOnlyItsMapPictureAndClosingRemovesAll)
     const auto report = MakeReport({Qt::red, Qt::green, Qt::blue});
     report->show();
     report->GetMapHost()->resize(803, 120);
+    // The vehicle is placed once the map has loaded.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return report->GetMap().GetVehicleId() != -1;
+        },
+        std::chrono::seconds(20)));
     QTemporaryDir out;
     QStringList maps;
     for (int i = 0; i < 2; ++i) {
@@ -248,6 +301,16 @@ TEST_F(ReportTest, EachPrintKeepsOnlyItsMapPictureAndClosingRemovesAll)
     EXPECT_EQ(GetLe32(Bytes(bmp, 22)), 120u);
     EXPECT_EQ(GetLe32(Bytes(bmp, 2)), 800u * 120 * 3 + 54);
     EXPECT_EQ(bmp.size(), 800 * 120 * 3 + 54);
+    // What the map shows: its ground, and the chosen vehicle in the middle,
+    // where the map is centred.
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(bmp, "BMP"));
+    EXPECT_TRUE(IsColour(picture.pixel(3, 3), QColor(242, 242, 238)));
+    int vehicle = 0;
+    for (int y = 60 - 14; y < 60 + 14; ++y)
+        for (int x = 400 - 14; x < 400 + 14; ++x)
+            vehicle += picture.pixel(x, y) == QColor(20, 90, 200).rgb();
+    EXPECT_GT(vehicle, 50) << "no vehicle in the map's middle";
 
     report->close();
     EXPECT_TRUE(report->GetMapPicturePath().isEmpty());

@@ -17,9 +17,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -84,6 +89,26 @@ protected:
         window.hide();
     }
 
+    // What a range window shows is whole: every path of its list and both
+    // folder edits, and two pickers of the same width.
+    static void ExpectShownWhole(const CDlgRangeTask &window, int fileColumn)
+    {
+        const QTreeWidget *list = window.GetChannelList();
+        const QFontMetrics metrics = list->fontMetrics();
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QString path = list->topLevelItem(i)->text(fileColumn);
+            EXPECT_GE(list->header()->sectionSize(fileColumn), metrics.horizontalAdvance(path) + 8)
+                << path.toStdString();
+        }
+        for (const QLineEdit *edit : {window.GetFolderEdit(), window.GetTargetEdit()}) {
+            EXPECT_FALSE(edit->text().isEmpty());
+            EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 8)
+                << edit->text().toStdString();
+        }
+        EXPECT_EQ(window.GetEndPicker()->width(), window.GetStartPicker()->width());
+        EXPECT_GE(window.GetEndPicker()->width(), window.GetEndPicker()->sizeHint().width());
+    }
+
     ScopedUserFolders m_folders;
     QTemporaryDir m_out;
     std::vector<int> m_messages;
@@ -107,6 +132,7 @@ TEST_F(ToolsScreenshot, ConversionAfterAClip)
     EXPECT_EQ(m_messages, std::vector<int>{11082});
     EXPECT_FALSE(window.GetChannelList()->topLevelItem(1)->text(1).isEmpty()) << "picture size";
     Shoot(window, "tools-convert");
+    ExpectShownWhole(window, 2);
 }
 
 TEST_F(ToolsScreenshot, BatchWithClipsInEachState)
@@ -124,7 +150,16 @@ TEST_F(ToolsScreenshot, BatchWithClipsInEachState)
     ASSERT_TRUE(Run([&] { return window.IsRunning(); }));
     window.GetModel()->SetState(3, CBatchClipModel::kStateNotConverted);
     window.GetModel()->SetChecked(3, true);
+    window.GetModel()->SetState(2, CBatchClipModel::kStateFailed, "The task could not be opened.");
     Shoot(window, "tools-batch");
+    const QTableView *list = window.GetList();
+    const QString path = window.RowText(0, CBatchClipModel::kColFile);
+    EXPECT_GE(list->horizontalHeader()->sectionSize(CBatchClipModel::kColFile),
+              list->fontMetrics().horizontalAdvance(path) + 8);
+    EXPECT_GE(list->columnWidth(CBatchClipModel::kColState),
+              list->fontMetrics().horizontalAdvance(window.RowText(3, CBatchClipModel::kColState)) +
+                  8);
+    EXPECT_LE(window.width(), window.screen()->availableGeometry().width());
 }
 
 TEST_F(ToolsScreenshot, GpsExportAfterAKmlFile)
@@ -139,6 +174,7 @@ TEST_F(ToolsScreenshot, GpsExportAfterAKmlFile)
     ASSERT_TRUE(Run([&] { return window.IsBusy(); }));
     EXPECT_EQ(m_messages, std::vector<int>{11082});
     Shoot(window, "tools-gps-export");
+    ExpectShownWhole(window, 1);
 }
 
 } // namespace

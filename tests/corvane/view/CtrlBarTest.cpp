@@ -112,6 +112,8 @@ TEST(CtrlBar, PeriodAndPositionTexts)
     EXPECT_EQ(bar->DisplayedDateTime().toStdString(), "        00:00:45");
 
     bar->SetFileInfo(info, 7200);
+    EXPECT_EQ(bar->GetPositionText().toStdString(), "00:00/02:00:00")
+        << "a new recording shows its start and length at once, not the old position";
     bar->SetPlayTime(3725);
     EXPECT_EQ(bar->GetPositionText().toStdString(), "01:02:05/02:00:00");
 }
@@ -173,6 +175,9 @@ TEST(CtrlBar, MarksSitOnTheSeekBar)
     owner.b = 0;
     bar->UpdateMarks();
     EXPECT_EQ(bar->GetMarkRect(1).left(), 7);
+    owner.b = 1; // a clip's end second rounded up past such a recording
+    bar->UpdateMarks();
+    EXPECT_EQ(bar->GetMarkRect(1).left(), 407) << "at the bar's end, not far beyond it";
 
     owner.a = -1;
     bar->UpdateMarks();

@@ -248,6 +248,34 @@ TEST_F(DlgVideoTest, OnePictureLayoutKeepsTheSelectedCellOnResize)
     view->SetLayout4();
 }
 
+// The first double click after a layout button toggles, whatever the double
+// clicks before it left behind.
+TEST_F(DlgVideoTest, DoubleClickAfterALayoutButtonToggles)
+{
+    const auto shown = [&] {
+        std::vector<int> cells;
+        for (int i = 0; i < CDlgVideo::kCells; ++i)
+            if (view->GetVideoCell(i)->isVisible())
+                cells.push_back(i);
+        return cells;
+    };
+    view->OnPlayCommand(1124); // nine pictures
+    view->OnCellDblClk(2);
+    ASSERT_EQ(shown(), std::vector<int>{2});
+
+    view->OnPlayCommand(1122); // one picture
+    view->OnPlayCommand(1124); // nine pictures
+    ASSERT_EQ(shown().size(), 9u);
+    view->OnCellDblClk(5);
+    EXPECT_EQ(shown(), std::vector<int>{5});
+    EXPECT_EQ(view->GetSelectedCell(), 5);
+
+    view->OnPlayCommand(1122);
+    view->OnCellDblClk(view->GetSelectedCell());
+    EXPECT_EQ(shown().size(), 9u) << "from one picture a double click brings the grid back";
+    view->OnPlayCommand(1123);
+}
+
 TEST_F(DlgVideoTest, ScreenshotBesideTheMap)
 {
     ASSERT_EQ(MAP_Initialize(), 0);

@@ -6,9 +6,13 @@
 #include "corvane/view/WndVideo.h"
 #include "corvane/view/WndView.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -34,15 +38,15 @@ protected:
 
 TEST_F(VideoCellTest, FitPerFilmMode)
 {
-    cell.resize(402, 202); // box (1,1)-(401,201): 400 x 200
+    cell.resize(404, 204); // inside the frame: (2,2)-(402,202), 400 x 200
     const struct {
         int mode;
         QRect expected;
     } cases[] = {
-        {1, QRect(1, 1, 400, 200)},
-        {0, QRect(79, 1, 244, 200)}, // 352 x 288 kept: 244 wide, centred
-        {2, KeepAspectRect(1, 1, 401, 201, 2)},
-        {3, KeepAspectRect(1, 1, 401, 201, 3)},
+        {1, QRect(2, 2, 400, 200)},
+        {0, QRect(80, 2, 244, 200)}, // 352 x 288 kept: 244 wide, centred
+        {2, KeepAspectRect(2, 2, 402, 202, 2)},
+        {3, KeepAspectRect(2, 2, 402, 202, 3)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -54,25 +58,49 @@ TEST_F(VideoCellTest, FitPerFilmMode)
     CSetting::GetInstance()->SetFilmMode(0);
     cell.SetPictureSize(100, 400);
     cell.FitView();
-    EXPECT_EQ(Picture(), QRect(176, 1, 50, 200));
+    EXPECT_EQ(Picture(), QRect(177, 2, 50, 200));
+}
+
+// The frame is drawn 1 px in from the cell's edge; in every picture mode the
+// picture window must leave it uncovered, or a selected cell looks like any
+// other.
+TEST_F(VideoCellTest, PictureLeavesTheFrameVisible)
+{
+    for (const QSize size : {QSize(404, 204), QSize(301, 517), QSize(40, 30)}) {
+        cell.resize(size);
+        cell.SetSelected(true);
+        const QImage drawn = cell.grab().toImage();
+        const QColor red(255, 0, 50);
+        ASSERT_EQ(drawn.pixelColor(size.width() / 2, 1), red) << "the frame's top edge";
+        const QRect inside(2, 2, size.width() - 4, size.height() - 4);
+        for (const int mode : {1, 0, 2, 3}) {
+            SCOPED_TRACE(testing::Message()
+                         << size.width() << "x" << size.height() << " mode " << mode);
+            CSetting::GetInstance()->SetFilmMode(mode);
+            cell.FitView();
+            EXPECT_TRUE(inside.contains(Picture()))
+                << Picture().x() << "," << Picture().y() << " " << Picture().width() << "x"
+                << Picture().height();
+        }
+    }
 }
 
 TEST_F(VideoCellTest, EdgeTrimsPushThePictureOutwards)
 {
-    cell.resize(402, 202);
+    cell.resize(404, 204);
     WriteIni("WNDOFFEST", "LEFT", 8);
     WriteIni("WNDOFFEST", "RIGHT", 8);
     WriteIni("WNDOFFEST", "TOP", 6);
     WriteIni("WNDOFFEST", "BOTTOM", 0);
     cell.FitView();
-    EXPECT_EQ(Picture(), QRect(1, 1, 400, 200)) << "no trims while the engine reports no size";
+    EXPECT_EQ(Picture(), QRect(2, 2, 400, 200)) << "no trims while the engine reports no size";
 
     owner.open = true;
     owner.videoWidth = 352;
     owner.videoHeight = 288;
     cell.FitView();
-    // left = 1 - 8*400/352 = -8; right = 401 + 8*409/352 = 410; top = 1 - 6*200/288 = -3.
-    EXPECT_EQ(Picture(), QRect(QPoint(-8, -3), QPoint(409, 200)));
+    // left = 2 - 8*400/352 = -7; right = 402 + 8*409/352 = 411; top = 2 - 6*200/288 = -2.
+    EXPECT_EQ(Picture(), QRect(QPoint(-7, -2), QPoint(410, 201)));
 }
 
 TEST_F(VideoCellTest, ZoomClampsAndCallsOnlyWhileOpen)
@@ -103,11 +131,85 @@ TEST_F(VideoCellTest, ClickSelectsAndPansOnlyWhenZoomed)
     cell.SetZoomLevel(1);
     owner.calls.clear();
     cell.OnLButtonDown(QPoint(50, 25));
-    cell.OnMouseMove(QPoint(100, 50));
+    cell.OnMouseMove(QPoint(100, 50), Qt::LeftButton);
     cell.EndPan();
     cell.EndPan();
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"select 2", "start 2 1 250 250",
                                                      "end 2 500 500", "start 2 0 0 0"}));
+}
+
+// A pan lasts from the left press to the release, wherever the release lands
+// and whatever took the pointer meanwhile; the picture never follows the
+// pointer after it.
+TEST_F(VideoCellTest, EveryWayOfLettingGoEndsThePan)
+{
+    cell.resize(400, 200);
+    cell.show();
+    CSetting::GetInstance()->SetFilmMode(0); // a letterbox left and right of the picture
+    cell.SetPictureSize(352, 288);
+    cell.FitView();
+    QWidget *picture = cell.GetView();
+    const QPoint letterbox(20, 100);
+    const QPoint inPicture = picture->rect().center();
+    owner.open = true;
+    cell.SetZoomLevel(2);
+
+    const struct {
+        const char *name;
+        std::function<void()> letGo;
+    } cases[] = {
+        {"release on the letterbox",
+         [&] { QTest::mouseRelease(&cell, Qt::LeftButton, {}, letterbox); }},
+        {"release on the picture",
+         [&] { QTest::mouseRelease(picture, Qt::LeftButton, {}, inPicture); }},
+        {"release of another button",
+         [&] { QTest::mouseRelease(&cell, Qt::RightButton, {}, letterbox); }},
+        {"release never seen: a move without the button",
+         [&] {
+             QMouseEvent move(QEvent::MouseMove, QPointF(inPicture),
+                              picture->mapToGlobal(QPointF(inPicture)), Qt::NoButton, Qt::NoButton,
+                              {});
+             QCoreApplication::sendEvent(picture, &move);
+         }},
+    };
+    for (const auto &c : cases) {
+        for (QWidget *pressed : {static_cast<QWidget *>(&cell), picture}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", pressed on the "
+                                            << (pressed == picture ? "picture" : "letterbox"));
+            QTest::mousePress(pressed, Qt::LeftButton, {},
+                              pressed == picture ? inPicture : letterbox);
+            ASSERT_TRUE(cell.IsPanning());
+            c.letGo();
+            EXPECT_FALSE(cell.IsPanning());
+            EXPECT_EQ(owner.calls.back(), "start 2 0 0 0");
+            owner.calls.clear();
+            QTest::mouseMove(picture, inPicture + QPoint(5, 5));
+            EXPECT_TRUE(owner.calls.empty()) << "the picture no longer follows the pointer";
+        }
+    }
+    CSetting::GetInstance()->SetFilmMode(1);
+}
+
+// The cell menu takes the pointer: a right press on a zoomed cell selects it
+// and leaves no pan behind once the menu has gone.
+TEST_F(VideoCellTest, CellMenuLeavesNoPanBehind)
+{
+    cell.resize(400, 200);
+    cell.show();
+    owner.open = true;
+    cell.SetZoomLevel(2);
+    owner.calls.clear();
+    QTimer::singleShot(0, [] {
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    QTest::mousePress(&cell, Qt::RightButton, {}, QPoint(100, 50));
+    EXPECT_FALSE(cell.IsPanning());
+    ASSERT_FALSE(owner.calls.empty());
+    EXPECT_EQ(owner.calls.front(), "select 2");
+    owner.calls.clear();
+    QTest::mouseMove(cell.GetView(), QPoint(30, 30));
+    EXPECT_TRUE(owner.calls.empty()) << "the picture does not follow the pointer";
 }
 
 // Command ids of the menu in order; separators as 0, checked entries negative.

@@ -148,4 +148,36 @@ TEST_F(ArrangeTest, ToggleSingleAndBack)
     EXPECT_TRUE(Shown(0));
 }
 
+// A toggle always goes the other way from what the layout buttons last showed:
+// after one window alone the grid comes back, after a grid the window alone.
+TEST_F(ArrangeTest, ToggleFollowsTheLayoutShown)
+{
+    const RECT r{0, 0, 300, 300};
+    const auto alone = [&](int n) {
+        for (int i = 0; i < 9; ++i)
+            if (Shown(i) != (i == n))
+                return false;
+        return Geometry(n) == QRect(1, 1, 298, 298);
+    };
+    arrange.Arrange(&r, 30, CArrangeWindow::kShow, true);
+    arrange.ToggleSingle(4); // the view's double click: 4 alone, the grid flag off
+
+    // The one-picture layout, then the nine-picture layout.
+    arrange.ShowSingle(&r, 4);
+    arrange.Arrange(&r, 30, CArrangeWindow::kShow, true);
+    EXPECT_TRUE(arrange.IsGridShown());
+    arrange.ToggleSingle(6);
+    EXPECT_TRUE(alone(6)) << "the first toggle after a grid layout shows one window";
+
+    // The one-picture layout, then a toggle: back to the grid.
+    arrange.ToggleSingle(6);
+    arrange.ShowSingle(&r, 2);
+    EXPECT_FALSE(arrange.IsGridShown());
+    arrange.ToggleSingle(2);
+    EXPECT_TRUE(arrange.IsGridShown());
+    EXPECT_EQ(arrange.GetMode(), 30);
+    EXPECT_EQ(Geometry(8), QRect(201, 201, 98, 98));
+    EXPECT_TRUE(Shown(0));
+}
+
 } // namespace

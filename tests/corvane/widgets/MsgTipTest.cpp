@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -26,13 +29,13 @@ protected:
 
 } // namespace
 
-TEST_F(MsgTipTest, TextDecidesLinesColumnsAndSize)
+TEST_F(MsgTipTest, TextDecidesLinesColumnsAndTheLeastSize)
 {
     struct Case {
         const char *name;
         QString text;
         int lines, columns;
-        QSize size;
+        QSize size; // the least; a text the font draws larger makes the box larger
     } cases[] = {
         {"short text", "Hello", 3, 30, QSize(300, 174)},
         {"one line of 250 bytes", QString(250, 'x'), 3, 100, QSize(720, 174)},
@@ -51,9 +54,86 @@ TEST_F(MsgTipTest, TextDecidesLinesColumnsAndSize)
         box.SetText(c.text, "Caption");
         EXPECT_EQ(box.GetLines(), c.lines);
         EXPECT_EQ(box.GetColumns(), c.columns);
+        EXPECT_EQ(CDlgMsgTip::BoxSize(c.columns, c.lines), c.size);
         box.show();
-        EXPECT_EQ(box.size(), c.size);
+        EXPECT_GE(box.width(), c.size.width());
+        EXPECT_GE(box.height(), c.size.height());
         EXPECT_EQ(box.windowTitle(), QString("Caption"));
+        box.hide();
+    }
+    CDlgMsgTip small(MB_OK);
+    small.SetText("Hello", "");
+    small.show();
+    EXPECT_EQ(small.size(), QSize(300, 174)) << "a short text keeps the least box";
+}
+
+namespace
+{
+// Bands of pixel rows in the area that hold dark ink.
+int InkLines(const QImage &image, const QRect &area);
+
+bool InkInRow(const QImage &image, const QRect &area, int y)
+{
+    for (int x = area.left(); x <= area.right(); ++x)
+        if (Pixel(image, x, y).red() < 0x80)
+            return true;
+    return false;
+}
+} // namespace
+
+// The box is as large as its text drawn in its font, up to the screen; a
+// text taller than the screen scrolls. Nothing is cut at the text's edges.
+TEST_F(MsgTipTest, BoxHoldsItsTextUpToTheScreenAndScrollsBeyond)
+{
+    QStringList paths;
+    for (int i = 1; i <= 16; ++i)
+        paths << QString(
+                     "/media/driver/CARD-0417/2026-05-14/CH%1/2026-05-14-09-30-00_%1.grec deleted")
+                     .arg(i, 2, 10, QChar('0'));
+    struct Case {
+        const char *name;
+        QString text;
+        bool scrolls;
+    } cases[] = {
+        {"one channel and the question",
+         "CH1:2026-05-14-09-30-00_01.grec\n\nThese files will be deleted for good. Go on?", false},
+        {"sixteen long paths", paths.join('\n') + "\n", false},
+        {"a word longer than a line", QString(330, 'W'), false},
+        {"Chinese", QString::fromUtf8("这些文件将被永久删除。是否继续？\n").repeated(6), false},
+        {"more lines than the screen holds", QString("line\n").repeated(120) + "end", true},
+    };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QFontMetrics metrics(CGlobalFont::GetNormalFont());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgMsgTip box(MB_OKCANCEL);
+        box.SetText(c.text, "");
+        box.show();
+        EXPECT_LE(box.width(), screen.width());
+        EXPECT_LE(box.height(), screen.height());
+        const QRect area = box.GetTextArea();
+        // At least a line of the font for each line of the text, more where
+        // a line is wider than the area.
+        int lines = 0;
+        for (const QString &line : c.text.split('\n')) {
+            const int width = metrics.horizontalAdvance(line);
+            lines += std::max(1, (width + area.width() - 1) / area.width());
+            if (line.size() <= 80)
+                EXPECT_LE(width, area.width()) << "a line this short is not broken";
+        }
+        EXPECT_GE(area.height() + box.GetScrollRange(), lines * metrics.height());
+        EXPECT_EQ(box.GetScrollRange() > 0, c.scrolls);
+        EXPECT_EQ(box.GetScrollBar() && box.GetScrollBar()->isVisible(), c.scrolls);
+        if (c.scrolls) {
+            EXPECT_EQ(box.height(), screen.height());
+            QTest::keyClick(&box, Qt::Key_End); // the last lines
+            EXPECT_EQ(box.GetScrollBar()->value(), box.GetScrollRange());
+        }
+        const QImage image = box.RenderToImage();
+        EXPECT_GT(InkLines(image, area), 0);
+        if (!c.scrolls)
+            EXPECT_FALSE(InkInRow(image, area, area.top())) << "a line cut at the top";
+        EXPECT_FALSE(InkInRow(image, area, area.bottom())) << "a line cut at the bottom";
         box.hide();
     }
 }
@@ -184,12 +264,11 @@ TEST_F(MsgTipTest, LongWordsWrapInsteadOfBeingCut)
     struct Case {
         const char *name;
         QString text;
-        int width;
         bool wraps;
     } cases[] = {
-        {"60-character word", QString(60, 'W'), 480, true},
-        {"words then a long one", "Path: " + QString(80, 'M') + " end", 660, true},
-        {"Chinese text", QString::fromUtf8("文件已加密，请输入密码后再打开。"), 312, false},
+        {"160-character word", QString(160, 'W'), true},
+        {"words then a long one", "Path: " + QString(180, 'M') + " end", true},
+        {"Chinese text", QString::fromUtf8("文件已加密，请输入密码后再打开。"), false},
     };
     const QFontMetrics metrics(CGlobalFont::GetNormalFont());
     for (const Case &c : cases) {
@@ -197,8 +276,8 @@ TEST_F(MsgTipTest, LongWordsWrapInsteadOfBeingCut)
         CDlgMsgTip box(MB_OK);
         box.SetText(c.text, "");
         box.show();
-        ASSERT_EQ(box.width(), c.width); // columns by characters, wide ones two
-        const QRect text(100, 75, box.width() - 120, box.height() - 60 - 75);
+        const QRect text = box.GetTextArea();
+        ASSERT_EQ(text, QRect(100, 75, box.width() - 120, box.height() - 60 - 75));
         if (c.wraps) { // the long word does not fit one line of the area
             ASSERT_GT(metrics.horizontalAdvance(c.text), text.width());
         }

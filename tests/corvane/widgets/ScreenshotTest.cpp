@@ -9,6 +9,7 @@
 #include "corvane/widgets/DlgPassword.h"
 #include "uiskin/PathManager.h"
 
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
@@ -66,12 +67,35 @@ TEST_F(ScreenshotTest, MessageBox)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
     const QImage shot = GrabOnScreen(&box);
     ASSERT_TRUE(SaveScreenshot(shot, "message_box"));
-    EXPECT_EQ(shot.size(), CDlgMsgTip::BoxSize(box.GetColumns(), box.GetLines()));
+    EXPECT_EQ(shot.size(), box.size());
+    EXPECT_EQ(box.size(), CDlgMsgTip::BoxSize(box.GetColumns(), box.GetLines()))
+        << "two short lines keep the least box";
     const CPathManager &theme = CPathManager::Instance();
     EXPECT_COLOR(shot, 100, 0, RefColor(theme.GetColor(CPathManager::PopupFrame)));
     // Some dark text ink right of the icon.
     const QColor ink = DarkestPixel(shot, QRect(100, 75, shot.width() - 120, shot.height() - 135));
     EXPECT_LT(ink.red(), 120);
+}
+
+// A text taller than the screen: the box takes the screen's height and
+// scrolls, here to its end.
+TEST_F(ScreenshotTest, MessageBoxThatScrolls)
+{
+    QString text;
+    for (int i = 1; i <= 90; ++i)
+        text += QString("/media/driver/CARD-0417/2026-05-14/CH%1/2026-05-14-09-30-00_%1.grec %2\n")
+                    .arg(i % 16 + 1, 2, 10, QChar('0'))
+                    .arg(LangText(20601));
+    CDlgMsgTip box(MB_OK);
+    box.SetText(text, "Corvane");
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_EQ(box.height(), screen.height());
+    ASSERT_GT(box.GetScrollRange(), 0);
+    QTest::keyClick(&box, Qt::Key_End);
+    const QImage shot = GrabOnScreen(&box);
+    ASSERT_TRUE(SaveScreenshot(shot, "message_box_scrolled"));
 }
 
 int main(int argc, char **argv)

@@ -164,10 +164,8 @@ int CWavePlayer::Play()
         m_head = 0;
         m_headPos = 0;
         m_underruns = 0;
-        m_flushed = false;
         m_flushedAt = -1;
         m_pulledBytes = 0;
-        m_keptTailCount = 0;
     }
     m_stop = 0;
     m_pause = 0;
@@ -236,22 +234,7 @@ void CWavePlayer::Flush()
     const uint8_t silence = SilenceByte(m_playBits);
     for (auto &buffer : m_buffers)
         std::fill(buffer.begin(), buffer.end(), silence);
-    m_flushed = true;
     m_flushedAt = m_pulledBytes;
-    // The device plays on from byte m_pulledBytes: a tail noted beyond it is
-    // silence now and will not be heard.
-    if (m_keptTailCount > kKeptTailsNoted)
-        return; // the list is incomplete and says so
-    while (m_keptTailCount > 0) {
-        KeptTail &last = m_keptTails[m_keptTailCount - 1];
-        if (last.offset + last.bytes <= m_pulledBytes)
-            break;
-        if (last.offset < m_pulledBytes) {
-            last.bytes = static_cast<int>(m_pulledBytes - last.offset);
-            break;
-        }
-        --m_keptTailCount;
-    }
 }
 
 void CWavePlayer::Close()
@@ -283,7 +266,7 @@ void CWavePlayer::Pull(uint8_t *stream, int len)
         if (m_headPos == m_playBytes) {
             // This buffer has been played: fill it again, it goes to the back
             // and plays after the other one.
-            Refill(m_head, m_pulledBytes + (total - len) + m_playBytes);
+            Refill(m_head);
             m_head ^= 1;
             m_headPos = 0;
         }
@@ -294,7 +277,7 @@ void CWavePlayer::Pull(uint8_t *stream, int len)
     ApplyVolume(start, total, m_playBits, m_volume.load());
 }
 
-void CWavePlayer::Refill(int index, int64_t playsAt)
+void CWavePlayer::Refill(int index)
 {
     if (m_stop)
         return;
@@ -308,19 +291,11 @@ void CWavePlayer::Refill(int index, int64_t playsAt)
     int written = m_callback ? m_callback(buffer.data(), bytes, m_user) : 0;
     written = std::clamp(written, 0, bytes);
     if (written < bytes) {
-        // A decoder that is briefly behind keeps the buffer's earlier tail for
-        // a few refills; after that the tail is silence. After a flush the
-        // earlier tail belongs to the old place: silence at once.
-        if (m_flushed || m_underruns > 3) {
-            std::fill(buffer.begin() + written, buffer.end(), silence);
-        } else {
-            if (m_keptTailCount < kKeptTailsNoted)
-                m_keptTails[m_keptTailCount] = {playsAt + written, bytes - written};
-            ++m_keptTailCount;
-        }
+        // The feed is behind. The rest of the buffer still holds sound that
+        // has been played: silence, so that nothing is heard twice.
+        std::fill(buffer.begin() + written, buffer.end(), silence);
         ++m_underruns;
     } else {
         m_underruns = 0;
-        m_flushed = false;
     }
 }

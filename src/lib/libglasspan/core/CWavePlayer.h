@@ -4,11 +4,10 @@
 // back of the queue. The device therefore plays the two first buffers
 // (silence) and then the callback's bytes in the order they were written.
 // Silence is 0x80 for 8-bit and 0 for 16-bit samples. A refill that gets
-// fewer bytes than a buffer holds keeps the rest of the buffer as it was for
-// four such refills in a row; from the fifth on the rest is silence. While
-// paused, refills are silence. Flush (a seek of the owner) drops what the
-// buffers hold: both play silence from there, and until a refill fills a
-// whole buffer again, short refills leave silence behind their bytes, so
+// fewer bytes than a buffer holds (the owner's feed is behind) plays them
+// with silence behind: what the buffer held before has been played and is
+// never played again. While paused, refills are silence. Flush (a seek of the
+// owner) drops what the buffers hold: both play silence from there, so
 // nothing written before the flush plays after it.
 //
 // Threads: every operation may be called from any thread except the write
@@ -100,18 +99,6 @@ public:
     uint32_t Volume() const { return m_volume.load(); }
     int BufferBytes() const;
 
-    // A short refill that left the end of its buffer as it was: the device
-    // plays those bytes again. offset counts the bytes the device took from
-    // the player since Play, so that a recording of the device's output can
-    // be lined up with it.
-    struct KeptTail {
-        int64_t offset = 0;
-        int bytes = 0;
-    };
-    // The kept tails noted since Play; a count above this lists only the
-    // first ones.
-    static constexpr int kKeptTailsNoted = 32;
-
     // The byte that stands for silence in a format: 0x80 for 8-bit, else 0.
     static uint8_t SilenceByte(int bitsPerSample);
 
@@ -122,8 +109,8 @@ public:
 private:
     static void AudioCallback(void *self, uint8_t *stream, int len);
     void Pull(uint8_t *stream, int len);
-    // Refills buffer index, which the device plays from stream byte playsAt.
-    void Refill(int index, int64_t playsAt);
+    // Refills buffer index after the device has played it.
+    void Refill(int index);
     bool OnAudioThread() const;
 
     friend class CWavePlayerTestPeer;
@@ -141,12 +128,9 @@ private:
     int m_playBits = 16;                    // bits per sample of the open device
     int m_head = 0;                         // buffer playing now; audio thread only
     int m_headPos = 0;                      // bytes of it already played
-    int m_underruns = 0;                    // short refills in a row; audio thread only
-    bool m_flushed = false;                 // no full refill since Flush; m_refillLock
+    int m_underruns = 0;                    // short refills in a row; m_refillLock
     int64_t m_flushedAt = -1;               // m_pulledBytes at the last Flush; m_refillLock
     int64_t m_pulledBytes = 0;              // bytes the device took since Play; m_refillLock
-    KeptTail m_keptTails[kKeptTailsNoted];  // m_refillLock
-    int m_keptTailCount = 0;                // m_refillLock
     std::atomic<std::thread::id> m_audioThread{};
 
     std::atomic<int> m_outputState{kClosed};

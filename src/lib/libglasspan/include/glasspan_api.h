@@ -146,8 +146,9 @@ typedef void (*DWDecCallBack)(void *bits, int32_t bytes, int32_t width, int32_t 
                               int32_t timeMs, int32_t format, void *user);
 
 /* Pull callback of a sound stream: write up to `bytes` bytes of PCM in the
- * stream's format into buffer and return how many were written. Runs on the
- * audio device's thread. */
+ * stream's format into buffer and return how many were written; fewer than
+ * asked are played with silence behind them. Runs on the audio device's
+ * thread. */
 typedef int32_t (*WriteWaveCallBack)(void *buffer, int32_t bytes, void *user);
 
 /* ---- library ---------------------------------------------------------- */

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <initializer_list>
 #include <string>
 
 namespace glasspan
@@ -36,13 +38,47 @@ bool IsSoftwareRasterizer(std::string renderer)
     return false;
 }
 
+// Whether the folder holds an entry whose name starts with one of the
+// prefixes.
+bool HoldsEntry(const std::string &folder, std::initializer_list<const char *> prefixes)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent *entry = readdir(dir)) {
+        for (const char *prefix : prefixes)
+            if (strncmp(entry->d_name, prefix, strlen(prefix)) == 0)
+                found = true;
+        if (found)
+            break;
+    }
+    closedir(dir);
+    return found;
+}
+
 } // namespace
+
+bool GpuDeviceReachable(const std::string &devices)
+{
+    return HoldsEntry(devices + "/dri", {"card", "renderD"}) || HoldsEntry(devices, {"nvidia"});
+}
 
 void ChooseDisplay()
 {
+    if (EnvironmentSays("CORVANE_SOFTWARE_VIDEO")) {
+        g_gpuOff = 1;
+        return;
+    }
+    const bool keepGpu = EnvironmentSays("CORVANE_GPU_VIDEO");
+    // Without a GPU device, EGL can only offer a CPU rasterizer; asking it
+    // would load the driver and its compiler just to learn that.
+    if (!keepGpu && !GpuDeviceReachable("/dev")) {
+        g_gpuOff = 1;
+        return;
+    }
     std::string renderer;
-    const bool gpu = !EnvironmentSays("CORVANE_SOFTWARE_VIDEO") && ProbeEgl(renderer) &&
-                     (!IsSoftwareRasterizer(renderer) || EnvironmentSays("CORVANE_GPU_VIDEO"));
+    const bool gpu = ProbeEgl(renderer) && (!IsSoftwareRasterizer(renderer) || keepGpu);
     g_gpuOff = gpu ? 0 : 1;
 }
 
