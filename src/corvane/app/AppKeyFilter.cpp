@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 int CAppKeyFilter::PlayCommandOf(int key, Qt::KeyboardModifiers modifiers)
 {
@@ -34,18 +35,26 @@ int CAppKeyFilter::PlayCommandOf(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-bool CAppKeyFilter::HandleKey(const QKeyEvent *event)
+bool CAppKeyFilter::HandleKey(const QObject *receiver, const QKeyEvent *event)
 {
     if (!m_pTarget)
         return false;
     const int key = event->key();
-    if (key == Qt::Key_Escape)
-        return m_pTarget->OnEscape();
     if (key == Qt::Key_F1)
         return true; // help is never shown
-    // A modal popup or an open menu has the input: the rows below are the
-    // main window's.
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    // An open menu has the input and closes on Esc itself.
+    if (QApplication::activePopupWidget())
+        return false;
+    if (key == Qt::Key_Escape) {
+        // Any other window (a message box, a tool window that hides on Esc
+        // and goes on with its job) answers Esc itself.
+        const auto *widget = qobject_cast<const QWidget *>(receiver);
+        if (!widget || widget->window() != m_pTarget->GetKeyWindow())
+            return false;
+        return m_pTarget->OnEscape();
+    }
+    // A modal popup has the input: the rows below are the main window's.
+    if (QApplication::activeModalWidget())
         return false;
     if (key == Qt::Key_F11) {
         if (m_pTarget->IsVideoPanelVisible())
@@ -67,6 +76,6 @@ bool CAppKeyFilter::eventFilter(QObject *watched, QEvent *event)
     // reaches the filter again for each parent it propagates to, where it is
     // passed on again.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType())
-        return HandleKey(static_cast<QKeyEvent *>(event));
+        return HandleKey(watched, static_cast<QKeyEvent *>(event));
     return QObject::eventFilter(watched, event);
 }

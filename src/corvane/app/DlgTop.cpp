@@ -36,7 +36,7 @@ QString Skin(const char *name)
 }
 } // namespace
 
-CDlgTop::CDlgTop(QWidget *parent) : QWidget(parent)
+CDlgTop::CDlgTop(QWidget *parent) : CWndChildBase(parent)
 {
     setObjectName(QStringLiteral("topBar"));
 }
@@ -137,7 +137,7 @@ void CDlgTop::RecalcLayout()
 
 void CDlgTop::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    CWndChildBase::resizeEvent(event);
     update();
     // Only the top corners are rounded: the region reaches below the bar.
     SetWindowRoundRegion(this, 0, 0, width() + 1, height() + 6, 6, 6);
@@ -221,11 +221,17 @@ void CDlgTop::OnMaxRestore()
     if (IsMainNarrowerThanScreen()) {
         m_pMaxRestore->SetImages(Skin("top_tag_btn_reposition_normal.jpg"),
                                  Skin("top_tag_btn_reposition_normal_over.jpg"));
-        window()->showMaximized();
+        if (m_maximize)
+            m_maximize();
+        else
+            window()->showMaximized();
     } else {
         m_pMaxRestore->SetImages(Skin("top_tag_btn_reposition_max.jpg"),
                                  Skin("top_tag_btn_reposition_max_over.jpg"));
-        window()->showNormal();
+        if (m_restore)
+            m_restore();
+        else
+            window()->showNormal();
     }
 }
 
@@ -320,9 +326,12 @@ void CDlgTop::ShowStatusSetup()
 
 void CDlgTop::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && IsMainNarrowerThanScreen())
-        StartSystemMove(window());
-    QWidget::mousePressEvent(event);
+    // The press stops here: the main window would start a move of its own.
+    if (event->button() == Qt::LeftButton && !IsMainNarrowerThanScreen()) {
+        event->accept();
+        return;
+    }
+    CWndChildBase::mousePressEvent(event);
 }
 
 void CDlgTop::mouseDoubleClickEvent(QMouseEvent *event)
@@ -341,5 +350,5 @@ void CDlgTop::keyPressEvent(QKeyEvent *event)
     // Enter (the bar's OK action) does nothing.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         return;
-    QWidget::keyPressEvent(event);
+    CWndChildBase::keyPressEvent(event);
 }

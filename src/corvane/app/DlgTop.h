@@ -1,10 +1,12 @@
 // The 60-pixel band across the top of the borderless main window in place
 // of a system caption: logo and wrapped title, the File and Video tabs, the
 // minimise, maximise/restore and exit buttons, and the settings button with
-// the system menu.
+// the system menu. Dragging it moves the main window unless that is
+// maximised.
 #pragma once
 
 #include "platform/wintypes.h"
+#include "uiskin/WndChildBase.h"
 
 #include <QWidget>
 #include <functional>
@@ -15,7 +17,7 @@ class CImgBase;
 class CKvxVantorButton;
 class QMenu;
 
-class CDlgTop : public QWidget
+class CDlgTop : public CWndChildBase
 {
     Q_OBJECT
 public:
@@ -41,6 +43,13 @@ public:
     // Runs the system settings modally; true when confirmed. Set by the main
     // window (the settings need its playback view and record list).
     void SetSettingsRunner(std::function<bool()> runner) { m_runSettings = std::move(runner); }
+    // The main window's own maximise and restore (it knows its restored
+    // size); without them the bar's window is maximised and shown normally.
+    void SetWindowSizing(std::function<void()> maximize, std::function<void()> restore)
+    {
+        m_maximize = std::move(maximize);
+        m_restore = std::move(restore);
+    }
     // Loads the pictures and texts; call once.
     void OnInitDialog();
 
@@ -86,4 +95,6 @@ private:
     std::unique_ptr<CImgBase> m_pLogo;
     CDlgStautsWndSetup *m_pStatusSetup = nullptr; // child, made on first use
     std::function<bool()> m_runSettings;
+    std::function<void()> m_maximize;
+    std::function<void()> m_restore;
 };

@@ -63,7 +63,10 @@ bool CRoadlensApp::HandOverToRunningInstance()
         return false;
     QString path;
     const int type = ParseStartPath(arguments(), &path);
-    return SendHandOff(type, type != 0 ? path : QString()) != HandOffResult::NoInstance;
+    const HandOffResult result = SendHandOff(type, type != 0 ? path : QString());
+    if (result == HandOffResult::Refused)
+        TraceDebug("CRoadlensApp: the running instance did not take the start over");
+    return result == HandOffResult::Accepted;
 }
 
 void CRoadlensApp::StartHandOffServer()
@@ -92,6 +95,16 @@ int CRoadlensApp::InitInstance()
         CLogWriter::FreeInstance();
         return 0;
     }
+    // A stop signal closes the main window without asking; before there is
+    // one it ends the question of start-up that is open, and the main window
+    // is never made.
+    m_stopSignals.Install();
+    connect(&m_stopSignals, &CStopSignals::stopRequested, this, [this] {
+        if (CRoadlensDlg *main = CRoadlensDlg::GetMainDlg())
+            main->EndDialog();
+        else
+            exit(0);
+    });
     StartHandOffServer();
     CUserMgr::GetInstance();
 
@@ -110,7 +123,8 @@ int CRoadlensApp::InitInstance()
     setApplicationDisplayName(LangText(10005));
     InitMapLanguage();
 
-    RunMainDialog();
+    if (m_stopSignals.Received() == 0)
+        RunMainDialog();
 
     Trackout_UnInitialize();
     UnInitPlaybackLibrary();
@@ -120,7 +134,7 @@ int CRoadlensApp::InitInstance()
     settings->SaveStatusItems();
     ExitInstance();
     CLogWriter::FreeInstance();
-    return 0;
+    return m_stopSignals.Received() != 0 ? 128 + m_stopSignals.Received() : 0;
 }
 
 void CRoadlensApp::RunMainDialog()
@@ -129,6 +143,12 @@ void CRoadlensApp::RunMainDialog()
     {
         CRoadlensDlg dialog;
         m_keys.SetTarget(&dialog);
+        connect(&dialog, &CRoadlensDlg::finished, this, [this] {
+            // From now on a second start finds nobody and starts in full:
+            // this process no longer takes hand-offs.
+            m_pHandOff.reset();
+            exit(0);
+        });
         dialog.OnInitDialog();
         exec();
         m_keys.SetTarget(nullptr);
@@ -138,7 +158,8 @@ void CRoadlensApp::RunMainDialog()
 
 void CRoadlensApp::ExitInstance()
 {
-    // A new process must not find this one's socket.
+    // A new process must not find this one's socket (closed already when
+    // the main window ended).
     m_pHandOff.reset();
     if (CSetting::GetInstance()->NeedRestart())
         RestartProgram(applicationFilePath());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "corvane/app/AppKeyFilter.h"
+#include "corvane/app/StopSignals.h"
 
 #include <QApplication>
 #include <QString>
@@ -23,7 +24,8 @@ public:
     CRoadlensApp(int &argc, char **argv);
     ~CRoadlensApp() override;
 
-    // The whole life of the program; returns the process's exit code.
+    // The whole life of the program; returns the process's exit code: 0,
+    // or 128 plus the number of the signal that stopped it.
     int InitInstance();
 
     // The start path of the command line (the first argument after the
@@ -36,12 +38,14 @@ public:
     CAppKeyFilter &GetKeyFilter() { return m_keys; }
 
 private:
-    // True when a running instance took the start over.
+    // True when a running instance took the start over. One that does not
+    // answer, or refuses, leaves the start to this process.
     bool HandOverToRunningInstance();
     void StartHandOffServer();
     void RunMainDialog();
     void ExitInstance();
 
     CAppKeyFilter m_keys;
+    CStopSignals m_stopSignals;
     std::unique_ptr<CHandOffServer> m_pHandOff;
 };

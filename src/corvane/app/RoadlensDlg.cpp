@@ -25,13 +25,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 namespace
 {
 CRoadlensDlg *g_mainDlg = nullptr;
+// The restored window: the template's 653 x 437 dialog units in its
+// 8-point dialog font (6 x 13 pixel base units).
+constexpr int kNormalWidth = 980;
+constexpr int kNormalHeight = 710;
 } // namespace
 
 CRoadlensDlg *CRoadlensDlg::GetMainDlg()
@@ -67,17 +73,15 @@ void CRoadlensDlg::OnInitDialog()
 {
     if (m_pTop)
         return;
+    const QIcon icon(CSetting::GetInstance()->GetLogoPath());
+    if (!icon.isNull())
+        setWindowIcon(icon);
     CreateChildren();
     TraceStartupStep("main window children created");
     InitMap();
     TraceStartupStep("map started");
 
-    // Without a window manager a maximise request changes nothing: start
-    // at the size of the screen's work area anyway.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
-    showMaximized();
-    m_bMaximized = 1;
+    ShowMaximizedOnScreen();
     TraceStartupStep("main window shown");
     OpenStartItem();
     QMetaObject::invokeMethod(
@@ -110,6 +114,7 @@ void CRoadlensDlg::CreateChildren()
 
     m_pTop = new CDlgTop(this);
     m_pTop->SetSettingsRunner([this] { return ShowSystemSettings(); });
+    m_pTop->SetWindowSizing([this] { ShowMaximizedOnScreen(); }, [this] { ShowRestored(); });
     m_pTop->OnInitDialog();
     m_pTop->show();
     m_pPanelFile->SetFileTab(m_pTop->GetButton(CDlgTop::kFileTab));
@@ -124,6 +129,40 @@ void CRoadlensDlg::FillDefaultEventNames()
     for (int i = 0; i < m_eventNames.size(); ++i)
         if (m_eventNames[i].isEmpty())
             m_eventNames[i] = QStringLiteral("IO_%1").arg(i);
+}
+
+QRect CRoadlensDlg::GetNormalGeometry() const
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect(0, 0, kNormalWidth, kNormalHeight);
+    const QRect area = screen->availableGeometry();
+    QRect normal(0, 0, std::min(kNormalWidth, area.width()),
+                 std::min(kNormalHeight, area.height()));
+    normal.moveCenter(area.center());
+    return normal;
+}
+
+bool CRoadlensDlg::IsMaximizedOnScreen() const
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    return screen && width() >= screen->availableGeometry().width();
+}
+
+void CRoadlensDlg::ShowMaximizedOnScreen()
+{
+    // Without a window manager a maximise request changes nothing: take the
+    // size of the screen's work area anyway.
+    if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+    m_bMaximized = 1;
+}
+
+void CRoadlensDlg::ShowRestored()
+{
+    showNormal();
+    setGeometry(GetNormalGeometry());
 }
 
 bool CRoadlensDlg::IsVideoPanelVisible() const
@@ -248,8 +287,8 @@ void CRoadlensDlg::keyPressEvent(QKeyEvent *event)
 
 void CRoadlensDlg::mousePressEvent(QMouseEvent *event)
 {
-    // The whole window drags like a caption.
-    if (event->button() == Qt::LeftButton)
+    // The whole window drags like a caption; a maximised window stays.
+    if (event->button() == Qt::LeftButton && !IsMaximizedOnScreen())
         StartSystemMove(this);
     QWidget::mousePressEvent(event);
 }
@@ -273,9 +312,11 @@ void CRoadlensDlg::OnCancel()
 
 void CRoadlensDlg::EndDialog()
 {
+    if (m_bEnding)
+        return;
     m_bEnding = true;
     close();
-    QCoreApplication::exit(0);
+    emit finished();
 }
 
 void CRoadlensDlg::closeEvent(QCloseEvent *event)

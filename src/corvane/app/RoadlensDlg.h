@@ -73,6 +73,16 @@ public:
     void RecalcLayout();
     // The exit button, the window's close and Esc: asks, then ends.
     void OnCancel();
+    // Ends the window without asking (the process is told to stop).
+    void EndDialog();
+    // The size and place of the restored window: the template's size in
+    // the middle of the screen's work area.
+    QRect GetNormalGeometry() const;
+    // Whether the window covers the screen's work area.
+    bool IsMaximizedOnScreen() const;
+    // Maximise and restore, also where no window manager does it.
+    void ShowMaximizedOnScreen();
+    void ShowRestored();
     void OnCommand(int id);
 
     // Record search: a folder, by day, or one record file.
@@ -88,6 +98,7 @@ public:
 
     // IPanelVideoOwner, IAppKeyTarget
     bool OnEscape() override;
+    const QWidget *GetKeyWindow() const override { return this; }
     QObject *GetKeyReceiver() override { return this; }
     bool GetTabRects(QRect *fileTab, QRect *videoTab) const override;
     CGMap *GetMap() override { return &m_map; }
@@ -146,6 +157,10 @@ public:
     void ShowNoActivate() override;
     void CloseAfterHandOff() override;
 
+signals:
+    // The close was confirmed: the window is hidden and the program may end.
+    void finished();
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -162,7 +177,6 @@ private:
     void CreateChildren();
     void FillDefaultEventNames();
     void OnDestroy();
-    void EndDialog();
     // RoadlensDlgMessages.cpp
     bool OnWndMessage(const CWndMessageEvent &message);
     void OnSelectTab(WPARAM id);

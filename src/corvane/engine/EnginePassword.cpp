@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <vector>
 
 namespace
 {
@@ -23,9 +24,12 @@ bool OnUiThread()
 int OpenWithPasswordRetry(const std::function<int(const FilePassword *, int)> &open)
 {
     CSetting *settings = CSetting::GetInstance();
-    int count = 0;
-    const FilePassword *list = settings->GetFilePasswords(&count);
-    int result = open(list, count);
+    // A copy: the UI thread may change the list while a worker opens.
+    std::vector<FilePassword> list = settings->GetFilePasswords();
+    const auto openWith = [&open](const std::vector<FilePassword> &entries) {
+        return open(entries.empty() ? nullptr : entries.data(), static_cast<int>(entries.size()));
+    };
+    int result = openWith(list);
     if (!OnUiThread())
         return result; // a worker never prompts and never writes the settings
 
@@ -33,8 +37,8 @@ int OpenWithPasswordRetry(const std::function<int(const FilePassword *, int)> &o
         CDlgPassword prompt;
         if (prompt.DoModal() != IDOK)
             break;
-        list = settings->GetFilePasswords(&count);
-        result = open(list, count);
+        list = settings->GetFilePasswords();
+        result = openWith(list);
     }
     if (settings->GetSavePassword() == 0) {
         const FilePassword empty{};

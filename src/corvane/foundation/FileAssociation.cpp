@@ -137,10 +137,19 @@ QString ResolvedDefaultFor(const QString &mimeType)
 void WriteUserDefault(const QString &mimeType, const QString &desktopIds)
 {
     QDir().mkpath(UserConfigFolder());
+    // The profile functions keep the line ends a file has and give a new
+    // one Windows line ends; this file is the desktop's, so a new one starts
+    // with Unix line ends.
+    const QString path = MimeAppsPath();
+    if (!desktopIds.isEmpty() && QFileInfo(path).size() == 0) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QByteArray("[") + kDefaultsSection + "]\n");
+    }
     const QByteArray value = desktopIds.toUtf8();
     WritePrivateProfileStringA(kDefaultsSection, mimeType.toStdString().c_str(),
                                desktopIds.isEmpty() ? nullptr : value.constData(),
-                               MimeAppsPath().toStdString().c_str());
+                               path.toStdString().c_str());
 }
 
 // The user's own default entry for the type, as written.

@@ -184,10 +184,14 @@ void CSetting::ResolveStartItem(const QStringList &arguments)
     const QFileInfo info(item);
     if (!info.exists())
         return;
+    // A relative item is taken against this process's working folder now:
+    // the search and the last folder remembered in the settings need the
+    // whole path.
+    const QString absolute = info.isAbsolute() ? item : QDir::cleanPath(info.absoluteFilePath());
     if (info.isDir())
-        m_strStartFolder = item;
+        m_strStartFolder = absolute;
     else
-        m_strStartFile = item;
+        m_strStartFile = absolute;
 }
 
 void CSetting::CheckAssociationsAtStart()

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -178,14 +179,15 @@ public:
     void SaveStatusItems();
     const std::set<int> &GetHiddenStatusItems() const { return m_setHiddenItems; }
 
-    // The remembered record-file password.
+    // The remembered record-file password. Any thread may read it (the
+    // thumbnail worker opens records too) while the UI thread changes it.
     void SetFilePassword(const FilePassword &entry);
     void ClearFilePassword();
-    const FilePassword *GetFilePasswords(int *count) const;
-    BOOL HasFilePassword() const { return m_bHasPassword; }
+    // A copy of the list handed to every engine open: empty, or the entry.
+    std::vector<FilePassword> GetFilePasswords() const;
+    BOOL HasFilePassword() const;
     void LoadAuthzFile();
     void SaveAuthzFile();
-    void RebuildPasswordList();
 
     // Process-wide flags, only ever set.
     void SetRestart() { m_bRestart.store(1); }
@@ -201,6 +203,7 @@ private:
     CSetting();
     CSetting(const CSetting &) = delete;
     CSetting &operator=(const CSetting &) = delete;
+    void RebuildPasswordList(); // m_passwordLock held
 
     int ReadInt(const char *section, const char *key, int defaultValue) const;
     QString ReadText(const char *section, const char *key, const QString &defaultValue,
@@ -234,9 +237,10 @@ private:
     QString m_strStartFile;
     int m_bAutoCheck = 0;
     QString m_szExePath;
-    BOOL m_bHasPassword = FALSE;
-    FilePassword m_password{};
-    std::vector<FilePassword> m_passwordList; // handed to every engine open
+    mutable std::mutex m_passwordLock;        // guards the three below
+    BOOL m_bHasPassword = FALSE;              // m_passwordLock
+    FilePassword m_password{};                // m_passwordLock
+    std::vector<FilePassword> m_passwordList; // m_passwordLock; handed to every engine open
     int m_nFilmMode = 1;
     int m_nWndNum = 2;
     std::atomic<int> m_bRestart{0};

@@ -6,7 +6,6 @@
 #include "platform/profile.h"
 
 #include <cstdlib>
-#include <cstring>
 
 // ---- [STATUS] SHIELD ------------------------------------------------------
 
@@ -61,12 +60,10 @@ void CSetting::LoadAuthzFile()
         m_passwordStore = MakePasswordStore(GetPasswordKey());
     bool has = false;
     FilePassword entry{};
-    m_bHasPassword = FALSE;
-    std::memset(&m_password, 0, sizeof(m_password));
-    if (m_passwordStore->Load(has, entry) && has) {
-        m_password = entry;
-        m_bHasPassword = TRUE;
-    }
+    const bool loaded = m_passwordStore->Load(has, entry) && has;
+    std::lock_guard<std::mutex> lock(m_passwordLock);
+    m_bHasPassword = loaded ? TRUE : FALSE;
+    m_password = loaded ? entry : FilePassword{};
     RebuildPasswordList();
 }
 
@@ -74,24 +71,37 @@ void CSetting::SaveAuthzFile()
 {
     if (!m_passwordStore)
         m_passwordStore = MakePasswordStore(GetPasswordKey());
+    bool has = false;
+    FilePassword entry{};
+    {
+        std::lock_guard<std::mutex> lock(m_passwordLock);
+        has = m_bHasPassword != FALSE;
+        entry = m_password;
+    }
     // A store that cannot be written keeps the password in memory only.
-    m_passwordStore->Save(m_bHasPassword != FALSE, m_password);
+    m_passwordStore->Save(has, entry);
 }
 
 void CSetting::SetFilePassword(const FilePassword &entry)
 {
-    m_password = entry;
-    m_bHasPassword = TRUE;
-    RebuildPasswordList();
+    {
+        std::lock_guard<std::mutex> lock(m_passwordLock);
+        m_password = entry;
+        m_bHasPassword = TRUE;
+        RebuildPasswordList();
+    }
     SaveAuthzFile();
 }
 
 void CSetting::ClearFilePassword()
 {
-    m_bHasPassword = FALSE;
-    std::memset(&m_password, 0, sizeof(m_password));
+    {
+        std::lock_guard<std::mutex> lock(m_passwordLock);
+        m_bHasPassword = FALSE;
+        m_password = FilePassword{};
+        RebuildPasswordList();
+    }
     SaveAuthzFile();
-    RebuildPasswordList();
 }
 
 void CSetting::RebuildPasswordList()
@@ -101,11 +111,16 @@ void CSetting::RebuildPasswordList()
         m_passwordList.push_back(m_password);
 }
 
-const FilePassword *CSetting::GetFilePasswords(int *count) const
+std::vector<FilePassword> CSetting::GetFilePasswords() const
 {
-    if (count)
-        *count = static_cast<int>(m_passwordList.size());
-    return m_passwordList.empty() ? nullptr : m_passwordList.data();
+    std::lock_guard<std::mutex> lock(m_passwordLock);
+    return m_passwordList;
+}
+
+BOOL CSetting::HasFilePassword() const
+{
+    std::lock_guard<std::mutex> lock(m_passwordLock);
+    return m_bHasPassword;
 }
 
 // ---- file associations ----------------------------------------------------

@@ -99,7 +99,7 @@ BOOL CRecordSearch::StartSearch(const QString &folder, BOOL byDay)
 
 BOOL CRecordSearch::StartSearchThread(const QString &folder, BOOL byDay)
 {
-    CLogWriter::Instance()->Write(2, "CRecordSearch::StartSearch---1");
+    CLogWriter::Instance()->Write(2, "CRoadlensDlg::StartSearch---1");
     StopSearchAndAll();
     if (folder.isEmpty()) {
         m_strPendingFile.clear();
@@ -123,7 +123,7 @@ BOOL CRecordSearch::StartSearchThread(const QString &folder, BOOL byDay)
         m_pOwner->EnableSearch(true);
         m_pOwner->HideLoading();
     }
-    CLogWriter::Instance()->Write(2, "CRecordSearch::StartSearch---2");
+    CLogWriter::Instance()->Write(2, "CRoadlensDlg::StartSearch---2");
     return started;
 }
 

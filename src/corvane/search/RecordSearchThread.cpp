@@ -46,11 +46,11 @@ DWORD CRecordSearch::SearchThreadProc(void *context)
 
 void CRecordSearch::DoOpenFolder()
 {
-    Log("CRecordSearch::DoOpenFolder()---1");
+    Log("CRoadlensDlg::DoOpenFolder()---1");
     if (m_strSearchFolder.isEmpty())
         return;
     OpenFolder(m_strSearchFolder);
-    Log("CRecordSearch::DoOpenFolder()---2");
+    Log("CRoadlensDlg::DoOpenFolder()---2");
     if (m_searchThread.WaitStop(0))
         return;
     // Every result, also of a day-folder search, is filtered on the main
@@ -65,7 +65,7 @@ void CRecordSearch::PostSearchMessage(UINT message)
 
 void CRecordSearch::OpenFolder(const QString &given)
 {
-    Log("CRecordSearch::OpenFolder---1");
+    Log("CRoadlensDlg::OpenFolder---1");
     if (given.isEmpty())
         return;
     QString folder = given;
@@ -88,7 +88,7 @@ void CRecordSearch::OpenFolder(const QString &given)
     char ansi[REELFMT_PATH_LEN] = {};
     if (UnicodeToAnsi(folder, ansi, sizeof(ansi)) == 0)
         return; // too long for the plug-ins: nothing found
-    Log("CRecordSearch::OpenFolder---2");
+    Log("CRoadlensDlg::OpenFolder---2");
     int result;
     if (!m_strPendingFile.isEmpty()) {
         char file[REELFMT_PATH_LEN] = {};
@@ -101,7 +101,7 @@ void CRecordSearch::OpenFolder(const QString &given)
     }
     m_szPluginName[sizeof(m_szPluginName) - 1] = '\0';
     m_nCheckResult = result;
-    Log("CRecordSearch::OpenFolder---3");
+    Log("CRoadlensDlg::OpenFolder---3");
     // Any other result leaves the lists empty; a folder for the sibling
     // program is handed on by the main thread on the result message.
     if (result != 0)
@@ -117,13 +117,13 @@ void CRecordSearch::OpenFolder(const QString &given)
     };
     if (m_bByDay) {
         CLIPTURN_SearchDay(ansi, m_szPluginName, this, SearchDayProc);
-        Log("CRecordSearch::OpenFolder---4");
+        Log("CRoadlensDlg::OpenFolder---4");
     }
-    Log("CRecordSearch::OpenFolder---5");
+    Log("CRoadlensDlg::OpenFolder---5");
     searchFiles(ansi);
-    Log("CRecordSearch::OpenFolder---6");
+    Log("CRoadlensDlg::OpenFolder---6");
     CLIPTURN_SearchEvent(ansi, m_szPluginName, this, SearchEventProc);
-    Log("CRecordSearch::OpenFolder---7");
+    Log("CRoadlensDlg::OpenFolder---7");
 
     std::vector<DayEntry> days;
     {
@@ -142,9 +142,9 @@ void CRecordSearch::OpenFolder(const QString &given)
         if (m_searchThread.WaitStop(0))
             return;
         day.szPath[sizeof(day.szPath) - 1] = '\0';
-        Log("CRecordSearch::OpenFolder---8");
+        Log("CRoadlensDlg::OpenFolder---8");
         searchFiles(day.szPath);
-        Log("CRecordSearch::OpenFolder---9");
+        Log("CRoadlensDlg::OpenFolder---9");
         CAutoLock lock(&m_listLock);
         if (!m_shownRecords.empty()) {
             listed = &day;
@@ -152,7 +152,7 @@ void CRecordSearch::OpenFolder(const QString &given)
         }
     }
     CLIPTURN_SearchEvent(listed->szPath, m_szPluginName, this, SearchEventProc);
-    Log("CRecordSearch::OpenFolder---10");
+    Log("CRoadlensDlg::OpenFolder---10");
 }
 
 void CRecordSearch::SearchDayProc(const DayEntry *day, void *user)

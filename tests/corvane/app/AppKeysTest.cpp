@@ -1,11 +1,13 @@
 // The application-wide keys: the play command each key posts, keys that are
-// only swallowed, and a modal popup that keeps its keys.
+// only swallowed, a modal popup that keeps its keys, and Esc, which closes
+// only what has the input.
 #include "corvane/app/AppKeyFilter.h"
 #include "corvane/widgets/PrivateMessages.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <vector>
@@ -26,6 +28,7 @@ public:
         ++escapes;
         return escapeUsed;
     }
+    const QWidget *GetKeyWindow() const override { return this; }
     void ToggleFullScreen() override { ++fullScreenToggles; }
     bool IsVideoPanelVisible() const override { return true; }
     QObject *GetPlaybackView() override { return this; }
@@ -110,14 +113,48 @@ TEST_F(AppKeysTest, SAloneHomeEndAndF1AreSwallowedWithoutACommand)
 
 TEST_F(AppKeysTest, EscapeGoesToTheMainWindowAndF11TogglesFullScreen)
 {
-    Press(&sink, Qt::Key_Escape);
+    auto *field = new KeySink;
+    field->setParent(&target);
+    Press(field, Qt::Key_Escape);
     EXPECT_EQ(target.escapes, 1);
-    EXPECT_TRUE(sink.keys.empty());
+    EXPECT_TRUE(field->keys.empty());
     target.escapeUsed = false;
-    Press(&sink, Qt::Key_Escape);
-    EXPECT_EQ(sink.keys, std::vector<int>{Qt::Key_Escape}) << "an unused Esc passes on";
-    Press(&sink, Qt::Key_F11);
+    Press(field, Qt::Key_Escape);
+    EXPECT_EQ(field->keys, std::vector<int>{Qt::Key_Escape}) << "an unused Esc passes on";
+    Press(field, Qt::Key_F11);
     EXPECT_EQ(target.fullScreenToggles, 1);
+}
+
+TEST_F(AppKeysTest, EscapeInAnOpenMenuOrAnotherWindowIsTheirs)
+{
+    target.show();
+    // A menu of the main window, open: Esc closes it and nothing else.
+    QMenu menu(&target);
+    menu.addAction("Play");
+    menu.popup(target.mapToGlobal(QPoint(10, 10)));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    Press(&menu, Qt::Key_Space);
+    EXPECT_TRUE(target.commands.empty());
+    Press(&menu, Qt::Key_Escape);
+    EXPECT_EQ(target.escapes, 0);
+    EXPECT_FALSE(menu.isVisible());
+
+    // A window of its own beside the main window (a tool window): it hides
+    // on Esc, the main window hears nothing.
+    QDialog tool(&target);
+    auto *field = new KeySink;
+    field->setParent(&tool);
+    tool.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    Press(field, Qt::Key_Escape);
+    EXPECT_EQ(target.escapes, 0);
+    EXPECT_EQ(field->keys, std::vector<int>{Qt::Key_Escape});
+    Press(&tool, Qt::Key_Escape);
+    EXPECT_EQ(target.escapes, 0);
+    EXPECT_TRUE(tool.isHidden());
+
+    Press(&target, Qt::Key_Escape);
+    EXPECT_EQ(target.escapes, 1) << "the main window's own Esc";
 }
 
 TEST_F(AppKeysTest, ModalPopupGetsSpaceAndArrowsButF1StaysSwallowed)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <algorithm>
 
@@ -20,8 +21,10 @@ CorvaneHome::CorvaneHome(int multi)
     WritePrivateProfileIntA("CONFIG", "Multi", multi, ini.c_str());
     // No question about file associations at start.
     WritePrivateProfileIntA("SYSTEM", "AUTOCHK", 0, ini.c_str());
-    QFile::setPermissions(QString::fromStdString(m_folder.Sub("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const char *folder : {"run", "tmp"})
+        QFile::setPermissions(QString::fromStdString(m_folder.Sub(folder)),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
 }
 
 QProcessEnvironment CorvaneHome::Environment() const
@@ -34,7 +37,18 @@ QProcessEnvironment CorvaneHome::Environment() const
     env.insert("XDG_DATA_HOME", QString::fromStdString(m_folder.Sub("data")));
     env.insert("XDG_CACHE_HOME", QString::fromStdString(m_folder.Sub("cache")));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.Sub("run")));
+    env.insert("TMPDIR", TempPath());
     return env;
+}
+
+QString CorvaneHome::TempPath() const
+{
+    return QString::fromStdString(m_folder.Sub("tmp"));
+}
+
+QString CorvaneHome::IniPath() const
+{
+    return QString::fromStdString(m_folder.Sub("config/player")) + "Player.ini";
 }
 
 QString CorvaneHome::SocketPath() const
@@ -47,8 +61,11 @@ QString CorvaneProgram()
     return QStringLiteral(CORVANE_BIN_DIR "/Corvane");
 }
 
-CorvaneProcess::CorvaneProcess(const CorvaneHome &home, const QStringList &arguments, bool traces)
+CorvaneProcess::CorvaneProcess(const CorvaneHome &home, const QStringList &arguments, bool traces,
+                               const QString &workingFolder)
 {
+    if (!workingFolder.isEmpty())
+        m_process.setWorkingDirectory(workingFolder);
     QProcessEnvironment env = home.Environment();
     if (traces) {
         static int count = 0;
@@ -83,6 +100,35 @@ bool CorvaneProcess::WaitForTrace(const QString &text, std::chrono::milliseconds
             return m_traces.contains(text);
         },
         timeout);
+}
+
+QStringList CorvaneProcess::ShownWindows()
+{
+    QString found;
+    // Top-level windows only: the video cells are windows of their own too.
+    // No match is a failure of xdotool as well.
+    Xdotool({"search", "--maxdepth", "1", "--onlyvisible", "--pid",
+             QString::number(m_process.processId())},
+            &found);
+    return found.split('\n', Qt::SkipEmptyParts);
+}
+
+bool Xdotool(const QStringList &arguments, QString *output)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(SharedXvfb().Display()));
+    tool.setProcessEnvironment(env);
+    tool.start("xdotool", arguments);
+    const bool ran = tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit;
+    if (output)
+        *output = QString::fromUtf8(tool.readAllStandardOutput());
+    return ran && tool.exitCode() == 0;
+}
+
+bool HaveXdotool()
+{
+    return !QStandardPaths::findExecutable("xdotool").isEmpty();
 }
 
 QImage GrabScreen()

@@ -1,5 +1,6 @@
 // The program itself started as a process on the tests' X server, with a
-// private home: settings, runtime folder (the hand-off socket) and caches.
+// private home: settings, runtime folder (the hand-off socket), temporary
+// folder and caches; and the user's hands through xdotool.
 #pragma once
 
 #include "TempFolder.h"
@@ -19,6 +20,9 @@ public:
 
     QProcessEnvironment Environment() const;
     QString SocketPath() const;
+    // The program's TMPDIR.
+    QString TempPath() const;
+    QString IniPath() const;
     const TempFolder &Folder() const { return m_folder; }
 
 private:
@@ -29,8 +33,10 @@ class CorvaneProcess
 {
 public:
     // traces: CORVANE_TRACE=1, the traces going to a file of the home (a
-    // pipe nobody reads would stall the program once full).
-    CorvaneProcess(const CorvaneHome &home, const QStringList &arguments, bool traces = true);
+    // pipe nobody reads would stall the program once full). workingFolder:
+    // the process's own, else the test's.
+    CorvaneProcess(const CorvaneHome &home, const QStringList &arguments, bool traces = true,
+                   const QString &workingFolder = QString());
     ~CorvaneProcess();
 
     QProcess &Process() { return m_process; }
@@ -39,6 +45,9 @@ public:
     bool WaitForTrace(const QString &text,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
     const QString &Traces() const { return m_traces; }
+    // Its windows that are shown on the screen now (menus and message boxes
+    // are windows of their own).
+    QStringList ShownWindows();
 
 private:
     QProcess m_process;
@@ -48,6 +57,9 @@ private:
 
 // The program in the build's program folder.
 QString CorvaneProgram();
+// Runs xdotool on the tests' X server; false when it failed or is missing.
+bool Xdotool(const QStringList &arguments, QString *output = nullptr);
+bool HaveXdotool();
 // A picture of the whole screen of the tests' X server, null when none.
 QImage GrabScreen();
 // Whether the first video cell of a 1024 x 768 screen shows a synthetic

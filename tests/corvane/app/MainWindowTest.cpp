@@ -1,9 +1,11 @@
-// The main window on the offscreen platform: keys, closing with and without
-// the exit question, full screen, tabs and the map-type choice; the start
-// path of the command line, the restart and the mount watcher.
+// The main window on the offscreen platform: keys, Esc in the tool windows,
+// closing with and without the exit question, full screen, tabs and the
+// map-type choice; the start path of the command line, the restart and the
+// mount watcher.
 #include "PlaybackTestEnv.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
+#include "corvane/app/AppKeyFilter.h"
 #include "corvane/app/DlgTop.h"
 #include "corvane/app/MountWatcher.h"
 #include "corvane/app/RoadlensApp.h"
@@ -11,6 +13,10 @@
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/search/DlgPanelFile.h"
+#include "corvane/tools/DlgConvert.h"
+#include "corvane/tools/DlgConvertBatch.h"
+#include "corvane/tools/GPSExport.h"
+#include "corvane/tools/PlaybackTools.h"
 #include "corvane/view/DlgPanelVideo.h"
 #include "corvane/widgets/DlgMsgTip.h"
 #include "corvane/widgets/PrivateMessages.h"
@@ -39,6 +45,26 @@ void AnswerNextMessage(int answer, QString *text)
         box->done(answer);
     });
 }
+
+// Answers every message box with Cancel while it lives, keeping their texts.
+class AnswerEveryMessage
+{
+public:
+    AnswerEveryMessage()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<CDlgMsgTip *>(QApplication::activeModalWidget())) {
+                texts << box->GetText();
+                box->done(IDCANCEL);
+            }
+        });
+        m_timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
 
 void SendKey(QWidget *to, int key)
 {
@@ -71,6 +97,7 @@ TEST_F(MainWindowTest, StartsOnTheFileTabWithTheVideoPanelHidden)
     EXPECT_EQ(CRoadlensDlg::GetMainDlg(), main.get());
     EXPECT_FALSE(main->GetPanelFile()->isHidden());
     EXPECT_TRUE(main->GetPanelVideo()->isHidden());
+    EXPECT_FALSE(main->windowIcon().isNull()) << "the program's icon";
     const QRect top = main->GetTopBar()->geometry();
     EXPECT_EQ(top, QRect(1, 1, main->width() - 2, CDlgTop::kHeight));
     EXPECT_EQ(main->GetPanelVideo()->geometry(),
@@ -97,17 +124,49 @@ TEST_F(MainWindowTest, EnterDoesNothingAndEscInFullScreenOnlyLeavesIt)
     EXPECT_TRUE(main->isVisible());
 }
 
+TEST_F(MainWindowTest, EscInAToolWindowHidesItAndLeavesTheProgramAlone)
+{
+    // Through the application's key filter, as the program has it.
+    CAppKeyFilter keys;
+    keys.SetTarget(main.get());
+    qApp->installEventFilter(&keys);
+    AnswerEveryMessage questions;
+    const CPlaybackTools *tools = main->GetTools();
+    QWidget *const windows[] = {tools->GetConvertDialog(), tools->GetBatchDialog(),
+                                tools->GetGpsExportDialog()};
+    for (QWidget *tool : windows) {
+        ASSERT_NE(tool, nullptr);
+        SCOPED_TRACE(tool->metaObject()->className());
+        tool->show();
+        SendKey(tool, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tool->isHidden());
+    }
+    qApp->removeEventFilter(&keys);
+    EXPECT_TRUE(questions.texts.isEmpty()) << questions.texts.join(" / ").toStdString();
+    EXPECT_TRUE(main->isVisible());
+}
+
 TEST_F(MainWindowTest, ClosingAsksAndCancelKeepsTheWindow)
 {
+    QSignalSpy finished(main.get(), &CRoadlensDlg::finished);
     QString asked;
     AnswerNextMessage(IDCANCEL, &asked);
     main->OnCancel();
     EXPECT_EQ(asked, LangText(11113));
     EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(finished.count(), 0);
 
     AnswerNextMessage(IDOK, &asked);
     main->OnCancel();
     EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(finished.count(), 1);
+
+    // Later message boxes of the same process still wait for their answer.
+    asked.clear();
+    AnswerNextMessage(IDCANCEL, &asked);
+    EXPECT_EQ(ShowMessageTip(LangText(11113), MB_OKCANCEL, nullptr), IDCANCEL);
+    EXPECT_EQ(asked, LangText(11113));
 }
 
 TEST_F(MainWindowTest, ClosingWhileMinimisedAsksNothing)

@@ -1,17 +1,25 @@
 // The program as a process on a private X server: the hand-off of a folder
-// to a running instance, several instances with Multi 1, and a picture of
-// the main window started on a folder of recordings.
+// to a running instance, a start nobody answers, a start while the first
+// instance closes, several instances with Multi 1, a bare start file name,
+// Esc in the open menus, maximise, restore and dragging by the top bar, the
+// end on a stop signal, and a picture of the main window started on a folder
+// of recordings.
 #include "CorvaneProcess.h"
 #include "ScreenshotFile.h"
 #include "WaitFor.h"
 #include "XvfbServer.h"
+#include "platform/profile.h"
 #include "recwriter/RecWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocalServer>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace
@@ -32,6 +40,86 @@ QString WriteRecordFolder(const TempFolder &home, int seconds, QString *firstFil
             *firstFile = QString::fromStdString(paths.front());
     }
     return QString::fromStdString(root);
+}
+
+// Screen places on the 1024 x 768 screen with the window maximised: the
+// top bar's settings and maximise/restore buttons (the bar lies 1 pixel in),
+// a free place of the bar between the tabs and the buttons, and the first
+// thumbnail of the file panel.
+constexpr int kScreenWidth = 1024;
+const QPoint kSettingsButton(kScreenWidth - 1 - 75 + 7, 1 + 5 + 7);
+const QPoint kMaxRestoreButton(kScreenWidth - 1 - 37 + 7, 1 + 5 + 7);
+const QPoint kFreeBarPlace(600, 30);
+const QPoint kFirstThumbnail(296, 250);
+
+QStringList At(QPoint p)
+{
+    return {"mousemove", QString::number(p.x()), QString::number(p.y())};
+}
+
+// The window's place and size on the screen, from xdotool.
+QRect WindowGeometry(const QString &window)
+{
+    QString shell;
+    if (!Xdotool({"getwindowgeometry", "--shell", window}, &shell))
+        return {};
+    QRect r;
+    for (const QString &line : shell.split('\n')) {
+        const QString value = line.section('=', 1);
+        if (line.startsWith("X="))
+            r.moveLeft(value.toInt());
+        else if (line.startsWith("Y="))
+            r.moveTop(value.toInt());
+        else if (line.startsWith("WIDTH="))
+            r.setWidth(value.toInt());
+        else if (line.startsWith("HEIGHT="))
+            r.setHeight(value.toInt());
+    }
+    return r;
+}
+
+// Presses the left button at from and lets it go at to.
+bool Drag(QPoint from, QPoint to)
+{
+    return Xdotool(At(from) + QStringList{"mousedown", "1"} + At(from + QPoint(5, 5)) + At(to) +
+                   QStringList{"mouseup", "1"});
+}
+
+// Waits until the screen shows the same picture twice with the top bar
+// painted.
+QImage SettledScreen()
+{
+    QImage shot, last;
+    WaitFor(
+        [&] {
+            last = shot;
+            shot = GrabScreen();
+            return !shot.isNull() && shot == last && qGray(shot.pixel(100, 20)) > 150;
+        },
+        std::chrono::seconds(60));
+    return shot;
+}
+
+// Waits until the first cell plays and two pictures agree on the curve tree
+// and the strip, which do not change while the recording plays.
+QImage PlayingScreen(CorvaneProcess &program)
+{
+    if (!program.WaitForTrace("CRoadlensDlg::OnFileOpened") ||
+        !program.WaitForTrace("CDlgPanelVideo::OnPaint"))
+        return {};
+    const QRect still[] = {{5, 560, 200, 200}, {615, 65, 120, 480}};
+    QImage shot, last;
+    const auto settled = [&] {
+        last = shot;
+        shot = GrabScreen();
+        if (last.isNull() || !FirstCellShowsVideo(shot))
+            return false;
+        for (const QRect &r : still)
+            if (shot.copy(r) != last.copy(r))
+                return false;
+        return true;
+    };
+    return WaitFor(settled, std::chrono::seconds(60)) ? shot : QImage();
 }
 
 class ProcessTest : public ::testing::Test
@@ -76,6 +164,49 @@ TEST_F(ProcessTest, SecondStartHandsItsFolderOverAndEnds)
     EXPECT_TRUE(first.IsRunning());
 }
 
+TEST_F(ProcessTest, AStartNobodyAnswersGoesOnAsTheFirstInstance)
+{
+    CorvaneHome home(0);
+    // Something takes connections on the socket and never answers.
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(home.SocketPath()));
+    const QString folder = QString::fromStdString(home.Folder().Sub("unanswered"));
+    CorvaneProcess second(home, {folder});
+    EXPECT_TRUE(second.WaitForTrace("StartSearch(" + folder)) << second.Traces().toStdString();
+    EXPECT_TRUE(second.IsRunning());
+}
+
+TEST_F(ProcessTest, AStartWhileTheFirstInstanceClosesRunsItsOwnFolder)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    CorvaneHome home(0);
+    CorvaneProcess first(home, {});
+    WaitUntilListening(home, first);
+    ASSERT_TRUE(
+        WaitFor([&] { return first.ShownWindows().size() == 1; }, std::chrono::seconds(60)));
+    SettledScreen();
+
+    // The user closes it: Esc, and Enter on the question.
+    ASSERT_TRUE(Xdotool(At({500, 400}) + QStringList{"key", "Escape"}));
+    ASSERT_TRUE(WaitFor([&] { return first.ShownWindows().size() == 2; }));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    // Once the window has gone the first instance is held where it is,
+    // somewhere in its shut-down.
+    ASSERT_TRUE(WaitFor([&] { return first.ShownWindows().isEmpty() || !first.IsRunning(); }));
+    const qint64 pid = first.Process().processId();
+    ::kill(static_cast<pid_t>(pid), SIGSTOP);
+
+    const QString folder = QString::fromStdString(home.Folder().Sub("second"));
+    CorvaneProcess second(home, {folder});
+    EXPECT_TRUE(second.WaitForTrace("StartSearch(" + folder)) << second.Traces().toStdString();
+    EXPECT_TRUE(second.IsRunning());
+
+    ::kill(static_cast<pid_t>(pid), SIGCONT);
+    EXPECT_TRUE(first.Process().waitForFinished(30000));
+    EXPECT_TRUE(second.IsRunning());
+}
+
 TEST_F(ProcessTest, WithMultiOneBothRun)
 {
     CorvaneHome home(1);
@@ -118,29 +249,121 @@ TEST_F(ProcessTest, OpenedFilePlaysOnTheVideoTab)
     QString file;
     WriteRecordFolder(home.Folder(), 30, &file);
     CorvaneProcess program(home, {file});
-    ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
-        << program.Traces().toStdString();
     // The engine may draw the first pictures before the panel around them
     // has painted; the panel is hidden until the Video tab opens.
-    ASSERT_TRUE(program.WaitForTrace("CDlgPanelVideo::OnPaint")) << program.Traces().toStdString();
-
-    // Settled: the first cell plays and two pictures agree on the curve
-    // tree and the strip, which do not change while the recording plays.
-    const QRect still[] = {{5, 560, 200, 200}, {615, 65, 120, 480}};
-    QImage shot, last;
-    const auto settled = [&] {
-        last = shot;
-        shot = GrabScreen();
-        if (last.isNull() || !FirstCellShowsVideo(shot))
-            return false;
-        for (const QRect &r : still)
-            if (shot.copy(r) != last.copy(r))
-                return false;
-        return true;
-    };
-    ASSERT_TRUE(WaitFor(settled, std::chrono::seconds(60)));
+    const QImage shot = PlayingScreen(program);
+    ASSERT_FALSE(shot.isNull()) << program.Traces().toStdString();
     EXPECT_TRUE(program.IsRunning());
     EXPECT_TRUE(SaveScreenshot(shot, "video_tab"));
+}
+
+TEST_F(ProcessTest, BareStartFileNameInItsFolderPlaysAndTheWholeFolderIsRemembered)
+{
+    CorvaneHome home(0);
+    QString file;
+    WriteRecordFolder(home.Folder(), 30, &file);
+    const QFileInfo info(file);
+    CorvaneProcess program(home, {info.fileName()}, true, info.absolutePath());
+    ASSERT_FALSE(PlayingScreen(program).isNull()) << program.Traces().toStdString();
+    EXPECT_TRUE(program.IsRunning());
+    const QString last = QString::fromStdString(
+        ReadProfileString(home.IniPath().toStdString(), "CONFIG", "LAST_FOLDER"));
+    EXPECT_TRUE(QFileInfo(last).isAbsolute()) << last.toStdString();
+    EXPECT_EQ(QDir(last).canonicalPath(), QDir(info.absolutePath()).canonicalPath());
+}
+
+TEST_F(ProcessTest, EscInAnOpenMenuClosesTheMenuAndNothingElse)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    CorvaneHome home(0);
+    CorvaneProcess program(home, {WriteRecordFolder(home.Folder(), 4)});
+    ASSERT_TRUE(program.WaitForTrace("HideLoading")) << program.Traces().toStdString();
+    SettledScreen();
+    ASSERT_EQ(program.ShownWindows().size(), 1);
+
+    const struct {
+        const char *menu;
+        QStringList open;
+    } cases[] = {
+        {"record menu of a thumbnail", At(kFirstThumbnail) + QStringList{"click", "3"}},
+        {"settings menu", At(kSettingsButton) + QStringList{"click", "1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.menu);
+        ASSERT_TRUE(Xdotool(c.open));
+        ASSERT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2; }));
+        ASSERT_TRUE(Xdotool({"key", "Escape"}));
+        ASSERT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 1; }));
+        // No question comes up after it either.
+        QThread::msleep(1000);
+        EXPECT_EQ(program.ShownWindows().size(), 1);
+        EXPECT_TRUE(program.IsRunning());
+    }
+}
+
+TEST_F(ProcessTest, RestoreGivesTheNormalSizeAndOnlyTheRestoredWindowMoves)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    CorvaneHome home(0);
+    CorvaneProcess program(home, {});
+    QStringList windows;
+    ASSERT_TRUE(WaitFor([&] { return (windows = program.ShownWindows()).size() == 1; },
+                        std::chrono::seconds(60)));
+    const QString window = windows.first();
+    SettledScreen();
+    const QRect maximised = WindowGeometry(window);
+    ASSERT_EQ(maximised.size(), QSize(kScreenWidth, 768));
+
+    // A maximised window stays where it is.
+    ASSERT_TRUE(Drag(kFreeBarPlace, kFreeBarPlace + QPoint(60, 60)));
+    QThread::msleep(500);
+    EXPECT_EQ(WindowGeometry(window), maximised);
+
+    // Restored: 653 x 437 dialog units in the middle of the screen.
+    ASSERT_TRUE(Xdotool(At(kMaxRestoreButton) + QStringList{"click", "1"}));
+    QRect normal;
+    WaitFor([&] { return (normal = WindowGeometry(window)).size() == QSize(980, 710); });
+    EXPECT_EQ(normal.size(), QSize(980, 710));
+    EXPECT_EQ(normal.center(), maximised.center());
+    // It moves with its top bar.
+    ASSERT_TRUE(
+        Drag(normal.topLeft() + kFreeBarPlace, normal.topLeft() + kFreeBarPlace + QPoint(40, 30)));
+    EXPECT_TRUE(WaitFor([&] { return WindowGeometry(window) == normal.translated(40, 30); }));
+
+    // The window carries the program's icon.
+    QProcess property;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromStdString(SharedXvfb().Display()));
+    property.setProcessEnvironment(env);
+    property.start("xprop", {"-id", window, "_NET_WM_ICON"});
+    ASSERT_TRUE(property.waitForFinished(30000));
+    EXPECT_TRUE(property.readAllStandardOutput().startsWith("_NET_WM_ICON(CARDINAL) = "));
+}
+
+TEST_F(ProcessTest, StopSignalEndsCleanlyAndTakesTheTemporaryFolderAlong)
+{
+    CorvaneHome home(0);
+    CorvaneProcess program(home, {WriteRecordFolder(home.Folder(), 4)});
+    ASSERT_TRUE(program.WaitForTrace("HideLoading")) << program.Traces().toStdString();
+    // The thumbnails lie in the program's private temporary folder.
+    const auto ownFiles = [&] {
+        QStringList files;
+        QDirIterator it(home.TempPath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !ownFiles().filter(".bmp").isEmpty(); }))
+        << ownFiles().join(' ').toStdString();
+
+    program.Process().terminate();
+    ASSERT_TRUE(program.Process().waitForFinished(30000));
+    EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.Process().exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(ownFiles().isEmpty()) << ownFiles().join(' ').toStdString();
 }
 
 } // namespace

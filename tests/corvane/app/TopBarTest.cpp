@@ -1,5 +1,6 @@
 // The top bar on the offscreen platform: button places for several widths,
-// the wrapped and centred title, the settings button and its menu.
+// the wrapped and centred title, the settings button and its menu, dragging
+// the window by the bar.
 #include "PlaybackTestEnv.h"
 #include "corvane/app/DlgTop.h"
 #include "corvane/foundation/Language.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace
@@ -167,6 +170,46 @@ TEST_F(TopBarTest, TabButtonsSelectAndTellTheWindow)
     EXPECT_FALSE(bar->GetButton(CDlgTop::kVideoTab)->IsSelected());
     QCoreApplication::sendPostedEvents(&window);
     EXPECT_EQ(window.tabs, (std::vector<WPARAM>{CDlgTop::kVideoTab, CDlgTop::kFileTab}));
+}
+
+TEST_F(TopBarTest, DraggingTheBarMovesARestoredWindowOnly)
+{
+    // The bar's window counts the presses that reach it: the main window
+    // starts a move of its own on every one.
+    struct Window : QWidget {
+        int presses = 0;
+        void mousePressEvent(QMouseEvent *e) override
+        {
+            ++presses;
+            QWidget::mousePressEvent(e);
+        }
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    // The pointer's screen positions: the window moves under it.
+    const auto send = [](QWidget *to, QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, to->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+    };
+    for (bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "restored");
+        Window window;
+        window.setGeometry(maximised ? area
+                                     : QRect(area.topLeft() + QPoint(20, 30), QSize(500, 300)));
+        auto *bar = new CDlgTop(&window);
+        bar->resize(window.width(), CDlgTop::kHeight);
+        bar->OnInitDialog();
+        window.show();
+        const QPoint from = window.pos();
+
+        const QPoint press = bar->mapToGlobal(QPoint(150, 30));
+        send(bar, QEvent::MouseButtonPress, press, Qt::LeftButton);
+        send(bar, QEvent::MouseMove, press + QPoint(40, 25), Qt::LeftButton);
+        send(bar, QEvent::MouseButtonRelease, press + QPoint(40, 25), Qt::NoButton);
+        EXPECT_EQ(window.presses, 0);
+        EXPECT_EQ(window.pos(), maximised ? from : from + QPoint(40, 25));
+    }
 }
 
 } // namespace

@@ -170,16 +170,16 @@ TEST_F(ClipturnerTest, UnsavedPasswordIsForgottenAfterEveryOpen)
     settings->SetSavePassword(0);
     CClipturner player;
     ASSERT_TRUE(Open(player));
-    int count = 0;
-    const FilePassword *list = settings->GetFilePasswords(&count);
-    ASSERT_EQ(count, 1);
+    std::vector<FilePassword> list = settings->GetFilePasswords();
+    ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].szPassword[0], '\0');
 
     settings->SetFilePassword(entry);
     settings->SetSavePassword(1);
     player.CloseFile();
     ASSERT_TRUE(Open(player));
-    list = settings->GetFilePasswords(&count);
+    list = settings->GetFilePasswords();
+    ASSERT_EQ(list.size(), 1u);
     EXPECT_STREQ(list[0].szPassword, "kept");
 }
 

@@ -64,6 +64,10 @@ TEST(FoundationAssociation, WrittenRecognisedAndReleased)
     EXPECT_TRUE(ReadWholeFile(folders.DataHome() + "/mime/packages/quillon-grec.xml")
                     .contains("pattern=\"*.grec\""));
     EXPECT_EQ(MimeDefault(folders, "application/x-quillon-grec"), "quillon-grec.desktop");
+    // The desktop's own file, made new here, has Unix line ends.
+    const QByteArray mimeApps = ReadWholeFile(folders.ConfigHome() + "/mimeapps.list");
+    EXPECT_TRUE(mimeApps.startsWith("[Default Applications]\n")) << mimeApps.constData();
+    EXPECT_FALSE(mimeApps.contains('\r'));
 
     // The mime database, when the tool is there, learns the glob.
     if (!QStandardPaths::findExecutable("update-mime-database").isEmpty()) {

@@ -8,8 +8,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -111,9 +115,8 @@ TEST_F(FoundationPasswordTest, SettingsKeepOneEntryAndForgetItWhenAsked)
     s->Init({"/opt/Corvane"});
 
     s->SetFilePassword(Entry("secret"));
-    int count = 0;
-    const FilePassword *list = s->GetFilePasswords(&count);
-    ASSERT_EQ(count, 1);
+    std::vector<FilePassword> list = s->GetFilePasswords();
+    ASSERT_EQ(list.size(), 1u);
     EXPECT_STREQ(list[0].szPassword, "secret");
     EXPECT_TRUE(s->HasFilePassword());
 
@@ -122,22 +125,65 @@ TEST_F(FoundationPasswordTest, SettingsKeepOneEntryAndForgetItWhenAsked)
     s = CSetting::GetInstance();
     s->SetPasswordStore(std::make_unique<CAuthzFileStore>(AuthzPath(), kKey));
     s->Init({"/opt/Corvane"});
-    list = s->GetFilePasswords(&count);
-    ASSERT_EQ(count, 1);
+    list = s->GetFilePasswords();
+    ASSERT_EQ(list.size(), 1u);
     EXPECT_STREQ(list[0].szPassword, "secret");
 
     // SAVE=0: after an open the remembered password becomes an empty entry.
     s->SetFilePassword(FilePassword{});
     EXPECT_EQ(ReadWholeFile(AuthzPath()), Header(0) + QByteArray(40, '\0'));
-    list = s->GetFilePasswords(&count);
-    ASSERT_EQ(count, 1);
+    list = s->GetFilePasswords();
+    ASSERT_EQ(list.size(), 1u);
     EXPECT_STREQ(list[0].szPassword, "");
 
     s->ClearFilePassword();
     EXPECT_EQ(ReadWholeFile(AuthzPath()), Header(0));
-    EXPECT_EQ(s->GetFilePasswords(&count), nullptr);
-    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(s->GetFilePasswords().empty());
     EXPECT_FALSE(s->HasFilePassword());
+}
+
+TEST_F(FoundationPasswordTest, AWorkerReadsWholeEntriesWhileTheUiThreadChangesThem)
+{
+    // Kept in memory: the race is in the list, not in the store.
+    struct MemoryStore : IPasswordStore {
+        bool Load(bool &has, FilePassword &) override
+        {
+            has = false;
+            return true;
+        }
+        bool Save(bool, const FilePassword &) override { return true; }
+        const char *Name() const override { return "memory"; }
+    };
+    CSetting *s = CSetting::GetInstance();
+    s->SetPasswordStore(std::make_unique<MemoryStore>());
+    s->Init({"/opt/Corvane"});
+    const FilePassword entries[2] = {Entry(std::string(35, 'a').c_str()),
+                                     Entry(std::string(35, 'b').c_str())};
+
+    // The thumbnail worker opens records with the list...
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    int broken = 0;
+    std::thread worker([&] {
+        while (!done.load()) {
+            const std::vector<FilePassword> list = s->GetFilePasswords();
+            broken += list.size() > 1;
+            for (const FilePassword &e : list)
+                broken += std::memcmp(&e, &entries[0], sizeof(e)) != 0 &&
+                          std::memcmp(&e, &entries[1], sizeof(e)) != 0;
+            ++reads;
+        }
+    });
+    // ...while a prompt, or SAVE=0 after an open, rewrites it.
+    for (int i = 0; i < 1000000 || reads.load() < 1000000; ++i) {
+        s->SetFilePassword(entries[i % 2]);
+        if (i % 3 == 0)
+            s->ClearFilePassword();
+    }
+    done = true;
+    worker.join();
+    EXPECT_EQ(broken, 0);
+    CSetting::DestroyInstance();
 }
 
 TEST_F(FoundationPasswordTest, ScrambleKeyIsASettingWithTheBuiltInDefault)

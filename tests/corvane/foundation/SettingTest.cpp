@@ -122,9 +122,7 @@ TEST_F(FoundationSettingTest, EveryGetterGivesItsDefaultWithNoFileAnywhere)
     EXPECT_EQ(longitude, "113.93428055555556");
     EXPECT_EQ(latitude, "22.553338888888891");
     EXPECT_EQ(zoom, 16);
-    int count = -1;
-    EXPECT_EQ(s->GetFilePasswords(&count), nullptr);
-    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(s->GetFilePasswords().empty());
     EXPECT_EQ(s->GetStartFolder(), QString());
     EXPECT_EQ(s->GetStartFile(), QString());
 
@@ -313,6 +311,13 @@ TEST_F(FoundationSettingTest, CommandLineStartItem)
     const QString program = QString::fromStdString(GetExecutablePath());
     const QString link = folders.Root() + "/Corvane";
     ASSERT_TRUE(QFile::link(program, link));
+    // A bare or relative start item is taken against the working folder.
+    const struct CurrentBack {
+        QString path = QDir::currentPath();
+        ~CurrentBack() { QDir::setCurrent(path); }
+    } currentBack;
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const QString current = QDir::currentPath(); // the real path of folder
     const QString relativeLink = QDir::current().relativeFilePath(link);
     ASSERT_TRUE(QFileInfo(relativeLink).isRelative());
     int prompts = 0;
@@ -332,6 +337,12 @@ TEST_F(FoundationSettingTest, CommandLineStartItem)
         {{relativeLink}, QString(), QString(), 1},
         {{folders.Root() + "/./record folder/../Corvane"}, QString(), QString(), 1},
         {{file}, QString(), file, 0}, // any other file alone is the start item
+        {{"/opt/Corvane", "../clip 1.grec"},
+         QString(),
+         QDir::cleanPath(current + "/../clip 1.grec"),
+         0},
+        {{"/opt/Corvane", "."}, current, QString(), 0},
+        {{"/opt/Corvane", "./../record folder/"}, current, QString(), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

@@ -5,6 +5,7 @@
 #include "PeripheryTestUtil.h"
 #include "SearchRecordings.h"
 #include "WaitFor.h"
+#include "common/LogWriter.h"
 #include "corvane/engine/PlaybackLibrary.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -75,8 +77,23 @@ protected:
 };
 } // namespace
 
+// The lines the log writer wrote after the offset of the file it writes now.
+QByteArray LogSince(const std::string &path, qint64 offset)
+{
+    QFile file(QString::fromStdString(CLogWriter::Instance()->CurrentFilePath()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    if (file.fileName().toStdString() == path)
+        file.seek(offset);
+    return file.readAll();
+}
+
 TEST_F(RecordSearchTest, RootListsItsDaysAndTheFirstDaysRecordings)
 {
+    // The log file this process writes and how much it holds before.
+    CLogWriter::Instance()->Write(2, "RecordSearchTest: a root folder");
+    const std::string logPath = CLogWriter::Instance()->CurrentFilePath();
+    const qint64 logOffset = QFileInfo(QString::fromStdString(logPath)).size();
     ASSERT_TRUE(search.StartSearch(f.days, TRUE));
     EXPECT_FALSE(owner->searchEnabled);
     EXPECT_TRUE(owner->loadingVisible);
@@ -93,6 +110,17 @@ TEST_F(RecordSearchTest, RootListsItsDaysAndTheFirstDaysRecordings)
     EXPECT_EQ(owner->recordBarLoads.load(), 1);
     EXPECT_GE(owner->pickerFills, 1);
     EXPECT_TRUE(owner->played.isEmpty());
+
+    // Every step of the search is in the log, the retry in the first day's
+    // folder too, each in its own words.
+    const QByteArray log = LogSince(logPath, logOffset);
+    QStringList steps = {"CRoadlensDlg::StartSearch---1", "CRoadlensDlg::StartSearch---2",
+                         "CRoadlensDlg::DoOpenFolder()---1", "CRoadlensDlg::DoOpenFolder()---2"};
+    for (int i = 1; i <= 10; ++i)
+        steps << QStringLiteral("CRoadlensDlg::OpenFolder---%1\r\n").arg(i);
+    for (const QString &step : steps)
+        EXPECT_TRUE(log.contains(step.toUtf8())) << step.toStdString();
+    EXPECT_FALSE(log.contains("CRecordSearch::")) << log.constData();
 }
 
 TEST_F(RecordSearchTest, AnEmptyDateFolderDoesNotHideTheLaterDaysRecordings)
