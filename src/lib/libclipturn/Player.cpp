@@ -326,38 +326,54 @@ uint64_t CPlayer::FramePeriod() const
     return rate >= 1 && rate <= 240 ? 1000000u / static_cast<unsigned>(rate) : 40000u;
 }
 
-bool CPlayer::NextPictureStamp(uint64_t *stamp)
+bool CPlayer::NextPictureStamp(uint64_t *stamp, bool *key)
 {
-    if ((m_pVideoDec && m_pVideoDec->PeekAhead(stamp)) ||
-        m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp))
+    if (m_pVideoDec && m_pVideoDec->PeekAhead(stamp, key))
         return true;
-    // Nothing queued to look at: read on.
-    Fill(1, false, false);
-    return m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp) != 0;
+    int type = 0;
+    if (!m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp, &type)) {
+        // Nothing queued to look at: read on.
+        Fill(1, false, false);
+        if (!m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp, &type))
+            return false;
+    }
+    if (key != nullptr)
+        *key = type == REELFMT_FRAME_VIDEO_KEY;
+    return true;
 }
 
 void CPlayer::CatchUp()
 {
     // A channel that fell behind the clock (too little processor time for
-    // its pictures) decodes what is due back to back and draws only the
-    // picture it reaches within one frame of the clock, so that it never
-    // drifts away from the other channels. More than a second behind, it
-    // skips to the next key frame at or after the clock.
+    // its pictures) decodes what is due back to back and draws the picture
+    // it reaches within one frame of the clock, so that it never drifts away
+    // from the other channels. A key frame on the way is left for the step
+    // to draw: a channel that cannot catch up still shows every key frame
+    // instead of decoding on without a picture. More than a second behind,
+    // it skips to the next key frame at or after the clock. Each picture is
+    // weighed against the clock of now, which moves on while a slow machine
+    // decodes.
     if (!m_bDecoded || m_pOwner->GetFrameMode() != 0 || m_pOwner->IsKeyFrameOnly(m_nChannel) ||
         !m_pVideoDec)
         return;
-    const uint64_t clock = m_pOwner->GetClock();
     const uint64_t period = FramePeriod();
-    uint64_t next = 0;
-    if (!NextPictureStamp(&next) || next + period >= clock)
-        return;
-    if (clock - next > kSkipBehindUs && SkipToKeyFrameAt(clock))
-        return;
+    bool skipTried = false;
     for (int i = 0; i < kVideoQueueFrames; ++i) {
         if (m_videoQueue.GetCount() < kReadAheadPictures)
             Fill(1, false, false);
-        // Against the clock of now: it moves on while a slow machine decodes.
-        if (!NextPictureStamp(&next) || next + period >= m_pOwner->GetClock())
+        const uint64_t clock = m_pOwner->GetClock();
+        uint64_t next = 0;
+        bool key = false;
+        if (!NextPictureStamp(&next, &key) || next + period >= clock)
+            return;
+        if (clock - next > kSkipBehindUs && !skipTried) {
+            // Without a key frame ahead to skip to, it decodes on.
+            skipTried = true;
+            if (SkipToKeyFrameAt(clock))
+                return;
+            continue;
+        }
+        if (key)
             return;
         DecodeNext(0);
     }

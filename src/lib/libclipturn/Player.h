@@ -141,7 +141,9 @@ private:
     void CreateDecoders();
     bool IsSoundShort();
     uint64_t FramePeriod() const;
-    bool NextPictureStamp(uint64_t *stamp);
+    // Stamp of the next picture (reading on when none is queued), and
+    // whether it is a key frame when asked; false when there is none.
+    bool NextPictureStamp(uint64_t *stamp, bool *key = nullptr);
     void CatchUp();
     bool SkipToKeyFrameAt(uint64_t clock);
     void ReadSoundAhead();
