@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -168,6 +171,52 @@ TEST_F(MulPlayFixture, DISABLED_PlayShowsEveryChannelsFirstPictureBeforeTheClock
         }
         EXPECT_EQ(numbers, expected) << "pictures passed over";
     }
+}
+
+// Sound switched on while the channel's thread is busy with a picture does
+// not wait for that picture: the picture callback here holds the thread's
+// first decode until the switch has returned (or five seconds have passed).
+// The switch has read the sound ahead meanwhile.
+TEST_F(MulPlayFixture, SoundOnDoesNotWaitForAPictureBeingDecoded)
+{
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool decoding = false;
+        bool open = false;
+    } gate;
+    auto holdPicture = [](int, const uint8_t *, int, const uint8_t *, const uint8_t *, int, int,
+                          int, uint32_t, uint32_t, int, void *user) {
+        auto *g = static_cast<Gate *>(user);
+        std::unique_lock<std::mutex> lock(g->mutex);
+        g->decoding = true;
+        g->changed.notify_all();
+        g->changed.wait(lock, [g] { return g->open; });
+        return 0;
+    };
+    auto openGate = [&] {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+        gate.changed.notify_all();
+    };
+    ASSERT_EQ(OpenChannels(1, 4), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    channel.SetDecCallBack(&gate, holdPicture);
+    player->Play();
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        ASSERT_TRUE(gate.changed.wait_for(lock, 5s, [&] { return gate.decoding; }));
+    }
+    auto switched = std::async(std::launch::async, [&] { return channel.SoundOn(); });
+    const bool returned = switched.wait_for(5s) == std::future_status::ready;
+    const uint64_t soundRead = CPlayerTestPeer::LastSoundRead(channel);
+    const uint64_t clock = player->GetClock();
+    openGate();
+    EXPECT_TRUE(returned) << "the sound switch waited for the decode";
+    EXPECT_EQ(switched.get(), 0);
+    EXPECT_TRUE(channel.IsSoundOn());
+    EXPECT_GE(soundRead, clock + CPlayer::kSoundReadAheadUs);
+    player->Stop();
 }
 
 TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)
