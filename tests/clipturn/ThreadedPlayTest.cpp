@@ -23,6 +23,36 @@ void CountEnd(int, void *user)
     ++*static_cast<std::atomic<int> *>(user);
 }
 
+// Holds the threads that pass it until it is opened.
+class Gate
+{
+public:
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_bReached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_bOpen; });
+    }
+    bool WaitReached(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [this] { return m_bReached; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bOpen = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bReached = false;
+    bool m_bOpen = false;
+};
+
 } // namespace
 
 TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
@@ -179,44 +209,50 @@ TEST_F(MulPlayFixture, DISABLED_PlayShowsEveryChannelsFirstPictureBeforeTheClock
 // The switch has read the sound ahead meanwhile.
 TEST_F(MulPlayFixture, SoundOnDoesNotWaitForAPictureBeingDecoded)
 {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool decoding = false;
-        bool open = false;
-    } gate;
+    Gate gate;
     auto holdPicture = [](int, const uint8_t *, int, const uint8_t *, const uint8_t *, int, int,
                           int, uint32_t, uint32_t, int, void *user) {
-        auto *g = static_cast<Gate *>(user);
-        std::unique_lock<std::mutex> lock(g->mutex);
-        g->decoding = true;
-        g->changed.notify_all();
-        g->changed.wait(lock, [g] { return g->open; });
+        static_cast<Gate *>(user)->Pass();
         return 0;
-    };
-    auto openGate = [&] {
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        gate.open = true;
-        gate.changed.notify_all();
     };
     ASSERT_EQ(OpenChannels(1, 4), 0);
     CPlayer &channel = *player->GetChannel(0);
     channel.SetDecCallBack(&gate, holdPicture);
     player->Play();
-    {
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        ASSERT_TRUE(gate.changed.wait_for(lock, 5s, [&] { return gate.decoding; }));
-    }
+    ASSERT_TRUE(gate.WaitReached(5s));
     auto switched = std::async(std::launch::async, [&] { return channel.SoundOn(); });
     const bool returned = switched.wait_for(5s) == std::future_status::ready;
     const uint64_t soundRead = CPlayerTestPeer::LastSoundRead(channel);
     const uint64_t clock = player->GetClock();
-    openGate();
+    gate.Open();
     EXPECT_TRUE(returned) << "the sound switch waited for the decode";
     EXPECT_EQ(switched.get(), 0);
     EXPECT_TRUE(channel.IsSoundOn());
     EXPECT_GE(soundRead, clock + CPlayer::kSoundReadAheadUs);
     player->Stop();
+}
+
+// The sound device may take a while to open (the first sound of a process):
+// the channel shows its pictures on meanwhile. Here the device opens only
+// once the channel has shown five more pictures (or three seconds have
+// passed).
+TEST_F(MulPlayFixture, ChannelPlaysOnWhileItsSoundDeviceOpens)
+{
+    Gate gate;
+    ASSERT_EQ(OpenChannels(1, 4), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    player->Play();
+    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 2; }, 5000ms));
+    TestOutput().onWavePlay = [&gate] { gate.Pass(); };
+    auto switched = std::async(std::launch::async, [&] { return channel.SoundOn(); });
+    ASSERT_TRUE(gate.WaitReached(5s));
+    const size_t before = Pictures(0).size();
+    const bool playedOn = WaitFor([&] { return Pictures(0).size() >= before + 5; }, 3000ms);
+    gate.Open();
+    EXPECT_TRUE(playedOn) << "the channel stood while its sound device opened";
+    EXPECT_EQ(switched.get(), 0);
+    player->Stop();
+    TestOutput().onWavePlay = nullptr;
 }
 
 TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)

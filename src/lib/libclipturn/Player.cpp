@@ -788,12 +788,26 @@ int CPlayer::SoundOn()
 {
     if (m_bSoundOn)
         return 1;
+    // Not under the channel lock, which a pass of the channel's thread holds
+    // while it decodes; and the device opens (a few hundred milliseconds for
+    // the first sound of the process) outside the read lock too, so that the
+    // channel reads on meanwhile. The device stays paused until the state
+    // below is known.
+    const bool start = m_pOwner != nullptr && m_pOwner->GetRate() == 0;
+    if (start) {
+        {
+            CAutoLock reading(&m_readLock);
+            m_audioQueue.DropUntil(m_pOwner->GetClock());
+            ReadSoundAhead();
+        }
+        m_pWave->Play();
+        m_pWave->Pause(1);
+    }
     // Under the read lock, so that a pause of the player either comes first
-    // (and is seen here) or finds the sound on. Not under the channel lock,
-    // which a pass of the channel's thread holds while it decodes.
-    CAutoLock guard(&m_readLock);
-    if (m_pOwner != nullptr && m_pOwner->GetRate() == 0)
-        StartSound();
+    // (and is seen here) or finds the sound on.
+    CAutoLock reading(&m_readLock);
+    if (start && !IsClockStanding())
+        m_pWave->Pause(0);
     m_bSoundOn = 1;
     Wake(); // the sound is now read ahead too
     return 0;
@@ -807,12 +821,17 @@ void CPlayer::StartSound()
     HoldSoundWhileClockStands();
 }
 
+bool CPlayer::IsClockStanding() const
+{
+    return m_pOwner != nullptr && (m_pOwner->IsPaused() || m_pOwner->IsAwaitingFirstPictures());
+}
+
 void CPlayer::HoldSoundWhileClockStands()
 {
     // Sound switched on while the pictures stand still (paused, or the first
     // pictures still to come) waits for them; played now, it would run ahead
     // of what is read and run dry.
-    if (m_pOwner != nullptr && (m_pOwner->IsPaused() || m_pOwner->IsAwaitingFirstPictures()))
+    if (IsClockStanding())
         m_pWave->Pause(1);
 }
 

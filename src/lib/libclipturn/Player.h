@@ -150,6 +150,8 @@ private:
     bool SkipToKeyFrameAt(uint64_t clock);
     void ReadSoundAhead();
     void StartSound();
+    // The owner's clock stands: paused, or the first pictures still to come.
+    bool IsClockStanding() const;
     // Sound started while the owner's clock stands waits for it.
     void HoldSoundWhileClockStands();
     static uint64_t StampOf(const FileFrame &frame);
