@@ -5,7 +5,16 @@
 #include "corvane/foundation/TextCodec.h"
 
 #include <QFile>
-#include <cstring>
+
+namespace
+{
+
+QByteArray PluginBytes(const char *name)
+{
+    return name ? QByteArray(name, qstrnlen(name, sizeof(PluginName))) : QByteArray();
+}
+
+} // namespace
 
 CFirstPicture::~CFirstPicture()
 {
@@ -32,7 +41,7 @@ void CFirstPicture::Watch(CClipturner &player, const FileGroup &group)
         m_recordPath =
             QByteArray(group.szPath[0], qstrnlen(group.szPath[0], sizeof(group.szPath[0])));
         m_nRecordChannel = group.nChannel[0];
-        m_plugin = QByteArray(player.GetPluginName());
+        m_plugin = PluginBytes(player.GetPluginName());
     }
     CLIPTURN_SetDecCallBack(handle, this, &CFirstPicture::OnPicture);
 }
@@ -99,7 +108,7 @@ bool CFirstPicture::Matches(const FileGroup &group, const char *plugin) const
     return group.nCount >= 1 && group.nChannel[0] == m_nRecordChannel &&
            m_recordPath ==
                QByteArray(group.szPath[0], qstrnlen(group.szPath[0], sizeof(group.szPath[0]))) &&
-           m_plugin == QByteArray(plugin ? plugin : "");
+           m_plugin == PluginBytes(plugin);
 }
 
 QString CFirstPicture::TakeLocked(const FileGroup &group, const char *plugin)
