@@ -24,6 +24,30 @@ constexpr int kVideoTypes[] = {REELFMT_FRAME_VIDEO_KEY, REELFMT_FRAME_VIDEO_DELT
                                REELFMT_FRAME_STATUS};
 constexpr int kPictureTypes[] = {REELFMT_FRAME_VIDEO_KEY, REELFMT_FRAME_VIDEO_DELTA};
 
+// The channel lock and, inside it, the read lock.
+class CChannelAndReadLock
+{
+public:
+    CChannelAndReadLock(CMutexLock *channel, CMutexLock *read) : m_channel(channel), m_read(read) {}
+
+private:
+    CAutoLock m_channel;
+    CAutoLock m_read;
+};
+
+// Lets a lock this thread holds go for a scope, and takes it back after.
+class CLockRelease
+{
+public:
+    explicit CLockRelease(CMutexLock &lock) : m_lock(lock) { m_lock.Unlock(); }
+    ~CLockRelease() { m_lock.Lock(); }
+    CLockRelease(const CLockRelease &) = delete;
+    CLockRelease &operator=(const CLockRelease &) = delete;
+
+private:
+    CMutexLock &m_lock;
+};
+
 } // namespace
 
 CPlayer::CPlayer() : m_pDraw(std::make_unique<CDraw>()), m_pWave(std::make_unique<CWave>())
@@ -133,7 +157,7 @@ int CPlayer::Restart()
     if (!m_pFile)
         return 1;
     {
-        CAutoLock guard(&m_channelLock);
+        CChannelAndReadLock guard(&m_channelLock, &m_readLock);
         m_bDecoded = 0;
         m_pFile->SeekBegin();
         FlushQueues();
@@ -208,7 +232,7 @@ std::chrono::nanoseconds CPlayer::TimeToNextPass()
 
 void CPlayer::StepLocked()
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     Step();
 }
 
@@ -294,6 +318,7 @@ void CPlayer::DecodeAhead()
             return;
         FrameBuffer data;
         m_videoQueue.Pop(&frame, &data);
+        CLockRelease reading(m_readLock);
         m_pVideoDec->DecodeAhead(frame.type, std::move(data), frame.length, frame.stamp);
     }
 }
@@ -600,7 +625,11 @@ int CPlayer::DecodeNext(int draw)
     if (m_pVideoDec && m_pVideoDec->AheadCount() > 0) {
         if (WatermarkSwitch().load() == 0)
             m_pDraw->SetOSDText(5, "", 20, 10, 0, 0xFFFFFF);
-        const int result = m_pVideoDec->ShowAhead(draw);
+        int result = 0;
+        {
+            CLockRelease reading(m_readLock);
+            result = m_pVideoDec->ShowAhead(draw);
+        }
         m_dwLastDrawTick = GetTickCount();
         return result;
     }
@@ -619,10 +648,12 @@ int CPlayer::DecodeNext(int draw)
         }
         int result = 0;
         // The bytes go to the decoder as they were queued, uncopied.
-        if (m_pVideoDec)
+        if (m_pVideoDec) {
+            CLockRelease reading(m_readLock);
             result = m_pVideoDec->DecodeBuffer(frame.type, std::move(data), frame.length,
                                                static_cast<uint32_t>(frame.stamp),
                                                static_cast<uint32_t>(frame.stamp >> 32), draw);
+        }
         // The owner's clock may be waiting for this channel's first picture.
         if (result != 0 && m_bDecoded.exchange(1) == 0 && m_pOwner != nullptr)
             m_pOwner->OnChannelChanged();
@@ -634,7 +665,7 @@ int CPlayer::DecodeNext(int draw)
 
 void CPlayer::Seek(uint64_t time)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile)
         return;
     FlushQueues();
@@ -651,7 +682,7 @@ void CPlayer::Seek(uint64_t time)
 
 void CPlayer::ShowFirstFrame(int first)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile)
         return;
     if (first == 0) {
@@ -671,6 +702,8 @@ void CPlayer::ShowFirstFrame(int first)
 
 void CPlayer::FlushQueues()
 {
+    // The caller holds the channel lock (the decoder's ring).
+    CAutoLock reading(&m_readLock);
     if (m_pVideoDec)
         m_pVideoDec->ClearAhead();
     m_videoQueue.Clear();
@@ -691,7 +724,7 @@ uint64_t CPlayer::PeekNextVideoTime()
 
 uint64_t CPlayer::FindPreviousKeyFrame(uint64_t time)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile)
         return 0;
     for (;;) {
@@ -707,7 +740,7 @@ uint64_t CPlayer::FindPreviousKeyFrame(uint64_t time)
 
 int CPlayer::ReadAllInfoFrames()
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile)
         return 0;
     for (;;) {
@@ -726,7 +759,7 @@ int CPlayer::ReadAllInfoFrames()
 
 int CPlayer::ReadFirstGps(int maxReads, GpsInfo *out)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile || out == nullptr)
         return 1;
     for (int i = 0; i < maxReads; ++i) {
@@ -771,11 +804,26 @@ int CPlayer::SoundOn()
 {
     if (m_bSoundOn)
         return 1;
-    // Under the channel lock, so that a pause of the player either comes
-    // first (and is seen here) or finds the sound on.
-    CAutoLock guard(&m_channelLock);
-    if (m_pOwner != nullptr && m_pOwner->GetRate() == 0)
-        StartSound();
+    // Not under the channel lock, which a pass of the channel's thread holds
+    // while it decodes; and the device opens (a few hundred milliseconds for
+    // the first sound of the process) outside the read lock too, so that the
+    // channel reads on meanwhile. The device stays paused until the state
+    // below is known.
+    const bool start = m_pOwner != nullptr && m_pOwner->GetRate() == 0;
+    if (start) {
+        {
+            CAutoLock reading(&m_readLock);
+            m_audioQueue.DropUntil(m_pOwner->GetClock());
+            ReadSoundAhead();
+        }
+        m_pWave->Play();
+        m_pWave->Pause(1);
+    }
+    // Under the read lock, so that a pause of the player either comes first
+    // (and is seen here) or finds the sound on.
+    CAutoLock reading(&m_readLock);
+    if (start && !IsClockStanding())
+        m_pWave->Pause(0);
     m_bSoundOn = 1;
     Wake(); // the sound is now read ahead too
     return 0;
@@ -789,12 +837,17 @@ void CPlayer::StartSound()
     HoldSoundWhileClockStands();
 }
 
+bool CPlayer::IsClockStanding() const
+{
+    return m_pOwner != nullptr && (m_pOwner->IsPaused() || m_pOwner->IsAwaitingFirstPictures());
+}
+
 void CPlayer::HoldSoundWhileClockStands()
 {
     // Sound switched on while the pictures stand still (paused, or the first
     // pictures still to come) waits for them; played now, it would run ahead
     // of what is read and run dry.
-    if (m_pOwner != nullptr && (m_pOwner->IsPaused() || m_pOwner->IsAwaitingFirstPictures()))
+    if (IsClockStanding())
         m_pWave->Pause(1);
 }
 
@@ -809,14 +862,14 @@ int CPlayer::SoundOff()
 
 void CPlayer::PauseSound(int pause)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (m_bSoundOn)
         m_pWave->Pause(pause);
 }
 
 void CPlayer::FollowRate()
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_bSoundOn || m_pOwner == nullptr)
         return;
     if (m_pOwner->GetRate() != 0)
