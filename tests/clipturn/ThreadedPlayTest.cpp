@@ -154,10 +154,7 @@ TEST_F(MulPlayFixture, EveryChannelPlaysFromTheStart)
 // read takes half a second, and time goes on meanwhile. The clock waits for
 // every channel's first picture and runs from there: each channel shows every
 // picture from its first, none before it is due.
-// Off until it holds on every run: in about one run of three the channel whose
-// sound is switched on before the clock runs shows one late picture first
-// instead of its first one.
-TEST_F(MulPlayFixture, DISABLED_PlayShowsEveryChannelsFirstPictureBeforeTheClockRuns)
+TEST_F(MulPlayFixture, PlayShowsEveryChannelsFirstPictureBeforeTheClockRuns)
 {
     std::vector<std::shared_ptr<FakeRecording>> recordings;
     for (int c = 0; c < 4; ++c)
@@ -179,6 +176,10 @@ TEST_F(MulPlayFixture, DISABLED_PlayShowsEveryChannelsFirstPictureBeforeTheClock
         return true;
     };
     ASSERT_TRUE(WaitFor([&] { return allShown(0); }, 10000ms));
+    // The clock thread lets the clock go once it sees the last of them; time
+    // stepped before that would not move it, and no step would wait for a
+    // picture.
+    ASSERT_TRUE(WaitFor([&] { return !player->IsAwaitingFirstPictures(); }, 10000ms));
     // Then the clock in steps of 10 ms, each once the channels show what it
     // makes due (a picture is due from the due window before its time).
     for (int step = 0; step < 40; ++step) {
