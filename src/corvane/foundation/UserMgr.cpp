@@ -103,7 +103,8 @@ BOOL CUserMgr::SetUser(const QString &name, const QString &password)
 BOOL CUserMgr::DeleteUser(const QString &name)
 {
     CKeyStoreKey key;
-    if (!key.Open(m_strStorePath.toStdString(), kUsersKey, false) || !key.DeleteValue(name.toStdString()))
+    if (!key.Open(m_strStorePath.toStdString(), kUsersKey, false) ||
+        !key.DeleteValue(name.toStdString()))
         return FALSE;
     m_mapUsers.erase(name);
     return TRUE;
