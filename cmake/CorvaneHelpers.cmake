@@ -122,13 +122,16 @@ function(corvane_tool name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# corvane_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [SERIAL] [OUTPUT_DIR dir])
+# corvane_test(name SOURCES ... [SEPARATE ...] [LIBS ...] [LABELS ...] [ENV ...] [SERIAL]
+#              [OUTPUT_DIR dir])
 # A GoogleTest executable registered with CTest, test by test, each test with
-# all the LABELS and ENV values given. SERIAL keeps the executable's tests
+# all the LABELS and ENV values given. Its SOURCES are compiled as one unit
+# (see CORVANE_UNITY_BUILD); SEPARATE sources, whose helpers share names with
+# those of the other sources, are compiled on their own. SERIAL keeps the executable's tests
 # from running at the same time as each other. Tests whose results depend on
 # wall-clock time under load carry the label "timing".
 function(corvane_test name)
-  cmake_parse_arguments(ARG "SERIAL" "OUTPUT_DIR" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "OUTPUT_DIR" "SOURCES;SEPARATE;LIBS;LABELS;ENV" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
   endif()
@@ -136,7 +139,10 @@ function(corvane_test name)
   if(ARG_SERIAL)
     list(APPEND test_properties RESOURCE_LOCK ${name})
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_SEPARATE})
+  if(ARG_SEPARATE)
+    set_source_files_properties(${ARG_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
     BUILD_RPATH "${CORVANE_BIN_DIR}")
