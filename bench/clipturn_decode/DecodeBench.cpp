@@ -2,6 +2,7 @@
 // picture and with a textured picture at about 2 Mbit/s.
 //
 //   clipturn_decode_bench [cpu|capacity|all] [seconds, default 20] [work folder]
+//   clipturn_decode_bench overload [channels, default 128] [seconds, default 10]
 //
 // cpu: one channel decodes its recording in clock order as fast as it can
 // (null output, no picture callback); its thread's CPU time per picture
@@ -13,8 +14,15 @@
 // falls more than two frames behind the clock or the two cores are saturated; FFmpeg's figure is
 // the number of `ffmpeg -re -threads 1` processes per core that keep real time (each reports a
 // speed of at least 0.99 at its end), times two.
+//
+// overload: more channels than two cores can decode in real time (the
+// process bound to CPUs 0 and 1) play; the pictures each channel drew in the
+// given time after the start-up, their spread, and the channels that drew
+// none. Under overload every channel should slow alike and go on showing at
+// least its key frames (one a second).
 #include "EngineTestPeer.h"
 #include "MulPlay.h"
+#include "OutputApi.h"
 #include "ReelfmtMgr.h"
 #include "recwriter/RecWriter.h"
 
@@ -282,6 +290,83 @@ int FfmpegCapacity(const fs::path &raw, int streamSeconds)
     return best;
 }
 
+// An output that draws nothing and counts the pictures handed to each draw
+// handle. Each channel opens one as it is made, so the handles come in
+// channel order; they live to the end of the process.
+struct CountingDraw {
+    std::atomic<int> pictures{0};
+};
+std::vector<std::unique_ptr<CountingDraw>> g_draws;
+
+int CountingOpen(DrawHandle **out)
+{
+    g_draws.push_back(std::make_unique<CountingDraw>());
+    *out = reinterpret_cast<DrawHandle *>(g_draws.back().get());
+    return 0;
+}
+int CountingClose(DrawHandle *)
+{
+    return 0;
+}
+int CountingDrawPicture(DrawHandle *handle, const unsigned char *, int32_t, const unsigned char *,
+                        const unsigned char *, int32_t, int32_t, uint32_t, uint32_t)
+{
+    ++reinterpret_cast<CountingDraw *>(handle)->pictures;
+    return 0;
+}
+
+// The null output with counting draw handles.
+void UseCountingOutput()
+{
+    static OutputApi api = Output();
+    api.DWOpenDraw = CountingOpen;
+    api.DWCloseDraw = CountingClose;
+    api.DWDrawYUV420 = CountingDrawPicture;
+    SetOutputApi(&api);
+}
+
+void BindToTwoCores();
+
+// Plays count channels for the given time on the two bound cores and prints
+// how many pictures each drew.
+void Overload(const std::vector<fs::path> &files, int seconds)
+{
+    BindToTwoCores();
+    UseCountingOutput();
+    std::vector<std::unique_ptr<CMulPlay>> owned;
+    for (size_t first = 0; first < files.size(); first += CMulPlay::kMaxChannels) {
+        const size_t n = std::min<size_t>(CMulPlay::kMaxChannels, files.size() - first);
+        auto p = Open({files.begin() + ptrdiff_t(first), files.begin() + ptrdiff_t(first + n)});
+        if (!p)
+            return;
+        owned.push_back(std::move(p));
+    }
+    for (auto &p : owned)
+        p->Play();
+    // Counted after the start-up, in which each player waits up to three
+    // seconds for its channels' first pictures.
+    std::this_thread::sleep_for(CMulPlay::kFirstPictureWait);
+    std::vector<int> counts;
+    for (const auto &d : g_draws)
+        counts.push_back(-d->pictures.load());
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    for (size_t i = 0; i < counts.size(); ++i)
+        counts[i] += g_draws[i]->pictures.load();
+    for (auto &p : owned)
+        p->Stop();
+    std::vector<int> sorted = counts;
+    std::sort(sorted.begin(), sorted.end());
+    const int none = int(std::count(counts.begin(), counts.end(), 0));
+    printf("  %zu channels, %d s on 2 cores after the start-up: pictures per channel min %d, "
+           "median %d, max %d; %d channels drew none\n",
+           counts.size(), seconds, sorted.front(), sorted[sorted.size() / 2], sorted.back(), none);
+    printf("  per channel:");
+    for (size_t i = 0; i < counts.size(); ++i)
+        printf("%s%d", i % 16 == 0 ? "\n   " : " ", counts[i]);
+    printf("\n");
+    fflush(stdout);
+}
+
 void BindToTwoCores()
 {
     cpu_set_t set;
@@ -291,11 +376,37 @@ void BindToTwoCores()
     sched_setaffinity(0, sizeof(set), &set);
 }
 
+// A textured 2 Mbit/s recording played on every channel.
+int OverloadMain(int channels, int seconds)
+{
+    const fs::path work = fs::temp_directory_path() / "clipturn_overload_bench";
+    fs::create_directories(work);
+    CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
+    recwriter::RecordingPlan plan =
+        recwriter::MakePlan(work / "rec", {2026, 3, 7, 9, 0, 0}, seconds + 10, 1);
+    plan.width = 704;
+    plan.height = 576;
+    plan.picture = recwriter::PictureKind::Textured;
+    plan.videoKbps = 2000;
+    plan.audio = recwriter::AudioKind::G711Mu;
+    fs::remove_all(plan.root);
+    const recwriter::PathList files = recwriter::WriteGrecRecording(plan);
+    if (files.empty())
+        return 1;
+    printf("704x576, 25 fps, textured, 2 Mbit/s, %d channels\n", channels);
+    Overload(std::vector<fs::path>(size_t(channels), files[0]), seconds);
+    fs::remove_all(work);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "cpu";
+    if (mode == "overload")
+        return OverloadMain(argc > 2 ? std::max(1, atoi(argv[2])) : 128,
+                            argc > 3 ? std::max(2, atoi(argv[3])) : 10);
     const int seconds = argc > 2 ? std::max(2, atoi(argv[2])) : 20;
     const fs::path work =
         argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "clipturn_decode_bench";

@@ -7,6 +7,8 @@
 # Capacity: the engine's real-time channels on two cores (the process bound
 # to CPUs 0 and 1) against `ffmpeg -re -threads 1` processes, one set per
 # core; the ratio is engine / ffmpeg (goal: at least 1).
+# Overload: 128 channels on the two cores; the pictures each drew in 10 s
+# (every channel should go on showing at least its key frames).
 set -eu
 build=${1:?bench build folder}
 seconds=${2:-20}
@@ -15,4 +17,6 @@ echo "load: $(uptime)"
 "$bench" cpu "$seconds"
 echo "load: $(uptime)"
 "$bench" capacity "$seconds"
+echo "load: $(uptime)"
+"$bench" overload 128 10
 echo "load: $(uptime)"

@@ -14,6 +14,9 @@
 
 void TraceDebug(const char *format, ...)
 {
+    // Called on every picture: nothing is formatted unless traces are on.
+    if (!IsDebugTraceEnabled())
+        return;
     char buffer[512];
     va_list args;
     va_start(args, format);

@@ -70,6 +70,8 @@ public:
     static int VideoCount(CPlayer &channel) { return channel.m_videoQueue.GetCount(); }
     static int AudioCount(CPlayer &channel) { return channel.m_audioQueue.GetCount(); }
     static CFrameQueue &AudioQueue(CPlayer &channel) { return channel.m_audioQueue; }
+    // Stamp of the last sound frame the channel read.
+    static uint64_t LastSoundRead(CPlayer &channel) { return channel.m_nLastAudioStamp.load(); }
     // Pictures the channel's decoder holds decoded ahead of their time.
     static int DecodedAhead(CPlayer &channel)
     {

@@ -82,6 +82,8 @@ int Read(void *h, FileFrame *a, FileFrame *)
     }
     if (r->pos >= r->rec->frames.size())
         return 1;
+    if (r->rec->onRead)
+        r->rec->onRead(r->rec->frames[r->pos].type);
     Fill(a, r->rec->frames[r->pos++]);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "ReelfmtEntity.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct FakeRecording {
     // The first frame read after going back to the start takes this long
     // (a channel whose first picture comes late).
     int firstReadMs = 0;
+    // Called with the type of every frame read, on the reading thread (e.g.
+    // to move a test's clock on as a slow machine would).
+    std::function<void(int type)> onRead;
 };
 
 // A channel of seconds x 25 pictures (key frame every 25) starting at start,

@@ -418,3 +418,37 @@ TEST_F(MulPlayFixture, SlowChannelKeepsUpAndSkipsToAKeyFrameWhenFarBehind)
     EXPECT_GE(slow.front().time, clockAfterStall);
     EXPECT_LE(spread(), int64_t(kUsPerFrame));
 }
+
+TEST_F(MulPlayFixture, ChannelThatCannotCatchUpStillShowsItsKeyFrames)
+{
+    // Every picture read moves the clock on 42 ms, longer than its
+    // interval: the channel never catches up, as on a machine with too
+    // little processor time for it. It still shows a picture at every key
+    // frame (one a second) or, where it falls too far behind, skips to the
+    // next one after the clock.
+    auto recording = MakeRecording(kStart, 30);
+    ASSERT_EQ(Open({recording}), 0);
+    player->SetPlayTime(0);
+    ClearLogs();
+    recording->onRead = [this](int type) {
+        if (type == REELFMT_FRAME_VIDEO_KEY || type == REELFMT_FRAME_VIDEO_DELTA)
+            CMulPlayTestPeer::AdvanceTime(*player, 42);
+    };
+    const int64_t until = int64_t(kStart) + 20000000;
+    for (int i = 0; int64_t(player->GetClock()) < until; ++i) {
+        ASSERT_LT(i, 100000);
+        CMulPlayTestPeer::StepClockBy(*player, 10);
+        CPlayerTestPeer::Step(*player->GetChannel(0));
+    }
+    recording->onRead = nullptr;
+    const auto shown = Pictures(0);
+    int64_t last = int64_t(kStart);
+    int keys = 0;
+    for (const PictureRecord &p : shown) {
+        EXPECT_LE(int64_t(p.clock) - last, 2500000) << "no picture before number " << p.number;
+        last = int64_t(p.clock);
+        keys += p.number % 25 == 0 ? 1 : 0;
+    }
+    EXPECT_LE(until - last, 2500000) << "no picture for the last " << (until - last) << " us";
+    EXPECT_GE(keys, 10);
+}

@@ -150,6 +150,8 @@ int Play(CWavePlayer *p)
     if (w == nullptr)
         return 1;
     ++g_log.wavePlays;
+    if (g_log.onWavePlay)
+        g_log.onWavePlay();
     if (!w->running.exchange(true))
         w->thread = std::thread(&FakeWave::Loop, w);
     return 0;
@@ -195,6 +197,7 @@ void TestOutputLog::Reset()
     opened = closed = initDraw = freeDraw = draws = failNextDraws = 0;
     lastWidth = lastHeight = wavePlays = waveStops = 0;
     pulledBytes = 0;
+    onWavePlay = nullptr;
     std::lock_guard<std::mutex> guard(mutex);
     line5.clear();
     line5Colour.clear();

@@ -5,6 +5,7 @@
 #include "OutputApi.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,6 +22,9 @@ struct TestOutputLog {
     std::atomic<int> wavePlays{0};
     std::atomic<int> waveStops{0};
     std::atomic<long> pulledBytes{0};
+    // Runs at each start of a sound stream, before it plays (a device that
+    // takes a while to open). Set while no stream starts.
+    std::function<void()> onWavePlay;
     std::mutex mutex;
     std::map<const DrawHandle *, std::string> line5; // guarded by mutex
     std::map<const DrawHandle *, COLORREF> line5Colour;

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -19,6 +22,36 @@ void CountEnd(int, void *user)
 {
     ++*static_cast<std::atomic<int> *>(user);
 }
+
+// Holds the threads that pass it until it is opened.
+class Gate
+{
+public:
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_bReached = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_bOpen; });
+    }
+    bool WaitReached(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, limit, [this] { return m_bReached; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bOpen = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_bReached = false;
+    bool m_bOpen = false;
+};
 
 } // namespace
 
@@ -168,6 +201,58 @@ TEST_F(MulPlayFixture, DISABLED_PlayShowsEveryChannelsFirstPictureBeforeTheClock
         }
         EXPECT_EQ(numbers, expected) << "pictures passed over";
     }
+}
+
+// Sound switched on while the channel's thread is busy with a picture does
+// not wait for that picture: the picture callback here holds the thread's
+// first decode until the switch has returned (or five seconds have passed).
+// The switch has read the sound ahead meanwhile.
+TEST_F(MulPlayFixture, SoundOnDoesNotWaitForAPictureBeingDecoded)
+{
+    Gate gate;
+    auto holdPicture = [](int, const uint8_t *, int, const uint8_t *, const uint8_t *, int, int,
+                          int, uint32_t, uint32_t, int, void *user) {
+        static_cast<Gate *>(user)->Pass();
+        return 0;
+    };
+    ASSERT_EQ(OpenChannels(1, 4), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    channel.SetDecCallBack(&gate, holdPicture);
+    player->Play();
+    ASSERT_TRUE(gate.WaitReached(5s));
+    auto switched = std::async(std::launch::async, [&] { return channel.SoundOn(); });
+    const bool returned = switched.wait_for(5s) == std::future_status::ready;
+    const uint64_t soundRead = CPlayerTestPeer::LastSoundRead(channel);
+    const uint64_t clock = player->GetClock();
+    gate.Open();
+    EXPECT_TRUE(returned) << "the sound switch waited for the decode";
+    EXPECT_EQ(switched.get(), 0);
+    EXPECT_TRUE(channel.IsSoundOn());
+    EXPECT_GE(soundRead, clock + CPlayer::kSoundReadAheadUs);
+    player->Stop();
+}
+
+// The sound device may take a while to open (the first sound of a process):
+// the channel shows its pictures on meanwhile. Here the device opens only
+// once the channel has shown five more pictures (or three seconds have
+// passed).
+TEST_F(MulPlayFixture, ChannelPlaysOnWhileItsSoundDeviceOpens)
+{
+    Gate gate;
+    ASSERT_EQ(OpenChannels(1, 4), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    player->Play();
+    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 2; }, 5000ms));
+    TestOutput().onWavePlay = [&gate] { gate.Pass(); };
+    auto switched = std::async(std::launch::async, [&] { return channel.SoundOn(); });
+    ASSERT_TRUE(gate.WaitReached(5s));
+    const size_t before = Pictures(0).size();
+    const bool playedOn = WaitFor([&] { return Pictures(0).size() >= before + 5; }, 3000ms);
+    gate.Open();
+    EXPECT_TRUE(playedOn) << "the channel stood while its sound device opened";
+    EXPECT_EQ(switched.get(), 0);
+    player->Stop();
+    TestOutput().onWavePlay = nullptr;
 }
 
 TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <vector>
 
@@ -106,8 +107,14 @@ protected:
 TEST_F(AviWriterTest, HeaderChunksAndIndex)
 {
     const fs::path path = dir / "clip.avi";
+    const mode_t oldMask = umask(022);
     AviFile *avi = AviOpenOutput(path.c_str());
+    umask(oldMask);
     ASSERT_NE(avi, nullptr);
+    // A clip is made for other programs and users: it gets the permissions
+    // of any file the user saves.
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
     AviSetVideo(avi, 352, 288, 25.0, "H264");
     AviSetAudio(avi, 1, 8000, 16, 1, 128000);
     AviSetClipRange(avi, 100, 160);

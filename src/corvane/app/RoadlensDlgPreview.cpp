@@ -8,6 +8,7 @@
 #include "corvane/search/DlgPanelFile.h"
 #include "corvane/search/WndCalendar.h"
 #include "corvane/view/DlgPanelVideo.h"
+#include "corvane/view/DlgVideo.h"
 #include "corvane/widgets/DlgLoading.h"
 
 void CRoadlensDlg::CreateRecordViews()
@@ -54,6 +55,9 @@ void CRoadlensDlg::StopPreviewWorker()
 
 void CRoadlensDlg::MakePreviewThumbnails(const CManualResetEvent &stop)
 {
-    CEngineThumbnailMaker maker;
-    RunPreviewPass(m_previewJob, maker, [&stop] { return stop.Wait(0); });
+    // The recording that plays gives its thumbnail from its own first picture.
+    CDlgVideo *view = m_pPanelVideo ? m_pPanelVideo->GetVideo() : nullptr;
+    auto stopRequested = [&stop] { return stop.Wait(0); };
+    CPlayingAwareThumbnailMaker maker(view ? view->GetFirstPicture() : nullptr, stopRequested);
+    RunPreviewPass(m_previewJob, maker, stopRequested);
 }

@@ -22,6 +22,7 @@ public:
     CClipturner &operator=(const CClipturner &) = delete;
 
     void SetPluginName(const PluginName name);
+    const char *GetPluginName() const { return m_szPluginName; }
     // paths: count rows of 260 bytes; windows[i] receives the pictures of path i.
     // The engine's result (0, 1, 2). Off the UI thread no prompt is shown: a
     // file that wants a password gives 2 and no setting is written.

@@ -1,6 +1,7 @@
 #include "corvane/preview/PreviewPass.h"
 
 #include "corvane/engine/Clipturner.h"
+#include "corvane/engine/FirstPicture.h"
 #include "corvane/foundation/TempFile.h"
 #include "corvane/foundation/TextCodec.h"
 #include "corvane/widgets/PrivateMessages.h"
@@ -36,6 +37,21 @@ int CEngineThumbnailMaker::Make(const FileGroupEx &record, const char *plugin, H
     }
     *path = file;
     return 0;
+}
+
+int CPlayingAwareThumbnailMaker::Make(const FileGroupEx &record, const char *plugin, HWND window,
+                                      QString *path)
+{
+    if (m_pPlaying) {
+        const QString kept = m_pPlaying->Take(record.group, plugin, kFirstPictureWaitMs,
+                                              [this] { return m_stopRequested(); });
+        if (!kept.isEmpty()) {
+            TraceStartupStep("thumbnail of the playing recording kept from its play");
+            *path = kept;
+            return 0;
+        }
+    }
+    return m_engine.Make(record, plugin, window, path);
 }
 
 CPreviewThumbEvent::CPreviewThumbEvent(unsigned pass, unsigned list, int record, int cell,

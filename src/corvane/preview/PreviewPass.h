@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QObject;
@@ -32,6 +33,28 @@ class CEngineThumbnailMaker : public IThumbnailMaker
 {
 public:
     int Make(const FileGroupEx &record, const char *plugin, HWND window, QString *path) override;
+};
+
+class CFirstPicture;
+
+// The maker on the playback engine that takes the picture of the recording
+// that plays from what its play already showed, instead of opening it again.
+class CPlayingAwareThumbnailMaker : public IThumbnailMaker
+{
+public:
+    // How long a pass waits for the playing recording's first picture.
+    static constexpr int kFirstPictureWaitMs = 3000;
+
+    CPlayingAwareThumbnailMaker(CFirstPicture *playing, std::function<bool()> stopRequested)
+        : m_pPlaying(playing), m_stopRequested(std::move(stopRequested))
+    {
+    }
+    int Make(const FileGroupEx &record, const char *plugin, HWND window, QString *path) override;
+
+private:
+    CFirstPicture *m_pPlaying;
+    std::function<bool()> m_stopRequested;
+    CEngineThumbnailMaker m_engine;
 };
 
 struct PreviewPassJob {

@@ -6,6 +6,7 @@
 
 #include "corvane/engine/Clipturner.h"
 #include "corvane/engine/EngineMessageRegistry.h"
+#include "corvane/engine/FirstPicture.h"
 #include "corvane/view/CtrlBarOwner.h"
 #include "corvane/view/VideoCellOwner.h"
 #include "corvane/widgets/ArrangeWindow.h"
@@ -73,6 +74,8 @@ public:
     int GetOpenedChannels() const { return m_nOpened; }
     bool IsConverting() const;
     CClipturner *GetPlayer() { return &m_player; }
+    // Channel 0's first picture of the playing recording, for its thumbnail.
+    CFirstPicture *GetFirstPicture() { return &m_firstPicture; }
     bool GetChannelVideoSize(int channel, int *width, int *height) override;
     void SetZoom(int channel, int x, int y, int percent) override;
     void SetOffsetStart(int channel, int on, int x, int y) override;
@@ -155,6 +158,8 @@ private:
     int m_nSelected = 0;
     bool m_bFullScreen = false;
     bool m_bSoundOn = true;
+    // Before the player: the player's threads call it until the player goes.
+    CFirstPicture m_firstPicture;
     CClipturner m_player;
     TerminalInfo m_terminal{};
     FileInfo m_fileInfo{};

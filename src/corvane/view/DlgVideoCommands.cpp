@@ -152,6 +152,7 @@ void CDlgVideo::OnSeek()
     if (!m_player.IsOpen())
         return;
     const int pos = m_pCtrlBar->GetSeekBar()->GetPos();
+    m_firstPicture.StopWatching(); // the seek shows another picture first
     m_player.SetPlayTime(pos);
     if (m_pHost) {
         m_pHost->DeleteMapTrack();

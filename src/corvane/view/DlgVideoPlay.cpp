@@ -108,6 +108,7 @@ int CDlgVideo::Play(const FileGroupEx &record)
     const int sound = GetSoundChannel();
     m_player.SetPlayMode(sound);
     m_player.SetMinPlayRate(CSetting::GetInstance()->GetMinPlayRate());
+    m_firstPicture.Watch(m_player, group);
     m_player.Play();
     m_player.SetRate(m_player.GetRate());
     m_pCtrlBar->GetVolumeBar()->SetPos(50);
@@ -198,6 +199,7 @@ int CDlgVideo::PlayAtTime(INT64 t)
     const int result = PlayIndex(index);
     if (result && offset > 0) {
         const int ms = static_cast<int>(std::min<INT64>(offset * 1000, INT32_MAX));
+        m_firstPicture.StopWatching(); // the seek shows another picture first
         m_player.SetPlayTime(ms);
         m_pCtrlBar->GetSeekBar()->SetPos(ms);
         m_pCtrlBar->SetPlayTime(static_cast<int>(offset));
@@ -212,6 +214,7 @@ void CDlgVideo::Stop()
     m_clock.stop();
     m_player.Stop();
     m_player.CloseFile();
+    m_firstPicture.Reset();
     m_nOpened = 0;
     ResetCells();
     UpdatePlayButton();

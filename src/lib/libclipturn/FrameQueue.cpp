@@ -139,7 +139,7 @@ int CFrameQueue::PeekHead(QueuedFrame *frame)
     return 1;
 }
 
-int CFrameQueue::FindFirstOfTypes(const int *types, int k, uint64_t *stamp)
+int CFrameQueue::FindFirstOfTypes(const int *types, int k, uint64_t *stamp, int *type)
 {
     CAutoLock guard(&m_lock);
     for (int n = 0; n < m_nCount; ++n) {
@@ -147,6 +147,8 @@ int CFrameQueue::FindFirstOfTypes(const int *types, int k, uint64_t *stamp)
         for (int t = 0; t < k; ++t) {
             if (frame.type == types[t]) {
                 *stamp = frame.stamp;
+                if (type != nullptr)
+                    *type = frame.type;
                 return 1;
             }
         }

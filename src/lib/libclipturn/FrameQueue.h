@@ -52,7 +52,9 @@ public:
     int PeekHeadStamp(uint64_t *stamp);
     // 1 and the head frame's type, length and stamp; 0 when empty.
     int PeekHead(QueuedFrame *frame);
-    int FindFirstOfTypes(const int *types, int k, uint64_t *stamp);
+    // 1 and the stamp (and type, when asked) of the first frame of one of
+    // the k types; 0 when none is queued.
+    int FindFirstOfTypes(const int *types, int k, uint64_t *stamp, int *type = nullptr);
     void DropToCount(int k);
     void DropUntil(uint64_t stamp);
 

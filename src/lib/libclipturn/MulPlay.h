@@ -5,8 +5,8 @@
 //
 // Locks, in this order: m_playLock (clock, pause and rate against the
 // exports; held by the clock thread for each end test) before each channel's lock
-// (several at once only under m_playLock, in channel order) before
-// m_callbackLock (status callback, last status time, end callback,
+// (several at once only under m_playLock, in channel order) and the channel's
+// read lock inside it, before m_callbackLock (status callback, last status time, end callback,
 // init-draw target). Channel threads never take m_playLock: they read the
 // clock, rate and modes as atomics.
 #pragma once

@@ -24,6 +24,30 @@ constexpr int kVideoTypes[] = {REELFMT_FRAME_VIDEO_KEY, REELFMT_FRAME_VIDEO_DELT
                                REELFMT_FRAME_STATUS};
 constexpr int kPictureTypes[] = {REELFMT_FRAME_VIDEO_KEY, REELFMT_FRAME_VIDEO_DELTA};
 
+// The channel lock and, inside it, the read lock.
+class CChannelAndReadLock
+{
+public:
+    CChannelAndReadLock(CMutexLock *channel, CMutexLock *read) : m_channel(channel), m_read(read) {}
+
+private:
+    CAutoLock m_channel;
+    CAutoLock m_read;
+};
+
+// Lets a lock this thread holds go for a scope, and takes it back after.
+class CLockRelease
+{
+public:
+    explicit CLockRelease(CMutexLock &lock) : m_lock(lock) { m_lock.Unlock(); }
+    ~CLockRelease() { m_lock.Lock(); }
+    CLockRelease(const CLockRelease &) = delete;
+    CLockRelease &operator=(const CLockRelease &) = delete;
+
+private:
+    CMutexLock &m_lock;
+};
+
 } // namespace
 
 CPlayer::CPlayer() : m_pDraw(std::make_unique<CDraw>()), m_pWave(std::make_unique<CWave>())
@@ -133,7 +157,7 @@ int CPlayer::Restart()
     if (!m_pFile)
         return 1;
     {
-        CAutoLock guard(&m_channelLock);
+        CChannelAndReadLock guard(&m_channelLock, &m_readLock);
         m_bDecoded = 0;
         m_pFile->SeekBegin();
         FlushQueues();
@@ -208,7 +232,7 @@ std::chrono::nanoseconds CPlayer::TimeToNextPass()
 
 void CPlayer::StepLocked()
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     Step();
 }
 
@@ -294,6 +318,7 @@ void CPlayer::DecodeAhead()
             return;
         FrameBuffer data;
         m_videoQueue.Pop(&frame, &data);
+        CLockRelease reading(m_readLock);
         m_pVideoDec->DecodeAhead(frame.type, std::move(data), frame.length, frame.stamp);
     }
 }
@@ -326,38 +351,54 @@ uint64_t CPlayer::FramePeriod() const
     return rate >= 1 && rate <= 240 ? 1000000u / static_cast<unsigned>(rate) : 40000u;
 }
 
-bool CPlayer::NextPictureStamp(uint64_t *stamp)
+bool CPlayer::NextPictureStamp(uint64_t *stamp, bool *key)
 {
-    if ((m_pVideoDec && m_pVideoDec->PeekAhead(stamp)) ||
-        m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp))
+    if (m_pVideoDec && m_pVideoDec->PeekAhead(stamp, key))
         return true;
-    // Nothing queued to look at: read on.
-    Fill(1, false, false);
-    return m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp) != 0;
+    int type = 0;
+    if (!m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp, &type)) {
+        // Nothing queued to look at: read on.
+        Fill(1, false, false);
+        if (!m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, stamp, &type))
+            return false;
+    }
+    if (key != nullptr)
+        *key = type == REELFMT_FRAME_VIDEO_KEY;
+    return true;
 }
 
 void CPlayer::CatchUp()
 {
     // A channel that fell behind the clock (too little processor time for
-    // its pictures) decodes what is due back to back and draws only the
-    // picture it reaches within one frame of the clock, so that it never
-    // drifts away from the other channels. More than a second behind, it
-    // skips to the next key frame at or after the clock.
+    // its pictures) decodes what is due back to back and draws the picture
+    // it reaches within one frame of the clock, so that it never drifts away
+    // from the other channels. A key frame on the way is left for the step
+    // to draw: a channel that cannot catch up still shows every key frame
+    // instead of decoding on without a picture. More than a second behind,
+    // it skips to the next key frame at or after the clock. Each picture is
+    // weighed against the clock of now, which moves on while a slow machine
+    // decodes.
     if (!m_bDecoded || m_pOwner->GetFrameMode() != 0 || m_pOwner->IsKeyFrameOnly(m_nChannel) ||
         !m_pVideoDec)
         return;
-    const uint64_t clock = m_pOwner->GetClock();
     const uint64_t period = FramePeriod();
-    uint64_t next = 0;
-    if (!NextPictureStamp(&next) || next + period >= clock)
-        return;
-    if (clock - next > kSkipBehindUs && SkipToKeyFrameAt(clock))
-        return;
+    bool skipTried = false;
     for (int i = 0; i < kVideoQueueFrames; ++i) {
         if (m_videoQueue.GetCount() < kReadAheadPictures)
             Fill(1, false, false);
-        // Against the clock of now: it moves on while a slow machine decodes.
-        if (!NextPictureStamp(&next) || next + period >= m_pOwner->GetClock())
+        const uint64_t clock = m_pOwner->GetClock();
+        uint64_t next = 0;
+        bool key = false;
+        if (!NextPictureStamp(&next, &key) || next + period >= clock)
+            return;
+        if (clock - next > kSkipBehindUs && !skipTried) {
+            // Without a key frame ahead to skip to, it decodes on.
+            skipTried = true;
+            if (SkipToKeyFrameAt(clock))
+                return;
+            continue;
+        }
+        if (key)
             return;
         DecodeNext(0);
     }
@@ -584,7 +625,11 @@ int CPlayer::DecodeNext(int draw)
     if (m_pVideoDec && m_pVideoDec->AheadCount() > 0) {
         if (WatermarkSwitch().load() == 0)
             m_pDraw->SetOSDText(5, "", 20, 10, 0, 0xFFFFFF);
-        const int result = m_pVideoDec->ShowAhead(draw);
+        int result = 0;
+        {
+            CLockRelease reading(m_readLock);
+            result = m_pVideoDec->ShowAhead(draw);
+        }
         m_dwLastDrawTick = GetTickCount();
         return result;
     }
@@ -603,10 +648,12 @@ int CPlayer::DecodeNext(int draw)
         }
         int result = 0;
         // The bytes go to the decoder as they were queued, uncopied.
-        if (m_pVideoDec)
+        if (m_pVideoDec) {
+            CLockRelease reading(m_readLock);
             result = m_pVideoDec->DecodeBuffer(frame.type, std::move(data), frame.length,
                                                static_cast<uint32_t>(frame.stamp),
                                                static_cast<uint32_t>(frame.stamp >> 32), draw);
+        }
         // The owner's clock may be waiting for this channel's first picture.
         if (result != 0 && m_bDecoded.exchange(1) == 0 && m_pOwner != nullptr)
             m_pOwner->OnChannelChanged();
@@ -618,7 +665,7 @@ int CPlayer::DecodeNext(int draw)
 
 void CPlayer::Seek(uint64_t time)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile)
         return;
     FlushQueues();
@@ -635,7 +682,7 @@ void CPlayer::Seek(uint64_t time)
 
 void CPlayer::ShowFirstFrame(int first)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile)
         return;
     if (first == 0) {
@@ -655,6 +702,8 @@ void CPlayer::ShowFirstFrame(int first)
 
 void CPlayer::FlushQueues()
 {
+    // The caller holds the channel lock (the decoder's ring).
+    CAutoLock reading(&m_readLock);
     if (m_pVideoDec)
         m_pVideoDec->ClearAhead();
     m_videoQueue.Clear();
@@ -675,7 +724,7 @@ uint64_t CPlayer::PeekNextVideoTime()
 
 uint64_t CPlayer::FindPreviousKeyFrame(uint64_t time)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile)
         return 0;
     for (;;) {
@@ -691,7 +740,7 @@ uint64_t CPlayer::FindPreviousKeyFrame(uint64_t time)
 
 int CPlayer::ReadAllInfoFrames()
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile)
         return 0;
     for (;;) {
@@ -710,7 +759,7 @@ int CPlayer::ReadAllInfoFrames()
 
 int CPlayer::ReadFirstGps(int maxReads, GpsInfo *out)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile || out == nullptr)
         return 1;
     for (int i = 0; i < maxReads; ++i) {
@@ -755,11 +804,26 @@ int CPlayer::SoundOn()
 {
     if (m_bSoundOn)
         return 1;
-    // Under the channel lock, so that a pause of the player either comes
-    // first (and is seen here) or finds the sound on.
-    CAutoLock guard(&m_channelLock);
-    if (m_pOwner != nullptr && m_pOwner->GetRate() == 0)
-        StartSound();
+    // Not under the channel lock, which a pass of the channel's thread holds
+    // while it decodes; and the device opens (a few hundred milliseconds for
+    // the first sound of the process) outside the read lock too, so that the
+    // channel reads on meanwhile. The device stays paused until the state
+    // below is known.
+    const bool start = m_pOwner != nullptr && m_pOwner->GetRate() == 0;
+    if (start) {
+        {
+            CAutoLock reading(&m_readLock);
+            m_audioQueue.DropUntil(m_pOwner->GetClock());
+            ReadSoundAhead();
+        }
+        m_pWave->Play();
+        m_pWave->Pause(1);
+    }
+    // Under the read lock, so that a pause of the player either comes first
+    // (and is seen here) or finds the sound on.
+    CAutoLock reading(&m_readLock);
+    if (start && !IsClockStanding())
+        m_pWave->Pause(0);
     m_bSoundOn = 1;
     Wake(); // the sound is now read ahead too
     return 0;
@@ -773,12 +837,17 @@ void CPlayer::StartSound()
     HoldSoundWhileClockStands();
 }
 
+bool CPlayer::IsClockStanding() const
+{
+    return m_pOwner != nullptr && (m_pOwner->IsPaused() || m_pOwner->IsAwaitingFirstPictures());
+}
+
 void CPlayer::HoldSoundWhileClockStands()
 {
     // Sound switched on while the pictures stand still (paused, or the first
     // pictures still to come) waits for them; played now, it would run ahead
     // of what is read and run dry.
-    if (m_pOwner != nullptr && (m_pOwner->IsPaused() || m_pOwner->IsAwaitingFirstPictures()))
+    if (IsClockStanding())
         m_pWave->Pause(1);
 }
 
@@ -793,14 +862,14 @@ int CPlayer::SoundOff()
 
 void CPlayer::PauseSound(int pause)
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (m_bSoundOn)
         m_pWave->Pause(pause);
 }
 
 void CPlayer::FollowRate()
 {
-    CAutoLock guard(&m_channelLock);
+    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_bSoundOn || m_pOwner == nullptr)
         return;
     if (m_pOwner->GetRate() != 0)

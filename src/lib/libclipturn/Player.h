@@ -6,9 +6,13 @@
 //
 // Locks: m_channelLock is held by the channel thread for each step and by
 // the calls from the owner (seek, sound pause, rate, single steps, first
-// picture, information reads). Inside it the owner's callback lock may be
-// taken; the queues and the decoder's plane lock are innermost. The sound is
-// pulled on the output library's thread without the channel lock.
+// picture, information reads). Inside it m_readLock guards the reading: the
+// file, what has been read from it and the sound switch. A step lets the read
+// lock go while the decoder works, so that switching the sound on, which
+// reads the sound ahead under the read lock alone, never waits for a picture.
+// Inside the read lock the owner's callback lock may be taken; the queues and
+// the decoder's plane lock are innermost. The sound is pulled on the output
+// library's thread without either lock.
 #pragma once
 
 #include "Draw.h"
@@ -141,11 +145,15 @@ private:
     void CreateDecoders();
     bool IsSoundShort();
     uint64_t FramePeriod() const;
-    bool NextPictureStamp(uint64_t *stamp);
+    // Stamp of the next picture (reading on when none is queued), and
+    // whether it is a key frame when asked; false when there is none.
+    bool NextPictureStamp(uint64_t *stamp, bool *key = nullptr);
     void CatchUp();
     bool SkipToKeyFrameAt(uint64_t clock);
     void ReadSoundAhead();
     void StartSound();
+    // The owner's clock stands: paused, or the first pictures still to come.
+    bool IsClockStanding() const;
     // Sound started while the owner's clock stands waits for it.
     void HoldSoundWhileClockStands();
     static uint64_t StampOf(const FileFrame &frame);
@@ -162,13 +170,14 @@ private:
     int m_nAudioCodec = REELFMT_AUDIO_NONE;
     int m_nCodecParam = 0;
     CMutexLock m_channelLock;
+    CMutexLock m_readLock; // inside m_channelLock; see the top of this file
     std::atomic<DWORD> m_dwLastDrawTick{0};
-    std::unique_ptr<CReelfmt> m_pFile; // m_channelLock while running
+    std::unique_ptr<CReelfmt> m_pFile; // m_readLock while running
     FileInfo m_fileInfo = {};
     std::atomic<int> m_bAtEnd{0};
-    std::atomic<uint64_t> m_nPlayedOutAt{0}; // written under m_channelLock
-    uint64_t m_nLastPictureRead = 0;         // m_channelLock: forward reads only
-    uint64_t m_nPictureBeforeLastRead = 0;   // m_channelLock
+    std::atomic<uint64_t> m_nPlayedOutAt{0}; // written under m_readLock
+    uint64_t m_nLastPictureRead = 0;         // m_readLock: forward reads only
+    uint64_t m_nPictureBeforeLastRead = 0;   // m_readLock
     uint64_t m_nFirstStamp = 0;
     std::atomic<int> m_bSoundOn{0};
     std::atomic<uint64_t> m_nLastAudioStamp{0}; // stamp of the last queued sound frame

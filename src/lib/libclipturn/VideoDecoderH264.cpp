@@ -153,11 +153,13 @@ int CVDECH264::DecodeAhead(int type, FrameBuffer data, int length, uint64_t time
     return 1;
 }
 
-bool CVDECH264::PeekAhead(uint64_t *time) const
+bool CVDECH264::PeekAhead(uint64_t *time, bool *key) const
 {
     if (m_nAheadCount == 0)
         return false;
     *time = m_ahead[m_nAheadFirst].time;
+    if (key != nullptr)
+        *key = m_ahead[m_nAheadFirst].key;
     return true;
 }
 

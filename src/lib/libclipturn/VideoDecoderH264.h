@@ -36,8 +36,9 @@ public:
     // decoder waits for a key frame or nothing came out.
     int DecodeAhead(int type, FrameBuffer data, int length, uint64_t time);
     int AheadCount() const { return m_nAheadCount; }
-    // The stamp of the oldest picture in the ring; false when it is empty.
-    bool PeekAhead(uint64_t *time) const;
+    // The stamp of the oldest picture in the ring, and whether it is a key
+    // frame (when asked); false when the ring is empty.
+    bool PeekAhead(uint64_t *time, bool *key = nullptr) const;
     // Takes the oldest picture out of the ring and shows it, or with draw 0
     // passes over it. 1 when it was shown.
     int ShowAhead(int draw);

@@ -1,12 +1,16 @@
 // The preview's thumbnail pass on the real engine: a recording's first frame
 // becomes a BMP in the private temporary folder, and a file that wants a
-// password shows the record's texts without a prompt.
+// password shows the record's texts without a prompt. The recording that
+// plays gives its thumbnail from its play.
 #include "EngineRecording.h"
 #include "PlaybackTestEnv.h"
 #include "WaitFor.h"
+#include "corvane/engine/Clipturner.h"
+#include "corvane/engine/FirstPicture.h"
 #include "corvane/engine/PlaybackLibrary.h"
 #include "corvane/foundation/TempFile.h"
 #include "corvane/preview/DlgPreview.h"
+#include "corvane/preview/PreviewPass.h"
 #include "corvane/preview/WndPreview.h"
 #include "corvane/widgets/KvxVantorButton.h"
 
@@ -19,6 +23,12 @@
 
 namespace
 {
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST(PreviewEngineTest, FirstFrameBecomesTheThumbnail)
 {
     ASSERT_EQ(InitPlaybackLibrary(), 0);
@@ -56,5 +66,50 @@ TEST(PreviewEngineTest, FirstFrameBecomesTheThumbnail)
     EXPECT_EQ(preview.GetCell(1)->GetRecordIndex(), 1);
     EXPECT_TRUE(preview.GetCell(1)->GetImagePath().endsWith("video_bk_small.bmp"));
     EXPECT_TRUE(preview.GetCell(1)->GetTextLines()[1].endsWith("2026-05-04 09:00:00"));
+}
+
+// The thumbnail of the recording that plays is the first picture its play
+// showed, the very picture the pass would make by opening it, and the pass
+// does not open it again: its files are gone once the play has them open.
+TEST(PreviewEngineTest, PlayingRecordingGivesTheThumbnailOfItsPlay)
+{
+    ASSERT_EQ(InitPlaybackLibrary(), 0);
+    const TestRecording playing = WriteTestRecording("playing", 2, 3);
+    const FileGroup &group = playing.record.group;
+    const auto never = [] { return false; };
+    QString opened;
+    CEngineThumbnailMaker opening;
+    ASSERT_EQ(opening.Make(playing.record, playing.plugin, 0, &opened), 0);
+    const QByteArray expected = ReadAll(opened);
+    ASSERT_FALSE(expected.isEmpty());
+
+    CFirstPicture first; // outlives the player, whose threads call it
+    CClipturner player;
+    PluginName name{};
+    qstrncpy(name, playing.plugin, sizeof(name));
+    player.SetPluginName(name);
+    const HWND windows[2] = {0, 0};
+    ASSERT_EQ(player.OpenFile(group.szPath, group.nChannel, windows, 2, 1), 0);
+    first.Watch(player, group);
+    ASSERT_TRUE(player.Play());
+    for (int c = 0; c < group.nCount; ++c)
+        ASSERT_TRUE(QFile::rename(group.szPath[c], QString(group.szPath[c]) + ".away"));
+
+    CPlayingAwareThumbnailMaker maker(&first, never);
+    QString kept;
+    EXPECT_EQ(maker.Make(playing.record, playing.plugin, 0, &kept), 0);
+    EXPECT_NE(kept, opened);
+    EXPECT_EQ(QFileInfo(kept).absolutePath(), GetPrivateTempFolder());
+    EXPECT_TRUE(ReadAll(kept) == expected) << "not the picture the pass makes by opening";
+    // Handed over: the pass owns the file now.
+    EXPECT_TRUE(first.Take(group, playing.plugin, 0, never).isEmpty());
+    player.Stop();
+    player.CloseFile();
+    first.Reset();
+    EXPECT_TRUE(QFile::exists(kept));
+    for (int c = 0; c < group.nCount; ++c)
+        QFile::rename(QString(group.szPath[c]) + ".away", group.szPath[c]);
+    QFile::remove(kept);
+    QFile::remove(opened);
 }
 } // namespace

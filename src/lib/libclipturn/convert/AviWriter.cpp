@@ -307,7 +307,7 @@ AviFile *AviOpenOutput(const char *path)
         SetError(AVI_ERR_NO_MEMORY);
         return nullptr;
     }
-    a->fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    a->fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (a->fd < 0) {
         delete a;
         SetError(AVI_ERR_OPEN);
