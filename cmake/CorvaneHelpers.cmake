@@ -156,12 +156,27 @@ function(corvane_test name)
     PROPERTIES ${test_properties})
   # The discovery script splits every list it is handed, so labels and
   # environment values are set by a script of our own that CTest reads after
-  # it, over the list of tests the discovery made.
+  # it, over the list of tests the discovery made: each test once, with the
+  # program's values or those of its suite's part (corvane_test_suites).
   corvane_add_test_labels(${name} ${ARG_LABELS})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  set(parts ${CMAKE_CURRENT_BINARY_DIR}/${name}_parts.cmake)
+  file(WRITE ${parts} "")
+  # "Suite.Test", or "Prefix/Suite.Test/0" for a parameterized test.
   file(WRITE ${script}
     "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${ARG_ENV}\")\n"
+    "  string(REGEX REPLACE \"^([^./]*/)?([^.]*)\\\\..*\" \"\\\\2\" suite \"\${test}\")\n"
+    "  set(labels \"${ARG_LABELS}\")\n"
+    "  set(environment \"${ARG_ENV}\")\n"
+    "  set(lock \"\")\n"
+    "  include(\"${parts}\")\n"
+    "  if(lock)\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\"\n"
+    "      ENVIRONMENT \"\${environment}\" RESOURCE_LOCK \"\${lock}\")\n"
+    "  else()\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\"\n"
+    "      ENVIRONMENT \"\${environment}\")\n"
+    "  endif()\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
@@ -179,19 +194,17 @@ function(corvane_test_suites name part)
     message(FATAL_ERROR "corvane_test_suites(${name} ${part}): SUITES is required")
   endif()
   corvane_add_test_labels(${name} ${ARG_LABELS})
-  set(properties "LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${ARG_ENV}\"")
+  set(lock "")
   if(ARG_SERIAL)
-    string(APPEND properties " RESOURCE_LOCK ${name}_${part}")
+    set(lock ${name}_${part})
   endif()
-  # "Suite.Test", or "Prefix/Suite.Test/0" for a parameterized test.
-  file(APPEND ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake
-    "set(suites ${ARG_SUITES})\n"
-    "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  string(REGEX REPLACE \"^([^./]*/)?([^.]*)\\\\..*\" \"\\\\2\" suite \"\${test}\")\n"
-    "  if(suite IN_LIST suites)\n"
-    "    set_tests_properties(\"\${test}\" PROPERTIES ${properties})\n"
-    "  endif()\n"
-    "endforeach()\n")
+  list(JOIN ARG_SUITES "|" suites)
+  file(APPEND ${CMAKE_CURRENT_BINARY_DIR}/${name}_parts.cmake
+    "if(suite MATCHES \"^(${suites})$\")\n"
+    "  set(labels \"${ARG_LABELS}\")\n"
+    "  set(environment \"${ARG_ENV}\")\n"
+    "  set(lock \"${lock}\")\n"
+    "endif()\n")
 endfunction()
 
 # The test program builds for each of the labels (see corvane_label_targets).
