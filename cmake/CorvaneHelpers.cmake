@@ -122,13 +122,16 @@ function(corvane_tool name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# corvane_test(name SOURCES ... [LIBS ...] [LABELS ...] [ENV ...] [SERIAL] [OUTPUT_DIR dir])
+# corvane_test(name SOURCES ... [SEPARATE ...] [LIBS ...] [LABELS ...] [ENV ...] [SERIAL]
+#              [OUTPUT_DIR dir])
 # A GoogleTest executable registered with CTest, test by test, each test with
-# all the LABELS and ENV values given. SERIAL keeps the executable's tests
+# all the LABELS and ENV values given. Its SOURCES are compiled as one unit
+# (see CORVANE_UNITY_BUILD); SEPARATE sources, whose helpers share names with
+# those of the other sources, are compiled on their own. SERIAL keeps the executable's tests
 # from running at the same time as each other. Tests whose results depend on
 # wall-clock time under load carry the label "timing".
 function(corvane_test name)
-  cmake_parse_arguments(ARG "SERIAL" "OUTPUT_DIR" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "OUTPUT_DIR" "SOURCES;SEPARATE;LIBS;LABELS;ENV" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
   endif()
@@ -136,16 +139,16 @@ function(corvane_test name)
   if(ARG_SERIAL)
     list(APPEND test_properties RESOURCE_LOCK ${name})
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${ARG_SEPARATE})
+  if(ARG_SEPARATE)
+    set_source_files_properties(${ARG_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
     BUILD_RPATH "${CORVANE_BIN_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    CORVANE_BIN_DIR="${CORVANE_BIN_DIR}"
-    CORVANE_TOOLS_DIR="${CORVANE_TOOLS_DIR}"
-    CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    CORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  corvane_test_headers(${name} ${ARG_LIBS})
+  corvane_test_definitions(${name} PRIVATE)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -153,19 +156,147 @@ function(corvane_test name)
     PROPERTIES ${test_properties})
   # The discovery script splits every list it is handed, so labels and
   # environment values are set by a script of our own that CTest reads after
-  # it, over the list of tests the discovery made.
-  foreach(label IN LISTS ARG_LABELS)
-    set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_LABELS ${label})
-    set_property(GLOBAL APPEND PROPERTY CORVANE_TESTS_LABELLED_${label} ${name})
-  endforeach()
-  if(ARG_LABELS OR ARG_ENV)
-    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-    file(WRITE ${script}
-      "foreach(test IN LISTS ${name}_TESTS)\n"
-      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\" ENVIRONMENT \"${ARG_ENV}\")\n"
-      "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  # it, over the list of tests the discovery made: each test once, with the
+  # program's values or those of its suite's part (corvane_test_suites).
+  corvane_add_test_labels(${name} ${ARG_LABELS})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  set(parts ${CMAKE_CURRENT_BINARY_DIR}/${name}_parts.cmake)
+  file(WRITE ${parts} "")
+  # "Suite.Test", or "Prefix/Suite.Test/0" for a parameterized test.
+  file(WRITE ${script}
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  string(REGEX REPLACE \"^([^./]*/)?([^.]*)\\\\..*\" \"\\\\2\" suite \"\${test}\")\n"
+    "  set(labels \"${ARG_LABELS}\")\n"
+    "  set(environment \"${ARG_ENV}\")\n"
+    "  set(lock \"\")\n"
+    "  include(\"${parts}\")\n"
+    "  if(lock)\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\"\n"
+    "      ENVIRONMENT \"\${environment}\" RESOURCE_LOCK \"\${lock}\")\n"
+    "  else()\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\"\n"
+    "      ENVIRONMENT \"\${environment}\")\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
+# corvane_test_suites(name part SUITES suite... [LABELS ...] [ENV ...] [SERIAL])
+# Gives the tests of the named suites in test program <name> labels and
+# environment values of their own, in place of the program's, so that tests
+# which need another environment (a copy of the program folder, a display, a
+# clock that must not lag) share their folder's program instead of being
+# linked into one of their own. SERIAL keeps these tests from running at the
+# same time as each other. Call it in the folder that added the program.
+function(corvane_test_suites name part)
+  cmake_parse_arguments(ARG "SERIAL" "" "SUITES;LABELS;ENV" ${ARGN})
+  if(NOT ARG_SUITES)
+    message(FATAL_ERROR "corvane_test_suites(${name} ${part}): SUITES is required")
   endif()
+  corvane_add_test_labels(${name} ${ARG_LABELS})
+  set(lock "")
+  if(ARG_SERIAL)
+    set(lock ${name}_${part})
+  endif()
+  list(JOIN ARG_SUITES "|" suites)
+  file(APPEND ${CMAKE_CURRENT_BINARY_DIR}/${name}_parts.cmake
+    "if(suite MATCHES \"^(${suites})$\")\n"
+    "  set(labels \"${ARG_LABELS}\")\n"
+    "  set(environment \"${ARG_ENV}\")\n"
+    "  set(lock \"${lock}\")\n"
+    "endif()\n")
+endfunction()
+
+# The test program builds for each of the labels (see corvane_label_targets).
+function(corvane_add_test_labels name)
+  foreach(label IN LISTS ARGN)
+    get_property(programs GLOBAL PROPERTY CORVANE_TESTS_LABELLED_${label})
+    if(NOT name IN_LIST programs)
+      set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_LABELS ${label})
+      set_property(GLOBAL APPEND PROPERTY CORVANE_TESTS_LABELLED_${label} ${name})
+    endif()
+  endforeach()
+endfunction()
+
+# Where a test program or a test helper finds the build's folders.
+function(corvane_test_definitions target scope)
+  target_compile_definitions(${target} ${scope}
+    CORVANE_BIN_DIR="${CORVANE_BIN_DIR}"
+    CORVANE_TOOLS_DIR="${CORVANE_TOOLS_DIR}"
+    CORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    CORVANE_BUILD_DIR="${CMAKE_BINARY_DIR}")
+endfunction()
+
+# corvane_test_header_owners()
+# Two programs whose precompiled headers the test programs reuse: GoogleTest
+# and the standard library, and the same with Qt's widget headers. Most of a
+# test file's compile time goes into these headers. They are programs so that
+# the headers are compiled with the test programs' own code-model options.
+# A header whose text depends on a per-program definition (QTest reads the
+# test folders Qt defines) cannot be shared and stays out.
+function(corvane_test_header_owners)
+  set(std_headers <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstring> <filesystem>
+    <fstream> <functional> <memory> <mutex> <string> <thread> <vector>)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/corvane_test_headers.cpp)
+  file(WRITE ${source} "int main() { return 0; }\n")
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
+  foreach(owner corvane_test_headers corvane_test_headers_qt)
+    add_executable(${owner} EXCLUDE_FROM_ALL ${source})
+    set_target_properties(${owner} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    target_link_libraries(${owner} PRIVATE GTest::gtest)
+  endforeach()
+  target_precompile_headers(corvane_test_headers PRIVATE <gtest/gtest.h> ${std_headers})
+  target_link_libraries(corvane_test_headers_qt PRIVATE Qt6::Widgets)
+  target_precompile_headers(corvane_test_headers_qt PRIVATE
+    <gtest/gtest.h> ${std_headers} <QApplication> <QDir> <QFile> <QFileInfo> <QImage>
+    <QPainter> <QTemporaryDir> <QTimer> <QWidget>)
+endfunction()
+
+# Whether target or what it links, directly or not, uses Qt's widgets.
+function(corvane_uses_qt out target)
+  set(found OFF)
+  if(target STREQUAL "Qt6::Widgets")
+    set(found ON)
+  elseif(TARGET ${target} AND NOT target MATCHES "^Qt6::")
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(NOT imported)
+      set(links)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(links ${target} LINK_LIBRARIES)
+      endif()
+      get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+      foreach(link IN LISTS links interface)
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+        if(link AND NOT link MATCHES "-NOTFOUND$")
+          corvane_uses_qt(linked ${link})
+          if(linked)
+            set(found ON)
+            break()
+          endif()
+        endif()
+      endforeach()
+    endif()
+  endif()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# corvane_test_headers(program lib...)
+# Compiles a test program with the tests' precompiled headers: the Qt ones
+# when it links Qt's widgets, directly or not.
+function(corvane_test_headers target)
+  if(NOT TARGET corvane_test_headers)
+    return()
+  endif()
+  set(owner corvane_test_headers)
+  foreach(lib IN LISTS ARGN)
+    corvane_uses_qt(qt ${lib})
+    if(qt)
+      set(owner corvane_test_headers_qt)
+      break()
+    endif()
+  endforeach()
+  target_precompile_headers(${target} REUSE_FROM ${owner})
 endfunction()
 
 # corvane_label_targets()

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr char kHandOffFile[] = "TEMP_DIR.INI";
+constexpr char kSiblingHandOffIni[] = "TEMP_DIR.INI";
 constexpr char kProgramName[] = "Panoptra";
 } // namespace
 
@@ -29,7 +29,7 @@ bool HandFolderToSibling(const QString &programFolder, const QString &folder)
                                             program.filePath().toUtf8().constData());
         return false;
     }
-    const QByteArray ini = (siblingFolder + kHandOffFile).toUtf8();
+    const QByteArray ini = (siblingFolder + kSiblingHandOffIni).toUtf8();
     if (!WritePrivateProfileStringA("DIROPEN", "DIR", folder.toUtf8().constData(), ini.constData()))
         return false;
     const bool started =

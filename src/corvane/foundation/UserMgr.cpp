@@ -25,10 +25,6 @@ private:
     QByteArray m_bytes;
 };
 
-std::string Utf8(const QString &text)
-{
-    return text.toStdString();
-}
 } // namespace
 
 const char CUserMgr::kUsersKey[] = "Software\\CORVANE";
@@ -83,7 +79,7 @@ void CUserMgr::LoadUsers()
     CAutoLock lock(&m_lock);
     m_mapUsers.clear();
     CKeyStoreKey key;
-    if (!key.Open(Utf8(m_strStorePath), kUsersKey, false))
+    if (!key.Open(m_strStorePath.toStdString(), kUsersKey, false))
         return;
     std::vector<std::pair<std::string, std::string>> values;
     key.EnumValues(values);
@@ -97,8 +93,8 @@ BOOL CUserMgr::SetUser(const QString &name, const QString &password)
         return FALSE;
     const std::string hash = HashPassword(password);
     CKeyStoreKey key;
-    if (hash.empty() || !key.Open(Utf8(m_strStorePath), kUsersKey, true) ||
-        !key.SetValue(Utf8(name), hash))
+    if (hash.empty() || !key.Open(m_strStorePath.toStdString(), kUsersKey, true) ||
+        !key.SetValue(name.toStdString(), hash))
         return FALSE;
     m_mapUsers[name] = hash;
     return TRUE;
@@ -107,7 +103,8 @@ BOOL CUserMgr::SetUser(const QString &name, const QString &password)
 BOOL CUserMgr::DeleteUser(const QString &name)
 {
     CKeyStoreKey key;
-    if (!key.Open(Utf8(m_strStorePath), kUsersKey, false) || !key.DeleteValue(Utf8(name)))
+    if (!key.Open(m_strStorePath.toStdString(), kUsersKey, false) ||
+        !key.DeleteValue(name.toStdString()))
         return FALSE;
     m_mapUsers.erase(name);
     return TRUE;
@@ -127,7 +124,7 @@ BOOL CUserMgr::CheckPassword(const QString &name, const QString &password) const
     if (IsAdmin(name)) {
         std::string hash;
         CKeyStoreKey key;
-        if (!key.Open(Utf8(m_strStorePath), kAdminKey, false) ||
+        if (!key.Open(m_strStorePath.toStdString(), kAdminKey, false) ||
             !key.QueryValue(kAdminPasswordValue, hash))
             hash = kDefaultAdminHash;
         return VerifyPassword(hash, password) ? TRUE : FALSE;

@@ -17,7 +17,6 @@
 namespace
 {
 
-constexpr int kMaxListItems = 16;
 // Only the start of the plug-in item of a conversion list is used.
 constexpr int kListPluginNameChars = 31;
 

@@ -19,8 +19,6 @@
 namespace
 {
 
-constexpr int kMaxListItems = 16;
-
 CMulPlay *AsPlayer(ClipturnPlayer *handle)
 {
     return reinterpret_cast<CMulPlay *>(handle);

@@ -21,7 +21,7 @@ struct Tables1616 {
     uint8_t Clip(int32_t value) const { return clip[value + 384]; }
 };
 
-Tables1616 MakeTables()
+Tables1616 MakeTables1616()
 {
     Tables1616 t{};
     for (int s = 0; s < 256; ++s) {
@@ -38,7 +38,7 @@ Tables1616 MakeTables()
 
 const Tables1616 &Tables()
 {
-    static const Tables1616 tables = MakeTables();
+    static const Tables1616 tables = MakeTables1616();
     return tables;
 }
 

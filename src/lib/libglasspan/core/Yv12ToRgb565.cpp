@@ -20,7 +20,7 @@ void BuildPackTable(uint16_t *table, uint32_t mask)
     }
 }
 
-Rgb565Tables MakeTables()
+Rgb565Tables MakeRgb565Tables()
 {
     Rgb565Tables t{};
     for (int s = 0; s < 256; ++s) {
@@ -68,7 +68,7 @@ int LowestBit(uint32_t mask)
 
 const Rgb565Tables &BuildRgb565Tables()
 {
-    static const Rgb565Tables tables = MakeTables();
+    static const Rgb565Tables tables = MakeRgb565Tables();
     return tables;
 }
 

@@ -10,6 +10,11 @@
 namespace glasspan
 {
 
+// The face of the on-screen text of every displayer.
+inline constexpr const char *kOsdFace = "Tahoma";
+// Largest picture accepted: keeps width * height * 4 far from overflow.
+inline constexpr int kMaxPictureSide = 16384;
+
 class BaseDisplayer : public IDisplayerF
 {
 public:

@@ -12,8 +12,6 @@ namespace
 {
 
 constexpr int kSkippedSide = 16; // decoders report 16 before the real size is known
-constexpr int kMaxPictureSide = 16384;
-constexpr const char *kOsdFace = "Tahoma";
 constexpr int kOsdHeightFactor = 20;
 constexpr int kOsdWidthFactor = 8;
 

@@ -11,9 +11,6 @@ namespace glasspan
 namespace
 {
 
-constexpr const char *kOsdFace = "Tahoma";
-// Largest picture accepted: keeps width * height * 3 far from overflow.
-constexpr int kMaxPictureSide = 16384;
 // The way of m_writeWay that writes the X image with streaming stores; the
 // other one uses ordinary stores.
 constexpr int kStreamingStores = 1;
