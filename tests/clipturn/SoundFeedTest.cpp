@@ -201,6 +201,12 @@ protected:
             return {};
         setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
         player->Play();
+        // Sound switched on while the clock still waits for the first
+        // pictures stays paused until they are shown; on a slow machine that
+        // wait can outlast any fixed sleep, so the play is taken as started
+        // only once the clock runs.
+        EXPECT_TRUE(WaitFor([&] { return !player->IsAwaitingFirstPictures(); }, 60s))
+            << "the first pictures never came";
         std::this_thread::sleep_for(200ms);
         if (start == Start::AfterSeek) {
             player->SetPlayTime(2000);
@@ -224,6 +230,13 @@ protected:
             pulledAfterSeek = CWavePlayerTestPeer::PulledBytes(*wave);
         }
         if (start == Start::FeedHeldBack) {
+            // The device must be playing before the feed is held back: a
+            // device still paused would wait for the clock thread, which
+            // needs the lock held below.
+            EXPECT_TRUE(WaitFor(
+                [&] { return !wave->IsPaused() && CWavePlayerTestPeer::PulledBytes(*wave) > 0; },
+                60s))
+                << "the device never played";
             // A step holds this lock: the channel reads nothing meanwhile. The
             // second short refill in a row has found the queue empty.
             std::lock_guard<CMutexLock> held(channel->StepLock());
