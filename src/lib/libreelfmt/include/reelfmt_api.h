@@ -26,6 +26,10 @@ enum ReelfmtResult {
     REELFMT_FAIL = 1,
     REELFMT_NEED_PASSWORD = 2,
     REELFMT_HAND_ON = 3,
+    /* The file could not be read here (an I/O error: a card pulled, a bad
+     * sector). Not the end of the file; a caller that knows only 0 and 1
+     * still stops there as at the end. */
+    REELFMT_READ_ERROR = 4,
     REELFMT_BAD_MAGIC = -1
 };
 
@@ -40,6 +44,8 @@ static inline const char *ReelfmtResultText(int result)
         return "password needed";
     case REELFMT_HAND_ON:
         return "recognised, handed on";
+    case REELFMT_READ_ERROR:
+        return "read error";
     case REELFMT_BAD_MAGIC:
         return "wrong magic number";
     default:
