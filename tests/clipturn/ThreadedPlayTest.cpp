@@ -5,6 +5,7 @@
 #include "WaitFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -202,6 +203,32 @@ TEST_F(MulPlayFixture, PlayShowsEveryChannelsFirstPictureBeforeTheClockRuns)
         }
         EXPECT_EQ(numbers, expected) << "pictures passed over";
     }
+}
+
+// Stop while the clock still waits for a channel's first picture (the user
+// stops or turns to another file at once after opening it): the clock thread
+// looks at every channel's thread while they are stopped. Channel 1's first
+// read here is held until the stop has begun. A fault shows under TSan.
+TEST_F(MulPlayFixture, StopWhileTheClockWaitsForTheFirstPictures)
+{
+    auto slow = MakeRecording(kStart, 2);
+    ASSERT_EQ(Open({MakeRecording(kStart, 2), slow}), 0);
+    Gate gate;
+    std::atomic<bool> held{false};
+    slow->onRead = [&](int) {
+        if (!held.exchange(true))
+            gate.Pass();
+    };
+    player->Play();
+    ASSERT_TRUE(gate.WaitReached(10s));
+    ASSERT_TRUE(WaitFor([&] { return !Pictures(0).empty(); }, 10000ms));
+    EXPECT_TRUE(player->IsAwaitingFirstPictures());
+    auto stopped = std::async(std::launch::async, [&] { player->Stop(); });
+    gate.Open();
+    stopped.get();
+    EXPECT_FALSE(player->GetChannel(0)->IsRunning());
+    EXPECT_FALSE(player->GetChannel(1)->IsRunning());
+    slow->onRead = nullptr;
 }
 
 // Sound switched on while the channel's thread is busy with a picture does
