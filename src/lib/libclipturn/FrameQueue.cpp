@@ -156,6 +156,19 @@ int CFrameQueue::FindFirstOfTypes(const int *types, int k, uint64_t *stamp, int 
     return 0;
 }
 
+int CFrameQueue::FindFirstOfTypeFrom(int type, uint64_t from, uint64_t *stamp)
+{
+    CAutoLock guard(&m_lock);
+    for (int n = 0; n < m_nCount; ++n) {
+        const QueuedFrame &frame = m_pSlots[(m_nHead + n) % m_nSlots].frame;
+        if (frame.type == type && frame.stamp >= from) {
+            *stamp = frame.stamp;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 void CFrameQueue::DropToCount(int k)
 {
     CAutoLock guard(&m_lock);

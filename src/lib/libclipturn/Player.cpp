@@ -406,31 +406,35 @@ void CPlayer::CatchUp()
 
 bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
 {
+    // The search reads on without taking anything out: without a key frame
+    // to go on from, what is queued is still decoded in turn, each delta
+    // after its reference.
+    uint64_t key = 0;
+    while (!m_videoQueue.FindFirstOfTypeFrom(REELFMT_FRAME_VIDEO_KEY, clock, &key)) {
+        if (m_bAtEnd || !HasRoomToRead())
+            return false;
+        const int before = m_videoQueue.GetCount();
+        Fill(1, false, false);
+        if (m_videoQueue.GetCount() == before)
+            return false;
+    }
     // What was decoded ahead lies before that key frame too.
     if (m_pVideoDec)
         m_pVideoDec->ClearAhead();
-    for (int i = 0; i < kMaxSkippedFrames; ++i) {
-        if (m_videoQueue.GetCount() == 0) {
-            Fill(1, false, false);
-            if (m_videoQueue.GetCount() == 0)
-                return false;
-        }
-        static constexpr int kKeyType[] = {REELFMT_FRAME_VIDEO_KEY};
-        uint64_t key = 0;
-        if (m_videoQueue.FindFirstOfTypes(kKeyType, 1, &key) && key >= clock) {
-            // Drop what lies before that key frame; status records still go
-            // to the owner in their order.
-            QueuedFrame frame;
-            FrameBuffer data;
-            while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key)
-                PopVideo(&frame, &data);
-            return true;
-        }
-        QueuedFrame frame;
-        FrameBuffer data;
+    // Drop what lies before that key frame; status records still go to the
+    // owner in their order.
+    QueuedFrame frame;
+    FrameBuffer data;
+    while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key)
         PopVideo(&frame, &data);
-    }
-    return false;
+    return true;
+}
+
+bool CPlayer::HasRoomToRead()
+{
+    // A pair read into a full queue would be lost.
+    return m_videoQueue.GetCount() <= kVideoQueueFrames - 4 &&
+           m_videoQueue.GetFreeBytes() >= kDecodeBufferBytes;
 }
 
 void CPlayer::Fill(int count, bool first, bool keyOnly)

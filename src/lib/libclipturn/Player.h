@@ -47,7 +47,6 @@ public:
     static constexpr uint64_t kSoundReadAheadUs = 600000;
     // A channel this far behind the clock skips to the next key frame.
     static constexpr uint64_t kSkipBehindUs = 1000000;
-    static constexpr int kMaxSkippedFrames = 2000;
     // Pictures read at sound-on before a recording is taken to have no sound.
     static constexpr int kSoundProbeFrames = 10;
     // Pictures read ahead of the one shown.
@@ -149,7 +148,11 @@ private:
     // whether it is a key frame when asked; false when there is none.
     bool NextPictureStamp(uint64_t *stamp, bool *key = nullptr);
     void CatchUp();
+    // Reads on to the first key frame at or after the clock, as far as the
+    // video queue holds, and drops what lies before it; false, with nothing
+    // dropped, when none is found.
     bool SkipToKeyFrameAt(uint64_t clock);
+    bool HasRoomToRead();
     void ReadSoundAhead();
     void StartSound();
     // The owner's clock stands: paused, or the first pictures still to come.
