@@ -391,14 +391,20 @@ void CPlayer::CatchUp()
         bool key = false;
         if (!NextPictureStamp(&next, &key) || next + period >= clock)
             return;
-        if (clock - next > kSkipBehindUs && !skipTried) {
+        // After a seek the thread reads from the key frame before the
+        // target again: up to the target it decodes without a picture and
+        // without a skip, as the seek did.
+        const bool beforeTarget = next < m_nSeekTarget;
+        if (!beforeTarget)
+            m_nSeekTarget = 0;
+        if (!beforeTarget && clock - next > kSkipBehindUs && !skipTried) {
             // Without a key frame ahead to skip to, it decodes on.
             skipTried = true;
             if (SkipToKeyFrameAt(clock))
                 return;
             continue;
         }
-        if (key)
+        if (key && !beforeTarget)
             return;
         DecodeNext(0);
     }
@@ -409,13 +415,10 @@ bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
     // The search reads on without taking anything out: without a key frame
     // to go on from, what is queued is still decoded in turn, each delta
     // after its reference.
+    static constexpr int kKeyType[] = {REELFMT_FRAME_VIDEO_KEY};
     uint64_t key = 0;
-    while (!m_videoQueue.FindFirstOfTypeFrom(REELFMT_FRAME_VIDEO_KEY, clock, &key)) {
-        if (m_bAtEnd || !HasRoomToRead())
-            return false;
-        const int before = m_videoQueue.GetCount();
-        Fill(1, false, false);
-        if (m_videoQueue.GetCount() == before)
+    while (!m_videoQueue.FindFirstOfTypesFrom(kKeyType, 1, clock, &key)) {
+        if (!ReadOnWhileRoom())
             return false;
     }
     // What was decoded ahead lies before that key frame too.
@@ -430,11 +433,15 @@ bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
     return true;
 }
 
-bool CPlayer::HasRoomToRead()
+bool CPlayer::ReadOnWhileRoom()
 {
     // A pair read into a full queue would be lost.
-    return m_videoQueue.GetCount() <= kVideoQueueFrames - 4 &&
-           m_videoQueue.GetFreeBytes() >= kDecodeBufferBytes;
+    if (m_bAtEnd || m_videoQueue.GetCount() > kVideoQueueFrames - 4 ||
+        m_videoQueue.GetFreeBytes() < kDecodeBufferBytes)
+        return false;
+    const int before = m_videoQueue.GetCount();
+    Fill(1, false, false);
+    return m_videoQueue.GetCount() != before;
 }
 
 void CPlayer::Fill(int count, bool first, bool keyOnly)
@@ -674,14 +681,43 @@ void CPlayer::Seek(uint64_t time)
         return;
     FlushQueues();
     m_pFile->SeekIFrame(time);
-    ShowFirstFrame(0);
+    ShowPictureAt(time);
     m_pFile->SeekIFrame(time);
     FlushQueues();
+    // The thread reads from the key frame again.
+    m_nSeekTarget = time;
     // Sound that plays on starts again at the new place: what the decoder
     // kept of the last frame before it would blend into the first after it,
     // and what the stream holds of the old place would play after the seek.
     m_pWave->RestartDecoder();
     m_pWave->Flush();
+}
+
+void CPlayer::ShowPictureAt(uint64_t time)
+{
+    // The reader lands on a key frame at or before the target, perhaps
+    // seconds before it: the pictures from there are decoded up to the
+    // target and the last of them shown.
+    Fill(1, true, false);
+    QueuedFrame head;
+    while (m_videoQueue.PeekHead(&head)) {
+        if (head.type != REELFMT_FRAME_VIDEO_KEY && head.type != REELFMT_FRAME_VIDEO_DELTA) {
+            // Status goes out from the thread, which reads it again.
+            FrameBuffer data;
+            m_videoQueue.Pop(&head, &data);
+            continue;
+        }
+        uint64_t next = 0;
+        bool found = false;
+        while (
+            !(found = m_videoQueue.FindFirstOfTypesFrom(kPictureTypes, 2, head.stamp + 1, &next)) &&
+            ReadOnWhileRoom()) {
+        }
+        const bool passed = found && next <= time;
+        DecodeNext(passed ? 0 : 1);
+        if (!passed)
+            return;
+    }
 }
 
 void CPlayer::ShowFirstFrame(int first)
@@ -714,6 +750,7 @@ void CPlayer::FlushQueues()
     m_audioQueue.Clear();
     m_nLastAudioStamp = 0;
     m_nPlayedOutAt = 0;
+    m_nSeekTarget = 0;
 }
 
 uint64_t CPlayer::PeekNextVideoTime()

@@ -152,7 +152,11 @@ private:
     // video queue holds, and drops what lies before it; false, with nothing
     // dropped, when none is found.
     bool SkipToKeyFrameAt(uint64_t clock);
-    bool HasRoomToRead();
+    // Reads one more picture when the video queue has room for it; false at
+    // the end or with the queue full.
+    bool ReadOnWhileRoom();
+    // After the reader's seek: decodes up to time and shows the picture there.
+    void ShowPictureAt(uint64_t time);
     void ReadSoundAhead();
     void StartSound();
     // The owner's clock stands: paused, or the first pictures still to come.
@@ -164,6 +168,7 @@ private:
     CWakeableThread m_thread;
     std::atomic<int> m_nPasses{0};  // passes of the thread, for tests
     std::atomic<int> m_bDecoded{0}; // written under m_channelLock
+    uint64_t m_nSeekTarget = 0;     // m_channelLock: the last seek's, until the thread passes it
     CFrameQueue m_videoQueue;
     CFrameQueue m_audioQueue;
     std::unique_ptr<CDraw> m_pDraw;
