@@ -245,7 +245,7 @@ void CPlayer::Step()
             if (m_videoQueue.GetCount() == 0)
                 ReadPreviousKeyFrame();
         } else if (m_videoQueue.GetCount() == 0) {
-            Fill(1, false, true);
+            ReadNextKeyFrame();
         }
     } else {
         ReadAhead();
@@ -289,10 +289,30 @@ uint64_t CPlayer::LastPicturePeriod() const
     return FramePeriod();
 }
 
+void CPlayer::ReadNextKeyFrame()
+{
+    // Reading on goes through every picture up to the next key frame. Where
+    // the clock has passed that one already (a fast rate, a slow medium),
+    // the channel goes to the clock's key frame at once instead, so that it
+    // never falls more than a key-frame interval behind.
+    const uint64_t last = m_nLastKeyRead;
+    const uint64_t period = m_nKeyPeriod != 0 ? m_nKeyPeriod : kSkipBehindUs;
+    const uint64_t clock = m_pOwner->GetClock();
+    if (last != 0 && last + period <= clock && m_pFile->SeekIFrame(clock) == 0)
+        m_nLastKeyRead = 0; // no interval across the jump
+    Fill(1, false, true);
+}
+
 void CPlayer::NotePictureRead(const FileFrame &frame)
 {
     if (frame.dwType != REELFMT_FRAME_VIDEO_KEY && frame.dwType != REELFMT_FRAME_VIDEO_DELTA)
         return;
+    if (frame.dwType == REELFMT_FRAME_VIDEO_KEY) {
+        const uint64_t stamp = StampOf(frame);
+        if (m_nLastKeyRead != 0 && stamp > m_nLastKeyRead)
+            m_nKeyPeriod = stamp - m_nLastKeyRead;
+        m_nLastKeyRead = stamp;
+    }
     m_nPictureBeforeLastRead = m_nLastPictureRead;
     m_nLastPictureRead = StampOf(frame);
 }
@@ -751,6 +771,7 @@ void CPlayer::FlushQueues()
     m_nLastAudioStamp = 0;
     m_nPlayedOutAt = 0;
     m_nSeekTarget = 0;
+    m_nLastKeyRead = 0;
 }
 
 uint64_t CPlayer::PeekNextVideoTime()

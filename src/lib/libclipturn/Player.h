@@ -128,6 +128,9 @@ private:
     void UpdatePlayedOut();
     uint64_t LastPicturePeriod() const;
     void NotePictureRead(const FileFrame &frame);
+    // Key-frame-only forward play, nothing queued: the next key frame, or
+    // the clock's when the next would be too far behind.
+    void ReadNextKeyFrame();
     void ChannelThread();
     void Step();
     void ReadAhead();
@@ -186,6 +189,8 @@ private:
     std::atomic<uint64_t> m_nPlayedOutAt{0}; // written under m_readLock
     uint64_t m_nLastPictureRead = 0;         // m_readLock: forward reads only
     uint64_t m_nPictureBeforeLastRead = 0;   // m_readLock
+    uint64_t m_nLastKeyRead = 0;             // m_readLock: forward reads since the last flush
+    uint64_t m_nKeyPeriod = 0;               // m_readLock: between the last two key frames read
     uint64_t m_nFirstStamp = 0;
     std::atomic<int> m_bSoundOn{0};
     std::atomic<uint64_t> m_nLastAudioStamp{0}; // stamp of the last queued sound frame
