@@ -283,6 +283,40 @@ TEST_F(MulPlayFixture, ChannelPlaysOnWhileItsSoundDeviceOpens)
     TestOutput().onWavePlay = nullptr;
 }
 
+// The sound switches and a rate change from two threads: here the rate
+// change starts the stream again and is held while its device opens, and the
+// sound is switched off meanwhile. The stream plays exactly while the switch
+// says so, and one that plays is not started again under its pull.
+TEST_F(MulPlayFixture, SoundSwitchAndRateChangeFromTwoThreads)
+{
+    ASSERT_EQ(OpenChannels(1, 4), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    player->SetPlayTime(0);
+    ASSERT_EQ(channel.SoundOn(), 0);
+    player->SetPlayRate(1);
+    ASSERT_EQ(TestOutput().wavesRunning.load(), 0);
+    Gate gate;
+    TestOutput().onWavePlay = [&gate] { gate.Pass(); };
+    auto rate = std::async(std::launch::async, [&] { player->SetPlayRate(0); });
+    ASSERT_TRUE(gate.WaitReached(10s));
+    auto off = std::async(std::launch::async, [&] { return channel.SoundOff(); });
+    // Returns at once unless it waits for the rate change.
+    off.wait_for(200ms);
+    gate.Open();
+    rate.get();
+    EXPECT_EQ(off.get(), 0);
+    TestOutput().onWavePlay = nullptr;
+    EXPECT_FALSE(channel.IsSoundOn());
+    EXPECT_EQ(TestOutput().wavesRunning.load(), 0);
+
+    ASSERT_EQ(channel.SoundOn(), 0);
+    ASSERT_TRUE(WaitFor([] { return TestOutput().pulledBytes.load() > 0; }, 10000ms));
+    const int plays = TestOutput().wavePlays.load();
+    channel.FollowRate();
+    EXPECT_EQ(TestOutput().wavePlays.load(), plays);
+    EXPECT_EQ(TestOutput().wavesRunning.load(), 1);
+}
+
 TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)
 {
     ASSERT_EQ(OpenChannels(4, 1), 0);

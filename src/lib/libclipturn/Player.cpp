@@ -119,10 +119,12 @@ void CPlayer::CreateDecoders()
 int CPlayer::Close()
 {
     Stop();
-    // Sound switched on while no thread ran is still pulling from the queue
-    // and the decoder: stop it before they go.
-    if (m_bSoundOn) {
-        m_pWave->Stop();
+    {
+        // Sound switched on while no thread ran is still pulling from the
+        // queue and the decoder: stop it before they go.
+        CAutoLock sound(&m_soundLock);
+        if (m_bSoundOn || m_pWave->IsPlaying())
+            m_pWave->Stop();
         m_bSoundOn = 0;
     }
     if (m_pFile) {
@@ -144,6 +146,7 @@ int CPlayer::Stop()
         return 1;
     m_thread.Stop();
     m_pDraw->FreeDraw();
+    CAutoLock sound(&m_soundLock);
     if (m_bSoundOn) {
         m_pWave->Stop();
         m_bSoundOn = 0;
@@ -164,9 +167,12 @@ int CPlayer::Restart()
         if (m_bSoundOn)
             ReadSoundAhead();
     }
-    if (m_bSoundOn) {
-        m_pWave->Play();
-        HoldSoundWhileClockStands();
+    {
+        CAutoLock sound(&m_soundLock);
+        if (m_bSoundOn) {
+            m_pWave->Play();
+            HoldSoundWhileClockStands();
+        }
     }
     m_thread.Start(&CPlayer::ChannelThreadProc, this);
     return 0;
@@ -696,7 +702,9 @@ int CPlayer::DecodeNext(int draw)
 
 void CPlayer::Seek(uint64_t time)
 {
-    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
+    CAutoLock channel(&m_channelLock);
+    CAutoLock sound(&m_soundLock);
+    CAutoLock reading(&m_readLock);
     if (!m_pFile)
         return;
     FlushQueues();
@@ -864,6 +872,7 @@ void CPlayer::GetVideoSize(int *width, int *height)
 
 int CPlayer::SoundOn()
 {
+    CAutoLock sound(&m_soundLock);
     if (m_bSoundOn)
         return 1;
     // Not under the channel lock, which a pass of the channel's thread holds
@@ -915,6 +924,7 @@ void CPlayer::HoldSoundWhileClockStands()
 
 int CPlayer::SoundOff()
 {
+    CAutoLock sound(&m_soundLock);
     if (!m_bSoundOn)
         return 1;
     m_pWave->Stop();
@@ -924,14 +934,18 @@ int CPlayer::SoundOff()
 
 void CPlayer::PauseSound(int pause)
 {
-    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
+    CAutoLock channel(&m_channelLock);
+    CAutoLock sound(&m_soundLock);
+    CAutoLock reading(&m_readLock);
     if (m_bSoundOn)
         m_pWave->Pause(pause);
 }
 
 void CPlayer::FollowRate()
 {
-    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
+    CAutoLock channel(&m_channelLock);
+    CAutoLock sound(&m_soundLock);
+    CAutoLock reading(&m_readLock);
     if (!m_bSoundOn || m_pOwner == nullptr)
         return;
     if (m_pOwner->GetRate() != 0)

@@ -11,8 +11,11 @@
 // lock go while the decoder works, so that switching the sound on, which
 // reads the sound ahead under the read lock alone, never waits for a picture.
 // Inside the read lock the owner's callback lock may be taken; the queues and
-// the decoder's plane lock are innermost. The sound is pulled on the output
-// library's thread without either lock.
+// the decoder's plane lock are innermost. m_soundLock, between the channel
+// lock and the read lock, makes the sound switches, pauses, rate changes,
+// stops and closes one after another, so that the stream is on exactly while
+// the sound-on flag says so. The sound is pulled on the output library's
+// thread without any of these locks.
 #pragma once
 
 #include "Draw.h"
@@ -181,7 +184,8 @@ private:
     int m_nAudioCodec = REELFMT_AUDIO_NONE;
     int m_nCodecParam = 0;
     CMutexLock m_channelLock;
-    CMutexLock m_readLock; // inside m_channelLock; see the top of this file
+    CMutexLock m_soundLock; // inside m_channelLock; see the top of this file
+    CMutexLock m_readLock;  // inside m_channelLock and m_soundLock
     std::atomic<DWORD> m_dwLastDrawTick{0};
     std::unique_ptr<CReelfmt> m_pFile; // m_readLock while running
     FileInfo m_fileInfo = {};
@@ -192,7 +196,7 @@ private:
     uint64_t m_nLastKeyRead = 0;             // m_readLock: forward reads since the last flush
     uint64_t m_nKeyPeriod = 0;               // m_readLock: between the last two key frames read
     uint64_t m_nFirstStamp = 0;
-    std::atomic<int> m_bSoundOn{0};
+    std::atomic<int> m_bSoundOn{0};             // written under m_soundLock
     std::atomic<uint64_t> m_nLastAudioStamp{0}; // stamp of the last queued sound frame
     CMulPlay *m_pOwner = nullptr;
     int m_nChannel = 0;
