@@ -520,6 +520,8 @@ void CPlayer::PushFrame(const FileFrame &record)
     const uint64_t stamp = StampOf(record);
     const uint8_t *data = record.pData;
     if (record.dwType == REELFMT_FRAME_AUDIO) {
+        if (m_bPicturesOnly)
+            return;
         m_nLastAudioStamp = stamp;
         if (length >= 3 && data[0] == 0x00 && data[1] == 0x01) {
             // Consecutive voice frames, each as long as the first one says.
@@ -725,7 +727,9 @@ void CPlayer::ShowPictureAt(uint64_t time)
 {
     // The reader lands on a key frame at or before the target, perhaps
     // seconds before it: the pictures from there are decoded up to the
-    // target and the last of them shown.
+    // target and the last of them shown. Their sound would play under the
+    // seek: it is read again from the thread.
+    m_bPicturesOnly = true;
     Fill(1, true, false);
     QueuedFrame head;
     while (m_videoQueue.PeekHead(&head)) {
@@ -744,8 +748,9 @@ void CPlayer::ShowPictureAt(uint64_t time)
         const bool passed = found && next <= time;
         DecodeNext(passed ? 0 : 1);
         if (!passed)
-            return;
+            break;
     }
+    m_bPicturesOnly = false;
 }
 
 void CPlayer::ShowFirstFrame(int first)

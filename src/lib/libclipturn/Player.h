@@ -174,6 +174,7 @@ private:
     CWakeableThread m_thread;
     std::atomic<int> m_nPasses{0};  // passes of the thread, for tests
     std::atomic<int> m_bDecoded{0}; // written under m_channelLock
+    bool m_bPicturesOnly = false;   // m_readLock: reads queue no sound
     uint64_t m_nSeekTarget = 0;     // m_channelLock: the last seek's, until the thread passes it
     CFrameQueue m_videoQueue;
     CFrameQueue m_audioQueue;
