@@ -11,9 +11,12 @@
 #include <QDir>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -64,19 +67,26 @@ public:
 
     bool Ready() const { return m_display != nullptr; }
 
+    // The stamps shown now. The window tree is walked only every few calls:
+    // between, only the windows found last are read, so that a grab takes
+    // little of the time a picture stays on the screen.
     std::vector<int64_t> Stamps()
     {
         std::vector<int64_t> stamps;
-        std::vector<Area> areas;
         const Window root = DefaultRootWindow(m_display);
-        Collect(root, 0, 0, areas);
-        for (const Area &a : areas) {
-            XImage *image = XGetImage(m_display, root, a.x, a.y, unsigned(a.w), unsigned(a.h),
-                                      AllPlanes, ZPixmap);
+        if (m_nCalls++ % 8 == 0) {
+            m_areas.clear();
+            Collect(root, 0, 0, m_areas);
+        }
+        for (const Area &a : m_areas) {
+            // Only the strip of the block rows: a small grab is a quick one.
+            const int top = RowInWindow(kBlockTop, a.h);
+            XImage *image = XGetImage(m_display, root, a.x, a.y + top, unsigned(a.w),
+                                      unsigned(a.h - top), AllPlanes, ZPixmap);
             if (!image)
                 continue;
             int64_t stamp = 0;
-            if (Decode(image, a.w, a.h, &stamp))
+            if (Decode(image, a.w, a.h, top, &stamp))
                 stamps.push_back(stamp);
             XDestroyImage(image);
         }
@@ -113,13 +123,21 @@ private:
 
     // The window's luma scaled (nearest pixel) to the recorded picture's
     // size, where the block rows have their recorded height again.
-    static bool Decode(XImage *image, int w, int h, int64_t *stamp)
+    static constexpr int kWidth = 352, kHeight = 288;
+    // The recorded picture's rows from here down hold the block rows.
+    static constexpr int kBlockTop = kHeight - recwriter::kBlockAreaHeight - 2;
+
+    static int RowInWindow(int row, int windowHeight) { return row * windowHeight / kHeight; }
+
+    // The strip's luma scaled (nearest pixel) to the recorded picture's
+    // size, where the block rows have their recorded height again.
+    static bool Decode(XImage *strip, int w, int h, int top, int64_t *stamp)
     {
-        constexpr int kWidth = 352, kHeight = 288;
         std::vector<uint8_t> luma(size_t(kWidth) * kHeight);
-        for (int row = 0; row < kHeight; ++row)
+        for (int row = kBlockTop; row < kHeight; ++row)
             for (int col = 0; col < kWidth; ++col) {
-                const unsigned long p = XGetPixel(image, col * w / kWidth, row * h / kHeight);
+                const int y = std::clamp(RowInWindow(row, h) - top, 0, strip->height - 1);
+                const unsigned long p = XGetPixel(strip, col * w / kWidth, y);
                 const int red = int((p >> 16) & 0xFF), green = int((p >> 8) & 0xFF),
                           blue = int(p & 0xFF);
                 luma[size_t(row) * kWidth + col] =
@@ -129,6 +147,8 @@ private:
     }
 
     Display *m_display;
+    std::vector<Area> m_areas;
+    unsigned m_nCalls = 0;
 };
 
 // Grabs the screen over and over on a thread of its own from before the
@@ -165,16 +185,43 @@ private:
             for (int64_t stamp : screen.Stamps())
                 if (stamp >= m_from && (first < 0 || stamp < first))
                     first = stamp;
-            if (first >= 0)
+            if (first >= 0) {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                m_foundAtMs = double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
                 m_found = first;
+            }
         }
     }
 
+public:
+    // When it was read, on the clock of the program's start-up steps.
+    double FoundAtMs() const { return m_foundAtMs; }
+
+private:
     const int64_t m_from;
+    std::atomic<double> m_foundAtMs{0};
     std::atomic<int64_t> m_found{-1};
     std::atomic<bool> m_stop{false};
     std::thread m_thread; // last: it reads the members above
 };
+
+// The program's start-up steps and the time the stamp was read, for a look
+// at a failure.
+std::string Steps(CorvaneProcess &program, const FirstStampWatch &watch)
+{
+    program.WaitForTrace("startup step", std::chrono::milliseconds(1));
+    QStringList steps = program.Traces().split('\n').filter("startup step");
+    steps << QString("stamp read at %1 ms").arg(watch.FoundAtMs(), 0, 'f', 3);
+    return steps.join('\n').toStdString();
+}
+
+// The program yields to the test's screen reader on a busy machine: the
+// reader must see a picture in the fifth of a second it stays.
+void LetTheReaderGoFirst(CorvaneProcess &program)
+{
+    setpriority(PRIO_PROCESS, id_t(program.Process().processId()), 10);
+}
 
 class FirstPictureTest : public ::testing::Test
 {
@@ -202,6 +249,7 @@ protected:
 TEST_F(FirstPictureTest, ThumbnailDoubleClickThenPageDownShowEachFirstPicture)
 {
     CorvaneProcess program(m_home, {m_records.folder});
+    LetTheReaderGoFirst(program);
     ASSERT_TRUE(program.WaitForTrace("thumbnails done")) << program.Traces().toStdString();
     ASSERT_TRUE(program.WaitForTrace("HideLoading")) << program.Traces().toStdString();
     {
@@ -211,23 +259,26 @@ TEST_F(FirstPictureTest, ThumbnailDoubleClickThenPageDownShowEachFirstPicture)
         const std::optional<int64_t> first = watch.Wait();
         ASSERT_TRUE(first.has_value()) << program.Traces().toStdString();
         EXPECT_EQ(Number(*first, m_records.firstStamps[0]), 0)
-            << "the first picture on the screen after a double-click";
+            << "the first picture on the screen after a double-click\n"
+            << Steps(program, watch);
     }
     FirstStampWatch watch(m_records.firstStamps[1]);
     ASSERT_TRUE(Xdotool({"key", "Next"}));
     const std::optional<int64_t> next = watch.Wait();
     ASSERT_TRUE(next.has_value()) << program.Traces().toStdString();
     EXPECT_EQ(Number(*next, m_records.firstStamps[1]), 0)
-        << "the first picture on the screen after Page Down";
+        << "the first picture on the screen after Page Down\n"
+        << Steps(program, watch);
 }
 
 TEST_F(FirstPictureTest, OneChannelStartFileShowsItsFirstPicture)
 {
     FirstStampWatch watch(m_records.firstStamps[2]);
     CorvaneProcess program(m_home, {m_records.files[2]});
+    LetTheReaderGoFirst(program);
     const std::optional<int64_t> first = watch.Wait();
     ASSERT_TRUE(first.has_value()) << program.Traces().toStdString();
-    EXPECT_EQ(Number(*first, m_records.firstStamps[2]), 0);
+    EXPECT_EQ(Number(*first, m_records.firstStamps[2]), 0) << Steps(program, watch);
 }
 
 } // namespace
