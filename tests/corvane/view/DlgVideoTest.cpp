@@ -34,6 +34,7 @@ public:
     QObject mainWindow;
     int opened = 0;
     int panelShows = 0;
+    int panelShowsBeforeOpened = 0;
     int stopped = 0;
     int trackDeletes = 0;
     std::vector<int> pickerItems;
@@ -44,7 +45,12 @@ public:
     QImage GetVideoBackground() const override { return QImage(); }
     bool ShowSystemSettings() override { return false; }
     void CenterMapOnFirstGps(CDlgVideo *) override {}
-    void ShowVideoPanel() override { ++panelShows; }
+    void ShowVideoPanel() override
+    {
+        // Before the engine plays, so before the open is reported.
+        panelShowsBeforeOpened += opened == panelShows ? 1 : 0;
+        ++panelShows;
+    }
     void OnFileOpened(const FileInfo &) override { ++opened; }
     void OnPlayStopped() override { ++stopped; }
     BFrameCallBack GetStatusCallback() const override { return nullptr; }
@@ -118,6 +124,7 @@ TEST_F(DlgVideoTest, TwelveChannelsOpenNineInThreeByThree)
     EXPECT_EQ(view->GetPlayer()->GetVideoSize(8, &w, &h), 0);
     EXPECT_EQ(view->GetVideoCell(9), nullptr);
     EXPECT_EQ(host.opened, 1);
+    EXPECT_EQ(host.panelShowsBeforeOpened, 1) << "the Video tab comes up before the play";
     EXPECT_EQ(host.pickerItems, std::vector<int>{0});
     for (int i = 0; i < 9; ++i)
         EXPECT_TRUE(view->GetVideoCell(i)->isVisible()) << i;
