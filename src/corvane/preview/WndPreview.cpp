@@ -8,9 +8,11 @@
 #include "corvane/widgets/PrivateMessages.h"
 #include "corvane/widgets/WndImg.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace
 {
@@ -93,6 +95,26 @@ QRect CWndPreview::GetLineRect(int i, int lines) const
                  rowHeight);
 }
 
+QFont CWndPreview::GetTextFont() const
+{
+    // The lines shrink with the cell, down to a size still readable; below
+    // that they are cut with an ellipsis rather than drawn over each other.
+    constexpr int kLeastFontHeight = 9;
+    const QStringList lines = GetTextLines();
+    const int rowHeight = GetLineRect(0, static_cast<int>(lines.size())).height();
+    for (int height = m_nFontHeight;; --height) {
+        QFont font = CreateUiFont(height, 400);
+        if (height <= kLeastFontHeight)
+            return font;
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (metrics.height() <= rowHeight && widest <= m_textArea.width())
+            return font;
+    }
+}
+
 void CWndPreview::RecalcLayout()
 {
     const int w = width();
@@ -110,11 +132,15 @@ void CWndPreview::resizeEvent(QResizeEvent *event)
 
 void CWndPreview::paintEvent(QPaintEvent *)
 {
-    QImage buffer(size(), QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    QImage buffer(size() * ratio, QImage::Format_RGB32);
+    buffer.setDevicePixelRatio(ratio);
     buffer.fill(Qt::white);
     if (m_pPicture->HasImage()) {
         QPainter painter(&buffer);
-        painter.setFont(CreateUiFont(m_nFontHeight, 400));
+        const QFont font = GetTextFont();
+        const QFontMetrics metrics(font);
+        painter.setFont(font);
         const QRect &f = m_frameArea;
         DrawRoundRectFrame(painter, f.left(), f.top(), f.left() + f.width(), f.top() + f.height(),
                            3, 3, m_bSelected ? 0xFF0000 : 0xAAAAAA);
@@ -124,9 +150,12 @@ void CWndPreview::paintEvent(QPaintEvent *)
                           0xFFC8C8);
         painter.setPen(m_bAlarm ? QColor(255, 0, 0) : QColor(0, 0, 0));
         const QStringList lines = GetTextLines();
-        for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(GetLineRect(i, static_cast<int>(lines.size())),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRect row = GetLineRect(i, static_cast<int>(lines.size()));
+            painter.setClipRect(row);
+            painter.drawText(row, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             metrics.elidedText(lines[i], Qt::ElideRight, row.width()));
+        }
     }
     QPainter screen(this);
     screen.drawImage(0, 0, buffer);

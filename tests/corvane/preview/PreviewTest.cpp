@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdio>
@@ -265,6 +266,29 @@ TEST_F(PreviewTest, ThreeTextLinesWithoutAlarmTypes)
         SCOPED_TRACE(i);
         EXPECT_EQ(cell->GetLineRect(i, 3).height(), text.height() / 3);
         EXPECT_EQ(cell->GetLineRect(i, 3).top(), text.top() + i * (text.height() / 3));
+    }
+}
+
+// However small the cell, its lines neither run past its edge nor into each
+// other: the font shrinks to fit them.
+TEST_F(PreviewTest, TextLinesFitTheirRows)
+{
+    auto records = MakeRecords(1);
+    Load(records);
+    ShowPage(1);
+    CWndPreview *cell = preview.GetCell(0);
+    const QStringList lines = cell->GetTextLines();
+    ASSERT_EQ(lines.size(), 4);
+    for (const QSize size : {QSize(300, 260), QSize(190, 170), QSize(160, 150), QSize(150, 140)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        cell->resize(size);
+        const QFontMetrics metrics(cell->GetTextFont());
+        for (int i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].toStdString());
+            const QRect row = cell->GetLineRect(i, static_cast<int>(lines.size()));
+            EXPECT_LE(metrics.height(), row.height());
+            EXPECT_LE(metrics.horizontalAdvance(lines[i]), row.width());
+        }
     }
 }
 
