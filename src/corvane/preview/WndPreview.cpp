@@ -22,6 +22,8 @@ constexpr int kTextDurationLabel = 10156;
 constexpr int kTextAlarmTypesLabel = 10018;
 constexpr int kTextAlarm = 10160;
 constexpr int kTextNormal = 10161;
+// Below this the lines are cut rather than made smaller.
+constexpr int kLeastFontHeight = 9;
 } // namespace
 
 CWndPreview::CWndPreview(QWidget *parent) : QWidget(parent)
@@ -99,7 +101,6 @@ QFont CWndPreview::GetTextFont() const
 {
     // The lines shrink with the cell, down to a size still readable; below
     // that they are cut with an ellipsis rather than drawn over each other.
-    constexpr int kLeastFontHeight = 9;
     const QStringList lines = GetTextLines();
     const int rowHeight = GetLineRect(0, static_cast<int>(lines.size())).height();
     for (int height = m_nFontHeight;; --height) {
@@ -117,8 +118,14 @@ QFont CWndPreview::GetTextFont() const
 
 void CWndPreview::RecalcLayout()
 {
+    // The text takes 30 % of the cell, or in a small cell what its lines
+    // need at the least font, up to a little over half of it.
     const int w = width();
-    const int h = static_cast<int>(height() * 0.7);
+    const int lines = static_cast<int>(GetTextLines().size());
+    const int least = lines * QFontMetrics(CreateUiFont(kLeastFontHeight, 400)).height();
+    const int text =
+        std::min(std::max(height() - static_cast<int>(height() * 0.7), least), height() * 11 / 20);
+    const int h = height() - text;
     m_pPicture->setGeometry(4, 2, w - 2 - 4, h - 4);
     m_frameArea = QRect(0, 0, w, h);
     m_textArea = QRect(0, h, w, height() - h);
@@ -138,9 +145,8 @@ void CWndPreview::paintEvent(QPaintEvent *)
     buffer.fill(Qt::white);
     if (m_pPicture->HasImage()) {
         QPainter painter(&buffer);
-        const QFont font = GetTextFont();
-        const QFontMetrics metrics(font);
-        painter.setFont(font);
+        painter.setFont(GetTextFont());
+        const QFontMetrics metrics = painter.fontMetrics();
         const QRect &f = m_frameArea;
         DrawRoundRectFrame(painter, f.left(), f.top(), f.left() + f.width(), f.top() + f.height(),
                            3, 3, m_bSelected ? 0xFF0000 : 0xAAAAAA);
