@@ -334,6 +334,35 @@ TEST(DrawCurve, TitleClearsTheTopLabel)
     }
 }
 
+// In a short curve the value labels and the title never print over each
+// other: the labels that would are left out, the lowest one stays.
+TEST(DrawCurve, ShortCurveLeavesOutLabelsThatWouldOverlap)
+{
+    for (const int height : {150, 60, 30}) {
+        SCOPED_TRACE(height);
+        CDrawCurve curve;
+        curve.SetTitle(QStringLiteral("km/h"));
+        for (int i = 0; i < 5; ++i)
+            curve.SetYLabel(i, QString::number(i * 30));
+        QImage image(400, 200, QImage::Format_RGB32);
+        QPainter p(&image);
+        curve.Draw(p, 60, 20, 300, 20 + height);
+        std::vector<QRect> texts;
+        for (const RECT &r : curve.GetLabelRects())
+            texts.push_back(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front().bottom() + 1, 20 + height) << "the lowest label stays";
+        if (height == 150) {
+            EXPECT_EQ(texts.size(), 5u);
+        }
+        const RECT &t = curve.GetTitleRect();
+        texts.push_back(QRect(QPoint(t.left, t.top), QPoint(t.right - 1, t.bottom - 1)));
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i].intersects(texts[j])) << i << " and " << j;
+    }
+}
+
 TEST(DrawPulse, EdgesStandAtThePointBeforeEachChange)
 {
     CDrawPulse row;
