@@ -118,24 +118,18 @@ protected:
     }
     QRect TopBar() const { return QRect(OnScreen(0, 0), OnScreen(400, 50)); }
 
-    std::unique_ptr<XvfbServer> m_server;
-    QString m_display;
-    CorvaneHome m_home;
-    QString m_folder, m_file;
-};
-
-TEST_P(ScreensScreenshot, FileTab)
-{
-    const ScreenCase &screen = std::get<0>(GetParam());
-    CorvaneProcess program(m_home, {m_folder});
-    ASSERT_TRUE(program.WaitForTrace("HideLoading")) << program.Traces().toStdString();
-    QRect area(0, 0, screen.width, screen.height);
-    if (screen.restored) {
-        SettledArea(m_display, area);
-        // The top bar's maximise/restore button on the 1024 x 768 screen.
-        ASSERT_TRUE(Click({1024 - 1 - 37 + 7, 1 + 5 + 7}));
-        QString window;
-        ASSERT_TRUE(WaitFor([&] {
+    // The window on the screen: the whole screen, or once restored (through
+    // the top bar's button of the 1024 x 768 screen) its normal geometry.
+    QRect WindowArea(CorvaneProcess &program) const
+    {
+        const ScreenCase &screen = std::get<0>(GetParam());
+        QRect area(0, 0, screen.width, screen.height);
+        if (!screen.restored)
+            return area;
+        SettledArea(m_display, TopBar());
+        if (!Click({1024 - 1 - 37 + 7, 1 + 5 + 7}))
+            return {};
+        const bool restored = WaitFor([&] {
             const QStringList shown = program.ShownWindows();
             if (shown.size() != 1)
                 return false;
@@ -154,8 +148,22 @@ TEST_P(ScreensScreenshot, FileTab)
                     area.setHeight(value);
             }
             return area.size() == QSize(980, 710);
-        }));
+        });
+        return restored ? area : QRect();
     }
+
+    std::unique_ptr<XvfbServer> m_server;
+    QString m_display;
+    CorvaneHome m_home;
+    QString m_folder, m_file;
+};
+
+TEST_P(ScreensScreenshot, FileTab)
+{
+    CorvaneProcess program(m_home, {m_folder});
+    ASSERT_TRUE(program.WaitForTrace("HideLoading")) << program.Traces().toStdString();
+    const QRect area = WindowArea(program);
+    ASSERT_FALSE(area.isEmpty());
     const QImage shot = SettledArea(m_display, area);
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(SaveScreenshot(shot.copy(area), Name("file")));
@@ -163,16 +171,16 @@ TEST_P(ScreensScreenshot, FileTab)
 
 TEST_P(ScreensScreenshot, VideoTabAndConversion)
 {
-    const ScreenCase &screen = std::get<0>(GetParam());
-    if (screen.restored)
-        GTEST_SKIP() << "the File tab shows the restored window";
+    const double scale = std::get<0>(GetParam()).scale;
     CorvaneProcess program(m_home, {m_file});
     ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
         << program.Traces().toStdString();
     ASSERT_TRUE(program.WaitForTrace("CDlgPanelVideo::OnPaint"));
-    const QImage video = SettledArea(m_display, TopBar());
+    const QRect area = WindowArea(program);
+    ASSERT_FALSE(area.isEmpty());
+    const QImage video = SettledArea(m_display, TopBar().translated(area.topLeft()));
     ASSERT_FALSE(video.isNull());
-    EXPECT_TRUE(SaveScreenshot(video, Name("video")));
+    EXPECT_TRUE(SaveScreenshot(video.copy(area), Name("video")));
     if (!HaveXdotool())
         return;
 
@@ -180,19 +188,18 @@ TEST_P(ScreensScreenshot, VideoTabAndConversion)
     // pixels: the video panel under the 60-pixel top bar, its pictures with
     // the curves below them, the bar 74 above the pictures' bottom, the
     // eighth button after six of 32 and a gap of 37.
-    const int width = static_cast<int>(screen.width / screen.scale);
-    const int height = static_cast<int>(screen.height / screen.scale);
-    const int panelHeight = height - 61;
-    const int bottom = panelHeight - 5;
-    const int curves = static_cast<int>((bottom - 5) * 0.3);
-    const int picturesHeight = bottom - curves - 5;
-    const QPoint button =
-        OnScreen(1 + 5 + 4 + 6 + 5 * 32 + 37 + 32 + 15, 60 + 5 + picturesHeight - 74 + 33 + 15);
+    const int width = static_cast<int>(area.width() / scale);
+    const int height = static_cast<int>(area.height() / scale);
+    const int bottom = height - 61 - 5;
+    const int picturesHeight = bottom - static_cast<int>((bottom - 5) * 0.3) - 5;
+    const QPoint button = area.topLeft() + OnScreen(1 + 5 + 4 + 6 + 5 * 32 + 37 + 32 + 15,
+                                                    60 + 5 + picturesHeight - 74 + 33 + 15);
     ASSERT_TRUE(Click(button));
     ASSERT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2; }))
         << "no conversion window after a click at " << button.x() << ", " << button.y();
-    const QImage conversion = SettledArea(
-        m_display, QRect(OnScreen(width / 4, height / 4), OnScreen(width / 2, height / 2)));
+    const QRect middle(area.topLeft() + OnScreen(width / 4, height / 4),
+                       OnScreen(width / 2, height / 2));
+    const QImage conversion = SettledArea(m_display, middle);
     ASSERT_FALSE(conversion.isNull());
     EXPECT_TRUE(SaveScreenshot(conversion, Name("conversion")));
 }

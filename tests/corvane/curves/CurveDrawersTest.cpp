@@ -363,6 +363,35 @@ TEST(DrawCurve, ShortCurveLeavesOutLabelsThatWouldOverlap)
     }
 }
 
+// A row's label stays within its row, however low the row.
+TEST(DrawColorCell, LabelStaysInItsRow)
+{
+    for (const int rowHeight : {20, 12, 9}) {
+        SCOPED_TRACE(rowHeight);
+        CDrawColorCell row;
+        row.SetLabel(QStringLiteral("通道4 CH4"));
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const int top = 40, bottom = 40 + rowHeight;
+        {
+            QPainter p(&image);
+            row.Draw(p, 150, top, 390, bottom, 0, 100);
+        }
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < 150; ++x) {
+                if (qGray(image.pixel(x, y)) > 128)
+                    continue;
+                ++inked;
+                EXPECT_GE(y, top - 1);
+                EXPECT_LE(y, bottom);
+                if (y < top - 1 || y > bottom)
+                    return;
+            }
+        EXPECT_GT(inked, 10) << "the label is drawn";
+    }
+}
+
 TEST(DrawPulse, EdgesStandAtThePointBeforeEachChange)
 {
     CDrawPulse row;
