@@ -133,8 +133,8 @@ void CDrawCurve::Draw(QPainter &p, int left, int top, int right, int bottom, dou
         if (label.isEmpty() || y > labelsTop)
             continue;
         p.setPen(Qt::black);
-        DrawTextLine(p, left - 42, static_cast<int>(y - step), left - 2, y, label,
-                     Qt::AlignRight | Qt::AlignBottom);
+        DrawTextLine(p, left - 42, std::min(static_cast<int>(y - step), y - lineHeight), left - 2,
+                     y, label, Qt::AlignRight | Qt::AlignBottom);
         labelsTop = y - lineHeight;
         m_labelRects.push_back({left - 42, labelsTop, left - 2, y});
     }
