@@ -14,6 +14,7 @@
 #include <cctype>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <tuple>
 
 namespace
@@ -41,6 +42,16 @@ struct Language {
     int index; // Player.ini [LANGUAGE] LANG
 };
 const Language kLanguages[] = {{"en", 1}, {"zh", 2}};
+
+// Test names and traces show the names rather than the bytes.
+void PrintTo(const ScreenCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+void PrintTo(const Language &l, std::ostream *os)
+{
+    *os << l.name;
+}
 
 // A day of two 4-channel ".grec" recordings; the first channel's file of
 // the first one.
