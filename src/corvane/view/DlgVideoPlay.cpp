@@ -77,6 +77,8 @@ int CDlgVideo::Play(const FileGroupEx &record)
     if (result == CClipturner::kPasswordNeeded)
         return 0;
     if (result != 0) {
+        // Nothing plays: the bar must not keep a range of its own.
+        m_pCtrlBar->ClearFileInfo();
         ShowMessageTip(LangText(kOpenFailedText), MB_OK, this);
         return 0;
     }
