@@ -184,7 +184,7 @@ int CSetting::GetHidePicker() const
 QString CSetting::DefaultFolder(const char *name) const
 {
     const QString portable = m_strAppFolder + name + '/';
-    const QFileInfo existing(portable);
+    const QFileInfo existing(m_strAppFolder + name);
     const bool writable = existing.exists() ? existing.isDir() && existing.isWritable()
                                             : QFileInfo(m_strAppFolder).isWritable();
     return writable ? portable : UserDataFolder() + "/corvane/" + name + '/';
