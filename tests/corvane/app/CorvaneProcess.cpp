@@ -38,6 +38,11 @@ QProcessEnvironment CorvaneHome::Environment() const
     env.insert("XDG_CACHE_HOME", QString::fromStdString(m_folder.Sub("cache")));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.Sub("run")));
     env.insert("TMPDIR", TempPath());
+    // A machine without sound would have the program say so.
+    if (!env.contains("SDL_AUDIODRIVER"))
+        env.insert("SDL_AUDIODRIVER", "dummy");
+    for (const QString &name : m_extra.keys())
+        env.insert(name, m_extra.value(name));
     return env;
 }
 

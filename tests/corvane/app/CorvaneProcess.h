@@ -19,6 +19,8 @@ public:
     explicit CorvaneHome(int multi = 0);
 
     QProcessEnvironment Environment() const;
+    // A variable of the programs' environment, in place of the home's own.
+    void SetVariable(const QString &name, const QString &value) { m_extra.insert(name, value); }
     QString SocketPath() const;
     // The program's TMPDIR.
     QString TempPath() const;
@@ -27,6 +29,7 @@ public:
 
 private:
     TempFolder m_folder;
+    QProcessEnvironment m_extra;
 };
 
 class CorvaneProcess
