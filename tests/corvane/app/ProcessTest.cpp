@@ -272,10 +272,10 @@ TEST_F(ProcessTest, AnEmptyStartFileIsNamedInAMessageBox)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     }
     CorvaneProcess program(home, {empty});
-    // The main window and the message box.
-    EXPECT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2 || !program.IsRunning(); },
-                        std::chrono::seconds(60)))
-        << program.Traces().toStdString();
+    ASSERT_TRUE(program.WaitForTrace("CDlgMsgTip::DoModal(")) << program.Traces().toStdString();
+    // The main window and the message box; no search ran.
+    EXPECT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2; }));
+    EXPECT_FALSE(program.Traces().contains("StartSearch(")) << program.Traces().toStdString();
     EXPECT_TRUE(program.IsRunning());
 }
 
@@ -288,10 +288,10 @@ TEST_F(ProcessTest, WithoutASoundDeviceTheFirstPlaySaysSoAndNoOtherDoes)
     QString file;
     WriteRecordFolder(home.Folder(), 2, &file);
     CorvaneProcess program(home, {file});
-    ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
-        << program.Traces().toStdString();
-    EXPECT_TRUE(
-        WaitFor([&] { return program.ShownWindows().size() == 2; }, std::chrono::seconds(60)));
+    // The box names the reason: the driver that is not there.
+    ASSERT_TRUE(program.WaitForTrace("no_such_driver")) << program.Traces().toStdString();
+    EXPECT_TRUE(program.Traces().contains("CDlgMsgTip::DoModal("));
+    EXPECT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2; }));
     // The box stays open; the next recording of the day plays under it.
     EXPECT_TRUE(WaitFor(
         [&] {
