@@ -81,7 +81,8 @@ protected:
         if (result == 0) {
             player->SetBFrameCallBack(this, OnStatus);
             for (int c = 0; c < player->GetChannelCount(); ++c)
-                player->GetChannel(c)->SetDecCallBack(this, OnPicture);
+                if (CPlayer *channel = player->GetChannel(c))
+                    channel->SetDecCallBack(this, OnPicture);
         }
         return result;
     }
@@ -172,6 +173,50 @@ TEST_F(RecordingFixture, PluginRecognisesTheRecording)
     ASSERT_EQ(Open(fourChannels), 0); // every plug-in asked in turn
     EXPECT_EQ(player->GetChannelCount(), 4);
     EXPECT_EQ(player->GetDuration(), kSeconds * 1000);
+}
+
+TEST_F(RecordingFixture, AnEmptyChannelFileLeavesOnlyItsCellEmpty)
+{
+    // A recorder leaves an empty file for a camera that is unplugged.
+    struct Case {
+        const char *plugin;
+        recwriter::Format format;
+    } cases[] = {
+        {"libreelfmt_kzw.so", recwriter::Format::Grec},
+        {"libreelfmt_vrel.so", recwriter::Format::H264},
+        {"libreelfmt_zosk.so", recwriter::Format::Svr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.plugin);
+        if (CReelfmtMgr::GetInstance()->GetPluginNames().find(c.plugin) == std::string::npos)
+            GTEST_SKIP() << c.plugin << " is not built";
+        recwriter::RecordingPlan plan =
+            recwriter::MakePlan(root / c.plugin, {2026, 3, 7, 9, 5, 0}, 2, 4);
+        plan.width = 176;
+        plan.height = 144;
+        const recwriter::PathList files = recwriter::WriteRecording(c.format, plan);
+        ASSERT_EQ(files.size(), 4u);
+        for (size_t empty = 0; empty < files.size(); ++empty) {
+            SCOPED_TRACE(testing::Message() << "channel file " << empty << " empty");
+            const fs::path kept = root / "kept";
+            fs::rename(files[empty], kept);
+            std::ofstream(files[empty]).close();
+            Forget();
+            ASSERT_EQ(Open(files, c.plugin), 0);
+            EXPECT_EQ(player->GetChannelCount(), 4);
+            EXPECT_EQ(player->GetDuration(), 2000);
+            player->PlayFirstFrame();
+            for (int ch = 0; ch < 4; ++ch) {
+                const bool isEmpty = size_t(ch) == empty;
+                EXPECT_EQ(player->GetChannel(ch) == nullptr, isEmpty) << ch;
+                EXPECT_EQ(Pictures(ch).size(), isEmpty ? 0u : 1u) << ch;
+            }
+            ExpectPicturesMatchTheirTimes();
+            player.reset();
+            fs::remove(files[empty]);
+            fs::rename(kept, files[empty]);
+        }
+    }
 }
 
 TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
@@ -331,6 +376,56 @@ TEST_F(RecordingFixture, PlayEndsOnceTheLastPictureHadItsInterval)
             ASSERT_FALSE(statusTimes.empty());
             EXPECT_EQ(statusTimes.back(), lastStatus);
         }
+        player.reset();
+    }
+}
+
+// Key frames every 4 s and a seek to 2.6 s: the ".grec" and ".h264" readers
+// land on the key frame at 0 s (without an index, when the next is more than
+// a second after the target), the ".svr" reader on the one at 4 s. The seek
+// shows the picture at the target, or the key frame after it, and the
+// channel plays on from there picture by picture: a key frame before the
+// target is not taken for a channel fallen behind.
+TEST_F(RecordingFixture, SeekBetweenDistantKeyFramesShowsTheTargetAndPlaysOn)
+{
+    struct Case {
+        recwriter::Format format;
+        const char *plugin;
+        bool grecIndex;
+        uint64_t shownUs; // the seek's picture
+    } cases[] = {{recwriter::Format::Grec, "libreelfmt_kzw.so", true, 2600000},
+                 {recwriter::Format::Grec, "libreelfmt_kzw.so", false, 2600000},
+                 {recwriter::Format::H264, "libreelfmt_vrel.so", true, 2600000},
+                 {recwriter::Format::Svr, "libreelfmt_zosk.so", true, 4000000}};
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plugin << (c.grecIndex ? "" : " without index"));
+        recwriter::RecordingPlan plan = recwriter::MakePlan(root / ("seek" + std::to_string(index)),
+                                                            {2026, 3, 7, 12, index++, 0}, 8, 1);
+        plan.keyInterval = 100;
+        plan.grecIndex = c.grecIndex;
+        plan.width = 176;
+        plan.height = 144;
+        ASSERT_EQ(Open(recwriter::WriteRecording(c.format, plan), c.plugin), 0);
+        const uint64_t target = player->GetEarliestStart() + c.shownUs;
+        player->SetPlayTime(2600);
+        auto shown = Pictures(0);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(uint64_t(shown[0].drawn), target);
+        for (int i = 0; i < 250; ++i) {
+            CMulPlayTestPeer::ClockPass(*player, 10);
+            CPlayerTestPeer::Step(*player->GetChannel(0));
+        }
+        shown = Pictures(0);
+        ASSERT_GE(shown.size(), 20u);
+        for (size_t i = 1; i < shown.size(); ++i) {
+            ASSERT_TRUE(shown[i].readable);
+            EXPECT_EQ(uint64_t(shown[i].drawn), shown[i].time);
+            EXPECT_GE(shown[i].time, target);
+            EXPECT_LE(shown[i].time, shown[i - 1].time + 40000) << "a gap after " << i;
+        }
+        EXPECT_GE(shown.back().time + 40000, player->GetClock());
+        Forget();
         player.reset();
     }
 }

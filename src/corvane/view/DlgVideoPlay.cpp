@@ -292,8 +292,12 @@ void CDlgVideo::ResetCells()
         if (!cell)
             continue;
         cell->ResetZoom();
-        if (!m_player.IsOpen())
+        if (!m_player.IsOpen()) {
             cell->GetView()->SetPlaying(false);
+            // Painted now, before a next recording opens: a cell whose
+            // channel file does not open keeps no picture of this one.
+            cell->GetView()->repaint();
+        }
         cell->update();
     }
 }

@@ -314,27 +314,38 @@ bool CRecSearch::FillGroupInfo(FileGroup *group)
 {
     if (!group || group->nCount <= 0)
         return false;
+    // A channel file that does not open (an unplugged camera leaves an empty
+    // one) hides neither the recording nor its other channels: the first
+    // channel that opens with a length describes the recording, else the
+    // last that opens.
     int count = std::min(group->nCount, REELFMT_MAX_CHANNELS);
+    std::unique_ptr<CRecFile> described;
+    FileInfo describedInfo = {};
+    const char *describedPath = nullptr;
     for (int slot = 0; slot < count; ++slot) {
         const char *path = group->szPath[slot];
         int result = REELFMT_FAIL;
         std::unique_ptr<CRecFile> reader(
             CreateReader(path, group->nChannel[0], nullptr, 0, 0, &result));
         if (!reader)
-            return false;
+            continue;
         FileInfo info = {};
         reader->GetFileInfo(&info);
-        if (count == 1 || slot == count - 1 || info.nDuration != 0) {
-            reader->GetIOName(&group->ioName);
-            reader.reset();
-            if (info.stStart.wYear != 0)
-                group->stStart = info.stStart;
-            else
-                GetStartTime(path, &group->stStart);
-            group->nDuration = info.nDuration;
-            group->nAlarm = GetAlarmType(path) != 0 ? 1 : 0;
-            return true;
-        }
+        described = std::move(reader);
+        describedInfo = info;
+        describedPath = path;
+        if (info.nDuration != 0)
+            break;
     }
-    return false;
+    if (!described)
+        return false;
+    described->GetIOName(&group->ioName);
+    described.reset();
+    if (describedInfo.stStart.wYear != 0)
+        group->stStart = describedInfo.stStart;
+    else
+        GetStartTime(describedPath, &group->stStart);
+    group->nDuration = describedInfo.nDuration;
+    group->nAlarm = GetAlarmType(describedPath) != 0 ? 1 : 0;
+    return true;
 }

@@ -41,8 +41,8 @@ QProcessEnvironment CorvaneHome::Environment() const
     // A machine without sound would have the program say so.
     if (!env.contains("SDL_AUDIODRIVER"))
         env.insert("SDL_AUDIODRIVER", "dummy");
-    for (const QString &name : m_extra.keys())
-        env.insert(name, m_extra.value(name));
+    for (auto it = m_variables.begin(); it != m_variables.end(); ++it)
+        env.insert(it.key(), it.value());
     return env;
 }
 
@@ -72,6 +72,7 @@ CorvaneProcess::CorvaneProcess(const CorvaneHome &home, const QStringList &argum
     if (!workingFolder.isEmpty())
         m_process.setWorkingDirectory(workingFolder);
     QProcessEnvironment env = home.Environment();
+    m_display = env.value("DISPLAY");
     if (traces) {
         static int count = 0;
         m_strTraceFile = QString::fromStdString(home.Folder().Path()) +
@@ -114,15 +115,16 @@ QStringList CorvaneProcess::ShownWindows()
     // No match is a failure of xdotool as well.
     Xdotool({"search", "--maxdepth", "1", "--onlyvisible", "--pid",
              QString::number(m_process.processId())},
-            &found);
+            &found, m_display);
     return found.split('\n', Qt::SkipEmptyParts);
 }
 
-bool Xdotool(const QStringList &arguments, QString *output)
+bool Xdotool(const QStringList &arguments, QString *output, const QString &display)
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(SharedXvfb().Display()));
+    env.insert("DISPLAY",
+               display.isEmpty() ? QString::fromStdString(SharedXvfb().Display()) : display);
     tool.setProcessEnvironment(env);
     tool.start("xdotool", arguments);
     const bool ran = tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit;
@@ -136,14 +138,16 @@ bool HaveXdotool()
     return !QStandardPaths::findExecutable("xdotool").isEmpty();
 }
 
-QImage GrabScreen()
+QImage GrabScreen(const QString &display)
 {
     QTemporaryFile file(QDir::tempPath() + "/corvane-screen-XXXXXX.png");
     if (!file.open())
         return {};
     QProcess import;
-    import.start("import", {"-display", QString::fromStdString(SharedXvfb().Display()), "-window",
-                            "root", file.fileName()});
+    import.start("import",
+                 {"-display",
+                  display.isEmpty() ? QString::fromStdString(SharedXvfb().Display()) : display,
+                  "-window", "root", file.fileName()});
     if (!import.waitForFinished(60000) || import.exitCode() != 0)
         return {};
     return QImage(file.fileName()).convertToFormat(QImage::Format_RGB32);

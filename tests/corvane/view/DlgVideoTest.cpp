@@ -21,6 +21,7 @@
 #include "kartu_api.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QTest>
 #include <functional>
@@ -130,6 +131,47 @@ TEST_F(DlgVideoTest, TwelveChannelsOpenNineInThreeByThree)
     EXPECT_EQ(host.pickerItems, std::vector<int>{0});
     for (int i = 0; i < 9; ++i)
         EXPECT_TRUE(view->GetVideoCell(i)->isVisible()) << i;
+}
+
+TEST_F(DlgVideoTest, AnEmptyChannelFileLeavesItsCellEmpty)
+{
+    // A recorder leaves an empty file for a camera that is unplugged.
+    TestRecording gap = WriteTestRecording("gap", 4, 2, 10, 0);
+    CSetting::GetInstance()->SetLoop(0);
+    for (int empty : {0, 2}) {
+        SCOPED_TRACE(empty);
+        const QString path = QString::fromUtf8(gap.record.group.szPath[empty]);
+        const QString kept = path + ".kept";
+        ASSERT_TRUE(QFile::rename(path, kept));
+        QFile(path).open(QIODevice::WriteOnly);
+        UseList({&gap});
+        ASSERT_EQ(view->PlayIndex(0), 1);
+        EXPECT_TRUE(view->IsOpen());
+        view->GetPlayer()->Pause(1);
+        // The other cells show their pictures; the empty one stays black.
+        auto brightness = [&](int cell) {
+            const QPoint middle = view->mapToGlobal(view->GetVideoCell(cell)->geometry().center());
+            const QColor colour(GrabScreenArea(QRect(middle, QSize(1, 1))).pixel(0, 0));
+            return colour.red() + colour.green() + colour.blue();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < 4; ++i)
+                    if (i != empty && brightness(i) <= 60)
+                        return false;
+                return true;
+            },
+            15000));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(view->GetVideoCell(i)->isVisible()) << i;
+        EXPECT_LE(brightness(empty), 60);
+        view->GetPlayer()->Pause(0);
+        // The recording plays to its end with the other channels.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !view->IsOpen(); }, 15000));
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(kept, path));
+    }
+    CSetting::GetInstance()->SetLoop(1);
 }
 
 TEST_F(DlgVideoTest, EndOfListLoopsOrStops)
