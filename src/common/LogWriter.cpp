@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -206,12 +207,40 @@ bool CLogWriter::OpenFile()
     CreateFolderTree(m_szFolder);
     if (!m_szFilePath[0])
         return false;
-    const int fd = ::open(m_szFilePath, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int fd = ::open(m_szFilePath, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0 && MoveToStateFolder()) {
+        if (m_bPrune)
+            PruneLogFolder(m_szFolder, m_nSizeLimitMB);
+        MakeFileName();
+        CreateFolderTree(m_szFolder);
+        if (m_szFilePath[0])
+            fd = ::open(m_szFilePath, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    }
     if (fd < 0)
         return false;
     // Another writer's pruning passes over files held this way.
     ::flock(fd, LOCK_SH);
     m_hFile = fd;
+    return true;
+}
+
+bool CLogWriter::MoveToStateFolder()
+{
+    // A program folder that cannot be written (a copy installed for all
+    // users) keeps its logs in the user's state folder, under the same name.
+    const std::string app = GetAppFolder();
+    const std::string folder = m_szFolder;
+    if (app.empty() || folder.compare(0, app.size(), app) != 0)
+        return false;
+    std::string state;
+    const char *xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && xdg[0] == '/')
+        state = xdg;
+    else if (const char *home = std::getenv("HOME"); home && home[0] == '/')
+        state = std::string(home) + "/.local/state";
+    else
+        return false;
+    CopyBounded(m_szFolder, sizeof(m_szFolder), state + "/corvane/" + folder.substr(app.size()));
     return true;
 }
 

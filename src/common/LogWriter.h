@@ -1,5 +1,6 @@
 // The deliverable's log writer: time-stamped lines in "Log" beside the
-// executable, tuned by "LOG.INI" [LOG] LEVEL and SIZE.
+// executable (in $XDG_STATE_HOME/corvane/Log where that folder cannot be
+// written), tuned by "LOG.INI" [LOG] LEVEL and SIZE.
 #pragma once
 
 #include "common/MutexLock.h"
@@ -38,6 +39,9 @@ public:
 
 private:
     bool OpenFile();
+    // The folder beside the executable becomes the same under the user's
+    // state folder; false when it is elsewhere or no state folder is known.
+    bool MoveToStateFolder();
     void WriteLine(const char *text);
     void MakeFileName();
     // The path MakeFileName would build for the given times.

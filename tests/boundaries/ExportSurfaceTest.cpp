@@ -36,6 +36,7 @@ struct Surface {
 const Surface kSurfaces[] = {
     {"libclipturn.so", R"(
          CLIPTURN_AdjustedWnd CLIPTURN_CaptureBMP CLIPTURN_CaptureJPEG CLIPTURN_CheckFileName
+         CLIPTURN_CheckSound
          CLIPTURN_CheckFolder CLIPTURN_CloseConvert CLIPTURN_CloseFile CLIPTURN_CloseSeparation
          CLIPTURN_CopyFile CLIPTURN_GetFileInfo CLIPTURN_GetFileInfoEx CLIPTURN_GetIOName
          CLIPTURN_GetPlayTime CLIPTURN_GetTerminalInfo CLIPTURN_GetVideoSize CLIPTURN_Initialize
@@ -64,7 +65,8 @@ const Surface kSurfaces[] = {
          GLASSPAN_DWSetOffsetStart GLASSPAN_DWSetPlayRect GLASSPAN_DWSetRClickPt
          GLASSPAN_DWSetZoom GLASSPAN_DWUpdateMosaics GLASSPAN_GetColorParams GLASSPAN_Initialize
          GLASSPAN_IsSupport GLASSPAN_SetColorParams GLASSPAN_SetDdrawMode GLASSPAN_SplitScreen
-         GLASSPAN_UnInitialize GLASSPAN_WVCloseWave GLASSPAN_WVFlushWave GLASSPAN_WVOpenWave
+         GLASSPAN_UnInitialize GLASSPAN_WVCheckDevice GLASSPAN_WVCloseWave GLASSPAN_WVFlushWave
+         GLASSPAN_WVOpenWave
          GLASSPAN_WVPauseWave
          GLASSPAN_WVPlayWave GLASSPAN_WVSetVolume GLASSPAN_WVSetWaveFormat
          GLASSPAN_WVSetWriteWaveCB GLASSPAN_WVStopWave GLASSPAN_yv12_to_rgb24_c

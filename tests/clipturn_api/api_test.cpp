@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -55,6 +56,7 @@ struct Engine {
     X(CLIPTURN_SetMinPlayRate)                                                                     \
     X(CLIPTURN_PlayOneFrame)                                                                       \
     X(CLIPTURN_PlaySound)                                                                          \
+    X(CLIPTURN_CheckSound)                                                                         \
     X(CLIPTURN_ShowOSDText)                                                                        \
     X(CLIPTURN_SetMirrorMode)                                                                      \
     X(CLIPTURN_SetZoom)                                                                            \
@@ -301,6 +303,20 @@ TEST_F(EngineApiTest, HandOnPasswordsAndRefusals)
     EXPECT_EQ(e.CLIPTURN_CloseSeparation(nullptr), 1);
     EXPECT_EQ(e.CLIPTURN_PlayOneByOne(0), 1);
     EXPECT_EQ(e.CLIPTURN_PlayOneByOne(5), 0);
+}
+
+TEST_F(EngineApiTest, SoundCheckGivesTheReasonNoDeviceOpens)
+{
+    char text[260] = "stale";
+    EXPECT_EQ(g_engine.CLIPTURN_CheckSound(text, sizeof(text)), 0); // SDL's dummy driver
+    EXPECT_STREQ(text, "");
+    const char *was = std::getenv("SDL_AUDIODRIVER");
+    const std::string driver = was ? was : "";
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    EXPECT_EQ(g_engine.CLIPTURN_CheckSound(text, sizeof(text)), 1);
+    EXPECT_EQ(g_engine.CLIPTURN_CheckSound(nullptr, 0), 1);
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+    EXPECT_NE(std::string(text).find("no_such_driver"), std::string::npos) << text;
 }
 
 TEST_F(EngineApiTest, PlayersOutliveUnInitialize)

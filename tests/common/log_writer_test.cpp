@@ -179,3 +179,29 @@ TEST_F(LogWriterTest, PrunesOldestFirstAndSparesOpenFiles)
     EXPECT_TRUE(fs::exists(old[4]));   // 12 - 3 = 9 MB < 10 MB: stop
     EXPECT_EQ(LogFiles().size(), 10u); // 9 old ones and the new file
 }
+
+TEST_F(LogWriterTest, AProgramFolderThatCannotTakeTheLogsSendsThemToTheStateFolder)
+{
+    // A file where the folder should be (permissions would not stop a test
+    // that runs as root).
+    std::ofstream(logFolder) << "x";
+    char pattern[] = "/tmp/logwriter-state-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path state = pattern;
+    const char *old = std::getenv("XDG_STATE_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+
+    CLogWriter *log = Fresh();
+    log->WriteFormat(2, "moved");
+    log->CloseFile();
+    const std::string path = log->CurrentFilePath();
+
+    if (old)
+        ::setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(fs::path(path).parent_path(), state / "corvane" / "Log");
+    EXPECT_NE(Slurp(path).find("moved\r\n"), std::string::npos);
+    fs::remove_all(state);
+}

@@ -155,6 +155,7 @@ public:
     void SetRecordBarList(const std::vector<FileGroupEx> &list) override;
     void LoadRecordBars() override;
     void ShowMessage(int textId) override;
+    void ShowMessageText(const QString &text) override;
     void ShowNoActivate() override;
     void CloseAfterHandOff() override;
 

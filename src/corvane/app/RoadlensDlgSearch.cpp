@@ -63,6 +63,11 @@ void CRoadlensDlg::ShowMessage(int textId)
     ShowMessageTip(LangText(textId), MB_OK, this);
 }
 
+void CRoadlensDlg::ShowMessageText(const QString &text)
+{
+    ShowMessageTip(text, MB_OK, this);
+}
+
 // ---- search panel and calendar ----------------------------------------
 
 QObject *CRoadlensDlg::GetFilePanel()

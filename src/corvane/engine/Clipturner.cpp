@@ -210,6 +210,16 @@ int CClipturner::GetVideoSize(int channel, int *width, int *height)
     return result;
 }
 
+bool CClipturner::CheckSound(QString *reason)
+{
+    char text[kTextBytes] = {};
+    if (CLIPTURN_CheckSound(text, sizeof(text)) == 0)
+        return true;
+    if (reason)
+        *reason = QString::fromUtf8(text);
+    return false;
+}
+
 bool CClipturner::PlaySound(int channel)
 {
     if (!m_pHandle)

@@ -53,6 +53,9 @@ public:
     int GetVideoSize(int channel, int *width, int *height);
 
     bool PlaySound(int channel);
+    // Whether a sound device opens; else false with the output library's
+    // reason.
+    static bool CheckSound(QString *reason);
     bool StopSound();
     bool IsSoundOff() const { return IsOpen() && !m_bSoundOn; }
     int GetSoundChannel() const { return m_nSoundChannel; }

@@ -148,11 +148,13 @@ void CSetting::Init(const QStringList &arguments)
     m_bAutoCheck = ReadInt("SYSTEM", "AUTOCHK", 1);
 
     m_strOutputFolder = ReadText("CONFIG", "PATH", QString());
-    if (m_strOutputFolder.isEmpty())
-        m_strOutputFolder = m_strAppFolder + "Output/";
+    m_bOutputChosen = !m_strOutputFolder.isEmpty();
+    if (!m_bOutputChosen)
+        m_strOutputFolder = DefaultFolder("Output");
     m_strGpsFolder = ReadText("CONFIG", "GPSPATH", QString());
-    if (m_strGpsFolder.isEmpty())
-        m_strGpsFolder = m_strAppFolder + "GPSDATA/";
+    m_bGpsChosen = !m_strGpsFolder.isEmpty();
+    if (!m_bGpsChosen)
+        m_strGpsFolder = DefaultFolder("GPSDATA");
     m_strLastFolder = ReadText("CONFIG", "LAST_FOLDER", QString());
 
     ResolveStartItem(arguments);

@@ -22,6 +22,12 @@ class QComboBox;
 class IPasswordStore;
 
 // One OSD text kind: shown or not, position choice, top and left in pixels.
+// A folder a task cannot write to, and the system's reason.
+struct FolderProblem {
+    QString folder;
+    QString reason;
+};
+
 struct OsdOption {
     int enabled;
     int pos;
@@ -133,9 +139,15 @@ public:
     int GetHidePicker() const;
 
     // [CONFIG]
-    QString GetOutputFolder(bool create);
+    // The conversion's and the GPS export's folders: the one the user chose,
+    // else "Output" ("GPSDATA") in the program folder where that can be
+    // written, else the same under $XDG_DATA_HOME/corvane/. With create the
+    // folder is made with its parents and checked; when it cannot be written
+    // the result is empty and problem says which folder and why (a folder the
+    // user chose is never swapped for another).
+    QString GetOutputFolder(bool create, FolderProblem *problem = nullptr);
     void SetOutputFolder(const QString &folder);
-    QString GetGpsFolder(bool create);
+    QString GetGpsFolder(bool create, FolderProblem *problem = nullptr);
     void SetGpsFolder(const QString &folder);
     QString GetLastFolder() const { return m_strLastFolder; }
     void SetLastFolder(const QString &folder);
@@ -216,7 +228,10 @@ private:
     void SetOsdEnabled(OsdOption &osd, const char *key, int enabled);
     void ResolveStartItem(const QStringList &arguments);
     void CheckAssociationsAtStart();
-    QString EnsureFolder(QString &member, const char *fallbackName);
+    // The program folder's name/, or the user's data folder's when the
+    // program folder cannot be written.
+    QString DefaultFolder(const char *name) const;
+    QString EnsureFolder(QString &member, bool chosen, const char *name, FolderProblem *problem);
 
     QString m_strIniPath;
     QString m_strAppFolder;
@@ -228,6 +243,8 @@ private:
     int m_nWatermark = 0;
     QString m_strOutputFolder;
     QString m_strGpsFolder;
+    bool m_bOutputChosen = false; // the folders came from the user
+    bool m_bGpsChosen = false;
     OsdOption m_osdIo{0, 0, 70, 60};
     OsdOption m_osdAcc{0, 0, 70, 60};
     OsdOption m_osdDriver{0, 0, 70, 60};

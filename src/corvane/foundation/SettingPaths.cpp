@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -31,6 +36,28 @@ bool MakeFolderTree(const QString &path)
         return false;
     QDir().mkpath(path);
     return QFileInfo(path).isDir();
+}
+
+QString PrepareWritableFolder(const QString &path)
+{
+    if (path.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
+    // Each missing part in turn, so that the failing one gives the reason.
+    for (qsizetype i = 1; i <= native.size(); ++i) {
+        if (i < native.size() && native[i] != '/')
+            continue;
+        const QByteArray part = native.left(i);
+        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    QByteArray probe = native + "/.corvane-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.constData());
+    return QString();
 }
 
 QString UserSettingsFolder()

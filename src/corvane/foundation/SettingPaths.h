@@ -13,3 +13,6 @@ QString UserDataFolder();
 QString UserSettingsFolder();
 // Creates path with its parents; true when it exists afterwards.
 bool MakeFolderTree(const QString &path);
+// Creates path with its parents and checks that a file can be created in
+// it: empty when one can, else the system's reason.
+QString PrepareWritableFolder(const QString &path);

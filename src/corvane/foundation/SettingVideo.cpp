@@ -1,4 +1,5 @@
 // Video, picker, folder and other plain keys of the settings.
+#include "common/LogWriter.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/SettingPaths.h"
 #include "platform/profile.h"
@@ -180,34 +181,58 @@ int CSetting::GetHidePicker() const
 
 // ---- [CONFIG] -------------------------------------------------------------
 
-QString CSetting::EnsureFolder(QString &member, const char *fallbackName)
+QString CSetting::DefaultFolder(const char *name) const
 {
-    if (MakeFolderTree(member))
-        return member;
-    member = m_strAppFolder + fallbackName + "/";
-    MakeFolderTree(member);
-    return member;
+    const QString portable = m_strAppFolder + name + '/';
+    const QFileInfo existing(m_strAppFolder + name);
+    const bool writable = existing.exists() ? existing.isDir() && existing.isWritable()
+                                            : QFileInfo(m_strAppFolder).isWritable();
+    return writable ? portable : UserDataFolder() + "/corvane/" + name + '/';
 }
 
-QString CSetting::GetOutputFolder(bool create)
+QString CSetting::EnsureFolder(QString &member, bool chosen, const char *name,
+                               FolderProblem *problem)
 {
-    return create ? EnsureFolder(m_strOutputFolder, "Output") : m_strOutputFolder;
+    QString reason = PrepareWritableFolder(member);
+    if (reason.isEmpty())
+        return member;
+    const QString user = UserDataFolder() + "/corvane/" + name + '/';
+    if (!chosen && member != user) {
+        CLogWriter::Instance()->WriteFormat(2, "%s cannot be written (%s); using %s",
+                                            member.toUtf8().constData(),
+                                            reason.toUtf8().constData(), user.toUtf8().constData());
+        member = user;
+        reason = PrepareWritableFolder(member);
+        if (reason.isEmpty())
+            return member;
+    }
+    if (problem)
+        *problem = {member, reason};
+    return QString();
+}
+
+QString CSetting::GetOutputFolder(bool create, FolderProblem *problem)
+{
+    return create ? EnsureFolder(m_strOutputFolder, m_bOutputChosen, "Output", problem)
+                  : m_strOutputFolder;
 }
 
 void CSetting::SetOutputFolder(const QString &folder)
 {
     m_strOutputFolder = folder;
+    m_bOutputChosen = true;
     WriteText("CONFIG", "PATH", folder);
 }
 
-QString CSetting::GetGpsFolder(bool create)
+QString CSetting::GetGpsFolder(bool create, FolderProblem *problem)
 {
-    return create ? EnsureFolder(m_strGpsFolder, "GPSDATA") : m_strGpsFolder;
+    return create ? EnsureFolder(m_strGpsFolder, m_bGpsChosen, "GPSDATA", problem) : m_strGpsFolder;
 }
 
 void CSetting::SetGpsFolder(const QString &folder)
 {
     m_strGpsFolder = folder;
+    m_bGpsChosen = true;
     WriteText("CONFIG", "GPSPATH", folder);
 }
 

@@ -18,6 +18,22 @@ namespace
 {
 constexpr int kUnknownFileText = 10501;
 
+// The file opens as one channel of a recording; a password it asks for is
+// asked again when it plays.
+bool CanOpenRecordFile(const char *plugin, const char *path)
+{
+    char paths[1][REELFMT_PATH_LEN] = {};
+    std::snprintf(paths[0], sizeof(paths[0]), "%s", path);
+    const int channels[1] = {0};
+    const HWND windows[1] = {};
+    ClipturnPlayer *player = nullptr;
+    const int result =
+        CLIPTURN_OpenFile(plugin, paths, channels, windows, 1, nullptr, 0, 0, &player);
+    if (player)
+        CLIPTURN_CloseFile(player);
+    return result == 0 || result == 2;
+}
+
 bool IsSameRecording(const FileGroup &a, const FileGroup &b)
 {
     if (a.nCount != b.nCount || std::memcmp(&a.stStart, &b.stStart, sizeof(SYSTEMTIME)) != 0)
@@ -133,7 +149,14 @@ void CRecordSearch::OpenRecordFile(const QString &path)
         return;
     char ansi[REELFMT_PATH_LEN] = {};
     PluginName plugin{};
-    if (UnicodeToAnsi(path, ansi, sizeof(ansi)) == 0 || CLIPTURN_CheckFileName(ansi, plugin) != 0) {
+    if (UnicodeToAnsi(path, ansi, sizeof(ansi)) == 0) {
+        ReportLongPaths({path});
+        return;
+    }
+    // Checked before anything stops: a file that cannot be read leaves the
+    // lists and the recording that plays as they are.
+    if (CLIPTURN_CheckFileName(ansi, plugin) != 0 || !CanOpenRecordFile(plugin, ansi)) {
+        CLogWriter::Instance()->WriteFormat(2, "The file cannot be opened: %s", ansi);
         m_pOwner->ShowMessage(kUnknownFileText);
         return;
     }
@@ -159,7 +182,7 @@ void CRecordSearch::OnSecondInstance(int type, const QString &path)
     CAutoLock lock(&m_handOffLock);
     if (!path.isEmpty() && (type == 1 || type == 2)) {
         m_nHandOffState = 1;
-        StopSearchAndAll();
+        // Each stops what runs once it knows that it can go on.
         if (type == 1)
             OpenRecordFile(path);
         else

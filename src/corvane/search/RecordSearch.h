@@ -17,6 +17,7 @@
 #include "platform/wintypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -112,6 +113,9 @@ protected:
     void AddFoundDay(const DayEntry &day);
     void AddFoundRecord(const FileGroup &group);
     void AddFoundEvent(const EventEntry &event);
+    // The folders and files under folder that the plug-ins pass over because
+    // their paths do not fit a record, into m_longPaths.
+    void FindLongPaths(const QString &folder);
 
     // Main thread, on the search's messages.
     void OnDaysReady(WPARAM threadId);
@@ -125,6 +129,8 @@ protected:
     bool PlayPendingFileFirst(const std::vector<FileGroupEx> &list);
     QString GetDayFolder(const CalendarDate &date);
     bool HandOffToSibling();
+    // Tells the user which folders and files were left out for their length.
+    void ReportLongPaths(const QStringList &paths);
 
     // Thumbnail thread and its messages.
     static DWORD ThumbnailThreadProc(void *context);
@@ -163,6 +169,7 @@ private:
     std::vector<DayEntry> m_searchDays;
     std::vector<DayEntry> m_fileDays;
     std::map<int, QString> m_eventNames;
+    QStringList m_longPaths; // left out by the last search for their length
 
     CThreadBase m_searchThread;
     CThreadBase m_thumbThread;

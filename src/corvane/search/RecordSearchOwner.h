@@ -81,6 +81,8 @@ public:
 
     // A skinned message box with the language text (OK only).
     virtual void ShowMessage(int textId) = 0;
+    // The same with a text of its own.
+    virtual void ShowMessageText(const QString &text) = 0;
     // A second instance's request: show the window without activating it.
     virtual void ShowNoActivate() = 0;
     // The folder went to the sibling program: close without the exit

@@ -1,6 +1,7 @@
 // The search's results on the main thread: the calendar, the day filter and
 // the record filter, and the lists handed to the views.
 #include "common/LogWriter.h"
+#include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/SiblingProgram.h"
 #include "corvane/foundation/TextCodec.h"
@@ -17,6 +18,9 @@
 namespace
 {
 constexpr int kSiblingFailedText = 10501;
+constexpr int kLongPathsText = 11200;
+constexpr int kMoreLongPathsText = 11201;
+constexpr int kLongPathsShown = 10;
 
 bool HoldsFile(const FileGroupEx &record, const QString &file)
 {
@@ -39,6 +43,17 @@ void CRecordSearch::OnDaysReady(WPARAM threadId)
 {
     if (!IsCurrentSearch(threadId))
         return;
+    QStringList longPaths;
+    {
+        CAutoLock lock(&m_listLock);
+        longPaths = m_longPaths;
+    }
+    if (!longPaths.isEmpty()) {
+        // Shown once the lists are up.
+        QMetaObject::invokeMethod(
+            m_pOwner->GetMainWindow(), [this, longPaths] { ReportLongPaths(longPaths); },
+            Qt::QueuedConnection);
+    }
     if (m_nCheckResult == 0)
         m_pOwner->SetPluginName(m_szPluginName);
     if (m_nCheckResult == 3 && std::strcmp(m_szPluginName, kSiblingPluginName) == 0) {
@@ -72,6 +87,21 @@ bool CRecordSearch::HandOffToSibling()
     // Closing would leave the user with neither program.
     m_pOwner->ShowMessage(kSiblingFailedText);
     return false;
+}
+
+void CRecordSearch::ReportLongPaths(const QStringList &paths)
+{
+    QString text = LangText(kLongPathsText);
+    for (int i = 0; i < paths.size(); ++i) {
+        CLogWriter::Instance()->WriteFormat(2, "Left out, its path is too long: %s",
+                                            paths[i].toUtf8().constData());
+        if (i < kLongPathsShown)
+            text += QLatin1Char('\n') + paths[i];
+    }
+    if (paths.size() > kLongPathsShown)
+        text +=
+            QLatin1Char('\n') + LangText(kMoreLongPathsText).arg(paths.size() - kLongPathsShown);
+    m_pOwner->ShowMessageText(text);
 }
 
 void CRecordSearch::FillCalendar()
@@ -189,7 +219,10 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
         return;
     }
     // Nothing to show: the search ends here, and a file it was to play is
-    // not among its results.
+    // not among its results. The views drop the last search's counts.
+    m_pOwner->SetPreviewList(list);
+    m_pOwner->SetPickerList(list);
+    m_pOwner->SetRecordBarList(list);
     m_strPendingFile.clear();
     m_bBusy = false;
     m_pOwner->EnableSearch(true);

@@ -9,6 +9,8 @@
 #include "corvane/search/RecordTime.h"
 #include "corvane/widgets/PrivateMessages.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -37,6 +39,28 @@ size_t FolderPartLength(const char *path, size_t size)
             if (path[i - 1] == separator)
                 return i;
     return 0;
+}
+
+// Whether a plug-in would take path into a record's 260-byte field.
+bool FitsPathField(const QString &path)
+{
+    return path.toUtf8().size() < REELFMT_PATH_LEN;
+}
+
+// The plug-ins know their files by the name part of a whole path.
+bool IsRecordFileName(const QString &path)
+{
+    PluginName plugin{};
+    return CLIPTURN_CheckFileName(path.toUtf8().constData(), plugin) == 0;
+}
+
+// Whether folder (ending in a separator) holds a file that a plug-in knows
+// by its name.
+bool HoldsRecordFiles(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const QString &name) { return IsRecordFileName(folder + name); });
 }
 } // namespace
 
@@ -86,10 +110,15 @@ void CRecordSearch::OpenFolder(const QString &given)
         m_terminalInfo = TerminalInfo{};
         m_ioName = IOName{};
         m_nCheckResult = 1;
+        m_longPaths.clear();
     }
     char ansi[REELFMT_PATH_LEN] = {};
-    if (UnicodeToAnsi(folder, ansi, sizeof(ansi)) == 0)
+    if (UnicodeToAnsi(folder, ansi, sizeof(ansi)) == 0) {
+        CAutoLock lock(&m_listLock);
+        m_longPaths = {given};
         return; // too long for the plug-ins: nothing found
+    }
+    FindLongPaths(folder);
     Log("CRoadlensDlg::OpenFolder---2");
     int result;
     if (!m_strPendingFile.isEmpty()) {
@@ -155,6 +184,41 @@ void CRecordSearch::OpenFolder(const QString &given)
     }
     CLIPTURN_SearchEvent(listed->szPath, m_szPluginName, this, SearchEventProc);
     Log("CRoadlensDlg::OpenFolder---10");
+}
+
+void CRecordSearch::FindLongPaths(const QString &folder)
+{
+    // The plug-ins pass over what their records cannot hold: the folder's
+    // files and subfolders, and the files of the subfolders, as far as they
+    // look. Only names a plug-in knows count, and a folder whose own path is
+    // too long stands for its files.
+    QStringList found;
+    const QString base =
+        folder.endsWith('/') || folder.endsWith('\\') ? folder : folder + QLatin1Char('/');
+    const QDir::Filters all = QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &entry : QDir(base).entryInfoList(QDir::Files | QDir::Dirs | all)) {
+        if (m_searchThread.WaitStop(0))
+            return;
+        const QString path = base + entry.fileName();
+        if (!entry.isDir()) {
+            if (!FitsPathField(path) && IsRecordFileName(path))
+                found << path;
+            continue;
+        }
+        const QString sub = path + QLatin1Char('/');
+        if (!FitsPathField(sub)) {
+            if (HoldsRecordFiles(sub))
+                found << sub;
+            continue;
+        }
+        for (const QFileInfo &file : QDir(sub).entryInfoList(QDir::Files | all)) {
+            const QString filePath = sub + file.fileName();
+            if (!FitsPathField(filePath) && IsRecordFileName(filePath))
+                found << filePath;
+        }
+    }
+    CAutoLock lock(&m_listLock);
+    m_longPaths = found;
 }
 
 void CRecordSearch::SearchDayProc(const DayEntry *day, void *user)

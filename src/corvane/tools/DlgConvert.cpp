@@ -1,5 +1,6 @@
 #include "corvane/tools/DlgConvert.h"
 
+#include "common/LogWriter.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TextCodec.h"
@@ -7,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@ namespace
 constexpr int kTypePerChannel = 0;
 constexpr int kTypeTiled = 1;
 constexpr int kTextConversionFailed = 11075;
+constexpr int kTextUnfinishedRemoved = 11203;
 
 QString TimeDigits(const QTime &t)
 {
@@ -68,9 +71,9 @@ void CDlgConvert::AddListColumns()
     list->setColumnWidth(2, 360);
 }
 
-QString CDlgConvert::GetFolder(bool create) const
+QString CDlgConvert::GetFolder(bool create, FolderProblem *problem) const
 {
-    return CSetting::GetInstance()->GetOutputFolder(create);
+    return CSetting::GetInstance()->GetOutputFolder(create, problem);
 }
 
 void CDlgConvert::StoreFolder(const QString &folder)
@@ -205,6 +208,7 @@ QString CDlgConvert::MakeOutputName(const char *firstPath, int firstChannel) con
 
 void CDlgConvert::StartJob(const std::vector<int> &rows, int type, int audioPlace)
 {
+    m_strTarget.clear();
     std::vector<std::array<char, REELFMT_PATH_LEN>> paths(rows.size());
     std::vector<int> channels;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -231,15 +235,23 @@ void CDlgConvert::StartJob(const std::vector<int> &rows, int type, int audioPlac
     m_target.job = ++m_nJobs;
     m_convertor.SetConvertCallBack(&m_target, &CDlgConvert::ConvertProgressProc);
 
+    QString detail;
+    const QString folder = MakeOutputFolder(detail);
+    if (folder.isEmpty()) {
+        GetTargetEdit()->clear();
+        FailRun(11094, detail);
+        return;
+    }
     // A tiled clip is an AVI file with MPEG-4 video: named ".avi" like the rest.
     const QString target =
-        MakeUniquePath(GetFolder(true), MakeOutputName(paths[0].data(), channels[0]), ".avi");
+        MakeUniquePath(folder, MakeOutputName(paths[0].data(), channels[0]), ".avi");
     const int gap = std::max(0, CSetting::GetInstance()->GetTwoFrameDiffTime());
+    m_strTarget = target; // no file had the name: any there after a failure is the job's
     if (target.isEmpty() ||
         !m_convertor.StartConvert(m_nStartOffset * 1000, (m_nStartOffset + m_nRangeLength) * 1000,
                                   target, gap)) {
         GetTargetEdit()->clear();
-        FailRun(11094);
+        FailRun(11094, FolderWriteProblem(folder));
         return;
     }
     ShowRunning(true, 11059, 11060);
@@ -279,12 +291,27 @@ void CDlgConvert::StopTask()
     m_outcome = RunOutcome::Stopped;
 }
 
-void CDlgConvert::FailRun(int textId)
+void CDlgConvert::FailRun(int textId, const QString &detail)
 {
     StopJob();
     std::fill(std::begin(m_pending), std::end(m_pending), -1);
     m_outcome = RunOutcome::Failed;
-    ReportFailure(textId);
+    QString lines = detail;
+    // A clip that ended part way would play as if it were whole: it goes.
+    if (!m_strTarget.isEmpty() && QFile::exists(m_strTarget)) {
+        const bool removed = QFile::remove(m_strTarget);
+        CLogWriter::Instance()->WriteFormat(2, "Conversion failed: %s %s",
+                                            m_strTarget.toUtf8().constData(),
+                                            removed ? "removed" : "could not be removed");
+        if (removed) {
+            GetTargetEdit()->clear();
+            if (!lines.isEmpty())
+                lines += QLatin1Char('\n');
+            lines += LangText(kTextUnfinishedRemoved);
+        }
+    }
+    m_strTarget.clear();
+    ReportFailure(textId, lines);
 }
 
 void CDlgConvert::ConvertProgressProc(int code, int positionMs, void *user)
@@ -310,6 +337,7 @@ void CDlgConvert::OnTaskProgress(const CTaskProgressEvent &event)
     case CLIPTURN_CONVERT_DONE:
         GetProgress()->setValue(100);
         StopJob();
+        m_strTarget.clear();
         if (!m_pTiled->isChecked()) {
             StartNextChannel();
             return;

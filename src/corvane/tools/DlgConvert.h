@@ -43,7 +43,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void AddListColumns() override;
-    QString GetFolder(bool create) const override;
+    QString GetFolder(bool create, FolderProblem *problem = nullptr) const override;
     void StoreFolder(const QString &folder) override;
     void StopTask() override;
     int FileColumn() const override { return 2; }
@@ -63,7 +63,9 @@ private:
     void StopJob();
     void OnTaskProgress(const CTaskProgressEvent &event);
     // A job that cannot go on: stopped, the run ended, the text shown.
-    void FailRun(int textId);
+    // Ends the run with the failure shown; a clip it left part way is
+    // removed, and the message says so below detail.
+    void FailRun(int textId, const QString &detail = QString());
 
     QComboBox *m_pNameMode = nullptr; // children, owned by Qt
     QComboBox *m_pAudio = nullptr;
@@ -72,6 +74,7 @@ private:
     CAVConvertor m_convertor;
     TaskCallbackTarget m_target;
     int m_nJobs = 0;
+    QString m_strTarget;    // the clip the running job writes
     int m_nStartOffset = 0; // seconds, of the running job
     int m_nRangeLength = 0;
     int m_nCurrentRow = -1;

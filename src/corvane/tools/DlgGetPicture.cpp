@@ -1,5 +1,6 @@
 #include "corvane/tools/DlgGetPicture.h"
 
+#include "common/LogWriter.h"
 #include "corvane/engine/GMapFunctions.h"
 #include "corvane/foundation/DrawHelpers.h"
 #include "corvane/foundation/Language.h"
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScreen>
 
 namespace
@@ -360,9 +362,16 @@ void CDlgGetPicture::SavePicture()
     const QString source = m_pictures[m_nSelected] + QLatin1Char('.') + extension;
     if (QFileInfo(source) == QFileInfo(target))
         return;
-    if (QFileInfo::exists(target))
-        QFile::remove(target); // the save dialog asked before replacing it
-    if (!QFileInfo::exists(source) || !QFile::copy(source, target)) {
+    // Written beside the target and renamed over it (the save dialog asked
+    // before replacing it): a failed save keeps the older file. The buffer
+    // is flushed first, as commit() passes over a failure of its own flush.
+    QFile in(source);
+    QSaveFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+        out.write(in.readAll()) != in.size() || !out.flush() || !out.commit()) {
+        CLogWriter::Instance()->WriteFormat(2, "The picture could not be saved to %s: %s",
+                                            target.toUtf8().constData(),
+                                            out.errorString().toUtf8().constData());
         ShowMessageTip(LangText(kNotSavedTextId), MB_OK, owner);
         return;
     }

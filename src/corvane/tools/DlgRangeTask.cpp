@@ -1,7 +1,9 @@
 #include "corvane/tools/DlgRangeTask.h"
 
+#include "common/LogWriter.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
+#include "corvane/foundation/SettingPaths.h"
 #include "corvane/foundation/TextCodec.h"
 #include "corvane/tools/FileManager.h"
 #include "corvane/widgets/BrowseFolder.h"
@@ -29,6 +31,7 @@ namespace
 {
 
 constexpr int kPickerWidth = 110;
+constexpr int kTextFolderNotWritable = 11204;
 // What a row keeps beside a path: margins, a label and the buttons.
 constexpr int kBesidePaths = 320;
 constexpr int kCellMargins = 16;
@@ -305,18 +308,45 @@ void CDlgRangeTask::ShowRunning(bool running, int startTextId, int stopTextId)
     SetInputsEnabled(!running);
 }
 
-int CDlgRangeTask::ShowMessage(int textId, int type)
+int CDlgRangeTask::ShowMessage(int textId, int type, const QString &detail)
 {
     if (m_messageSink)
         return m_messageSink(textId, type);
-    return ShowMessageTip(LangText(textId), type, this);
+    QString text = LangText(textId);
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    return ShowMessageTip(text, type, this);
 }
 
-void CDlgRangeTask::ReportFailure(int textId)
+void CDlgRangeTask::ReportFailure(int textId, const QString &detail)
 {
     m_nFailureText = textId;
+    m_strFailureDetail = detail;
     if (!m_bQuietFailures)
-        ShowMessage(textId);
+        ShowMessage(textId, MB_OK, detail);
+}
+
+QString CDlgRangeTask::MakeOutputFolder(QString &detail)
+{
+    FolderProblem problem;
+    const QString folder = GetFolder(true, &problem);
+    if (!folder.isEmpty())
+        return folder;
+    detail = LangText(kTextFolderNotWritable).arg(problem.folder, problem.reason);
+    CLogWriter::Instance()->WriteFormat(2, "The task cannot start: %s cannot be written (%s)",
+                                        problem.folder.toUtf8().constData(),
+                                        problem.reason.toUtf8().constData());
+    return QString();
+}
+
+QString CDlgRangeTask::FolderWriteProblem(const QString &folder)
+{
+    const QString reason = PrepareWritableFolder(folder);
+    if (reason.isEmpty())
+        return QString();
+    CLogWriter::Instance()->WriteFormat(2, "The task cannot start: %s cannot be written (%s)",
+                                        folder.toUtf8().constData(), reason.toUtf8().constData());
+    return LangText(kTextFolderNotWritable).arg(folder, reason);
 }
 
 void CDlgRangeTask::OnChangeFolder()

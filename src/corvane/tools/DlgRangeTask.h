@@ -5,6 +5,7 @@
 // runs the task.
 #pragma once
 
+#include "corvane/foundation/Setting.h"
 #include "corvane/widgets/DlgMsgTip.h"
 #include "reelfmt_api.h"
 #include "uiskin/DlgPopupBase.h"
@@ -60,8 +61,10 @@ public:
 
     // Start, or stop while busy (button 1011).
     virtual void OnStartStop() = 0;
-    // The text of the last run's failure, 0 when it had none.
+    // The text of the last run's failure, 0 when it had none, and what the
+    // message adds to it (which folder, why, what became of the file).
     int GetFailureText() const { return m_nFailureText; }
+    const QString &GetFailureDetail() const { return m_strFailureDetail; }
 
 protected:
     // fileColumn: the list column of the file path (after channel and,
@@ -73,7 +76,8 @@ protected:
     virtual void OnStartClicked() { OnStartStop(); }
     // Adds the list columns; each window has its own.
     virtual void AddListColumns() = 0;
-    virtual QString GetFolder(bool create) const = 0;
+    // The output folder; with create it is made, or empty with problem set.
+    virtual QString GetFolder(bool create, FolderProblem *problem = nullptr) const = 0;
     virtual void StoreFolder(const QString &folder) = 0;
     virtual void StopTask() = 0;
     virtual int FileColumn() const = 0;
@@ -100,12 +104,22 @@ protected:
     // Inputs disabled and the button's stop text while running.
     void ShowRunning(bool running, int startTextId, int stopTextId);
     void SetInputsEnabled(bool enabled);
-    int ShowMessage(int textId, int type = MB_OK);
+    // detail: lines shown below the text.
+    int ShowMessage(int textId, int type = MB_OK, const QString &detail = QString());
     // A failure of the run: remembered for whoever drives the window, and
     // shown unless the run is a quiet one (a batch shows it in its list).
-    void ReportFailure(int textId);
+    void ReportFailure(int textId, const QString &detail = QString());
     void SetQuietFailures(bool quiet) { m_bQuietFailures = quiet; }
-    void ClearFailure() { m_nFailureText = 0; }
+    void ClearFailure()
+    {
+        m_nFailureText = 0;
+        m_strFailureDetail.clear();
+    }
+    // The output folder made for a task; empty when it cannot be written,
+    // with detail naming the folder and the system's reason (also logged).
+    QString MakeOutputFolder(QString &detail);
+    // Empty when a file can be created in folder, else the same detail.
+    static QString FolderWriteProblem(const QString &folder);
     bool Prompts() const { return m_bPrompt; }
     void SetPrompts(bool prompt) { m_bPrompt = prompt; }
     QWidget *InputWidgets(int i) const;
@@ -133,6 +147,7 @@ private:
     bool m_bPrompt = true;
     bool m_bQuietFailures = false;
     int m_nFailureText = 0;
+    QString m_strFailureDetail;
     int m_nTitleId;
 
     QTreeWidget *m_pList = nullptr; // children, owned by Qt

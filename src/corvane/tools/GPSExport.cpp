@@ -1,5 +1,6 @@
 #include "corvane/tools/GPSExport.h"
 
+#include "common/LogWriter.h"
 #include "corvane/engine/EnginePassword.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 
 namespace
 {
+
+constexpr int kTextNotWritten = 11202;
 
 int TrackoutKind(int entry)
 {
@@ -66,9 +70,9 @@ void CGPSExport::AddListColumns()
     GetChannelList()->setColumnWidth(1, 450);
 }
 
-QString CGPSExport::GetFolder(bool create) const
+QString CGPSExport::GetFolder(bool create, FolderProblem *problem) const
 {
-    return CSetting::GetInstance()->GetGpsFolder(create);
+    return CSetting::GetInstance()->GetGpsFolder(create, problem);
 }
 
 void CGPSExport::StoreFolder(const QString &folder)
@@ -90,6 +94,7 @@ void CGPSExport::OnStartStop()
         StopExport();
         return;
     }
+    ClearFailure();
     if (!CheckInput())
         return;
     if (m_pOneFile->isChecked()) {
@@ -137,7 +142,12 @@ void CGPSExport::StartExport(const std::vector<int> &rows)
     const QString first = FromLibraryText(paths[0].data(), TROUT_PATH_BYTES);
     const int slash = first.lastIndexOf('/');
     const QString name = slash < 0 ? QString("1") : first.mid(slash + 1);
-    QString folder = GetFolder(true);
+    QString detail;
+    QString folder = MakeOutputFolder(detail);
+    if (folder.isEmpty()) {
+        FailStart(11094, detail);
+        return;
+    }
     if (!folder.endsWith('/'))
         folder += '/';
 
@@ -146,14 +156,14 @@ void CGPSExport::StartExport(const std::vector<int> &rows)
         target = MakeUniquePath(folder, name, ".xlsx");
         m_pSheet = CGpsSpreadsheet::Create(target);
         if (!m_pSheet) {
-            FailStart(11094); // nothing starts without its file
+            FailStart(11094, FolderWriteProblem(folder)); // nothing starts without its file
             return;
         }
     } else {
         char proposed[TROUT_PATH_BYTES] = {};
         if (UnicodeToAnsi(folder + name, proposed, sizeof(proposed)) == 0 ||
             Trackout_ExportFile(m_pHandle, TrackoutKind(m_pKind->currentIndex()), proposed) != 0) {
-            FailStart(11094);
+            FailStart(11094, FolderWriteProblem(folder));
             return;
         }
         char chosen[TROUT_PATH_BYTES] = {};
@@ -167,19 +177,20 @@ void CGPSExport::StartExport(const std::vector<int> &rows)
         FailStart(11094);
         return;
     }
+    m_strTarget = target;
     SetTargetPath(target);
     ShowRunning(true, 11009, 11010);
     m_pKind->setEnabled(false);
     m_pOneFile->setEnabled(false);
 }
 
-void CGPSExport::FailStart(int textId)
+void CGPSExport::FailStart(int textId, const QString &detail)
 {
     StopExport();
     if (m_pSheet)
         m_pSheet.reset();
     GetTargetEdit()->clear();
-    ShowMessage(textId);
+    ReportFailure(textId, detail);
 }
 
 bool CGPSExport::StopExport()
@@ -233,7 +244,13 @@ void CGPSExport::OnTaskProgress(const CTaskProgressEvent &event)
     const bool written = StopExport() && event.Position() != TROUT_END_WRITE_FAILED;
     if (!written) {
         std::fill(std::begin(m_pending), std::end(m_pending), -1); // the run ends here
-        ShowMessage(11094);
+        // What was written of it is no export: it goes, so that nothing
+        // looks complete that is not.
+        CLogWriter::Instance()->WriteFormat(2, "GPS export: %s could not be written",
+                                            m_strTarget.toUtf8().constData());
+        QFile::remove(m_strTarget);
+        GetTargetEdit()->clear();
+        ShowMessage(kTextNotWritten);
         return;
     }
     if (m_pOneFile->isChecked())

@@ -31,7 +31,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void AddListColumns() override;
-    QString GetFolder(bool create) const override;
+    QString GetFolder(bool create, FolderProblem *problem = nullptr) const override;
     void StoreFolder(const QString &folder) override;
     void StopTask() override { StopExport(); }
     int FileColumn() const override { return 1; }
@@ -48,12 +48,13 @@ private:
     bool StopExport();
     void OnTaskProgress(const CTaskProgressEvent &event);
     // A failed start: released again, the failure shown.
-    void FailStart(int textId);
+    void FailStart(int textId, const QString &detail = QString());
 
     QComboBox *m_pKind = nullptr; // children, owned by Qt
     QCheckBox *m_pOneFile = nullptr;
     TrackoutExport *m_pHandle = nullptr;
     std::unique_ptr<CGpsSpreadsheet> m_pSheet; // written on the export's thread while it runs
     TaskCallbackTarget m_target;
+    QString m_strTarget; // the file the running export writes
     int m_nJobs = 0;
 };

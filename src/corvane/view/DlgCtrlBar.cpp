@@ -259,6 +259,19 @@ void CDlgCtrlBar::SetFileInfo(const FileInfo &info, int durationSeconds)
     update();
 }
 
+void CDlgCtrlBar::ClearFileInfo()
+{
+    m_nDuration = 0;
+    m_stStart = SYSTEMTIME{};
+    m_llStart = 0;
+    m_strPeriod.clear();
+    m_strDateTime.clear();
+    m_strPosition = FormatSeconds(0) + QLatin1Char('/') + FormatSeconds(0);
+    m_pSeek->SetRange(0, 100);
+    m_pSeek->SetPos(0);
+    update();
+}
+
 void CDlgCtrlBar::SetPlayTime(int seconds)
 {
     m_strPosition = FormatSeconds(seconds) + QLatin1Char('/') + FormatSeconds(m_nDuration);

@@ -47,6 +47,8 @@ public:
     void SetZoomImages();
     void UpdateRateText();
     void SetFileInfo(const FileInfo &info, int durationSeconds);
+    // No recording: no range, time or position.
+    void ClearFileInfo();
     void SetPlayTime(int seconds);
     void ShowHoverTime(int x);
     void UpdateMarks();

@@ -147,6 +147,8 @@ protected:
     void Layout();
 
 private:
+    // The first sound of the run: when no device opens, the user is told why.
+    void CheckSoundOnce();
     void DeleteThumbnails();
 
     IPlaybackHost *m_pHost = nullptr;

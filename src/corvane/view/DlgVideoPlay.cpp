@@ -1,4 +1,5 @@
 // The playback view: opening, ending and moving between recordings.
+#include "common/LogWriter.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TimeFormat.h"
@@ -14,12 +15,17 @@
 
 #include <QApplication>
 #include <QString>
+#include <atomic>
 #include <cstring>
 
 namespace
 {
 
 constexpr int kOpenFailedText = 10501;
+constexpr int kNoSoundText = 11205;
+
+// Sound is checked once per run, when it is first switched on.
+std::atomic<bool> g_soundChecked{false};
 constexpr INT64 kCandidateMargin = 300;
 
 // The wait cursor for the time of one step.
@@ -77,6 +83,8 @@ int CDlgVideo::Play(const FileGroupEx &record)
     if (result == CClipturner::kPasswordNeeded)
         return 0;
     if (result != 0) {
+        // Nothing plays: the bar must not keep a range of its own.
+        m_pCtrlBar->ClearFileInfo();
         ShowMessageTip(LangText(kOpenFailedText), MB_OK, this);
         return 0;
     }
@@ -116,6 +124,7 @@ int CDlgVideo::Play(const FileGroupEx &record)
     m_player.Play();
     m_player.SetRate(m_player.GetRate());
     m_pCtrlBar->GetVolumeBar()->SetPos(50);
+    CheckSoundOnce();
     m_player.PlaySound(sound);
     SetSoundOn(true);
     TraceStartupStep("sound started");
@@ -139,6 +148,21 @@ int CDlgVideo::Play(const FileGroupEx &record)
         m_pHost->SetSensorDay(m_fileInfo);
     TraceStartupStep("play started");
     return 1;
+}
+
+void CDlgVideo::CheckSoundOnce()
+{
+    if (g_soundChecked.exchange(true))
+        return;
+    QString reason;
+    if (CClipturner::CheckSound(&reason))
+        return;
+    CLogWriter::Instance()->WriteFormat(2, "Sound cannot be played: %s",
+                                        reason.toUtf8().constData());
+    // Told once the recording plays, not in the middle of its start.
+    QMetaObject::invokeMethod(
+        this, [this, reason] { ShowMessageTip(LangText(kNoSoundText).arg(reason), MB_OK, this); },
+        Qt::QueuedConnection);
 }
 
 int CDlgVideo::PlayIndex(int n)

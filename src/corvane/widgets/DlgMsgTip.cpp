@@ -1,5 +1,6 @@
 #include "corvane/widgets/DlgMsgTip.h"
 
+#include "common/CommonFunc.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/widgets/WrappedText.h"
 #include "uiskin/DrawHelpers.h"
@@ -325,6 +326,7 @@ void CDlgMsgTip::reject()
 
 int CDlgMsgTip::DoModal()
 {
+    TraceDebug("CDlgMsgTip::DoModal(%s)", m_strText.toUtf8().constData());
     return exec();
 }
 

@@ -84,6 +84,10 @@ int NullWaveInt(CWavePlayer *, int32_t)
 {
     return 0;
 }
+int NullCheckDevice(char *, int32_t)
+{
+    return 0;
+}
 int NullConvert(unsigned char *, int32_t, const unsigned char *, const unsigned char *,
                 const unsigned char *, int32_t, int32_t, int32_t, int32_t)
 {
@@ -95,7 +99,7 @@ const OutputApi kNullOutput = {
     NullHandle,   NullHandle,   NullDraw,    NullOsd,        NullRect,   NullXyz,
     NullInt,      NullMosaics,  NullXy,      NullInt,        NullXyz,    NullXy,
     NullInt,      NullOpenWave, NullWave,    NullWaveFormat, NullWaveCb, NullWave,
-    NullWave,     NullWaveInt,  NullWaveInt, NullConvert,    NullWave,
+    NullWave,     NullWaveInt,  NullWaveInt, NullConvert,    NullWave,   NullCheckDevice,
 };
 
 std::atomic<const OutputApi *> g_output{&kNullOutput};

@@ -40,6 +40,7 @@ struct OutputApi {
                          const unsigned char *u, const unsigned char *v, int32_t yStride,
                          int32_t uvStride, int32_t width, int32_t height);
     int (*WVFlushWave)(CWavePlayer *player);
+    int (*WVCheckDevice)(char *text, int32_t size);
 };
 
 // The table in use. Until one is set it is the null output: handles exist,

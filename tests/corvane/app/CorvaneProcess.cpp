@@ -38,6 +38,9 @@ QProcessEnvironment CorvaneHome::Environment() const
     env.insert("XDG_CACHE_HOME", QString::fromStdString(m_folder.Sub("cache")));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.Sub("run")));
     env.insert("TMPDIR", TempPath());
+    // A machine without sound would have the program say so.
+    if (!env.contains("SDL_AUDIODRIVER"))
+        env.insert("SDL_AUDIODRIVER", "dummy");
     for (auto it = m_variables.begin(); it != m_variables.end(); ++it)
         env.insert(it.key(), it.value());
     return env;

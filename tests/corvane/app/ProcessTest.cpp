@@ -257,6 +257,51 @@ TEST_F(ProcessTest, OpenedFilePlaysOnTheVideoTab)
     EXPECT_TRUE(SaveScreenshot(shot, "video_tab"));
 }
 
+TEST_F(ProcessTest, AnEmptyStartFileIsNamedInAMessageBox)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    CorvaneHome home(0);
+    QString file;
+    WriteRecordFolder(home.Folder(), 4, &file);
+    // A channel file's name, with nothing in it.
+    const QString empty = QDir(QString::fromStdString(home.Folder().Sub("empty")))
+                              .filePath(QFileInfo(file).fileName());
+    {
+        QFile out(empty);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    CorvaneProcess program(home, {empty});
+    ASSERT_TRUE(program.WaitForTrace("CDlgMsgTip::DoModal(")) << program.Traces().toStdString();
+    // The main window and the message box; no search ran.
+    EXPECT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2; }));
+    EXPECT_FALSE(program.Traces().contains("StartSearch(")) << program.Traces().toStdString();
+    EXPECT_TRUE(program.IsRunning());
+}
+
+TEST_F(ProcessTest, WithoutASoundDeviceTheFirstPlaySaysSoAndNoOtherDoes)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    CorvaneHome home(0);
+    home.SetVariable("SDL_AUDIODRIVER", "no_such_driver");
+    QString file;
+    WriteRecordFolder(home.Folder(), 2, &file);
+    CorvaneProcess program(home, {file});
+    // The box names the reason: the driver that is not there.
+    ASSERT_TRUE(program.WaitForTrace("no_such_driver")) << program.Traces().toStdString();
+    EXPECT_TRUE(program.Traces().contains("CDlgMsgTip::DoModal("));
+    EXPECT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2; }));
+    // The box stays open; the next recording of the day plays under it.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            program.WaitForTrace("CRoadlensDlg::OnFileOpened", std::chrono::milliseconds(0));
+            return program.Traces().count("CRoadlensDlg::OnFileOpened") >= 2;
+        },
+        std::chrono::seconds(60)));
+    EXPECT_EQ(program.ShownWindows().size(), 2);
+}
+
 TEST_F(ProcessTest, BareStartFileNameInItsFolderPlaysAndTheWholeFolderIsRemembered)
 {
     CorvaneHome home(0);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -392,7 +393,7 @@ TEST_F(FoundationSettingTest, EngineSwitchesAreHandedOnAtStartAndOnChange)
     EXPECT_EQ(g_lastVideo, 0);
 }
 
-TEST_F(FoundationSettingTest, OutputFolderIsCreatedWithParentsOrFallsBack)
+TEST_F(FoundationSettingTest, OutputFolderIsCreatedWithParentsAndAChosenOneIsNeverSwapped)
 {
     CSetting *s = StartSettings(folders);
     const QString nested = folders.Root() + "/a/b/c/";
@@ -402,9 +403,33 @@ TEST_F(FoundationSettingTest, OutputFolderIsCreatedWithParentsOrFallsBack)
 
     // A folder that cannot be made: a file stands in the way.
     WriteTextFile(folders.Root() + "/blocker", "x");
-    s->SetGpsFolder(folders.Root() + "/blocker/gps/");
-    EXPECT_EQ(s->GetGpsFolder(true), folders.ProgramFolder() + "GPSDATA/");
-    EXPECT_TRUE(QFileInfo(folders.ProgramFolder() + "GPSDATA").isDir());
-    // The fallback is not written to the file.
-    EXPECT_EQ(IniValue("CONFIG", "GPSPATH"), (folders.Root() + "/blocker/gps/").toStdString());
+    const QString blocked = folders.Root() + "/blocker/gps/";
+    s->SetGpsFolder(blocked);
+    FolderProblem problem;
+    EXPECT_EQ(s->GetGpsFolder(true, &problem), QString());
+    EXPECT_EQ(problem.folder, blocked);
+    EXPECT_EQ(problem.reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(s->GetGpsFolder(false), blocked);
+    EXPECT_FALSE(QFileInfo::exists(folders.ProgramFolder() + "GPSDATA"));
+    EXPECT_EQ(IniValue("CONFIG", "GPSPATH"), blocked.toStdString());
+}
+
+TEST_F(FoundationSettingTest, OutputsGoToTheUsersDataFolderWhereTheProgramFolderCannotTakeThem)
+{
+    // Files named like the folders stand in the program folder (permissions
+    // would not stop a test that runs as root).
+    WriteTextFile(folders.ProgramFolder() + "Output", "x");
+    CSetting *s = StartSettings(folders);
+    const QString data = folders.DataHome() + "/corvane/";
+    EXPECT_EQ(s->GetOutputFolder(false), data + "Output/");
+    EXPECT_EQ(s->GetOutputFolder(true), data + "Output/");
+    EXPECT_TRUE(QFileInfo(data + "Output").isDir());
+
+    // Found out only when a task makes its folder.
+    EXPECT_EQ(s->GetGpsFolder(false), folders.ProgramFolder() + "GPSDATA/");
+    WriteTextFile(folders.ProgramFolder() + "GPSDATA", "x");
+    EXPECT_EQ(s->GetGpsFolder(true), data + "GPSDATA/");
+    EXPECT_EQ(s->GetGpsFolder(false), data + "GPSDATA/");
+    EXPECT_EQ(IniValue("CONFIG", "PATH"), "<missing>");
+    EXPECT_EQ(IniValue("CONFIG", "GPSPATH"), "<missing>");
 }

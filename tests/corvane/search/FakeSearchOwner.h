@@ -38,6 +38,10 @@ public:
     QStringList played;
     int videoTabSelected = 0;
     std::vector<int> messages;
+    QStringList messageTexts;
+    int playbackStops = 0;
+    int previewListSets = 0;
+    size_t previewListSize = 0;
     int closedAfterHandOff = 0;
     int shownNoActivate = 0;
     int searchesStarted = 0;
@@ -71,7 +75,7 @@ public:
     void ShowLoading() override { loadingVisible = true; }
     void HideLoading() override { loadingVisible = false; }
     bool IsLoadingVisible() override { return loadingVisible; }
-    void StopPlayback() override {}
+    void StopPlayback() override { ++playbackStops; }
     void SetPluginName(const PluginName name) override
     {
         pluginName.assign(name, strnlen(name, sizeof(PluginName)));
@@ -102,7 +106,11 @@ public:
             onVideoTab();
     }
     void ResetPreview() override {}
-    void SetPreviewList(const std::vector<FileGroupEx> &) override {}
+    void SetPreviewList(const std::vector<FileGroupEx> &list) override
+    {
+        ++previewListSets;
+        previewListSize = list.size();
+    }
     void StopPreviewWorker() override {}
     void MakePreviewThumbnails(const CManualResetEvent &stop) override
     {
@@ -113,6 +121,7 @@ public:
     void SetRecordBarList(const std::vector<FileGroupEx> &) override {}
     void LoadRecordBars() override { ++recordBarLoads; }
     void ShowMessage(int textId) override { messages.push_back(textId); }
+    void ShowMessageText(const QString &text) override { messageTexts << text; }
     void ShowNoActivate() override { ++shownNoActivate; }
     void CloseAfterHandOff() override { ++closedAfterHandOff; }
 

@@ -9,13 +9,16 @@
 #include "corvane/engine/PlaybackLibrary.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
+#include "recwriter/RecWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace
 {
@@ -34,6 +37,59 @@ std::vector<int> Times(const std::vector<FileGroupEx> &list)
 int Key(const CalendarDate &d)
 {
     return d.nYear * 10000 + d.nMonth * 100 + d.nDay;
+}
+
+// Channel files of each format that no reader takes: empty, cut inside
+// their header, and as long as the whole file but random; each under the
+// name and folders of a good one.
+QStringList DamagedFiles()
+{
+    static QTemporaryDir dir;
+    static QStringList files;
+    if (!files.isEmpty())
+        return files;
+    std::mt19937 random(34);
+    for (recwriter::Format format :
+         {recwriter::Format::Grec, recwriter::Format::H264, recwriter::Format::Svr}) {
+        const QString good = dir.path() + "/good";
+        recwriter::RecordingPlan plan =
+            recwriter::MakePlan(good.toStdString(), {2026, 7, 1, 10, 0, 0}, 1, 1);
+        plan.fps = 5;
+        plan.keyInterval = 5;
+        plan.width = 176;
+        plan.height = 144;
+        const QString path =
+            QString::fromStdString(recwriter::WriteRecording(format, plan).front().string());
+        QFile source(path);
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        QByteArray noise(bytes.size(), '\0');
+        for (char &c : noise)
+            c = char(random());
+        const QString relative = path.mid(good.size());
+        for (const auto &[kind, content] :
+             {std::pair{"empty", QByteArray()}, std::pair{"cut", bytes.left(40)},
+              std::pair{"random", noise}}) {
+            const QString damaged = dir.path() + '/' + kind + relative;
+            QDir().mkpath(QFileInfo(damaged).path());
+            QFile out(damaged);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(content);
+            files << damaged;
+        }
+    }
+    return files;
+}
+
+// A folder under parent whose path is bytes long: Chinese names (three bytes
+// each) and a few letters to make up the rest.
+QString FolderOfLength(const QString &parent, int bytes)
+{
+    QString path = parent;
+    while (path.toUtf8().size() + 1 + 3 * 30 + 3 < bytes)
+        path += '/' + QString(30, QChar(0x8DEF));
+    const int left = bytes - int(path.toUtf8().size()) - 1;
+    return path + '/' + QString(left / 3, QChar(0x8F66)) + QString(left % 3, 'x');
 }
 
 class RecordSearchTest : public ::testing::Test
@@ -423,4 +479,87 @@ TEST_F(RecordSearchTest, InputNamesOfEventsStopAtTheirField)
               (QString(20, 'A') + LangText(10160)).toStdString());
     EXPECT_EQ(search.GetEventName(1002).toStdString(), ("Door" + LangText(10160)).toStdString());
     EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504) << "the first event's day";
+}
+
+TEST_F(RecordSearchTest, AFileThatCannotBeReadIsNamedAndStopsNothing)
+{
+    search.OpenRecordFile(f.file0000);
+    ASSERT_TRUE(WaitIdle(*owner));
+    ASSERT_EQ(owner->played, QStringList{f.file0000});
+    const int stops = owner->playbackStops;
+    const int searches = owner->searchesStarted;
+    const std::vector<int> listed = Times(owner->playList);
+
+    // As a start file, a handed-over file or a dropped one: all come here.
+    for (const QString &file : DamagedFiles()) {
+        SCOPED_TRACE(file.toStdString());
+        owner->messages.clear();
+        search.OnSecondInstance(1, file);
+        EXPECT_EQ(owner->messages, std::vector<int>{10501});
+        EXPECT_EQ(owner->playbackStops, stops) << "what plays goes on";
+        EXPECT_EQ(owner->searchesStarted, searches);
+        EXPECT_TRUE(search.GetPendingStartFile().isEmpty());
+        ASSERT_TRUE(WaitIdle(*owner));
+        EXPECT_EQ(Times(owner->playList), listed);
+        EXPECT_EQ(owner->played, QStringList{f.file0000});
+    }
+}
+
+TEST_F(RecordSearchTest, ASearchThatFindsNothingEmptiesTheViews)
+{
+    ASSERT_TRUE(search.StartSearch(f.other, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    ASSERT_EQ(owner->previewListSize, 1u);
+    const int sets = owner->previewListSets;
+    QTemporaryDir empty;
+    ASSERT_TRUE(search.StartSearch(empty.path(), TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_TRUE(owner->playList.empty());
+    EXPECT_GT(owner->previewListSets, sets);
+    EXPECT_EQ(owner->previewListSize, 0u) << "the page counter shows no recording";
+}
+
+TEST_F(RecordSearchTest, WhatIsLeftOutForItsPathsLengthIsNamed)
+{
+    // A recording whose files' paths pass the 259 bytes a record holds while
+    // its date folder fits; one whose date folder does not fit either.
+    QTemporaryDir dir;
+    const auto write = [](const QString &root) {
+        recwriter::RecordingPlan plan =
+            recwriter::MakePlan(root.toStdString(), {2026, 5, 4, 8, 30, 0}, 1, 1);
+        plan.fps = 5;
+        plan.keyInterval = 5;
+        plan.width = 176;
+        plan.height = 144;
+        return QString::fromStdString(
+            recwriter::WriteRecording(recwriter::Format::Grec, plan).front().string());
+    };
+    const QString dayName = "/2026-05-04/";
+    const QString filesRoot = FolderOfLength(dir.path() + "/files", 255 - int(dayName.size()));
+    const QString file = write(filesRoot);
+    ASSERT_GE(file.toUtf8().size(), REELFMT_PATH_LEN);
+    const QString folderRoot = FolderOfLength(dir.path() + "/folder", 252);
+    write(folderRoot);
+
+    struct Case {
+        const char *name;
+        std::function<void()> start;
+        QString named;
+    };
+    const Case cases[] = {
+        {"files of a date folder", [&] { search.StartSearch(filesRoot, TRUE); }, file},
+        {"a date folder", [&] { search.StartSearch(folderRoot, TRUE); }, folderRoot + dayName},
+        {"an opened file", [&] { search.OpenRecordFile(file); }, file},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        owner->messageTexts.clear();
+        c.start();
+        ASSERT_TRUE(WaitIdle(*owner));
+        Drain();
+        ASSERT_EQ(owner->messageTexts.size(), 1);
+        const QStringList lines = owner->messageTexts[0].split('\n');
+        EXPECT_EQ(lines, (QStringList{LangText(11200), c.named}));
+        EXPECT_TRUE(owner->playList.empty());
+    }
 }

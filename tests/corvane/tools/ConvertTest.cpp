@@ -3,9 +3,11 @@
 // and the events it must not take for the running job's.
 #include "CommandOutput.h"
 #include "FoundationTestEnv.h"
+#include "FullFolder.h"
 #include "PeripheryTestUtil.h"
 #include "ToolsTestUtil.h"
 #include "WaitFor.h"
+#include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/tools/DlgConvert.h"
 #include "recwriter/RecWriter.h"
@@ -354,7 +356,28 @@ TEST_F(ConvertWindow, EarlierJobsEventsAreDroppedAndAWriteFailureEndsTheRun)
     EXPECT_EQ(m_window.GetRunOutcome(), CDlgConvert::RunOutcome::Failed);
     QApplication::processEvents(); // the engine's own events of that job change nothing
     EXPECT_FALSE(m_window.IsConverting());
-    EXPECT_EQ(Clips().size(), 1u) << "the second channel did not start";
+    EXPECT_TRUE(Clips().isEmpty()) << "the first clip, ended part way, is gone; no second began";
+}
+
+TEST_F(ConvertWindow, AFullDiskEndsTheRunAndLeavesNoClipThatLooksWhole)
+{
+    for (bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled ? "tiled" : "per channel");
+        m_window.GetTiledCheck()->setChecked(tiled);
+        Check({0, 1});
+        m_window.SetTimeRange(0, 6);
+        m_messages.clear();
+        {
+            ScopedFullFolder full(m_out.path(), 48 * 1024);
+            RunToEnd();
+            EXPECT_GT(full.Refused(), 0);
+        }
+        EXPECT_EQ(m_messages, std::vector<int>{11075});
+        EXPECT_EQ(m_window.GetRunOutcome(), CDlgConvert::RunOutcome::Failed);
+        EXPECT_EQ(m_window.GetFailureDetail(), LangText(11203));
+        EXPECT_TRUE(Clips().isEmpty());
+        EXPECT_TRUE(m_window.GetTargetEdit()->text().isEmpty());
+    }
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 #include "corvane/tools/GPSExport.h"
 
 #include "FoundationTestEnv.h"
+#include "FullFolder.h"
 #include "PeripheryTestUtil.h"
 #include "ToolsTestUtil.h"
 #include "TrackoutRecordings.h"
 #include "WaitFor.h"
+#include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "reelfmt_status.h"
 
@@ -14,11 +16,13 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -195,7 +199,38 @@ TEST_F(GpsExportWindow, SpreadsheetThatCannotBeWrittenAtTheEndShowsTheFailure)
     // folder is gone by then.
     ASSERT_TRUE(QDir(folder).removeRecursively());
     WaitIdle();
+    EXPECT_EQ(m_messages, std::vector<int>{11202});
+}
+
+TEST_F(GpsExportWindow, AFullDiskEndsWithTheWriteFailureAndLeavesNoFile)
+{
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        m_window.GetKindCombo()->setCurrentIndex(kind);
+        m_messages.clear();
+        {
+            ScopedFullFolder full(m_out.path(), 0);
+            RunToEnd();
+            EXPECT_GT(full.Refused(), 0);
+        }
+        EXPECT_EQ(m_messages, std::vector<int>{11202});
+        EXPECT_TRUE(QDir(m_out.path()).isEmpty()) << "no file that looks like an export";
+        EXPECT_TRUE(m_window.GetTargetEdit()->text().isEmpty());
+    }
+}
+
+TEST_F(GpsExportWindow, AChosenFolderThatCannotBeMadeIsNamedWithTheReason)
+{
+    WriteTextFile(m_out.path() + "/blocker", "x");
+    const QString folder = m_out.path() + "/blocker/gps/";
+    CSetting::GetInstance()->SetGpsFolder(folder);
+    m_window.GetStartButton()->click();
     EXPECT_EQ(m_messages, std::vector<int>{11094});
+    EXPECT_FALSE(m_window.IsBusy());
+    EXPECT_EQ(m_window.GetFailureDetail(),
+              LangText(11204).arg(folder, QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+    EXPECT_FALSE(QFileInfo::exists(m_folders.ProgramFolder() + "GPSDATA"))
+        << "no other folder takes its place";
 }
 
 TEST_F(GpsExportWindow, FileThatCannotBeCreatedStopsTheStart)

@@ -3,6 +3,7 @@
 // pictures it makes, and the printed PDF read back with poppler's tools.
 #include "CommandOutput.h"
 #include "FoundationTestEnv.h"
+#include "FullFolder.h"
 #include "LittleEndian.h"
 #include "PeripheryTestUtil.h"
 #include "ReportTestUtil.h"
@@ -242,6 +243,26 @@ TEST_F(ReportTest, SaveAsCopiesThePictureOfTheChosenExtension)
             EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_EQ(told, c.message ? LangText(c.message) : QString());
     }
+}
+
+TEST_F(ReportTest, AFailedSaveKeepsTheOlderFile)
+{
+    const auto report = MakeReport({Qt::red});
+    report->show();
+    QTemporaryDir out;
+    const QString target = out.path() + "/old.jpg";
+    WriteTextFile(target, "an older file");
+    report->SetSavePathChooser([&](const QString &) { return target; });
+    QString told;
+    AnswerNextMessage(&told);
+    {
+        ScopedFullFolder full(out.path(), 0);
+        report->GetNotesWindow()->GetSaveButton()->click();
+    }
+    EXPECT_EQ(told, LangText(11123));
+    EXPECT_EQ(ReadWholeFile(target), QByteArray("an older file"));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.jpg"})
+        << "nothing left beside it";
 }
 
 TEST_F(ReportTest, WithoutAPrinterTheReportGoesToAPdfFile)

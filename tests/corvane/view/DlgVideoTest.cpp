@@ -3,12 +3,14 @@
 #include "corvane/view/DlgVideo.h"
 
 #include "EngineRecording.h"
+#include "PeripheryTestUtil.h"
 #include "PlaybackTestEnv.h"
 #include "ScreenshotFile.h"
 #include "corvane/engine/EngineMessageRegistry.h"
 #include "corvane/engine/GMap.h"
 #include "corvane/engine/GMapFunctions.h"
 #include "corvane/engine/PlaybackLibrary.h"
+#include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TimeFormat.h"
 #include "corvane/view/DlgCtrlBar.h"
@@ -218,6 +220,30 @@ TEST_F(DlgVideoTest, StaleEndMessageIsIgnored)
     PostToEngineReceiver(view->GetReceiverId() + 1000, WM_END_OF_FILE, view->GetGeneration(), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(view->GetCurrentIndex(), 1) << "an unknown receiver gets nothing";
+}
+
+TEST_F(DlgVideoTest, AFailedOpenLeavesNoTimesOnTheControlBar)
+{
+    // The bar starts with a range of its own; a recording that then fails
+    // to open, first or after another, must not leave one behind.
+    FileGroupEx gone = g_first.record;
+    for (int i = 0; i < gone.group.nCount; ++i)
+        std::snprintf(gone.group.szPath[i], REELFMT_PATH_LEN, "/nonexistent/%d.grec", i);
+    for (bool playedBefore : {false, true}) {
+        SCOPED_TRACE(playedBefore ? "after another recording" : "first");
+        if (playedBefore) {
+            UseList({&g_first});
+            ASSERT_EQ(view->PlayIndex(0), 1);
+        }
+        QString message;
+        AnswerNextMessage(&message);
+        EXPECT_EQ(view->Play(gone), 0);
+        EXPECT_EQ(message, LangText(10501));
+        const CDlgCtrlBar *bar = view->GetCtrlBar();
+        EXPECT_EQ(bar->GetPeriodText(), QString());
+        EXPECT_EQ(bar->GetDateTimeText(), QString());
+        EXPECT_EQ(bar->GetPositionText(), "00:00/00:00");
+    }
 }
 
 TEST_F(DlgVideoTest, PlayWhileClosed)

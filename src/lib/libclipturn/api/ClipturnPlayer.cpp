@@ -3,6 +3,7 @@
 #include "Draw.h"
 #include "ListText.h"
 #include "MulPlay.h"
+#include "OutputApi.h"
 #include "Player.h"
 #include "Reelfmt.h"
 #include "Wave.h"
@@ -297,6 +298,15 @@ CORVANE_EXPORT int CLIPTURN_PlayOneFrame(ClipturnPlayer *player, int channel, in
         if (player)
             AsPlayer(player)->PlayOneFrame(channel, step);
         return 1;
+    });
+}
+
+CORVANE_EXPORT int CLIPTURN_CheckSound(char *text, int size)
+{
+    return GuardedExport(__func__, 1, [&]() -> int {
+        if (text && size > 0)
+            text[0] = '\0';
+        return Output().WVCheckDevice(text, size) == 0 ? 0 : 1;
     });
 }
 

@@ -34,6 +34,7 @@ void BindGlasspanOutput()
         .WVSetVolume = GLASSPAN_WVSetVolume,
         .yv12_to_rgb24 = GLASSPAN_yv12_to_rgb24_c,
         .WVFlushWave = GLASSPAN_WVFlushWave,
+        .WVCheckDevice = GLASSPAN_WVCheckDevice,
     };
     SetOutputApi(&api);
 }

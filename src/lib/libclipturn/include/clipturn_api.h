@@ -136,6 +136,9 @@ CORVANE_EXPORT int CLIPTURN_PlayOneFrame(ClipturnPlayer *player, int channel, in
 /* ---- Sound -------------------------------------------------------------- */
 CORVANE_EXPORT int CLIPTURN_PlaySound(ClipturnPlayer *player, int channel);
 CORVANE_EXPORT int CLIPTURN_StopSound(ClipturnPlayer *player);
+/* Whether the output library can open a sound device: 0; 1 with its reason
+ * in text (size bytes, NUL-terminated; text may be NULL). */
+CORVANE_EXPORT int CLIPTURN_CheckSound(char *text, int size);
 CORVANE_EXPORT int CLIPTURN_SetVolume(ClipturnPlayer *player, int percent);
 CORVANE_EXPORT int CLIPTURN_SetSplitScreenSound(ClipturnPlayer *player, int channel, int value);
 

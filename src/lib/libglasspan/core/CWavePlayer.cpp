@@ -192,6 +192,17 @@ int CWavePlayer::Play()
     return 1;
 }
 
+bool CWavePlayer::CheckDevice(std::string *error)
+{
+    SDL_AudioSpec wanted{};
+    wanted.freq = 8000;
+    wanted.format = AUDIO_S16LSB;
+    wanted.channels = 1;
+    wanted.samples = 512;
+    wanted.callback = [](void *, Uint8 *stream, int bytes) { SDL_memset(stream, 0, bytes); };
+    return SdlAudioDevice::Open(wanted, error) != nullptr;
+}
+
 void CWavePlayer::Stop()
 {
     if (OnAudioThread()) {

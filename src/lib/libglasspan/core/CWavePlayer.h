@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     // The initial state: closed, buffer 1280 bytes, zero format, no callback,
     // full volume. Stops first when playing.
     void Reset();
+    // Whether the default output device opens (it is closed again); else
+    // false with SDL's reason.
+    static bool CheckDevice(std::string *error);
 
     // Copies the 18-byte format and the size of each buffer; both take effect
     // at the next Play. Supported: PCM, 8-bit unsigned or 16-bit signed,

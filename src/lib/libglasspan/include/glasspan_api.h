@@ -277,6 +277,10 @@ CORVANE_EXPORT int GLASSPAN_WVPauseWave(CWavePlayer *player, int32_t pause);
 CORVANE_EXPORT int GLASSPAN_WVFlushWave(CWavePlayer *player);
 /* Volume in percent while the device is open. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_WVSetVolume(CWavePlayer *player, int32_t percent);
+/* Opens and closes the sound device as a player would: 0 when it opens; 1
+ * when it does not, with the reason in text (size bytes, NUL-terminated;
+ * text may be NULL). */
+CORVANE_EXPORT int GLASSPAN_WVCheckDevice(char *text, int32_t size);
 
 /* ---- conversion -------------------------------------------------------- */
 

@@ -3,7 +3,9 @@
 #include "core/CWavePlayer.h"
 #include "glasspan_api.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 extern "C" {
 
@@ -79,6 +81,18 @@ CORVANE_EXPORT int GLASSPAN_WVPauseWave(CWavePlayer *player, int32_t pause)
             return 1;
         player->SetPause(pause);
         return 0;
+    });
+}
+
+CORVANE_EXPORT int GLASSPAN_WVCheckDevice(char *text, int32_t size)
+{
+    return GuardedExport(__func__, 1, [=] {
+        std::string error;
+        if (CWavePlayer::CheckDevice(&error))
+            return 0;
+        if (text && size > 0)
+            std::snprintf(text, size_t(size), "%s", error.c_str());
+        return 1;
     });
 }
 
