@@ -97,8 +97,9 @@ int CRecSearch::SearchDay(const char *rootFolder, void *user, SearchDayCallBack 
     if (!rootFolder)
         return REELFMT_OK;
     std::vector<FolderEntry> entries;
-    if (!ListFolderEntries(rootFolder, "*-*-*", entries))
-        return REELFMT_OK;
+    bool readFailed = false;
+    if (!ListFolderEntries(rootFolder, "*-*-*", entries, &readFailed))
+        return readFailed ? REELFMT_READ_ERROR : REELFMT_OK;
     for (const FolderEntry &entry : entries) {
         DayEntry day = {};
         if (!entry.isFolder ||
@@ -111,7 +112,7 @@ int CRecSearch::SearchDay(const char *rootFolder, void *user, SearchDayCallBack 
         if (callback)
             callback(&day, user);
     }
-    return REELFMT_OK;
+    return readFailed ? REELFMT_READ_ERROR : REELFMT_OK;
 }
 
 int CRecSearch::CheckFolder(const char *folder, const FilePassword *passwords, int passwordCount,
@@ -206,12 +207,13 @@ int CRecSearch::OpenFirstFile(const char *path, int channel, const FilePassword 
     return REELFMT_OK;
 }
 
-void CRecSearch::ListFolder(const std::string &folder, const char *pattern,
+bool CRecSearch::ListFolder(const std::string &folder, const char *pattern,
                             ChannelFileList &entries)
 {
     std::vector<FolderEntry> listing;
-    if (!ListFolderEntries(folder, pattern, listing))
-        return;
+    bool readFailed = false;
+    if (!ListFolderEntries(folder, pattern, listing, &readFailed))
+        return !readFailed;
     int count = 0;
     for (const FolderEntry &item : listing) {
         if (item.isFolder)
@@ -231,6 +233,7 @@ void CRecSearch::ListFolder(const std::string &folder, const char *pattern,
         }
         TraceDebug("ListFolder file count:%d", ++count);
     }
+    return !readFailed;
 }
 
 void CRecSearch::GroupByTime(const ChannelFileEntry &reference, bool exact,
@@ -277,7 +280,7 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
     if (!dayFolder || !pattern)
         return REELFMT_OK;
     ChannelFileList remaining;
-    ListFolder(dayFolder, pattern, remaining);
+    bool readFailed = !ListFolder(dayFolder, pattern, remaining);
     auto fileGroup = std::make_unique<FileGroup>();
     while (!remaining.empty()) {
         ChannelFileEntry reference = remaining.front();
@@ -298,13 +301,13 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
             std::memcpy(fileGroup->szPath[slot], member->szPath, MAX_PATH);
             fileGroup->nChannel[slot] = channel;
         }
-        if (FillGroupInfo(fileGroup.get()) && callback)
+        if (FillGroupInfo(fileGroup.get(), &readFailed) && callback)
             callback(fileGroup.get(), user);
     }
-    return REELFMT_OK;
+    return readFailed ? REELFMT_READ_ERROR : REELFMT_OK;
 }
 
-bool CRecSearch::FillGroupInfo(FileGroup *group)
+bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
 {
     if (!group || group->nCount <= 0)
         return false;
@@ -314,8 +317,11 @@ bool CRecSearch::FillGroupInfo(FileGroup *group)
         int result = REELFMT_FAIL;
         std::unique_ptr<CRecFile> reader(
             CreateReader(path, group->nChannel[0], nullptr, 0, 0, &result));
-        if (!reader)
+        if (!reader) {
+            if (result == REELFMT_READ_ERROR && readFailed)
+                *readFailed = true;
             return false;
+        }
         FileInfo info = {};
         reader->GetFileInfo(&info);
         if (count == 1 || slot == count - 1 || info.nDuration != 0) {

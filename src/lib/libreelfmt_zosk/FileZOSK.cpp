@@ -13,11 +13,6 @@ namespace
 // status data it is decoded from.
 constexpr size_t kStatusRecordAt = 200;
 
-bool SeekTo(FILE *file, int64_t offset)
-{
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
-
 } // namespace
 
 CFileZOSK::CFileZOSK() : m_buffer(zosk::kFrameBufferSize)
@@ -31,20 +26,27 @@ CFileZOSK::~CFileZOSK()
     CloseFile();
 }
 
+size_t CFileZOSK::ReadOn(void *buffer, size_t count)
+{
+    const size_t got = m_file.ReadAt(m_llReadPos, buffer, count);
+    m_llReadPos += static_cast<int64_t>(got);
+    return got;
+}
+
 int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
 {
     CloseFile();
     if (!path || std::strlen(path) >= sizeof(m_szPath))
         return REELFMT_FAIL;
-    m_file.reset(std::fopen(path, "rb"));
-    if (!m_file)
+    if (!m_file.Open(path))
         return REELFMT_FAIL;
     std::strcpy(m_szPath, path);
 
     uint8_t headerBytes[zosk::kHeaderSize];
-    const size_t n = std::fread(headerBytes, 1, sizeof(headerBytes), m_file.get());
+    m_llReadPos = 0;
+    const size_t n = ReadOn(headerBytes, sizeof(headerBytes));
     if (!ParseSvrHeader(headerBytes, n, &m_header))
-        return REELFMT_FAIL;
+        return StopResult();
     if (m_header.magic != zosk::kMagic) {
         CLogWriter::Instance()->WriteFormat(
             2, "CFileZOSK::OpenFile %s: not a .svr file (magic %08X)", path, m_header.magic);
@@ -57,11 +59,12 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     // that were actually read count.
     const uint32_t entries = SvrIndexEntriesToRead(m_header.indexCount);
     std::vector<uint8_t> indexBytes(static_cast<size_t>(entries) * zosk::kIndexEntrySize);
-    const size_t got = std::fread(indexBytes.data(), 1, indexBytes.size(), m_file.get());
+    const size_t got = ReadOn(indexBytes.data(), indexBytes.size());
+    if (m_file.ReadFailed())
+        return REELFMT_READ_ERROR;
     ParseSvrIndex(indexBytes.data(), got, &m_index);
 
-    if (!SeekTo(m_file.get(), zosk::kDataStart))
-        return REELFMT_FAIL;
+    m_llReadPos = zosk::kDataStart;
     m_cursor = 0;
 
     m_fileInfo = FileInfo{};
@@ -89,7 +92,8 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
 
 int CFileZOSK::CloseFile()
 {
-    m_file.reset();
+    m_file.Close();
+    m_llReadPos = 0;
     m_index.clear();
     m_cursor = 0;
     return REELFMT_OK;
@@ -97,24 +101,27 @@ int CFileZOSK::CloseFile()
 
 int CFileZOSK::SeekBegin()
 {
-    if (!m_file || !SeekTo(m_file.get(), zosk::kDataStart))
+    if (!m_file.IsOpen())
         return REELFMT_FAIL;
+    m_llReadPos = zosk::kDataStart;
     m_cursor = 0;
     return REELFMT_OK;
 }
 
 int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
 {
-    if (!m_file)
+    if (!m_file.IsOpen())
         return REELFMT_FAIL;
     uint8_t headerBytes[zosk::kFrameHeaderSize];
     SvrFrameHeader header;
-    const size_t n = std::fread(headerBytes, 1, sizeof(headerBytes), m_file.get());
+    const size_t n = ReadOn(headerBytes, sizeof(headerBytes));
     if (!ParseSvrFrameHeader(headerBytes, n, &header))
-        return REELFMT_FAIL;
+        return StopResult();
     if (header.storedLength > m_buffer.size())
         return REELFMT_FAIL;
-    const size_t got = std::fread(m_buffer.data(), 1, header.storedLength, m_file.get());
+    const size_t got = ReadOn(m_buffer.data(), header.storedLength);
+    if (m_file.ReadFailed())
+        return REELFMT_READ_ERROR;
 
     // A frame never reports more bytes than were read: a truncated last frame
     // or a header that claims more than it stores gives what is there.
@@ -148,13 +155,14 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
 
 int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
 {
-    if (!m_file)
+    if (!m_file.IsOpen())
         return REELFMT_FAIL;
     const int64_t time = JoinStamp(timeLow, timeHigh);
     for (size_t entry = 0; entry < m_index.size(); ++entry) {
         if (m_index[entry].stamp >= time) {
             m_cursor = entry;
-            return SeekTo(m_file.get(), m_index[entry].offset) ? REELFMT_OK : REELFMT_FAIL;
+            m_llReadPos = m_index[entry].offset;
+            return REELFMT_OK;
         }
     }
     return REELFMT_FAIL;
@@ -162,8 +170,7 @@ int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
 
 int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second)
 {
-    if (!SeekTo(m_file.get(), m_index[entry].offset))
-        return REELFMT_FAIL;
+    m_llReadPos = m_index[entry].offset;
     const int result = ReadFrame(first, second);
     // Behind this key frame even when the index points at something else,
     // so that a damaged index cannot hold a step in place.
@@ -173,15 +180,18 @@ int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *secon
 
 int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
 {
-    if (!m_file || m_cursor >= m_index.size())
+    if (!m_file.IsOpen() || m_cursor >= m_index.size())
         return REELFMT_FAIL;
     return ReadIndexedFrame(m_cursor, first, second);
 }
 
 int CFileZOSK::PrevIFrame(FileFrame *first, FileFrame *second)
 {
-    if (!m_file || m_cursor <= 1 || m_cursor - 2 >= m_index.size())
+    if (!m_file.IsOpen() || m_cursor <= 1 || m_cursor - 2 >= m_index.size())
         return REELFMT_FAIL;
-    ReadIndexedFrame(m_cursor - 2, first, second);
+    // Damage at the earlier key frame still counts as a step back; a read
+    // error does not.
+    if (ReadIndexedFrame(m_cursor - 2, first, second) == REELFMT_READ_ERROR)
+        return REELFMT_READ_ERROR;
     return REELFMT_OK;
 }
