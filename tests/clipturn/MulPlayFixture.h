@@ -64,7 +64,8 @@ protected:
         if (result == 0) {
             player->SetBFrameCallBack(this, &MulPlayFixture::OnStatus);
             for (int i = 0; i < player->GetChannelCount(); ++i)
-                player->GetChannel(i)->SetDecCallBack(this, &MulPlayFixture::OnPicture);
+                if (CPlayer *channel = player->GetChannel(i))
+                    channel->SetDecCallBack(this, &MulPlayFixture::OnPicture);
         }
         return result;
     }
@@ -84,7 +85,8 @@ protected:
         for (int i = 0; i < passes; ++i) {
             CMulPlayTestPeer::ClockPass(*player, elapsed);
             for (int c = 0; c < player->GetChannelCount(); ++c)
-                CPlayerTestPeer::Step(*player->GetChannel(c));
+                if (CPlayer *channel = player->GetChannel(c))
+                    CPlayerTestPeer::Step(*channel);
         }
     }
 

@@ -45,6 +45,43 @@ TEST_F(MulPlayFixture, OpenTakesEarliestStartAndLongestReach)
     EXPECT_EQ(Open({}), 1);
 }
 
+TEST_F(MulPlayFixture, AChannelThatDoesNotOpenLeavesItsSlotEmpty)
+{
+    for (int bad = 0; bad < 4; ++bad) {
+        SCOPED_TRACE(bad);
+        ClearLogs();
+        std::vector<std::shared_ptr<FakeRecording>> recs;
+        for (int i = 0; i < 4; ++i)
+            recs.push_back(MakeRecording(kStart, 2));
+        recs[size_t(bad)]->openResult = 1;
+        ASSERT_EQ(Open(recs), 0);
+        EXPECT_EQ(player->GetChannelCount(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(player->GetChannel(i) == nullptr, i == bad) << i;
+        EXPECT_EQ(player->GetEarliestStart(), kStart);
+        EXPECT_EQ(player->GetDuration(), recs[0]->info.nDuration);
+        FileInfo info = {};
+        player->GetFileInfo(&info);
+        EXPECT_EQ(info.nDuration, recs[0]->info.nDuration);
+
+        // The others play to their end, and the recording ends.
+        int ends = 0;
+        player->SetEndCallBack(&ends, EndCounter);
+        player->SetPlayTime(0);
+        for (int i = 0; i < 1000 && ends == 0; ++i)
+            Run(1);
+        EXPECT_EQ(ends, 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Pictures(i).empty(), i == bad) << i;
+    }
+
+    // With no channel open the open fails.
+    auto broken = MakeRecording(kStart, 1);
+    broken->openResult = 1;
+    EXPECT_EQ(Open({broken, broken}), 1);
+    EXPECT_EQ(player->GetChannel(0), nullptr);
+}
+
 TEST_F(MulPlayFixture, ClockStepPerRateAndFrameMode)
 {
     ASSERT_EQ(OpenChannels(1, 1), 0);

@@ -81,7 +81,8 @@ protected:
         if (result == 0) {
             player->SetBFrameCallBack(this, OnStatus);
             for (int c = 0; c < player->GetChannelCount(); ++c)
-                player->GetChannel(c)->SetDecCallBack(this, OnPicture);
+                if (CPlayer *channel = player->GetChannel(c))
+                    channel->SetDecCallBack(this, OnPicture);
         }
         return result;
     }
@@ -172,6 +173,50 @@ TEST_F(RecordingFixture, PluginRecognisesTheRecording)
     ASSERT_EQ(Open(fourChannels), 0); // every plug-in asked in turn
     EXPECT_EQ(player->GetChannelCount(), 4);
     EXPECT_EQ(player->GetDuration(), kSeconds * 1000);
+}
+
+TEST_F(RecordingFixture, AnEmptyChannelFileLeavesOnlyItsCellEmpty)
+{
+    // A recorder leaves an empty file for a camera that is unplugged.
+    struct Case {
+        const char *plugin;
+        recwriter::Format format;
+    } cases[] = {
+        {"libreelfmt_kzw.so", recwriter::Format::Grec},
+        {"libreelfmt_vrel.so", recwriter::Format::H264},
+        {"libreelfmt_zosk.so", recwriter::Format::Svr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.plugin);
+        if (CReelfmtMgr::GetInstance()->GetPluginNames().find(c.plugin) == std::string::npos)
+            GTEST_SKIP() << c.plugin << " is not built";
+        recwriter::RecordingPlan plan =
+            recwriter::MakePlan(root / c.plugin, {2026, 3, 7, 9, 5, 0}, 2, 4);
+        plan.width = 176;
+        plan.height = 144;
+        const recwriter::PathList files = recwriter::WriteRecording(c.format, plan);
+        ASSERT_EQ(files.size(), 4u);
+        for (size_t empty = 0; empty < files.size(); ++empty) {
+            SCOPED_TRACE(testing::Message() << "channel file " << empty << " empty");
+            const fs::path kept = root / "kept";
+            fs::rename(files[empty], kept);
+            std::ofstream(files[empty]).close();
+            Forget();
+            ASSERT_EQ(Open(files, c.plugin), 0);
+            EXPECT_EQ(player->GetChannelCount(), 4);
+            EXPECT_EQ(player->GetDuration(), 2000);
+            player->PlayFirstFrame();
+            for (int ch = 0; ch < 4; ++ch) {
+                const bool isEmpty = size_t(ch) == empty;
+                EXPECT_EQ(player->GetChannel(ch) == nullptr, isEmpty) << ch;
+                EXPECT_EQ(Pictures(ch).size(), isEmpty ? 0u : 1u) << ch;
+            }
+            ExpectPicturesMatchTheirTimes();
+            player.reset();
+            fs::remove(files[empty]);
+            fs::rename(kept, files[empty]);
+        }
+    }
 }
 
 TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)

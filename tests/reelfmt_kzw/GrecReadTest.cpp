@@ -397,6 +397,70 @@ TEST(GrecRead, LastStampBelowFirstTakesLargestIndexStamp)
     EXPECT_EQ(info.nDuration, 25 * 40);
 }
 
+TEST(GrecRead, BytesBehindTheIndexAreNotTheRecording)
+{
+    // Reused card files keep old bytes behind a recording's index.
+    GrecBuilder older;
+    older.AddVideo(150, kT0 - 3600 * 1000000LL, kFrameUs, 25);
+    const std::vector<uint8_t> olderBytes = older.Build();
+    std::vector<uint8_t> random(1 << 20);
+    uint32_t seed = 12345;
+    for (uint8_t &byte : random) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(seed >> 16);
+    }
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> tail;
+    } cases[] = {
+        {"1 MB of random bytes", random},
+        {"the second half of an older recording",
+         std::vector<uint8_t>(olderBytes.begin() + olderBytes.size() / 2, olderBytes.end())},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        GrecBuilder b;
+        b.AddVideo(75, kT0, kFrameUs, 25);
+        std::vector<uint8_t> bytes = b.Build();
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        const std::string path = WriteBytesFixture(dir, bytes);
+        ReaderHandle reader(path);
+        ASSERT_EQ(reader.OpenResult(), 0);
+        FileInfo info = {};
+        Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, kT0);
+        EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 50 * kFrameUs);
+        EXPECT_EQ(info.nDuration, 50 * 40);
+        // The last key frame is still reached by a seek and by a step.
+        const int64_t t = kT0 + 50 * kFrameUs;
+        ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(t), DWORD(t >> 32)), 0);
+        std::vector<ReadFrameInfo> frames = ReadAll(reader.Get());
+        ASSERT_EQ(frames.size(), 25u);
+        EXPECT_EQ(frames.front().frameNumber, 50u);
+        EXPECT_EQ(frames.back().frameNumber, 74u);
+    }
+}
+
+TEST(GrecRead, SingleKeyFrameIndexLastsAsLongAsItsPictures)
+{
+    // 4 s at 5 pictures a second with a key frame every 25 pictures.
+    constexpr int64_t kFiveFps = 200000;
+    TempFolder dir;
+    GrecBuilder b;
+    b.AddVideo(20, kT0, kFiveFps, 25);
+    ReaderHandle reader(WriteFixture(dir, b));
+    ASSERT_EQ(reader.OpenResult(), 0);
+    FileInfo info = {};
+    Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, kT0);
+    EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 19 * kFiveFps);
+    EXPECT_EQ(info.nDuration, 19 * 200);
+    const int64_t t = kT0 + 10 * kFiveFps;
+    ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(t), DWORD(t >> 32)), 0);
+    EXPECT_EQ(ReadAll(reader.Get()).size(), 20u);
+}
+
 TEST(GrecRead, DurationOfWildStampsStaysInRange)
 {
     struct Case {
@@ -405,7 +469,7 @@ TEST(GrecRead, DurationOfWildStampsStaysInRange)
     } cases[] = {
         {INT64_MIN + 5, INT64_MAX - 5, INT32_MAX},
         {kT0, kT0 + 3000000000000LL, INT32_MAX}, // 34 days
-        {INT64_MAX - 5, INT64_MIN + 5, INT32_MIN},
+        {INT64_MAX - 5, INT64_MIN + 5, 0},       // never negative
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first);

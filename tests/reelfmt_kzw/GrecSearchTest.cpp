@@ -249,7 +249,8 @@ TEST(GrecSearch, UnreadableFilesAndOddChannels)
 {
     TempFolder root;
     std::string day = Day(root);
-    // A recording one of whose files does not open is not reported.
+    // A recording one of whose files does not open is reported with all its
+    // files; the one that opens describes it.
     WriteFileBytes(day + GrecName(2026, 3, 7, 10, 20, 30, 1), {0, 1, 2});
     WriteGrec(day + GrecName(2026, 3, 7, 10, 20, 30, 2));
     // Channel 17 (outside 0..15) alone: nothing to report.
@@ -259,8 +260,12 @@ TEST(GrecSearch, UnreadableFilesAndOddChannels)
     // A single good recording.
     WriteGrec(day + GrecName(2026, 3, 7, 13, 0, 0, 16));
     std::vector<FileGroup> groups = SearchFiles(day);
-    ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].nChannel[0], 15);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].nCount, 2);
+    EXPECT_EQ(groups[0].nChannel[0], 0);
+    EXPECT_EQ(groups[0].nDuration, 2000);
+    EXPECT_EQ(groups[1].nCount, 1);
+    EXPECT_EQ(groups[1].nChannel[0], 15);
     EXPECT_EQ(Kzw().REELFMT_SearchFile("/nonexistent/", nullptr, nullptr), 0);
     EXPECT_EQ(Kzw().REELFMT_SearchEvent(day.c_str(), nullptr, nullptr), 0);
 }

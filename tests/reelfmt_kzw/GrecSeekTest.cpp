@@ -260,11 +260,13 @@ TEST(GrecNavigationDamage, IndexEntriesPointingAnywhere)
     EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 1);
     EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 1);
     EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 1);
-    // A seek onto the entry past the end: reading there just ends.
+    // The index ends before the entry past the end: a seek behind it reads
+    // on from the last key frame the index still holds.
     int64_t t = kT0 + 35 * kFrameUs;
     ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(t), DWORD(t >> 32)), 0);
     FileFrame f = {}, g = {};
-    EXPECT_EQ(Kzw().REELFMT_FEReadFrame(reader.Get(), &f, &g), 1);
+    ASSERT_EQ(Kzw().REELFMT_FEReadFrame(reader.Get(), &f, &g), 0);
+    EXPECT_EQ(FrameNumberOf(f.pData), 0u);
 }
 
 TEST(GrecNavigationDamage, StampsTooCloseForFloatingPointSeekInsideTheData)

@@ -223,6 +223,58 @@ TEST_F(VrelPlugin, DataEndLimitsReading)
     EXPECT_EQ(Read().result, 1);
 }
 
+TEST_F(VrelPlugin, AnOlderRecordingsTailIsNotPartOfTheRecording)
+{
+    // A reused file: a 3-second recording over the second half of an older one.
+    const std::string olderPath = m_temp.Path() + "older.h264";
+    WriteClip(olderPath, 6);
+    std::ifstream in(olderPath, std::ios::binary);
+    const std::vector<uint8_t> older{std::istreambuf_iterator<char>(in), {}};
+    const std::string path = m_temp.Path() + ChannelFileName(0, "123045");
+    const auto keys = WriteClip(path, 3);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        const size_t from = 0x10000 + (older.size() - 0x10000) / 2 + 5;
+        out.write(reinterpret_cast<const char *>(older.data() + from),
+                  static_cast<std::streamsize>(older.size() - from));
+    }
+    // The older recording's stamps lie a day before.
+    std::fstream patch(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(patch), {}};
+    for (size_t at = fs::file_size(path) - (older.size() - 0x10000) / 2; at + 24 <= bytes.size();
+         ++at) {
+        if (bytes[at] == '0' && (bytes[at + 1] == '0' || bytes[at + 1] == '1') &&
+            bytes[at + 2] == 'i' && bytes[at + 3] == 'p')
+            bytes[at + 21] = static_cast<uint8_t>(bytes[at + 21] - 1); // about 12 days back
+    }
+    patch.seekp(0);
+    patch.write(reinterpret_cast<const char *>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    patch.close();
+
+    ASSERT_EQ(Open(path), 0);
+    FileInfo info{};
+    ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, keys.front());
+    EXPECT_EQ(int64_t{info.llLastStamp}, keys.back() + 800000);
+    EXPECT_EQ(info.nDuration, 2800);
+
+    // Reading ends with the recording's last picture.
+    ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+    int64_t lastVideo = 0;
+    int frames = 0;
+    int olderFrames = 0;
+    for (Frames f = Read(); f.result == 0 && frames < 100; f = Read()) {
+        ++frames;
+        olderFrames += StampOf(f.first) < keys.front() ? 1 : 0;
+        if (f.first.dwType <= REELFMT_FRAME_VIDEO_DELTA)
+            lastVideo = StampOf(f.first);
+    }
+    EXPECT_EQ(frames, 18);
+    EXPECT_EQ(olderFrames, 0);
+    EXPECT_EQ(lastVideo, keys.back() + 800000);
+}
+
 TEST_F(VrelPlugin, ReadsVideoStatusAndAudioInFileOrder)
 {
     VrelFileBuilder file;

@@ -93,7 +93,8 @@ TEST_P(ReadError, SearchesCallBackWhatTheyFoundAndAnswerReadError)
         size_t found;
     };
     const Case cases[] = {
-        {"a file of the later recording", late.at(0).string(), 0, 1},
+        // Listed with the channel that reads.
+        {"a file of the later recording", late.at(0).string(), 0, 2},
         {"the day folder's listing", day, 0, 0},
     };
     for (const Case &c : cases) {

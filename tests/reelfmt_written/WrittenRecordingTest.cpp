@@ -15,10 +15,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace
 {
@@ -270,6 +274,39 @@ TEST_P(WrittenRecording, FoundGroupedAndReadInOrder)
         } else {
             EXPECT_GT(status, 0);
         }
+    }
+}
+
+TEST_P(WrittenRecording, AnEmptyChannelFileHidesNeitherTheRecordingNorItsOtherChannels)
+{
+    // A recorder leaves an empty file for a camera that is unplugged.
+    const Format &format = GetParam();
+    TempFolder root;
+    const RecordingPlan plan = SmallRecordingPlan(root.Path(), 2, 4);
+    const recwriter::PathList paths = format.write(plan);
+    ASSERT_EQ(paths.size(), 4u);
+    std::vector<DayEntry> days;
+    m_plugin->REELFMT_SearchDay(root.Path().c_str(), &days, &CollectDay);
+    ASSERT_EQ(days.size(), 1u);
+    for (size_t empty = 0; empty < paths.size(); ++empty) {
+        SCOPED_TRACE(testing::Message() << "channel file " << empty << " empty");
+        const fs::path kept = root.Path() + "kept";
+        fs::rename(paths[empty], kept);
+        std::ofstream(paths[empty]).close();
+
+        std::vector<FileGroup> groups;
+        m_plugin->REELFMT_SearchFile(days[0].szPath, &groups, &CollectGroup);
+        ASSERT_EQ(groups.size(), 1u);
+        const FileGroup &group = groups[0];
+        ASSERT_EQ(group.nCount, 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(std::string(group.szPath[i]), paths[size_t(i)].string());
+        EXPECT_EQ(group.nDuration, 2000);
+        EXPECT_EQ(group.stStart.wHour, 10);
+        EXPECT_EQ(group.stStart.wSecond, 30);
+
+        fs::remove(paths[empty]);
+        fs::rename(kept, paths[empty]);
     }
 }
 

@@ -374,6 +374,119 @@ TEST_F(ZoskPlugin, SeeksAndStepsByTheIndex)
     EXPECT_EQ(StampOf(f.first), keys[0]);
 }
 
+TEST_F(ZoskPlugin, UnfinishedHeaderLastsUntilTheLastPicture)
+{
+    // A recorder that lost power leaves the header's stamps unwritten; a
+    // reused file keeps an older recording's frames behind the new one.
+    struct Case {
+        const char *what;
+        bool firstWritten;
+        bool olderBehind;
+    } cases[] = {
+        {"last stamp 0", true, false},
+        {"both stamps 0", false, false},
+        {"last stamp 0, an older recording behind", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        for (int s = 0; s < 4; ++s) {
+            const int64_t key = kBase + s * 1000000LL;
+            file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
+            file.Frame(2, false, key + 500000, SvrFileBuilder::Payload(160, 2));
+            file.Frame(1, false, key + 800000, SvrFileBuilder::Payload(300, 3));
+        }
+        if (c.olderBehind) {
+            for (int s = 0; s < 3; ++s) {
+                const int64_t key = kBase - 86400000000LL + s * 1000000LL;
+                file.Frame(1, true, key, SvrFileBuilder::Payload(2000, 7));
+                file.Frame(1, false, key + 800000, SvrFileBuilder::Payload(300, 3));
+            }
+        }
+        file.HeaderFields().firstStamp = c.firstWritten ? kBase : 0;
+        file.HeaderFields().lastStamp = 0;
+        file.HeaderFields().indexState = 0;
+        file.Write(PathOf());
+        ASSERT_EQ(Open(PathOf()), 0);
+
+        FileInfo info{};
+        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
+        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 3800000);
+        EXPECT_EQ(info.nDuration, 3800);
+        EXPECT_EQ(info.stStart.wYear, 2015);
+        EXPECT_EQ(info.stStart.wHour, 12);
+
+        // Reading ends with the recording's last picture.
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        int frames = 0;
+        int64_t last = 0;
+        for (Frames f = Read(); f.result == 0 && frames < 100; f = Read(), ++frames)
+            last = StampOf(f.first);
+        EXPECT_EQ(frames, 12);
+        EXPECT_EQ(last, kBase + 3800000);
+    }
+}
+
+TEST_F(ZoskPlugin, ReadingGoesOnAtTheNextKeyFrameAfterADamagedFrameHeader)
+{
+    struct Case {
+        const char *what;
+        uint8_t fill; // the frame header's bytes
+        uint32_t seed;
+    } cases[] = {
+        {"zeroed", 0x00, 0},
+        {"all bits set", 0xFF, 0},
+        {"random", 0, 777},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        std::vector<int64_t> keys;
+        size_t damaged = 0;
+        for (int s = 0; s < 20; ++s) {
+            const int64_t key = kBase + s * 1000000LL;
+            keys.push_back(key);
+            file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
+            const size_t delta =
+                file.Frame(1, false, key + 400000, SvrFileBuilder::Payload(300, 1));
+            file.Frame(2, false, key + 500000, SvrFileBuilder::Payload(160, 2));
+            if (s == 7)
+                damaged = delta;
+        }
+        file.HeaderFields().firstStamp = kBase;
+        file.HeaderFields().lastStamp = keys.back() + 500000;
+        file.Write(PathOf());
+        {
+            std::fstream patch(PathOf(), std::ios::binary | std::ios::in | std::ios::out);
+            uint8_t header[32];
+            uint32_t seed = c.seed;
+            for (uint8_t &byte : header) {
+                seed = seed * 1103515245u + 12345u;
+                byte = c.seed != 0 ? static_cast<uint8_t>(seed >> 16) : c.fill;
+            }
+            patch.seekp(static_cast<std::streamoff>(damaged));
+            patch.write(reinterpret_cast<const char *>(header), sizeof(header));
+        }
+        ASSERT_EQ(Open(PathOf()), 0);
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        std::vector<int64_t> keysRead;
+        int frames = 0;
+        for (Frames f = Read(); f.result == 0 && frames < 200; f = Read(), ++frames) {
+            if (f.first.dwType == REELFMT_FRAME_VIDEO_KEY)
+                keysRead.push_back(StampOf(f.first));
+        }
+        EXPECT_EQ(keysRead, keys);
+        // The frames of second 7 behind the damage are passed over.
+        EXPECT_EQ(frames, 20 * 3 - 2);
+        // Steps go on from the key frame reading resumed at.
+        ASSERT_EQ(Seek(keys[7]), 0);
+        EXPECT_EQ(StampOf(Read().first), keys[7]);
+        EXPECT_EQ(StampOf(Read().first), keys[8]);
+        EXPECT_EQ(StampOf(Next().first), keys[9]);
+    }
+}
+
 TEST_F(ZoskPlugin, LoadsAtMost4092IndexEntries)
 {
     SvrFileBuilder file;

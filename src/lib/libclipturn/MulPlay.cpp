@@ -21,22 +21,45 @@ int CMulPlay::Open(const char *pluginName, const char (*paths)[MAX_PATH], const 
         windows == nullptr)
         return 1;
     m_nChannelCount = count;
+    // A channel file that does not open (an unplugged camera leaves an empty
+    // one) leaves its slot empty; the others play. A password is asked for
+    // the whole recording, as before.
+    int firstFailure = 0;
+    int opened = 0;
     for (int i = 0; i < count; ++i) {
         m_pChannels[i] = std::make_unique<CPlayer>();
         m_pChannels[i]->SetOwner(this, i);
         const int result = m_pChannels[i]->Open(pluginName, paths[i], channelNumbers[i], windows[i],
                                                 passwords, passwordCount, openFlag);
-        if (result != 0) {
+        if (result == REELFMT_NEED_PASSWORD || result == REELFMT_HAND_ON) {
             CloseAll();
             m_nChannelCount = 0;
             return result;
         }
+        if (result != 0) {
+            TraceDebug("CMulPlay::Open channel %d left empty (%s): %s", i,
+                       ReelfmtResultText(result), paths[i]);
+            if (firstFailure == 0)
+                firstFailure = result;
+            m_pChannels[i]->SetOwner(nullptr, 0);
+            m_pChannels[i]->Close();
+            m_pChannels[i].reset();
+            continue;
+        }
         const uint64_t first = m_pChannels[i]->GetFirstStamp();
-        if (i == 0 || first < m_nEarliestStart)
+        if (opened == 0 || first < m_nEarliestStart)
             m_nEarliestStart = first;
+        ++opened;
+    }
+    if (opened == 0) {
+        CloseAll();
+        m_nChannelCount = 0;
+        return firstFailure;
     }
     int64_t duration = 0;
     for (int i = 0; i < count; ++i) {
+        if (!m_pChannels[i])
+            continue;
         const int64_t d =
             static_cast<int64_t>((m_pChannels[i]->GetFirstStamp() - m_nEarliestStart) / 1000) +
             m_pChannels[i]->GetFileInfo().nDuration;
@@ -234,12 +257,12 @@ bool CMulPlay::IsPlayedOut(uint64_t *endsAt) const
     // at-end flag marks the file's first key frame.
     const bool backward = m_nFrameMode.load() == 1;
     *endsAt = 0;
-    if (m_nChannelCount <= 0)
-        return false;
+    bool any = false;
     for (int i = 0; i < m_nChannelCount; ++i) {
         const CPlayer *channel = m_pChannels[i].get();
         if (channel == nullptr)
-            return false;
+            continue; // a channel that did not open
+        any = true;
         if (backward) {
             if (!channel->IsAtEnd())
                 return false;
@@ -250,7 +273,7 @@ bool CMulPlay::IsPlayedOut(uint64_t *endsAt) const
             return false;
         *endsAt = std::max(*endsAt, at);
     }
-    return true;
+    return any;
 }
 
 bool CMulPlay::IsReadFailedOut(uint64_t *endsAt) const
@@ -428,9 +451,10 @@ void CMulPlay::ReadInfoFrames()
 
 void CMulPlay::GetFileInfo(FileInfo *out) const
 {
-    if (out == nullptr || !m_pChannels[0])
+    const CPlayer *described = FirstOpenChannel();
+    if (out == nullptr || described == nullptr)
         return;
-    *out = m_pChannels[0]->GetFileInfo();
+    *out = described->GetFileInfo();
     out->llFirstStamp = static_cast<INT64>(m_nEarliestStart);
     out->llLastStamp = static_cast<INT64>(m_nEnd);
     out->nDuration = m_nDuration;
@@ -505,6 +529,15 @@ void CMulPlay::SetBFrameCallBack(void *user, BFrameCallBack callback)
     CAutoLock guard(&m_callbackLock);
     m_pfnStatus = callback;
     m_pStatusUser = user;
+}
+
+CPlayer *CMulPlay::FirstOpenChannel() const
+{
+    for (const auto &channel : m_pChannels) {
+        if (channel)
+            return channel.get();
+    }
+    return nullptr;
 }
 
 CPlayer *CMulPlay::GetChannel(int channel) const

@@ -82,6 +82,8 @@ public:
     void SetBFrameCallBack(void *user, BFrameCallBack callback);
 
     CPlayer *GetChannel(int channel) const;
+    // The lowest channel that opened; null when none is open.
+    CPlayer *FirstOpenChannel() const;
     int GetChannelCount() const { return m_nChannelCount; }
     uint64_t GetEarliestStart() const { return m_nEarliestStart; }
     uint64_t GetEnd() const { return m_nEnd; }

@@ -214,6 +214,7 @@ bool CRecSearch::ListFolder(const std::string &folder, const char *pattern,
     bool readFailed = false;
     if (!ListFolderEntries(folder, pattern, listing, &readFailed))
         return !readFailed;
+    entries.reserve(entries.size() + listing.size());
     int count = 0;
     for (const FolderEntry &item : listing) {
         if (item.isFolder)
@@ -237,21 +238,24 @@ bool CRecSearch::ListFolder(const std::string &folder, const char *pattern,
 }
 
 void CRecSearch::GroupByTime(const ChannelFileEntry &reference, bool exact,
-                             ChannelFileList &remaining, ChannelFileList &group)
+                             CChannelFileIndex &files, ChannelFileList &group)
 {
     const size_t most = MaxGroupFiles();
-    for (auto it = remaining.begin(); it != remaining.end() && group.size() < most;) {
-        bool match = exact ? IsSameClockTime(it->stStart, reference.stStart)
-                           : IsNearStart(it->stStart, reference.stStart);
-        bool channelTaken =
+    const std::vector<size_t> candidates =
+        exact ? files.SameClockTime(reference.stStart) : files.MayBeNear(reference.stStart);
+    for (const size_t i : candidates) {
+        if (group.size() >= most)
+            break;
+        const ChannelFileEntry &entry = files.At(i);
+        const bool match = exact ? IsSameClockTime(entry.stStart, reference.stStart)
+                                 : IsNearStart(entry.stStart, reference.stStart);
+        const bool channelTaken =
             std::any_of(group.begin(), group.end(), [&](const ChannelFileEntry &member) {
-                return member.nChannel == it->nChannel;
+                return member.nChannel == entry.nChannel;
             });
         if (match && !channelTaken) {
-            group.push_back(*it);
-            it = remaining.erase(it);
-        } else {
-            ++it;
+            group.push_back(entry);
+            files.Take(i);
         }
     }
 }
@@ -266,12 +270,12 @@ size_t CRecSearch::MaxGroupFiles() const
     return std::numeric_limits<size_t>::max();
 }
 
-void CRecSearch::BuildGroup(const ChannelFileEntry &reference, ChannelFileList &remaining,
+void CRecSearch::BuildGroup(const ChannelFileEntry &reference, CChannelFileIndex &files,
                             ChannelFileList &group)
 {
-    GroupByTime(reference, true, remaining, group);
+    GroupByTime(reference, true, files, group);
     if (group.size() < 4)
-        GroupByTime(reference, false, remaining, group);
+        GroupByTime(reference, false, files, group);
 }
 
 int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *user,
@@ -279,14 +283,16 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
 {
     if (!dayFolder || !pattern)
         return REELFMT_OK;
-    ChannelFileList remaining;
-    bool readFailed = !ListFolder(dayFolder, pattern, remaining);
+    ChannelFileList listed;
+    bool readFailed = !ListFolder(dayFolder, pattern, listed);
+    CChannelFileIndex files(std::move(listed));
     auto fileGroup = std::make_unique<FileGroup>();
-    while (!remaining.empty()) {
-        ChannelFileEntry reference = remaining.front();
-        remaining.erase(remaining.begin());
+    size_t first = 0;
+    while (files.NextFree(&first)) {
+        files.Take(first);
+        const ChannelFileEntry &reference = files.At(first);
         ChannelFileList group{reference};
-        BuildGroup(reference, remaining, group);
+        BuildGroup(reference, files, group);
 
         std::memset(fileGroup.get(), 0, sizeof(FileGroup));
         fileGroup->stStart = reference.stStart;
@@ -311,7 +317,14 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
 {
     if (!group || group->nCount <= 0)
         return false;
+    // A channel file that does not open (an unplugged camera leaves an empty
+    // one) hides neither the recording nor its other channels: the first
+    // channel that opens with a length describes the recording, else the
+    // last that opens.
     int count = std::min(group->nCount, REELFMT_MAX_CHANNELS);
+    std::unique_ptr<CRecFile> described;
+    FileInfo describedInfo = {};
+    const char *describedPath = nullptr;
     for (int slot = 0; slot < count; ++slot) {
         const char *path = group->szPath[slot];
         int result = REELFMT_FAIL;
@@ -320,21 +333,25 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
         if (!reader) {
             if (result == REELFMT_READ_ERROR && readFailed)
                 *readFailed = true;
-            return false;
+            continue;
         }
         FileInfo info = {};
         reader->GetFileInfo(&info);
-        if (count == 1 || slot == count - 1 || info.nDuration != 0) {
-            reader->GetIOName(&group->ioName);
-            reader.reset();
-            if (info.stStart.wYear != 0)
-                group->stStart = info.stStart;
-            else
-                GetStartTime(path, &group->stStart);
-            group->nDuration = info.nDuration;
-            group->nAlarm = GetAlarmType(path) != 0 ? 1 : 0;
-            return true;
-        }
+        described = std::move(reader);
+        describedInfo = info;
+        describedPath = path;
+        if (info.nDuration != 0)
+            break;
     }
-    return false;
+    if (!described)
+        return false;
+    described->GetIOName(&group->ioName);
+    described.reset();
+    if (describedInfo.stStart.wYear != 0)
+        group->stStart = describedInfo.stStart;
+    else
+        GetStartTime(describedPath, &group->stStart);
+    group->nDuration = describedInfo.nDuration;
+    group->nAlarm = GetAlarmType(describedPath) != 0 ? 1 : 0;
+    return true;
 }

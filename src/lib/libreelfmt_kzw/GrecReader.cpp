@@ -76,6 +76,13 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
         return result;
     }
     ReadIndex();
+    // The pictures' own range: an index entry outside it is not this
+    // recording's (a reused card leaves old bytes behind the index).
+    int64_t firstPicture = 0;
+    int64_t lastPicture = 0;
+    const bool hasFirstPicture = ReadFirstPictureStamp(&firstPicture);
+    const bool hasLastPicture = FindLastPictureStamp(&lastPicture);
+    TrimIndex(hasFirstPicture ? &firstPicture : nullptr, hasLastPicture ? &lastPicture : nullptr);
     int64_t first = 0;
     int64_t last = 0;
     if (!FindFirstStamp(&first) || !FindLastStamp(&last)) {
@@ -88,6 +95,11 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
         for (size_t i = 1; i < m_index.size(); ++i)
             last = std::max(last, m_index[i].llStamp);
     }
+    // An index with a single key frame spans nothing: the pictures behind
+    // that key frame still play.
+    if (last <= first && hasLastPicture)
+        last = std::max(last, lastPicture);
+    last = std::max(last, first);
     m_fileInfo.llFirstStamp = first;
     m_fileInfo.llLastStamp = last;
     FillFileInfo();
@@ -142,12 +154,25 @@ void CFileH264::ReadIndex()
         size_t entries = got / kIndexEntrySize;
         for (size_t i = 0; i < entries; ++i) {
             const uint8_t *e = chunk.data() + i * kIndexEntrySize;
-            m_index.push_back({ReadLE32(e + kEntryOffset), ReadStampLE(e + kEntryStamp)});
+            const int64_t keyOffset = ReadLE32(e + kEntryOffset);
+            // The index ends at the first entry that points outside the data.
+            if (keyOffset < DataBegin() || keyOffset >= DataEnd())
+                return;
+            m_index.push_back({keyOffset, ReadStampLE(e + kEntryStamp)});
         }
         if (got < chunk.size())
             break;
         offset += static_cast<int64_t>(got);
     }
+}
+
+void CFileH264::TrimIndex(const int64_t *firstPicture, const int64_t *lastPicture)
+{
+    auto outside = [&](const GrecIndexEntry &entry) {
+        return (firstPicture && entry.llStamp < *firstPicture) ||
+               (lastPicture && entry.llStamp > *lastPicture);
+    };
+    m_index.erase(std::find_if(m_index.begin(), m_index.end(), outside), m_index.end());
 }
 
 bool CFileH264::FindFirstStamp(int64_t *stamp)
@@ -156,6 +181,11 @@ bool CFileH264::FindFirstStamp(int64_t *stamp)
         *stamp = m_index.front().llStamp;
         return true;
     }
+    return ReadFirstPictureStamp(stamp);
+}
+
+bool CFileH264::ReadFirstPictureStamp(int64_t *stamp)
+{
     uint8_t head[kVideoHeaderSize];
     if (m_file.ReadAt(DataBegin(), head, sizeof(head)) != sizeof(head))
         return false;
@@ -171,12 +201,16 @@ bool CFileH264::FindLastStamp(int64_t *stamp)
         *stamp = m_index.back().llStamp;
         return true;
     }
+    return FindLastPictureStamp(stamp);
+}
+
+bool CFileH264::FindLastPictureStamp(int64_t *stamp)
+{
     // Scan backwards from the end of the data for the last video chunk.
     // Each window is read with the 31 bytes behind it, so that a header
     // across the border is seen whole.
-    int64_t end =
-        m_header.dwIndexOffset != 0 ? int64_t(m_header.dwIndexOffset) + kDataBase : m_file.Size();
-    end = std::min(end, m_file.Size());
+    // Not past the index offset: what follows it may be anything.
+    const int64_t end = DataEnd();
     constexpr size_t kCarry = kVideoHeaderSize - 1;
     CByteBuffer window(kLastStampWindow + kCarry);
     for (int64_t windowEnd = end; windowEnd > kDataBase;) {

@@ -68,8 +68,15 @@ private:
     // Opening (GrecReader.cpp).
     bool ReadHeader();
     void ReadIndex();
+    // Ends the index at the first entry whose stamp lies outside the
+    // pictures' range (a null bound is not checked).
+    void TrimIndex(const int64_t *firstPicture, const int64_t *lastPicture);
     bool FindFirstStamp(int64_t *stamp);
     bool FindLastStamp(int64_t *stamp);
+    // From the chunks alone: the video chunk at the data start, and the last
+    // video chunk before the end of the data.
+    bool ReadFirstPictureStamp(int64_t *stamp);
+    bool FindLastPictureStamp(int64_t *stamp);
     void FillFileInfo();
     void SetupAudio();
     bool HasIndex() const { return !m_index.empty(); }

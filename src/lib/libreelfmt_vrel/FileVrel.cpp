@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -31,9 +32,30 @@ CFileVrel::~CFileVrel()
 
 int64_t CFileVrel::ReadLimit() const
 {
+    int64_t limit = m_file.Size();
     if (m_header.dataEnd != 0)
-        return std::min<int64_t>(m_header.dataEnd, m_file.Size());
-    return m_file.Size();
+        limit = std::min<int64_t>(m_header.dataEnd, limit);
+    if (m_recordingEnd != 0)
+        limit = std::min(m_recordingEnd, limit);
+    return limit;
+}
+
+int64_t CFileVrel::RecordingEndAfter(const VrelLastPicture &last) const
+{
+    // The sound that follows the last picture still belongs to it.
+    constexpr int kMostTrailingAudio = 64;
+    int64_t end = last.offset + static_cast<int64_t>(last.size);
+    for (int i = 0; i < kMostTrailingAudio; ++i) {
+        uint8_t bytes[vrel::kAudioHeaderSize];
+        VrelChunkHeader header;
+        if (m_file.ReadAt(end, bytes, sizeof(bytes)) != sizeof(bytes) ||
+            !ParseVrelChunkHeader(bytes, sizeof(bytes), &header) ||
+            header.kind != VrelChunkKind::Audio ||
+            end + static_cast<int64_t>(GetVrelChunkSize(header)) > m_file.Size())
+            break;
+        end += static_cast<int64_t>(GetVrelChunkSize(header));
+    }
+    return end;
 }
 
 void CFileVrel::ResetBuffer()
@@ -75,19 +97,24 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
     uint8_t headerBytes[vrel::kHeaderSize];
     const size_t n = m_file.ReadAt(0, headerBytes, sizeof(headerBytes));
     VrelKeyChunk firstKey;
-    int64_t lastStamp = 0;
+    VrelLastPicture lastPicture;
+    m_recordingEnd = 0;
     if (!ParseVrelHeader(headerBytes, n, &m_header) || !m_header.knownFamily ||
         !FindVrelKeyForward(m_file, vrel::kDataStart, &firstKey) ||
-        !FindVrelLastVideoStamp(m_file, m_header.dataEnd, &lastStamp)) {
+        !FindVrelLastPicture(m_file, m_header.dataEnd, firstKey.header.stamp, &lastPicture)) {
         const int result = StopResult();
         m_file.Close();
         return result;
     }
+    if (lastPicture.skipped)
+        m_recordingEnd = RecordingEndAfter(lastPicture);
 
     const int64_t firstStamp = firstKey.header.stamp;
+    const int64_t lastStamp = lastPicture.stamp;
     m_fileInfo = FileInfo{};
     m_fileInfo.stStart = m_header.start;
-    m_fileInfo.nDuration = static_cast<int>(Diff(lastStamp, firstStamp) / 1000);
+    m_fileInfo.nDuration = static_cast<int>(
+        std::min<__int128>(Diff(lastStamp, firstStamp) / 1000, std::numeric_limits<int>::max()));
     m_fileInfo.llFirstStamp = firstStamp;
     m_fileInfo.llLastStamp = lastStamp;
     m_fileInfo.nFrameRate = 25;
@@ -221,8 +248,9 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
 
     // Estimate the place from the time; a file whose stamps are all equal
     // starts at the beginning.
-    const int64_t end =
-        m_header.dataEnd != 0 ? static_cast<int64_t>(m_header.dataEnd) : m_file.Size();
+    const int64_t end = m_recordingEnd != 0     ? m_recordingEnd
+                        : m_header.dataEnd != 0 ? static_cast<int64_t>(m_header.dataEnd)
+                                                : m_file.Size();
     const int64_t estimate =
         EstimateSeekOffset(vrel::kDataStart, end - vrel::kDataStart, first, last, time);
 
@@ -245,8 +273,10 @@ void CFileVrel::RefineSeek(int64_t time, VrelKeyChunk key)
         // a seek into the last group of frames still shows a picture.
         VrelKeyChunk next;
         while (Diff(time, key.header.stamp) > kOneSecond &&
-               FindVrelKeyForward(
-                   m_file, key.offset + static_cast<int64_t>(GetVrelChunkSize(key.header)), &next))
+               FindVrelKeyForward(m_file,
+                                  key.offset + static_cast<int64_t>(GetVrelChunkSize(key.header)),
+                                  &next) &&
+               (m_recordingEnd == 0 || next.offset < m_recordingEnd))
             key = next;
     } else if (Diff(key.header.stamp, time) > kOneSecond) {
         VrelKeyChunk previous;

@@ -31,8 +31,10 @@ public:
     static constexpr size_t kBufferSize = 512000;
 
 private:
-    // Where reading stops: the header's data end, else the end of the file.
+    // Where reading stops: the header's data end, else the end of the file;
+    // sooner where the recording's last picture and its sound end.
     int64_t ReadLimit() const;
+    int64_t RecordingEndAfter(const VrelLastPicture &last) const;
     void ResetBuffer();
     // Moves the unparsed bytes to the buffer start.
     void CompactBuffer();
@@ -51,6 +53,7 @@ private:
 
     CBinaryFile m_file;
     VrelFileHeader m_header;
+    int64_t m_recordingEnd = 0; // 0: nothing foreign behind the recording
     std::vector<uint8_t> m_buffer;
     size_t m_fill = 0;          // bytes in the buffer
     size_t m_parse = 0;         // next unparsed byte

@@ -102,13 +102,15 @@ bool FindVrelKeyBackward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *
     return false;
 }
 
-bool FindVrelLastVideoStamp(const CBinaryFile &file, uint32_t dataEnd, int64_t *stamp)
+bool FindVrelLastPicture(const CBinaryFile &file, uint32_t dataEnd, int64_t firstStamp,
+                         VrelLastPicture *out)
 {
     int64_t windowEnd =
         dataEnd != 0 ? static_cast<int64_t>(dataEnd) + vrel::kDataStart : file.Size();
     windowEnd = std::min(windowEnd, file.Size());
     const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kLastStampWindow + kOverlap);
     bool first = true;
+    bool skipped = false;
     while (windowEnd > vrel::kDataStart) {
         const int64_t windowStart =
             std::max<int64_t>(vrel::kDataStart, windowEnd - static_cast<int64_t>(kLastStampWindow));
@@ -119,10 +121,17 @@ bool FindVrelLastVideoStamp(const CBinaryFile &file, uint32_t dataEnd, int64_t *
             VrelChunkHeader header;
             if (!IsVrelVideoTag(ClassifyVrelTag(buffer.get() + p)))
                 continue;
-            if (ParseVrelChunkHeader(buffer.get() + p, n - p, &header)) {
-                *stamp = header.stamp;
-                return true;
+            if (!ParseVrelChunkHeader(buffer.get() + p, n - p, &header))
+                continue;
+            const int64_t offset = windowStart + static_cast<int64_t>(p);
+            const uint64_t size = GetVrelChunkSize(header);
+            if (header.stamp < firstStamp ||
+                static_cast<uint64_t>(offset) + size > static_cast<uint64_t>(file.Size())) {
+                skipped = true;
+                continue;
             }
+            *out = VrelLastPicture{header.stamp, offset, size, skipped};
+            return true;
         }
         windowEnd = windowStart;
         first = false;

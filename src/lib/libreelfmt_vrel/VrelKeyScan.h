@@ -23,6 +23,16 @@ bool FindVrelKeyForward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *o
 // The last key chunk that starts before offset and at or after 0x10000.
 bool FindVrelKeyBackward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out);
 
-// Stamp of the last video chunk, scanning back from 0x10000 past the data
-// end (or from the end of the file when the data end is 0).
-bool FindVrelLastVideoStamp(const CBinaryFile &file, uint32_t dataEnd, int64_t *stamp);
+struct VrelLastPicture {
+    int64_t stamp = 0;
+    int64_t offset = 0;   // where its chunk starts
+    uint64_t size = 0;    // header, extension and video
+    bool skipped = false; // video chunks behind it were not taken
+};
+
+// The last video chunk of the recording, scanning back from 0x10000 past the
+// data end (or from the end of the file when the data end is 0). A chunk
+// stamped before the first stamp, or one that does not fit the file, is not
+// the recording's (a reused file keeps an older recording's tail).
+bool FindVrelLastPicture(const CBinaryFile &file, uint32_t dataEnd, int64_t firstStamp,
+                         VrelLastPicture *out);

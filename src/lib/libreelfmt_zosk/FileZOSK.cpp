@@ -3,8 +3,10 @@
 #include "common/LogWriter.h"
 #include "libreelfmt_zosk/ZoskStatusRecord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 namespace
 {
@@ -67,8 +69,18 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     m_llReadPos = zosk::kDataStart;
     m_cursor = 0;
 
+    int64_t firstStamp = m_header.firstStamp;
+    int64_t lastStamp = m_header.lastStamp;
+    m_readEnd = 0;
+    if (lastStamp == 0 || lastStamp < firstStamp) {
+        WalkPictures(&firstStamp, &lastStamp);
+        if (m_file.ReadFailed())
+            return REELFMT_READ_ERROR;
+        m_llReadPos = zosk::kDataStart;
+    }
+    lastStamp = std::max(lastStamp, firstStamp);
     m_fileInfo = FileInfo{};
-    const time_t seconds = static_cast<time_t>(m_header.firstStamp / 1000000);
+    const time_t seconds = static_cast<time_t>(firstStamp / 1000000);
     struct tm broken {
     };
     if (gmtime_r(&seconds, &broken)) {
@@ -80,12 +92,13 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
         m_fileInfo.stStart.wSecond = static_cast<WORD>(broken.tm_sec);
     }
     // Wide, so that stamps from a damaged header cannot overflow.
-    const __int128 span = static_cast<__int128>(m_header.lastStamp) - m_header.firstStamp;
-    m_fileInfo.nDuration = static_cast<int>(span / 1000);
+    const __int128 span = static_cast<__int128>(lastStamp) - firstStamp;
+    m_fileInfo.nDuration =
+        static_cast<int>(std::min<__int128>(span / 1000, std::numeric_limits<int>::max()));
     m_fileInfo.nFormatWord1 = static_cast<int>(m_header.formatWord1);
     m_fileInfo.nFormatWord2 = m_header.formatWord2 != 0 ? 1 : 0;
-    m_fileInfo.llFirstStamp = m_header.firstStamp;
-    m_fileInfo.llLastStamp = m_header.lastStamp;
+    m_fileInfo.llFirstStamp = firstStamp;
+    m_fileInfo.llLastStamp = lastStamp;
     m_fileInfo.nFrameRate = static_cast<int>(m_header.frameRate);
     return REELFMT_OK;
 }
@@ -96,7 +109,71 @@ int CFileZOSK::CloseFile()
     m_llReadPos = 0;
     m_index.clear();
     m_cursor = 0;
+    m_readEnd = 0;
     return REELFMT_OK;
+}
+
+int64_t CFileZOSK::FileSize() const
+{
+    return m_file.Size();
+}
+
+bool CFileZOSK::IsDamaged(const SvrFrameHeader &header, int64_t at) const
+{
+    if (header.kind == 0 || header.storedLength > m_buffer.size())
+        return true;
+    // A kind this reader does not know is passed over by its length, as
+    // long as that length stays inside the file.
+    const bool known = header.kind == zosk::kKindVideo || header.kind == zosk::kKindAudio ||
+                       header.kind == zosk::kKindStatus;
+    return !known && at + int64_t{zosk::kFrameHeaderSize} + header.storedLength > FileSize();
+}
+
+size_t CFileZOSK::EntryAfter(int64_t offset) const
+{
+    // The nearest one in the file, whatever order a damaged index is in.
+    size_t found = m_index.size();
+    for (size_t entry = 0; entry < m_index.size(); ++entry) {
+        if (m_index[entry].offset > offset &&
+            (found == m_index.size() || m_index[entry].offset < m_index[found].offset))
+            found = entry;
+    }
+    return found;
+}
+
+void CFileZOSK::WalkPictures(int64_t *first, int64_t *last)
+{
+    const int64_t size = FileSize();
+    bool seen = false;
+    int64_t at = zosk::kDataStart;
+    while (at + int64_t{zosk::kFrameHeaderSize} <= size) {
+        uint8_t headerBytes[zosk::kFrameHeaderSize];
+        SvrFrameHeader header;
+        if (!ParseSvrFrameHeader(headerBytes, m_file.ReadAt(at, headerBytes, sizeof(headerBytes)),
+                                 &header))
+            break;
+        if (IsDamaged(header, at)) {
+            const size_t entry = EntryAfter(at);
+            if (entry == m_index.size() || (seen && m_index[entry].stamp < *first))
+                break;
+            at = m_index[entry].offset;
+            continue;
+        }
+        if (header.kind == zosk::kKindVideo) {
+            if (*first == 0 && !seen)
+                *first = header.stamp;
+            if (header.stamp < *first) {
+                // Stamped before this recording began: an older one's frames.
+                m_readEnd = at;
+                break;
+            }
+            *last = seen ? std::max(*last, header.stamp) : header.stamp;
+            seen = true;
+        }
+        at += int64_t{zosk::kFrameHeaderSize} + header.storedLength;
+    }
+    if (!seen)
+        *last = *first;
 }
 
 int CFileZOSK::SeekBegin()
@@ -114,11 +191,22 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
         return REELFMT_FAIL;
     uint8_t headerBytes[zosk::kFrameHeaderSize];
     SvrFrameHeader header;
-    const size_t n = ReadOn(headerBytes, sizeof(headerBytes));
-    if (!ParseSvrFrameHeader(headerBytes, n, &header))
-        return StopResult();
-    if (header.storedLength > m_buffer.size())
-        return REELFMT_FAIL;
+    for (;;) {
+        const int64_t at = m_llReadPos;
+        if (m_readEnd != 0 && at >= m_readEnd)
+            return REELFMT_FAIL;
+        const size_t n = ReadOn(headerBytes, sizeof(headerBytes));
+        if (!ParseSvrFrameHeader(headerBytes, n, &header))
+            return StopResult();
+        if (!IsDamaged(header, at))
+            break;
+        // Reading goes on at the next key frame the index knows.
+        const size_t entry = EntryAfter(at);
+        if (entry == m_index.size())
+            return REELFMT_FAIL;
+        m_llReadPos = m_index[entry].offset;
+        m_cursor = entry;
+    }
     const size_t got = ReadOn(m_buffer.data(), header.storedLength);
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
@@ -171,10 +259,11 @@ int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
 int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second)
 {
     m_llReadPos = m_index[entry].offset;
+    m_cursor = entry;
     const int result = ReadFrame(first, second);
     // Behind this key frame even when the index points at something else,
     // so that a damaged index cannot hold a step in place.
-    m_cursor = entry + 1;
+    m_cursor = std::max(m_cursor, entry + 1);
     return result;
 }
 

@@ -28,6 +28,14 @@ public:
 private:
     // Reads the frame at the index entry and leaves the cursor behind it.
     int ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second);
+    // A frame header no recorder writes: reading cannot follow it.
+    bool IsDamaged(const SvrFrameHeader &header, int64_t at) const;
+    // The first index entry behind a file offset; the index size when none.
+    size_t EntryAfter(int64_t offset) const;
+    // A header left unfinished (a recorder that lost power): the first and
+    // last pictures are found by walking the frames.
+    void WalkPictures(int64_t *first, int64_t *last);
+    int64_t FileSize() const;
 
     // Reads at the read position and moves it on by what was read.
     size_t ReadOn(void *buffer, size_t count);
@@ -38,6 +46,7 @@ private:
     int64_t m_llReadPos = 0; // where the next frame header is read
     SvrFileHeader m_header;
     std::vector<SvrIndexEntry> m_index;
-    size_t m_cursor = 0; // the number of the next key frame in the index
+    size_t m_cursor = 0;   // the number of the next key frame in the index
+    int64_t m_readEnd = 0; // where an older recording's frames start; 0: none
     std::vector<uint8_t> m_buffer;
 };

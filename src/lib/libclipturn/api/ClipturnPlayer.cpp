@@ -130,7 +130,7 @@ CORVANE_EXPORT int CLIPTURN_GetFileInfoEx(ClipturnPlayer *player, char *text)
 CORVANE_EXPORT int CLIPTURN_GetTerminalInfo(ClipturnPlayer *player, TerminalInfo *info)
 {
     return GuardedExport(__func__, 1, [&]() -> int {
-        CPlayer *channel = Channel(player, 0);
+        CPlayer *channel = player ? AsPlayer(player)->FirstOpenChannel() : nullptr;
         if (!channel || !info || !channel->GetFile())
             return 1;
         return channel->GetFile()->GetTerminalInfo(info);
@@ -140,7 +140,7 @@ CORVANE_EXPORT int CLIPTURN_GetTerminalInfo(ClipturnPlayer *player, TerminalInfo
 CORVANE_EXPORT int CLIPTURN_GetIOName(ClipturnPlayer *player, IOName *ioName)
 {
     return GuardedExport(__func__, 1, [&]() -> int {
-        CPlayer *channel = Channel(player, 0);
+        CPlayer *channel = player ? AsPlayer(player)->FirstOpenChannel() : nullptr;
         if (!channel || !ioName || !channel->GetFile())
             return 1;
         return channel->GetFile()->GetIOName(ioName);
