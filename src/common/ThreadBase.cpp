@@ -29,6 +29,7 @@ BOOL CThreadBase::Start(ThreadProcFn body, void *context)
     m_dwThreadId = id;
     try {
         m_hThread = std::make_unique<std::thread>(&CThreadBase::ThreadProc, this);
+        m_bHeld = true;
     } catch (const std::system_error &) {
         m_dwThreadId = 0;
         return FALSE;
@@ -46,6 +47,7 @@ BOOL CThreadBase::Stop(DWORD /*timeoutMs*/)
     else if (m_hThread->joinable())
         m_hThread->join();
     m_hThread.reset();
+    m_bHeld = false;
     m_dwThreadId = 0;
     m_pfnThreadProc = nullptr;
     m_pThreadParam = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/event.h"
 #include "platform/wintypes.h"
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -30,7 +31,8 @@ public:
 
     // True once Stop has been asked; waits up to timeoutMs for it.
     bool WaitStop(DWORD timeoutMs) const { return m_hStopEvent.Wait(timeoutMs); }
-    bool IsRunning() const { return m_hThread != nullptr; }
+    // Safe from any thread: another thread's look never races the join.
+    bool IsRunning() const { return m_bHeld.load(); }
     DWORD GetThreadId() const { return m_dwThreadId; }
 
     CManualResetEvent m_hStopEvent;
@@ -40,6 +42,7 @@ private:
     DWORD Dispatch();
 
     std::unique_ptr<std::thread> m_hThread;
+    std::atomic<bool> m_bHeld{false}; // m_hThread is set
     DWORD m_dwThreadId = 0;
     ThreadProcFn m_pfnThreadProc = nullptr;
     void *m_pThreadParam = nullptr;

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -136,14 +137,15 @@ int Watermark(const BYTE *data, int length)
 
 } // namespace
 
-std::shared_ptr<FakeRecording> MakeRecording(uint64_t start, int seconds, int width, int height)
+std::shared_ptr<FakeRecording> MakeRecording(uint64_t start, int seconds, int width, int height,
+                                             int gop)
 {
     auto rec = std::make_shared<FakeRecording>();
     const int pictures = seconds * 25;
-    static std::map<std::pair<int, int>, std::vector<testmedia::EncodedFrame>> cache;
-    auto &video = cache[{width, height}];
+    static std::map<std::tuple<int, int, int>, std::vector<testmedia::EncodedFrame>> cache;
+    auto &video = cache[{width, height, gop}];
     if (video.size() < size_t(pictures))
-        video = testmedia::EncodeH264(width, height, std::max(pictures, 250), 25);
+        video = testmedia::EncodeH264(width, height, std::max(pictures, 250), gop);
     for (int i = 0; i < pictures && i < int(video.size()); ++i) {
         const uint64_t stamp = start + uint64_t(i) * kUsPerFrame;
         rec->frames.push_back({video[i].key ? 0 : 1, stamp, video[i].data});

@@ -39,11 +39,11 @@ struct FakeRecording {
     size_t readErrorAt = SIZE_MAX;
 };
 
-// A channel of seconds x 25 pictures (key frame every 25) starting at start,
+// A channel of seconds x 25 pictures (key frame every gop) starting at start,
 // each picture followed by a 320-byte G.711 mu-law audio frame, and a status
 // record after every fifth picture (GPS fix, speed = picture number).
 std::shared_ptr<FakeRecording> MakeRecording(uint64_t start, int seconds, int width = 128,
-                                             int height = 64);
+                                             int height = 64, int gop = 25);
 
 void RegisterRecording(const std::string &path, std::shared_ptr<FakeRecording> recording);
 void ClearRecordings();

@@ -523,3 +523,74 @@ TEST_F(MulPlayFixture, ChannelThatCannotCatchUpStillShowsItsKeyFrames)
     EXPECT_LE(until - last, 2500000) << "no picture for the last " << (until - last) << " us";
     EXPECT_GE(keys, 10);
 }
+
+TEST_F(MulPlayFixture, ChannelFarBehindWithoutAKeyFrameAheadDecodesOn)
+{
+    // A stall leaves the channel far behind the clock with no key frame to
+    // go on from: near the end of the recording, or where the next one lies
+    // further ahead than the queue holds. It decodes on from where it stood,
+    // every delta after its reference, catches up and plays to the end.
+    struct Case {
+        int seconds, gop, stallAtMs, stallMs;
+    } cases[] = {{6, 25, 4500, 1200}, {80, 2000, 2000, 1200}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        ASSERT_EQ(Open({MakeRecording(kStart, c.seconds, 128, 64, c.gop)}), 0);
+        CPlayer &channel = *player->GetChannel(0);
+        player->SetPlayTime(0);
+        while (player->GetClock() < kStart + uint64_t(c.stallAtMs) * 1000) {
+            CMulPlayTestPeer::StepClockBy(*player, 10);
+            CPlayerTestPeer::Step(channel);
+        }
+        ClearLogs();
+        CMulPlayTestPeer::StepClockBy(*player, DWORD(c.stallMs));
+        for (int i = 0; i < 100; ++i) {
+            CMulPlayTestPeer::StepClockBy(*player, 10);
+            CPlayerTestPeer::Step(channel);
+        }
+        const auto shown = Pictures(0);
+        ASSERT_FALSE(shown.empty());
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_GT(shown[i].number, shown[i - 1].number);
+        const int last = c.seconds * 25 - 1;
+        const uint64_t due = player->GetClock() + CPlayer::kDueWindowUs - kStart;
+        EXPECT_GE(shown.back().number, std::min(last, int(due / kUsPerFrame) - 1));
+    }
+}
+
+TEST_F(MulPlayFixture, KeyFrameOnlyRatesKeepWithinAKeyFrameIntervalOfTheClock)
+{
+    // At 7x every picture read moves the clock on 70 ms: a channel reading
+    // through all the pictures between its key frames cannot keep up. It
+    // shows the key frame at the clock instead of one ever further behind.
+    auto recording = MakeRecording(kStart, 120);
+    ASSERT_EQ(Open({recording}), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    player->SetPlayTime(0);
+    Run(120); // the key-frame interval is known from here
+    player->SetPlayRate(6);
+    player->SetPlayTime(2000);
+    ClearLogs();
+    recording->onRead = [this](int type) {
+        if (type == REELFMT_FRAME_VIDEO_KEY || type == REELFMT_FRAME_VIDEO_DELTA)
+            CMulPlayTestPeer::AdvanceTime(*player, 10);
+    };
+    for (int i = 0; i < 250; ++i) {
+        CMulPlayTestPeer::StepClockBy(*player, 10);
+        CPlayerTestPeer::Step(channel);
+    }
+    recording->onRead = nullptr;
+    ASSERT_LT(player->GetClock(), player->GetEnd());
+    const auto shown = Pictures(0);
+    ASSERT_GE(shown.size(), 20u);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(shown[i].number);
+        EXPECT_EQ(shown[i].number % 25, 0);
+        if (i > 0) {
+            EXPECT_GT(shown[i].number, shown[i - 1].number);
+        }
+        // Within a key-frame interval, and what the read of that picture
+        // moved the clock on.
+        EXPECT_LE(int64_t(shown[i].clock - shown[i].time), 1000000 + 70000);
+    }
+}

@@ -380,6 +380,56 @@ TEST_F(RecordingFixture, PlayEndsOnceTheLastPictureHadItsInterval)
     }
 }
 
+// Key frames every 4 s and a seek to 2.6 s: the ".grec" and ".h264" readers
+// land on the key frame at 0 s (without an index, when the next is more than
+// a second after the target), the ".svr" reader on the one at 4 s. The seek
+// shows the picture at the target, or the key frame after it, and the
+// channel plays on from there picture by picture: a key frame before the
+// target is not taken for a channel fallen behind.
+TEST_F(RecordingFixture, SeekBetweenDistantKeyFramesShowsTheTargetAndPlaysOn)
+{
+    struct Case {
+        recwriter::Format format;
+        const char *plugin;
+        bool grecIndex;
+        uint64_t shownUs; // the seek's picture
+    } cases[] = {{recwriter::Format::Grec, "libreelfmt_kzw.so", true, 2600000},
+                 {recwriter::Format::Grec, "libreelfmt_kzw.so", false, 2600000},
+                 {recwriter::Format::H264, "libreelfmt_vrel.so", true, 2600000},
+                 {recwriter::Format::Svr, "libreelfmt_zosk.so", true, 4000000}};
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plugin << (c.grecIndex ? "" : " without index"));
+        recwriter::RecordingPlan plan = recwriter::MakePlan(root / ("seek" + std::to_string(index)),
+                                                            {2026, 3, 7, 12, index++, 0}, 8, 1);
+        plan.keyInterval = 100;
+        plan.grecIndex = c.grecIndex;
+        plan.width = 176;
+        plan.height = 144;
+        ASSERT_EQ(Open(recwriter::WriteRecording(c.format, plan), c.plugin), 0);
+        const uint64_t target = player->GetEarliestStart() + c.shownUs;
+        player->SetPlayTime(2600);
+        auto shown = Pictures(0);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(uint64_t(shown[0].drawn), target);
+        for (int i = 0; i < 250; ++i) {
+            CMulPlayTestPeer::ClockPass(*player, 10);
+            CPlayerTestPeer::Step(*player->GetChannel(0));
+        }
+        shown = Pictures(0);
+        ASSERT_GE(shown.size(), 20u);
+        for (size_t i = 1; i < shown.size(); ++i) {
+            ASSERT_TRUE(shown[i].readable);
+            EXPECT_EQ(uint64_t(shown[i].drawn), shown[i].time);
+            EXPECT_GE(shown[i].time, target);
+            EXPECT_LE(shown[i].time, shown[i - 1].time + 40000) << "a gap after " << i;
+        }
+        EXPECT_GE(shown.back().time + 40000, player->GetClock());
+        Forget();
+        player.reset();
+    }
+}
+
 TEST_F(RecordingFixture, CapturesShowTheShownPicture)
 {
     ASSERT_EQ(Open(fourChannels), 0);

@@ -134,8 +134,10 @@ int StopWave(CWavePlayer *p)
     if (w == nullptr)
         return 1;
     ++g_log.waveStops;
-    if (w->running.exchange(false))
+    if (w->running.exchange(false)) {
         w->thread.join();
+        --g_log.wavesRunning;
+    }
     return 0;
 }
 int CloseWave(CWavePlayer *p)
@@ -152,8 +154,10 @@ int Play(CWavePlayer *p)
     ++g_log.wavePlays;
     if (g_log.onWavePlay)
         g_log.onWavePlay();
-    if (!w->running.exchange(true))
+    if (!w->running.exchange(true)) {
+        ++g_log.wavesRunning;
         w->thread = std::thread(&FakeWave::Loop, w);
+    }
     return 0;
 }
 int Pause(CWavePlayer *p, int32_t flag)
@@ -195,7 +199,7 @@ const OutputApi kTestOutput = {
 void TestOutputLog::Reset()
 {
     opened = closed = initDraw = freeDraw = draws = failNextDraws = 0;
-    lastWidth = lastHeight = wavePlays = waveStops = 0;
+    lastWidth = lastHeight = wavePlays = waveStops = wavesRunning = 0;
     pulledBytes = 0;
     onWavePlay = nullptr;
     std::lock_guard<std::mutex> guard(mutex);

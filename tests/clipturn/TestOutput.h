@@ -21,6 +21,7 @@ struct TestOutputLog {
     std::atomic<int> lastHeight{0};
     std::atomic<int> wavePlays{0};
     std::atomic<int> waveStops{0};
+    std::atomic<int> wavesRunning{0}; // streams started and not stopped since
     std::atomic<long> pulledBytes{0};
     // Runs at each start of a sound stream, before it plays (a device that
     // takes a while to open). Set while no stream starts.

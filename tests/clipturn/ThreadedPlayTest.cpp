@@ -5,6 +5,7 @@
 #include "WaitFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -204,6 +205,32 @@ TEST_F(MulPlayFixture, PlayShowsEveryChannelsFirstPictureBeforeTheClockRuns)
     }
 }
 
+// Stop while the clock still waits for a channel's first picture (the user
+// stops or turns to another file at once after opening it): the clock thread
+// looks at every channel's thread while they are stopped. Channel 1's first
+// read here is held until the stop has begun. A fault shows under TSan.
+TEST_F(MulPlayFixture, StopWhileTheClockWaitsForTheFirstPictures)
+{
+    auto slow = MakeRecording(kStart, 2);
+    ASSERT_EQ(Open({MakeRecording(kStart, 2), slow}), 0);
+    Gate gate;
+    std::atomic<bool> held{false};
+    slow->onRead = [&](int) {
+        if (!held.exchange(true))
+            gate.Pass();
+    };
+    player->Play();
+    ASSERT_TRUE(gate.WaitReached(10s));
+    ASSERT_TRUE(WaitFor([&] { return !Pictures(0).empty(); }, 10000ms));
+    EXPECT_TRUE(player->IsAwaitingFirstPictures());
+    auto stopped = std::async(std::launch::async, [&] { player->Stop(); });
+    gate.Open();
+    stopped.get();
+    EXPECT_FALSE(player->GetChannel(0)->IsRunning());
+    EXPECT_FALSE(player->GetChannel(1)->IsRunning());
+    slow->onRead = nullptr;
+}
+
 // Sound switched on while the channel's thread is busy with a picture does
 // not wait for that picture: the picture callback here holds the thread's
 // first decode until the switch has returned (or five seconds have passed).
@@ -254,6 +281,40 @@ TEST_F(MulPlayFixture, ChannelPlaysOnWhileItsSoundDeviceOpens)
     EXPECT_EQ(switched.get(), 0);
     player->Stop();
     TestOutput().onWavePlay = nullptr;
+}
+
+// The sound switches and a rate change from two threads: here the rate
+// change starts the stream again and is held while its device opens, and the
+// sound is switched off meanwhile. The stream plays exactly while the switch
+// says so, and one that plays is not started again under its pull.
+TEST_F(MulPlayFixture, SoundSwitchAndRateChangeFromTwoThreads)
+{
+    ASSERT_EQ(OpenChannels(1, 4), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    player->SetPlayTime(0);
+    ASSERT_EQ(channel.SoundOn(), 0);
+    player->SetPlayRate(1);
+    ASSERT_EQ(TestOutput().wavesRunning.load(), 0);
+    Gate gate;
+    TestOutput().onWavePlay = [&gate] { gate.Pass(); };
+    auto rate = std::async(std::launch::async, [&] { player->SetPlayRate(0); });
+    ASSERT_TRUE(gate.WaitReached(10s));
+    auto off = std::async(std::launch::async, [&] { return channel.SoundOff(); });
+    // Returns at once unless it waits for the rate change.
+    off.wait_for(200ms);
+    gate.Open();
+    rate.get();
+    EXPECT_EQ(off.get(), 0);
+    TestOutput().onWavePlay = nullptr;
+    EXPECT_FALSE(channel.IsSoundOn());
+    EXPECT_EQ(TestOutput().wavesRunning.load(), 0);
+
+    ASSERT_EQ(channel.SoundOn(), 0);
+    ASSERT_TRUE(WaitFor([] { return TestOutput().pulledBytes.load() > 0; }, 10000ms));
+    const int plays = TestOutput().wavePlays.load();
+    channel.FollowRate();
+    EXPECT_EQ(TestOutput().wavePlays.load(), plays);
+    EXPECT_EQ(TestOutput().wavesRunning.load(), 1);
 }
 
 TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)

@@ -43,11 +43,12 @@ protected:
     }
 
     // The handle is opaque; its mode shows in a call only the GPU displayer
-    // offers (moving a pan drag that is not active changes nothing).
+    // offers (removing the selected mosaic when none is selected changes
+    // nothing).
     static int ModeOf(DrawHandle *handle)
     {
-        return GLASSPAN_DWSetOffsetEnd(handle, 0, 0) == 0 ? GLASSPAN_MODE_GPU
-                                                          : GLASSPAN_MODE_SOFTWARE;
+        return GLASSPAN_DWUpdateMosaics(handle, 0) == 0 ? GLASSPAN_MODE_GPU
+                                                        : GLASSPAN_MODE_SOFTWARE;
     }
 
     // A handle of the mode asked for; null when the GPU is not available.

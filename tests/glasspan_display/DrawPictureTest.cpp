@@ -1,6 +1,8 @@
 // Both displayers draw known pictures into a real X window; the window is
-// read back and checked for colours, bars, zoom, mirror and turns.
+// read back and checked for colours, bars, zoom with pan, mirror and turns.
 #include "DisplayFixture.h"
+
+#include <functional>
 
 namespace glasspan_test
 {
@@ -159,6 +161,121 @@ TEST_P(DrawPictureTest, OsdTextAtItsPlace)
     ASSERT_EQ(Draw(handle, picture), 0);
     ASSERT_TRUE(window.Capture());
     EXPECT_TRUE(Near(window.At(120, 400), Rgb{0, 0, 0}));
+}
+
+// 8 x 8 blocks of 40 x 30 pixels, each of its own colour, on 320 x 240.
+constexpr int kBlockWidth = 40, kBlockHeight = 30;
+TestPicture Blocks()
+{
+    TestPicture picture = TestPicture::Flat(320, 240, kGrey);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const int column = x / kBlockWidth, row = y / kBlockHeight;
+            picture.y[size_t(y) * picture.width + x] = uint8_t(40 + 20 * column);
+            if (x % 2 == 0 && y % 2 == 0)
+                picture.u[size_t(y / 2) * (picture.width / 2) + x / 2] = uint8_t(64 + 16 * row);
+        }
+    return picture;
+}
+
+Rgb BlockColour(int column, int row)
+{
+    const uint8_t yuv[3] = {uint8_t(40 + 20 * column), uint8_t(64 + 16 * row), 128};
+    return ExpectedRgb(yuv);
+}
+
+// Zoom and pan show the same part of the picture in both modes: each window
+// pixel shows the block of the picture pixel the zoom puts there (pixels
+// near a block's edge are left out, as the two paths round differently).
+TEST_P(DrawPictureTest, ZoomAndPanShowTheirPartOfThePicture)
+{
+    DrawHandle *handle = OpenOrSkip();
+    ASSERT_NE(handle, nullptr);
+    TestWindow window(320, 240);
+    const TestPicture picture = Blocks();
+    GLASSPAN_DWSetHwnd(handle, window.id());
+    GLASSPAN_DWInitDraw(handle, picture.width, picture.height, 0);
+
+    struct Case {
+        const char *name;
+        std::function<void()> set;
+        RECT shown; // picture pixels
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"2 at the top-left quarter",
+         [&] { GLASSPAN_DWSetZoom(handle, 250, 250, 200); },
+         {0, 0, 160, 120},
+         false},
+        {"150 % around the centre",
+         [&] { GLASSPAN_DWSetZoom(handle, 500, 500, 150); },
+         {53, 40, 53 + 213, 40 + 160},
+         false},
+        {"8 held at the bottom-right limit",
+         [&] { GLASSPAN_DWSetZoom(handle, 1000, 1000, 8); },
+         {280, 210, 320, 240},
+         false},
+        {"799 % at the top-left",
+         [&] { GLASSPAN_DWSetZoom(handle, 0, 0, 799); },
+         {0, 0, 40, 30},
+         false},
+        {"a finished drag moves the view",
+         [&] {
+             GLASSPAN_DWSetZoom(handle, 250, 250, 2);
+             EXPECT_EQ(GLASSPAN_DWSetOffsetStart(handle, 1, 1000, 1000), 0);
+             EXPECT_EQ(GLASSPAN_DWSetOffsetEnd(handle, 0, 0), 0);
+             EXPECT_EQ(GLASSPAN_DWSetOffsetStart(handle, 0, 0, 0), 0);
+         },
+         {160, 120, 320, 240},
+         false},
+        {"a drag shows while it lasts",
+         [&] {
+             GLASSPAN_DWSetZoom(handle, 250, 250, 2);
+             EXPECT_EQ(GLASSPAN_DWSetOffsetStart(handle, 1, 1000, 1000), 0);
+             EXPECT_EQ(GLASSPAN_DWSetOffsetEnd(handle, 500, 500), 0);
+         },
+         {80, 60, 240, 180},
+         false},
+        {"mirrored, the window's left point is the picture's right",
+         [&] {
+             GLASSPAN_DWSetMirrorMode(handle, GLASSPAN_MIRROR_LEFT_RIGHT);
+             GLASSPAN_DWSetZoom(handle, 250, 250, 2);
+         },
+         {160, 0, 320, 120},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GLASSPAN_DWSetOffsetStart(handle, 0, 0, 0);
+        GLASSPAN_DWSetZoom(handle, 0, 0, 1);
+        GLASSPAN_DWSetMirrorMode(handle, 0);
+        EXPECT_EQ(GLASSPAN_DWSetOffsetStart(handle, 1, 500, 500), 1) << "no pan while zoom is off";
+        c.set();
+        ASSERT_EQ(Draw(handle, picture), 0);
+        ASSERT_TRUE(window.Capture());
+        const int shownWidth = c.shown.right - c.shown.left;
+        const int shownHeight = c.shown.bottom - c.shown.top;
+        int checked = 0;
+        for (int y = 1; y < window.height(); y += 7)
+            for (int x = 2; x < window.width(); x += 7) {
+                const int across = c.mirrored ? window.width() - 1 - x : x;
+                const int px = c.shown.left + across * shownWidth / window.width();
+                const int py = c.shown.top + y * shownHeight / window.height();
+                const int inX = px % kBlockWidth, inY = py % kBlockHeight;
+                if (inX < 2 || inX > kBlockWidth - 3 || inY < 2 || inY > kBlockHeight - 3)
+                    continue;
+                ++checked;
+                const Rgb expected = BlockColour(px / kBlockWidth, py / kBlockHeight);
+                const Rgb seen = window.At(x, y);
+                if (!Near(seen, expected)) {
+                    ADD_FAILURE() << "window (" << x << ", " << y << ") shows " << seen.r << ","
+                                  << seen.g << "," << seen.b << ", not block (" << px / kBlockWidth
+                                  << ", " << py / kBlockHeight << ")";
+                    break;
+                }
+            }
+        EXPECT_GT(checked, 200);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DrawPictureTest,

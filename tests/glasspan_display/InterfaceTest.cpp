@@ -94,7 +94,7 @@ TEST_F(InterfaceTest, ModeSpecificCallsOnTheOtherMode)
         {"SetMirrorMode", 0, 0},  {"SetColorParams", 1, 1},
         {"GetColorParams", 1, 1}, {"SetMosaics", 0, 1},
         {"SetRClickPt", 1, 1},    {"UpdateMosaics", 0, 1},
-        {"SetOffsetStart", 0, 1}, {"SetOffsetEnd", 0, 1},
+        {"SetOffsetStart", 0, 0}, {"SetOffsetEnd", 0, 0},
         {"SplitScreen", 0, 0},    {"SetOSDText", 0, 0},
         {"InitDraw", 0, 0},       {"DrawYUV420", GLASSPAN_GPU_NOT_READY, GLASSPAN_SW_NOT_READY},
     };

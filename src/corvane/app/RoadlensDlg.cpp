@@ -38,6 +38,10 @@ CRoadlensDlg *g_mainDlg = nullptr;
 // 8-point dialog font (6 x 13 pixel base units).
 constexpr int kNormalWidth = 980;
 constexpr int kNormalHeight = 710;
+// The least size at which every control of both tabs shows (the Video
+// tab's control bar sets the width); smaller windows cut them.
+constexpr int kLeastWidth = 800;
+constexpr int kLeastHeight = 500;
 } // namespace
 
 CRoadlensDlg *CRoadlensDlg::GetMainDlg()
@@ -48,6 +52,7 @@ CRoadlensDlg *CRoadlensDlg::GetMainDlg()
 CRoadlensDlg::CRoadlensDlg(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Corvane"));
+    setMinimumSize(kLeastWidth, kLeastHeight);
     g_mainDlg = this;
     const CSetting *settings = CSetting::GetInstance();
     for (int i = 0; i < kEventTypes; ++i)

@@ -3,6 +3,7 @@
 #include "corvane/curves/CurvePaint.h"
 #include "corvane/foundation/DrawHelpers.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -83,7 +84,12 @@ void CDrawColorCell::Draw(QPainter &p, int left, int top, int right, int bottom,
 {
     if (!m_strLabel.isEmpty()) {
         p.save();
-        p.setFont(CreateUiFont(14, 700));
+        // Rows lie close together: in a low row the label gets smaller rather
+        // than reaching into the rows beside it.
+        int size = 14;
+        while (size > 7 && QFontMetrics(CreateUiFont(size, 700)).height() > bottom - top + 2)
+            --size;
+        p.setFont(CreateUiFont(size, 700));
         p.setPen(Qt::black);
         DrawTextLine(p, left - 102, top - 3, left - 2, bottom + 3, m_strLabel,
                      Qt::AlignRight | Qt::AlignVCenter);

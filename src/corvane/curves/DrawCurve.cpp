@@ -5,6 +5,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 void CDrawCurve::SetXRange(double minimum, double maximum)
@@ -119,21 +120,28 @@ void CDrawCurve::Draw(QPainter &p, int left, int top, int right, int bottom, dou
     p.drawLine(left, bottom, left, top);
     const double step = m_nYDivisions > 0 ? static_cast<double>(bottom - top) / m_nYDivisions : 0;
     p.setFont(CreateUiFont(14, 700));
+    const int lineHeight = p.fontMetrics().height();
+    // Where the lines are closer than the text is high, a label that would
+    // print over the one below it is left out.
+    int labelsTop = INT_MAX;
+    m_labelRects.clear();
     for (int i = 0; i < m_nYDivisions; ++i) {
         const int y = static_cast<int>(bottom - i * step);
         p.setPen(grid);
         p.drawLine(left, y, right, y);
+        const QString label = GetYLabel(i);
+        if (label.isEmpty() || y > labelsTop)
+            continue;
         p.setPen(Qt::black);
-        DrawTextLine(p, left - 42, static_cast<int>(y - step), left - 2, y, GetYLabel(i),
-                     Qt::AlignRight | Qt::AlignBottom);
+        DrawTextLine(p, left - 42, std::min(static_cast<int>(y - step), y - lineHeight), left - 2,
+                     y, label, Qt::AlignRight | Qt::AlignBottom);
+        labelsTop = y - lineHeight;
+        m_labelRects.push_back({left - 42, labelsTop, left - 2, y});
     }
     if (!m_strTitle.isEmpty()) {
         // The topmost label ends on the title's line; the title then goes a
         // text line higher so the two do not print over each other.
-        const int lineHeight = p.fontMetrics().height();
-        int titleBottom = static_cast<int>(top + step);
-        if (m_nYDivisions > 0 && !GetYLabel(m_nYDivisions - 1).isEmpty())
-            titleBottom -= lineHeight;
+        const int titleBottom = std::min(static_cast<int>(top + step), labelsTop);
         m_rcTitle = {left - 40, std::min(top - 8, titleBottom - lineHeight), left, titleBottom};
         p.setPen(Qt::black);
         DrawTextLine(p, m_rcTitle.left, m_rcTitle.top, m_rcTitle.right, m_rcTitle.bottom,

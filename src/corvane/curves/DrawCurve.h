@@ -34,6 +34,8 @@ public:
     void SetYLabel(int index, const QString &text) { m_yLabels[index] = text; }
     QString GetYLabel(int index) const;
     const RECT &GetTitleRect() const { return m_rcTitle; }
+    // The value labels the last Draw printed, a text line high each.
+    const std::vector<RECT> &GetLabelRects() const { return m_labelRects; }
 
     void AddPoint(int x, int y);
     // Before the first point with a larger x.
@@ -62,4 +64,5 @@ private:
     int m_nYDivisions = 5;
     QString m_strTitle;
     RECT m_rcTitle{};
+    std::vector<RECT> m_labelRects;
 };

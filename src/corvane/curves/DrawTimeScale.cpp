@@ -249,9 +249,20 @@ void CDrawTimeScale::Place(const RECT &area)
         m_rcDrawn = rc;
 }
 
+QFont CDrawTimeScale::LabelFont()
+{
+    return CreateUiFont(14, 400);
+}
+
+int CDrawTimeScale::LabelReach(int stripHeight)
+{
+    // Labels stand on the major ticks' tops.
+    return std::max(0, QFontMetrics(LabelFont()).height() - (stripHeight - kMajorTick));
+}
+
 void CDrawTimeScale::Draw(QPainter &p, const RECT &area, int labelLimit)
 {
-    const QFont font = CreateUiFont(14, 400);
+    const QFont font = LabelFont();
     const TimeScaleLayout layout = Layout(area, QFontMetrics(font), labelLimit);
     if (IsEmpty(layout.rect))
         return;

@@ -6,6 +6,7 @@
 
 #include "platform/wintypes.h"
 
+#include <QFont>
 #include <QString>
 #include <array>
 #include <climits>
@@ -82,6 +83,10 @@ public:
     // nothing for an empty one. Draw does it too.
     void Place(const RECT &rect);
     void Draw(QPainter &p, const RECT &rect, int labelLimit = kNoLimit);
+    // The font of the labels, and how far their text reaches above the top
+    // of a strip stripHeight high (0 when it stays inside).
+    static QFont LabelFont();
+    static int LabelReach(int stripHeight);
     const RECT &GetDrawnRect() const { return m_rcDrawn; }
 
 private:

@@ -75,16 +75,21 @@ void CWndCurveBase::RecalcLayout()
     const int dl = L + m_nLeftMargin;
     const int dr = R - v - 40;
     const int xm = (dl + dr) / 2;
+    // The scale's labels rise above its strip: the strip goes down so far
+    // that they end below the cursor's time text.
+    constexpr int kScaleHeight = 20;
+    const int st = T + th + 4 + CDrawTimeScale::LabelReach(kScaleHeight);
+    const int sb = st + kScaleHeight;
     m_areas.data = {dl, T + 4, dr, B - 22};
     m_areas.labelStrip = {dl, T + 4, dr, T + th + 4};
-    m_areas.scaleStrip = {dl, T + th + 4, dr, T + th + 24};
-    m_areas.header = {L, T, dr, T + th + 24};
-    m_areas.plot = {dl, T + th + 28, dr, B - 22};
-    m_areas.zoomBox = {xm - 30, T + th + 38, xm + 30, B - 32};
+    m_areas.scaleStrip = {dl, st, dr, sb};
+    m_areas.header = {L, T, dr, sb};
+    m_areas.plot = {dl, sb + 4, dr, B - 22};
+    m_areas.zoomBox = {xm - 30, sb + 14, xm + 30, B - 32};
     m_areas.sliderStrip = {L, B - 12, R, B};
     m_timeSlider->setGeometry(L + 1, B - 12, std::max(R - L - 2, 0), 10);
     if (m_bRowBarShown)
-        m_rowBar->setGeometry(R - 48, T + th + 24, 8, std::max((B - 22) - (T + th + 24), 0));
+        m_rowBar->setGeometry(R - 48, sb, 8, std::max((B - 22) - sb, 0));
     m_scale.Place(m_areas.scaleStrip);
     MoveCursor(m_nCursorX);
     InvalidateContent({L, T, R, B});

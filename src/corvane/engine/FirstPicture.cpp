@@ -5,6 +5,7 @@
 #include "corvane/foundation/TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace
 {
@@ -118,5 +119,11 @@ QString CFirstPicture::TakeLocked(const FileGroup &group, const char *plugin)
     const QString path = m_path;
     m_state = State::Idle;
     m_path.clear();
+    // The capture answers the same whether it wrote the file or not: a file
+    // it did not write makes the pass open the recording instead.
+    if (QFileInfo(path).size() <= 0) {
+        QFile::remove(path);
+        return {};
+    }
     return path;
 }

@@ -8,9 +8,11 @@
 #include "corvane/widgets/PrivateMessages.h"
 #include "corvane/widgets/WndImg.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace
 {
@@ -20,6 +22,8 @@ constexpr int kTextDurationLabel = 10156;
 constexpr int kTextAlarmTypesLabel = 10018;
 constexpr int kTextAlarm = 10160;
 constexpr int kTextNormal = 10161;
+// Below this the lines are cut rather than made smaller.
+constexpr int kLeastFontHeight = 9;
 } // namespace
 
 CWndPreview::CWndPreview(QWidget *parent) : QWidget(parent)
@@ -93,10 +97,35 @@ QRect CWndPreview::GetLineRect(int i, int lines) const
                  rowHeight);
 }
 
+QFont CWndPreview::GetTextFont() const
+{
+    // The lines shrink with the cell, down to a size still readable; below
+    // that they are cut with an ellipsis rather than drawn over each other.
+    const QStringList lines = GetTextLines();
+    const int rowHeight = GetLineRect(0, static_cast<int>(lines.size())).height();
+    for (int height = m_nFontHeight;; --height) {
+        QFont font = CreateUiFont(height, 400);
+        if (height <= kLeastFontHeight)
+            return font;
+        const QFontMetrics metrics(font);
+        int widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (metrics.height() <= rowHeight && widest <= m_textArea.width())
+            return font;
+    }
+}
+
 void CWndPreview::RecalcLayout()
 {
+    // The text takes 30 % of the cell, or in a small cell what its lines
+    // need at the least font, up to a little over half of it.
     const int w = width();
-    const int h = static_cast<int>(height() * 0.7);
+    const int lines = static_cast<int>(GetTextLines().size());
+    const int least = lines * QFontMetrics(CreateUiFont(kLeastFontHeight, 400)).height();
+    const int text =
+        std::min(std::max(height() - static_cast<int>(height() * 0.7), least), height() * 11 / 20);
+    const int h = height() - text;
     m_pPicture->setGeometry(4, 2, w - 2 - 4, h - 4);
     m_frameArea = QRect(0, 0, w, h);
     m_textArea = QRect(0, h, w, height() - h);
@@ -110,11 +139,14 @@ void CWndPreview::resizeEvent(QResizeEvent *event)
 
 void CWndPreview::paintEvent(QPaintEvent *)
 {
-    QImage buffer(size(), QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    QImage buffer(size() * ratio, QImage::Format_RGB32);
+    buffer.setDevicePixelRatio(ratio);
     buffer.fill(Qt::white);
     if (m_pPicture->HasImage()) {
         QPainter painter(&buffer);
-        painter.setFont(CreateUiFont(m_nFontHeight, 400));
+        painter.setFont(GetTextFont());
+        const QFontMetrics metrics = painter.fontMetrics();
         const QRect &f = m_frameArea;
         DrawRoundRectFrame(painter, f.left(), f.top(), f.left() + f.width(), f.top() + f.height(),
                            3, 3, m_bSelected ? 0xFF0000 : 0xAAAAAA);
@@ -124,9 +156,12 @@ void CWndPreview::paintEvent(QPaintEvent *)
                           0xFFC8C8);
         painter.setPen(m_bAlarm ? QColor(255, 0, 0) : QColor(0, 0, 0));
         const QStringList lines = GetTextLines();
-        for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(GetLineRect(i, static_cast<int>(lines.size())),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, lines[i]);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRect row = GetLineRect(i, static_cast<int>(lines.size()));
+            painter.setClipRect(row);
+            painter.drawText(row, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             metrics.elidedText(lines[i], Qt::ElideRight, row.width()));
+        }
     }
     QPainter screen(this);
     screen.drawImage(0, 0, buffer);

@@ -6,6 +6,7 @@
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
 
+#include <QFont>
 #include <QStringList>
 #include <QWidget>
 
@@ -43,6 +44,9 @@ public:
     // row of line i in the text area.
     QStringList GetTextLines() const;
     QRect GetLineRect(int i, int lines) const;
+    // The font of the lines: as large as m_nFontHeight where every line fits
+    // its row, else smaller.
+    QFont GetTextFont() const;
     QRect GetTextArea() const { return m_textArea; }
     QRect GetFrameArea() const { return m_frameArea; }
 

@@ -247,37 +247,39 @@ void CDlgFileType::resizeEvent(QResizeEvent *event)
     RecalcLayout();
 }
 
-void CDlgFileType::RecalcLayout()
+CDlgFileType::Places CDlgFileType::PlaceControls(int W) const
 {
-    const int W = width(), H = height();
-    if (!m_pDriveLabel || W <= 0 || H <= 0)
-        return;
-    m_pDriveLabel->setGeometry(10, 10, kLabelW, kButtonH);
+    Places places;
+    // The search button stands at the right of the first rows; buttons of
+    // a row beside it stop short of it.
+    places.query = QRect(W - 100, 20, 80, 38);
+    const QRect &query = places.query;
+    const auto rowEnd = [&](int y) { return y < query.bottom() + 1 ? query.left() - 4 : W - 4; };
+
     int x = kRowLeft;
     for (CKvxVantorButton *button : m_driveButtons) {
+        // Each button holds its whole caption; the browse button is at least
+        // the skin's width.
         const bool browse = button == m_driveButtons.back();
-        // A caption longer than the skin's browse button widens it.
-        const int browseW =
-            std::max(kBrowseW,
-                     QFontMetrics(button->GetFont()).horizontalAdvance(LangText(kBrowseText)) + 12);
-        button->setGeometry(x, 10, browse ? browseW : kButtonW, kButtonH);
-        x += kButtonStep;
+        const int textW = QFontMetrics(button->GetFont()).horizontalAdvance(button->text()) + 12;
+        const int w = std::max(browse ? kBrowseW : kButtonW, textW);
+        places.drives.emplace_back(x, 10, w, kButtonH);
+        x += w + kButtonStep - kButtonW;
     }
 
-    m_pHourLabel->setGeometry(10, 36, kLabelW, kButtonH);
     x = kRowLeft;
     int y = 36;
-    for (CButtonSTEX *button : m_hourButtons) {
-        if (x + kButtonW >= W && x != kRowLeft) {
+    for (size_t i = 0; i < m_hourButtons.size(); ++i) {
+        if (x + kButtonW > rowEnd(y) && x != kRowLeft) {
             y += kButtonH + 4;
             x = kRowLeft;
         }
-        button->setGeometry(x, y, kButtonW, kButtonH);
+        places.hours.emplace_back(x, y, kButtonW, kButtonH);
         x += kButtonStep;
     }
 
     const int itemTop = y + kButtonH + 4;
-    m_pAlarmLabel->setGeometry(10, itemTop, kLabelW, kButtonH);
+    places.alarmLabel = QRect(10, itemTop, kLabelW, kButtonH);
     x = kRowLeft;
     y = itemTop;
     for (const FilterItem &item : m_items) {
@@ -285,16 +287,43 @@ void CDlgFileType::RecalcLayout()
             y += kButtonH + 4;
             x = kRowLeft;
         }
-        item.pButton->setGeometry(x, y, item.nWidth, kButtonH);
+        places.items.emplace_back(x, y, item.nWidth, kButtonH);
         x += item.nWidth + 4;
     }
+    places.alarmType = QRect(x, y, kAlarmTypeW, kButtonH);
+    // Every row shows: the panel is as high as its lowest row.
+    const int rowsBottom = m_items.empty() ? itemTop - 4 : y + kButtonH;
+    places.neededHeight = std::max(query.bottom() + 1, rowsBottom) + 4;
+    return places;
+}
+
+int CDlgFileType::GetNeededHeight(int width) const
+{
+    return m_bInitialised ? PlaceControls(width).neededHeight : 0;
+}
+
+void CDlgFileType::RecalcLayout()
+{
+    const int W = width(), H = height();
+    if (!m_pDriveLabel || W <= 0 || H <= 0)
+        return;
+    const Places places = PlaceControls(W);
+    m_pDriveLabel->setGeometry(10, 10, kLabelW, kButtonH);
+    for (size_t i = 0; i < m_driveButtons.size(); ++i)
+        m_driveButtons[i]->setGeometry(places.drives[i]);
+    m_pHourLabel->setGeometry(10, 36, kLabelW, kButtonH);
+    for (size_t i = 0; i < m_hourButtons.size(); ++i)
+        m_hourButtons[i]->setGeometry(places.hours[i]);
+    m_pAlarmLabel->setGeometry(places.alarmLabel);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_items[i].pButton->setGeometry(places.items[i]);
     if (m_pAlarmType)
-        m_pAlarmType->setGeometry(x, y, kAlarmTypeW, kButtonH);
+        m_pAlarmType->setGeometry(places.alarmType);
 
     m_pListView->setGeometry(W - 90, H - 64, 70, kButtonH);
     m_pPreviewView->setGeometry(W - 164, H - 64, 70, kButtonH);
-    m_pQuery->setGeometry(W - 100, 20, 80, 38);
-    m_nNeededHeight = m_pQuery->geometry().bottom() + 1 + 4;
+    m_pQuery->setGeometry(places.query);
+    m_nNeededHeight = places.neededHeight;
     if (H < m_nNeededHeight - 1 && parentWidget())
         QCoreApplication::postEvent(
             parentWidget(), new QResizeEvent(parentWidget()->size(), parentWidget()->size()));

@@ -8,6 +8,7 @@
 #include "platform/wintypes.h"
 
 #include <QFont>
+#include <QRect>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -65,6 +66,8 @@ public:
     int GetHourMask() const;
     QString GetFolder() const { return m_strFolder; }
     int GetNeededHeight() const { return m_nNeededHeight; }
+    // The height every row needs at a width (0 before OnInitDialog).
+    int GetNeededHeight(int width) const;
     void EnableButtons(BOOL enable);
 
     // A drive event of the mount watcher; arrival and removal restart the
@@ -118,6 +121,13 @@ private:
     void DestroyDriveButtons();
     void CreateItemButtons();
     void CreateHourButtons();
+    // Where the buttons go at a width, and the height that takes.
+    struct Places {
+        std::vector<QRect> drives, hours, items;
+        QRect alarmLabel, alarmType, query;
+        int neededHeight = 0;
+    };
+    Places PlaceControls(int width) const;
     void RecalcLayout();
     void SelectDrive(int n);
     void ToggleAllItems();

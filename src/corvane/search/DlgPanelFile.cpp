@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QPainter>
+#include <algorithm>
 
 namespace
 {
@@ -107,10 +108,10 @@ void CDlgPanelFile::RecalcLayout()
     const CSetting *settings = CSetting::GetInstance();
     int searchHeight =
         settings && settings->GetShowAlarmType() ? kSearchHeightWithAlarm : kSearchHeight;
-    if (m_pSearchPanel && m_pSearchPanel->GetNeededHeight() > searchHeight)
-        searchHeight = m_pSearchPanel->GetNeededHeight();
-
     const int right = L + kCalendarWidth;
+    if (m_pSearchPanel)
+        searchHeight = std::max(searchHeight, m_pSearchPanel->GetNeededHeight(R - right));
+
     m_pCalendarWnd->setGeometry(L, T, kCalendarWidth, H - h - 11);
     m_pSearchPanel->setGeometry(right, T, R - right, searchHeight);
     int lower = B;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -188,6 +189,13 @@ void CDlgCtrlBar::OnCommandButton(int id)
     if (m_target)
         PostWndMessage(m_target, WM_PLAY_COMMAND, static_cast<WPARAM>(id), 0);
     OutputDebugStringA("CDlgCtrlBar::OnCommandButton()\n");
+}
+
+int CDlgCtrlBar::NeededWidth(bool showAlarmType)
+{
+    // As ArrangeControls places them: two separators, a step between the others.
+    const int buttons = static_cast<int>(std::size(kButtons)) - (showAlarmType ? 0 : 1);
+    return 6 + (buttons - 3) * kButtonStep + 2 * kSeparatorStep + kButtonSize + 6;
 }
 
 void CDlgCtrlBar::ArrangeControls()

@@ -23,6 +23,8 @@ public:
     static constexpr int kSeekBarId = 507;
     static constexpr int kVolumeBarId = 502;
     static constexpr int kHeight = 70;
+    // The width the bar needs for all of its buttons.
+    static int NeededWidth(bool showAlarmType);
 
     struct ClipMark {
         int start;

@@ -7,6 +7,7 @@
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TextCodec.h"
 #include "corvane/preview/WndPickerManager.h"
+#include "corvane/view/DlgCtrlBar.h"
 #include "corvane/view/DlgVideo.h"
 #include "corvane/view/PanelVideoOwner.h"
 #include "corvane/widgets/KvxVantorButton.h"
@@ -21,6 +22,8 @@ namespace
 {
 constexpr COLORREF kPanelGrey = RGB(230, 230, 230);
 constexpr COLORREF kLineGrey = RGB(127, 127, 127);
+// What the map keeps where the pictures take more than their share.
+constexpr int kLeastMapWidth = 90;
 
 CSetting *Settings()
 {
@@ -126,7 +129,11 @@ void CDlgPanelVideo::Layout()
     const int h = hidePicker ? 0 : kStripWidth;
     int m;
     if (showMap)
-        m = static_cast<int>((R - L) * 0.6);
+        // The pictures' share grows, the map's shrinks, where the control
+        // bar under the pictures would not hold all of its buttons.
+        m = std::min(std::max(static_cast<int>((R - L) * 0.6),
+                              CDlgCtrlBar::NeededWidth(Settings()->GetShowAlarmType() != 0) + 8),
+                     std::max(R - L - h - kLeastMapWidth, 0));
     else
         m = stripShown ? R - h - L : R - L;
 

@@ -1,5 +1,6 @@
 #include "FrameQueue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -151,6 +152,19 @@ int CFrameQueue::FindFirstOfTypes(const int *types, int k, uint64_t *stamp, int 
                     *type = frame.type;
                 return 1;
             }
+        }
+    }
+    return 0;
+}
+
+int CFrameQueue::FindFirstOfTypesFrom(const int *types, int k, uint64_t from, uint64_t *stamp)
+{
+    CAutoLock guard(&m_lock);
+    for (int n = 0; n < m_nCount; ++n) {
+        const QueuedFrame &frame = m_pSlots[(m_nHead + n) % m_nSlots].frame;
+        if (frame.stamp >= from && std::find(types, types + k, frame.type) != types + k) {
+            *stamp = frame.stamp;
+            return 1;
         }
     }
     return 0;

@@ -55,6 +55,8 @@ public:
     // 1 and the stamp (and type, when asked) of the first frame of one of
     // the k types; 0 when none is queued.
     int FindFirstOfTypes(const int *types, int k, uint64_t *stamp, int *type = nullptr);
+    // The same among the frames stamped at or after from.
+    int FindFirstOfTypesFrom(const int *types, int k, uint64_t from, uint64_t *stamp);
     void DropToCount(int k);
     void DropUntil(uint64_t stamp);
 

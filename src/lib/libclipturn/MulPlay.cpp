@@ -109,11 +109,13 @@ void CMulPlay::Play()
 
 void CMulPlay::Stop()
 {
+    // The clock thread first: it looks at the channels' threads and sound,
+    // which go next.
+    m_clockThread.Stop();
     for (auto &channel : m_pChannels) {
         if (channel)
             channel->Stop();
     }
-    m_clockThread.Stop();
     CAutoLock guard(&m_playLock);
     m_bClockRunning = false;
     m_bAwaitingFirst = false;

@@ -119,10 +119,12 @@ void CPlayer::CreateDecoders()
 int CPlayer::Close()
 {
     Stop();
-    // Sound switched on while no thread ran is still pulling from the queue
-    // and the decoder: stop it before they go.
-    if (m_bSoundOn) {
-        m_pWave->Stop();
+    {
+        // Sound switched on while no thread ran is still pulling from the
+        // queue and the decoder: stop it before they go.
+        CAutoLock sound(&m_soundLock);
+        if (m_bSoundOn || m_pWave->IsPlaying())
+            m_pWave->Stop();
         m_bSoundOn = 0;
     }
     if (m_pFile) {
@@ -144,6 +146,7 @@ int CPlayer::Stop()
         return 1;
     m_thread.Stop();
     m_pDraw->FreeDraw();
+    CAutoLock sound(&m_soundLock);
     if (m_bSoundOn) {
         m_pWave->Stop();
         m_bSoundOn = 0;
@@ -164,9 +167,12 @@ int CPlayer::Restart()
         if (m_bSoundOn)
             ReadSoundAhead();
     }
-    if (m_bSoundOn) {
-        m_pWave->Play();
-        HoldSoundWhileClockStands();
+    {
+        CAutoLock sound(&m_soundLock);
+        if (m_bSoundOn) {
+            m_pWave->Play();
+            HoldSoundWhileClockStands();
+        }
     }
     m_thread.Start(&CPlayer::ChannelThreadProc, this);
     return 0;
@@ -245,7 +251,7 @@ void CPlayer::Step()
             if (m_videoQueue.GetCount() == 0)
                 ReadPreviousKeyFrame();
         } else if (m_videoQueue.GetCount() == 0) {
-            Fill(1, false, true);
+            ReadNextKeyFrame();
         }
     } else {
         ReadAhead();
@@ -289,10 +295,30 @@ uint64_t CPlayer::LastPicturePeriod() const
     return FramePeriod();
 }
 
+void CPlayer::ReadNextKeyFrame()
+{
+    // Reading on goes through every picture up to the next key frame. Where
+    // the clock has passed that one already (a fast rate, a slow medium),
+    // the channel goes to the clock's key frame at once instead, so that it
+    // never falls more than a key-frame interval behind.
+    const uint64_t last = m_nLastKeyRead;
+    const uint64_t period = m_nKeyPeriod != 0 ? m_nKeyPeriod : kSkipBehindUs;
+    const uint64_t clock = m_pOwner->GetClock();
+    if (last != 0 && last + period <= clock && m_pFile->SeekIFrame(clock) == 0)
+        m_nLastKeyRead = 0; // no interval across the jump
+    Fill(1, false, true);
+}
+
 void CPlayer::NotePictureRead(const FileFrame &frame)
 {
     if (frame.dwType != REELFMT_FRAME_VIDEO_KEY && frame.dwType != REELFMT_FRAME_VIDEO_DELTA)
         return;
+    if (frame.dwType == REELFMT_FRAME_VIDEO_KEY) {
+        const uint64_t stamp = StampOf(frame);
+        if (m_nLastKeyRead != 0 && stamp > m_nLastKeyRead)
+            m_nKeyPeriod = stamp - m_nLastKeyRead;
+        m_nLastKeyRead = stamp;
+    }
     m_nPictureBeforeLastRead = m_nLastPictureRead;
     m_nLastPictureRead = StampOf(frame);
 }
@@ -391,14 +417,20 @@ void CPlayer::CatchUp()
         bool key = false;
         if (!NextPictureStamp(&next, &key) || next + period >= clock)
             return;
-        if (clock - next > kSkipBehindUs && !skipTried) {
+        // After a seek the thread reads from the key frame before the
+        // target again: up to the target it decodes without a picture and
+        // without a skip, as the seek did.
+        const bool beforeTarget = next < m_nSeekTarget;
+        if (!beforeTarget)
+            m_nSeekTarget = 0;
+        if (!beforeTarget && clock - next > kSkipBehindUs && !skipTried) {
             // Without a key frame ahead to skip to, it decodes on.
             skipTried = true;
             if (SkipToKeyFrameAt(clock))
                 return;
             continue;
         }
-        if (key)
+        if (key && !beforeTarget)
             return;
         DecodeNext(0);
     }
@@ -406,31 +438,36 @@ void CPlayer::CatchUp()
 
 bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
 {
+    // The search reads on without taking anything out: without a key frame
+    // to go on from, what is queued is still decoded in turn, each delta
+    // after its reference.
+    static constexpr int kKeyType[] = {REELFMT_FRAME_VIDEO_KEY};
+    uint64_t key = 0;
+    while (!m_videoQueue.FindFirstOfTypesFrom(kKeyType, 1, clock, &key)) {
+        if (!ReadOnWhileRoom())
+            return false;
+    }
     // What was decoded ahead lies before that key frame too.
     if (m_pVideoDec)
         m_pVideoDec->ClearAhead();
-    for (int i = 0; i < kMaxSkippedFrames; ++i) {
-        if (m_videoQueue.GetCount() == 0) {
-            Fill(1, false, false);
-            if (m_videoQueue.GetCount() == 0)
-                return false;
-        }
-        static constexpr int kKeyType[] = {REELFMT_FRAME_VIDEO_KEY};
-        uint64_t key = 0;
-        if (m_videoQueue.FindFirstOfTypes(kKeyType, 1, &key) && key >= clock) {
-            // Drop what lies before that key frame; status records still go
-            // to the owner in their order.
-            QueuedFrame frame;
-            FrameBuffer data;
-            while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key)
-                PopVideo(&frame, &data);
-            return true;
-        }
-        QueuedFrame frame;
-        FrameBuffer data;
+    // Drop what lies before that key frame; status records still go to the
+    // owner in their order.
+    QueuedFrame frame;
+    FrameBuffer data;
+    while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key)
         PopVideo(&frame, &data);
-    }
-    return false;
+    return true;
+}
+
+bool CPlayer::ReadOnWhileRoom()
+{
+    // A pair read into a full queue would be lost.
+    if (m_bAtEnd || m_videoQueue.GetCount() > kVideoQueueFrames - 4 ||
+        m_videoQueue.GetFreeBytes() < kDecodeBufferBytes)
+        return false;
+    const int before = m_videoQueue.GetCount();
+    Fill(1, false, false);
+    return m_videoQueue.GetCount() != before;
 }
 
 void CPlayer::Fill(int count, bool first, bool keyOnly)
@@ -493,6 +530,8 @@ void CPlayer::PushFrame(const FileFrame &record)
     const uint64_t stamp = StampOf(record);
     const uint8_t *data = record.pData;
     if (record.dwType == REELFMT_FRAME_AUDIO) {
+        if (m_bPicturesOnly)
+            return;
         m_nLastAudioStamp = stamp;
         if (length >= 3 && data[0] == 0x00 && data[1] == 0x01) {
             // Consecutive voice frames, each as long as the first one says.
@@ -675,19 +714,53 @@ int CPlayer::DecodeNext(int draw)
 
 void CPlayer::Seek(uint64_t time)
 {
-    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
+    CAutoLock channel(&m_channelLock);
+    CAutoLock sound(&m_soundLock);
+    CAutoLock reading(&m_readLock);
     if (!m_pFile)
         return;
     FlushQueues();
     m_pFile->SeekIFrame(time);
-    ShowFirstFrame(0);
+    ShowPictureAt(time);
     m_pFile->SeekIFrame(time);
     FlushQueues();
+    // The thread reads from the key frame again.
+    m_nSeekTarget = time;
     // Sound that plays on starts again at the new place: what the decoder
     // kept of the last frame before it would blend into the first after it,
     // and what the stream holds of the old place would play after the seek.
     m_pWave->RestartDecoder();
     m_pWave->Flush();
+}
+
+void CPlayer::ShowPictureAt(uint64_t time)
+{
+    // The reader lands on a key frame at or before the target, perhaps
+    // seconds before it: the pictures from there are decoded up to the
+    // target and the last of them shown. Their sound would play under the
+    // seek: it is read again from the thread.
+    m_bPicturesOnly = true;
+    Fill(1, true, false);
+    QueuedFrame head;
+    while (m_videoQueue.PeekHead(&head)) {
+        if (head.type != REELFMT_FRAME_VIDEO_KEY && head.type != REELFMT_FRAME_VIDEO_DELTA) {
+            // Status goes out from the thread, which reads it again.
+            FrameBuffer data;
+            m_videoQueue.Pop(&head, &data);
+            continue;
+        }
+        uint64_t next = 0;
+        bool found = false;
+        while (
+            !(found = m_videoQueue.FindFirstOfTypesFrom(kPictureTypes, 2, head.stamp + 1, &next)) &&
+            ReadOnWhileRoom()) {
+        }
+        const bool passed = found && next <= time;
+        DecodeNext(passed ? 0 : 1);
+        if (!passed)
+            break;
+    }
+    m_bPicturesOnly = false;
 }
 
 void CPlayer::ShowFirstFrame(int first)
@@ -720,6 +793,8 @@ void CPlayer::FlushQueues()
     m_audioQueue.Clear();
     m_nLastAudioStamp = 0;
     m_nPlayedOutAt = 0;
+    m_nSeekTarget = 0;
+    m_nLastKeyRead = 0;
 }
 
 uint64_t CPlayer::PeekNextVideoTime()
@@ -812,6 +887,7 @@ void CPlayer::GetVideoSize(int *width, int *height)
 
 int CPlayer::SoundOn()
 {
+    CAutoLock sound(&m_soundLock);
     if (m_bSoundOn)
         return 1;
     // Not under the channel lock, which a pass of the channel's thread holds
@@ -863,6 +939,7 @@ void CPlayer::HoldSoundWhileClockStands()
 
 int CPlayer::SoundOff()
 {
+    CAutoLock sound(&m_soundLock);
     if (!m_bSoundOn)
         return 1;
     m_pWave->Stop();
@@ -872,14 +949,18 @@ int CPlayer::SoundOff()
 
 void CPlayer::PauseSound(int pause)
 {
-    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
+    CAutoLock channel(&m_channelLock);
+    CAutoLock sound(&m_soundLock);
+    CAutoLock reading(&m_readLock);
     if (m_bSoundOn)
         m_pWave->Pause(pause);
 }
 
 void CPlayer::FollowRate()
 {
-    CChannelAndReadLock guard(&m_channelLock, &m_readLock);
+    CAutoLock channel(&m_channelLock);
+    CAutoLock sound(&m_soundLock);
+    CAutoLock reading(&m_readLock);
     if (!m_bSoundOn || m_pOwner == nullptr)
         return;
     if (m_pOwner->GetRate() != 0)

@@ -11,8 +11,11 @@
 // lock go while the decoder works, so that switching the sound on, which
 // reads the sound ahead under the read lock alone, never waits for a picture.
 // Inside the read lock the owner's callback lock may be taken; the queues and
-// the decoder's plane lock are innermost. The sound is pulled on the output
-// library's thread without either lock.
+// the decoder's plane lock are innermost. m_soundLock, between the channel
+// lock and the read lock, makes the sound switches, pauses, rate changes,
+// stops and closes one after another, so that the stream is on exactly while
+// the sound-on flag says so. The sound is pulled on the output library's
+// thread without any of these locks.
 #pragma once
 
 #include "Draw.h"
@@ -47,7 +50,6 @@ public:
     static constexpr uint64_t kSoundReadAheadUs = 600000;
     // A channel this far behind the clock skips to the next key frame.
     static constexpr uint64_t kSkipBehindUs = 1000000;
-    static constexpr int kMaxSkippedFrames = 2000;
     // Pictures read at sound-on before a recording is taken to have no sound.
     static constexpr int kSoundProbeFrames = 10;
     // Pictures read ahead of the one shown.
@@ -133,6 +135,9 @@ private:
     void UpdatePlayedOut();
     uint64_t LastPicturePeriod() const;
     void NotePictureRead(const FileFrame &frame);
+    // Key-frame-only forward play, nothing queued: the next key frame, or
+    // the clock's when the next would be too far behind.
+    void ReadNextKeyFrame();
     void ChannelThread();
     void Step();
     void ReadAhead();
@@ -153,7 +158,15 @@ private:
     // whether it is a key frame when asked; false when there is none.
     bool NextPictureStamp(uint64_t *stamp, bool *key = nullptr);
     void CatchUp();
+    // Reads on to the first key frame at or after the clock, as far as the
+    // video queue holds, and drops what lies before it; false, with nothing
+    // dropped, when none is found.
     bool SkipToKeyFrameAt(uint64_t clock);
+    // Reads one more picture when the video queue has room for it; false at
+    // the end or with the queue full.
+    bool ReadOnWhileRoom();
+    // After the reader's seek: decodes up to time and shows the picture there.
+    void ShowPictureAt(uint64_t time);
     void ReadSoundAhead();
     void StartSound();
     // The owner's clock stands: paused, or the first pictures still to come.
@@ -165,6 +178,8 @@ private:
     CWakeableThread m_thread;
     std::atomic<int> m_nPasses{0};  // passes of the thread, for tests
     std::atomic<int> m_bDecoded{0}; // written under m_channelLock
+    bool m_bPicturesOnly = false;   // m_readLock: reads queue no sound
+    uint64_t m_nSeekTarget = 0;     // m_channelLock: the last seek's, until the thread passes it
     CFrameQueue m_videoQueue;
     CFrameQueue m_audioQueue;
     std::unique_ptr<CDraw> m_pDraw;
@@ -174,7 +189,8 @@ private:
     int m_nAudioCodec = REELFMT_AUDIO_NONE;
     int m_nCodecParam = 0;
     CMutexLock m_channelLock;
-    CMutexLock m_readLock; // inside m_channelLock; see the top of this file
+    CMutexLock m_soundLock; // inside m_channelLock; see the top of this file
+    CMutexLock m_readLock;  // inside m_channelLock and m_soundLock
     std::atomic<DWORD> m_dwLastDrawTick{0};
     std::unique_ptr<CReelfmt> m_pFile; // m_readLock while running
     FileInfo m_fileInfo = {};
@@ -183,8 +199,10 @@ private:
     std::atomic<uint64_t> m_nPlayedOutAt{0}; // written under m_readLock
     uint64_t m_nLastPictureRead = 0;         // m_readLock: forward reads only
     uint64_t m_nPictureBeforeLastRead = 0;   // m_readLock
+    uint64_t m_nLastKeyRead = 0;             // m_readLock: forward reads since the last flush
+    uint64_t m_nKeyPeriod = 0;               // m_readLock: between the last two key frames read
     uint64_t m_nFirstStamp = 0;
-    std::atomic<int> m_bSoundOn{0};
+    std::atomic<int> m_bSoundOn{0};             // written under m_soundLock
     std::atomic<uint64_t> m_nLastAudioStamp{0}; // stamp of the last queued sound frame
     CMulPlay *m_pOwner = nullptr;
     int m_nChannel = 0;

@@ -32,14 +32,20 @@ int CWave::SetFormat(const WAVEFORMATEX *format, int bytes)
 
 int CWave::Play()
 {
+    // A stream that plays already goes on: its pull runs.
+    if (m_bPlaying)
+        return 0;
     // The stream is stopped here, so the pull is not running: PCM left from
     // before belongs to another position.
     m_nPcmBytes = m_nPcmPos = 0;
-    return Output().WVPlayWave(m_pPlayer);
+    const int result = Output().WVPlayWave(m_pPlayer);
+    m_bPlaying = result == 0;
+    return result;
 }
 
 int CWave::Stop()
 {
+    m_bPlaying = false;
     return Output().WVStopWave(m_pPlayer);
 }
 int CWave::Flush()

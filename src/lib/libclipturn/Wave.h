@@ -47,6 +47,7 @@ public:
     int SetFormat(const WAVEFORMATEX *format, int bytes);
     int Play();
     int Stop();
+    bool IsPlaying() const { return m_bPlaying; }
     int Pause(int flag);
     int SetVolume(int percent);
 
@@ -68,7 +69,8 @@ private:
     WAVEFORMATEX m_format = {};
     std::unique_ptr<uint8_t[]> m_pFrame;
     std::unique_ptr<int16_t[]> m_pPcm;
-    int m_nPcmBytes = 0; // PCM of the last frame not yet handed out (pull thread)
+    bool m_bPlaying = false; // started and not stopped since (the callers serialise Play and Stop)
+    int m_nPcmBytes = 0;     // PCM of the last frame not yet handed out (pull thread)
     int m_nPcmPos = 0;
     IAudioDecoderSource *m_pChannel = nullptr;
     int m_bRaw = 0;

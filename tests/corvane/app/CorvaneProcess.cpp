@@ -38,6 +38,8 @@ QProcessEnvironment CorvaneHome::Environment() const
     env.insert("XDG_CACHE_HOME", QString::fromStdString(m_folder.Sub("cache")));
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(m_folder.Sub("run")));
     env.insert("TMPDIR", TempPath());
+    for (auto it = m_variables.begin(); it != m_variables.end(); ++it)
+        env.insert(it.key(), it.value());
     return env;
 }
 
@@ -67,6 +69,7 @@ CorvaneProcess::CorvaneProcess(const CorvaneHome &home, const QStringList &argum
     if (!workingFolder.isEmpty())
         m_process.setWorkingDirectory(workingFolder);
     QProcessEnvironment env = home.Environment();
+    m_display = env.value("DISPLAY");
     if (traces) {
         static int count = 0;
         m_strTraceFile = QString::fromStdString(home.Folder().Path()) +
@@ -109,15 +112,16 @@ QStringList CorvaneProcess::ShownWindows()
     // No match is a failure of xdotool as well.
     Xdotool({"search", "--maxdepth", "1", "--onlyvisible", "--pid",
              QString::number(m_process.processId())},
-            &found);
+            &found, m_display);
     return found.split('\n', Qt::SkipEmptyParts);
 }
 
-bool Xdotool(const QStringList &arguments, QString *output)
+bool Xdotool(const QStringList &arguments, QString *output, const QString &display)
 {
     QProcess tool;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(SharedXvfb().Display()));
+    env.insert("DISPLAY",
+               display.isEmpty() ? QString::fromStdString(SharedXvfb().Display()) : display);
     tool.setProcessEnvironment(env);
     tool.start("xdotool", arguments);
     const bool ran = tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit;
@@ -131,14 +135,16 @@ bool HaveXdotool()
     return !QStandardPaths::findExecutable("xdotool").isEmpty();
 }
 
-QImage GrabScreen()
+QImage GrabScreen(const QString &display)
 {
     QTemporaryFile file(QDir::tempPath() + "/corvane-screen-XXXXXX.png");
     if (!file.open())
         return {};
     QProcess import;
-    import.start("import", {"-display", QString::fromStdString(SharedXvfb().Display()), "-window",
-                            "root", file.fileName()});
+    import.start("import",
+                 {"-display",
+                  display.isEmpty() ? QString::fromStdString(SharedXvfb().Display()) : display,
+                  "-window", "root", file.fileName()});
     if (!import.waitForFinished(60000) || import.exitCode() != 0)
         return {};
     return QImage(file.fileName()).convertToFormat(QImage::Format_RGB32);

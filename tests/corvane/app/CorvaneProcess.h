@@ -5,6 +5,7 @@
 
 #include "TempFolder.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,9 @@ public:
     explicit CorvaneHome(int multi = 0);
 
     QProcessEnvironment Environment() const;
+    // Sets a variable of the environment the processes get (DISPLAY among
+    // them: another X server than the tests' own).
+    void SetVariable(const QString &name, const QString &value) { m_variables[name] = value; }
     QString SocketPath() const;
     // The program's TMPDIR.
     QString TempPath() const;
@@ -27,6 +31,7 @@ public:
 
 private:
     TempFolder m_folder;
+    QMap<QString, QString> m_variables;
 };
 
 class CorvaneProcess
@@ -53,15 +58,19 @@ private:
     QProcess m_process;
     QString m_strTraceFile;
     QString m_traces;
+    QString m_display; // the X server it runs on
 };
 
 // The program in the build's program folder.
 QString CorvaneProgram();
-// Runs xdotool on the tests' X server; false when it failed or is missing.
-bool Xdotool(const QStringList &arguments, QString *output = nullptr);
+// Runs xdotool on the tests' X server (or on display); false when it failed
+// or is missing.
+bool Xdotool(const QStringList &arguments, QString *output = nullptr,
+             const QString &display = QString());
 bool HaveXdotool();
-// A picture of the whole screen of the tests' X server, null when none.
-QImage GrabScreen();
+// A picture of the whole screen of the tests' X server (or of display),
+// null when none.
+QImage GrabScreen(const QString &display = QString());
 // Whether the first video cell of a 1024 x 768 screen shows a synthetic
 // recording's strongly coloured picture (the skin around it is grey).
 bool FirstCellShowsVideo(const QImage &screen);

@@ -17,7 +17,9 @@
 #include "corvane/tools/DlgConvertBatch.h"
 #include "corvane/tools/GPSExport.h"
 #include "corvane/tools/PlaybackTools.h"
+#include "corvane/view/DlgCtrlBar.h"
 #include "corvane/view/DlgPanelVideo.h"
+#include "corvane/view/DlgVideo.h"
 #include "corvane/widgets/DlgMsgTip.h"
 #include "corvane/widgets/PrivateMessages.h"
 
@@ -107,6 +109,28 @@ TEST_F(MainWindowTest, StartsOnTheFileTabWithTheVideoPanelHidden)
     QCoreApplication::sendPostedEvents(main.get());
     EXPECT_TRUE(main->GetPanelFile()->isHidden());
     EXPECT_FALSE(main->GetPanelVideo()->isHidden());
+}
+
+// The window shrinks no further than the size where every control shows;
+// there the control bar still holds all of its buttons.
+TEST_F(MainWindowTest, LeastSizeShowsEveryControl)
+{
+    main->show();
+    main->resize(400, 300);
+    EXPECT_EQ(main->size(), QSize(800, 500));
+    PostWndMessage(main.get(), WM_SELECT_TAB, CDlgTop::kVideoTab, 0);
+    QCoreApplication::sendPostedEvents(main.get());
+    QCoreApplication::processEvents();
+    const CDlgCtrlBar *bar = main->GetPanelVideo()->GetVideo()->GetCtrlBar();
+    ASSERT_TRUE(bar->isVisible());
+    int buttons = 0;
+    for (const QWidget *child : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisibleTo(bar) || !child->inherits("QAbstractButton"))
+            continue;
+        ++buttons;
+        EXPECT_TRUE(bar->rect().contains(child->geometry())) << child->geometry().x();
+    }
+    EXPECT_GE(buttons, 17);
 }
 
 TEST_F(MainWindowTest, EnterDoesNothingAndEscInFullScreenOnlyLeavesIt)

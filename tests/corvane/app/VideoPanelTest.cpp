@@ -5,6 +5,7 @@
 #include "corvane/curves/DlgCurve.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/preview/WndPickerManager.h"
+#include "corvane/view/DlgCtrlBar.h"
 #include "corvane/view/DlgPanelVideo.h"
 #include "corvane/view/DlgVideo.h"
 #include "corvane/widgets/WndFrame.h"
@@ -81,6 +82,30 @@ TEST_F(VideoPanelTest, LayoutFollowsTheSettings)
         if (c.stripShown) {
             EXPECT_EQ(panel->GetPicker()->geometry(), c.strip);
         }
+    }
+}
+
+// On a small screen the pictures take what the control bar needs from the
+// map: every button of the bar lies inside it.
+TEST_F(VideoPanelTest, EveryControlBarButtonShowsOnSmallScreens)
+{
+    for (const int width : {1200, 1000, 800}) {
+        SCOPED_TRACE(width);
+        auto panel = MakePanel();
+        panel->resize(width, 460);
+        QCoreApplication::processEvents();
+        const CDlgCtrlBar *bar = panel->GetVideo()->GetCtrlBar();
+        ASSERT_NE(bar, nullptr);
+        int buttons = 0;
+        for (const QWidget *child : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisibleTo(bar) || !child->inherits("QAbstractButton"))
+                continue;
+            ++buttons;
+            EXPECT_TRUE(bar->rect().contains(child->geometry()))
+                << child->objectName().toStdString() << " at " << child->geometry().x();
+        }
+        EXPECT_GE(buttons, 17);
+        EXPECT_GE(panel->GetMapFrame()->width(), 80);
     }
 }
 

@@ -334,6 +334,64 @@ TEST(DrawCurve, TitleClearsTheTopLabel)
     }
 }
 
+// In a short curve the value labels and the title never print over each
+// other: the labels that would are left out, the lowest one stays.
+TEST(DrawCurve, ShortCurveLeavesOutLabelsThatWouldOverlap)
+{
+    for (const int height : {150, 60, 30}) {
+        SCOPED_TRACE(height);
+        CDrawCurve curve;
+        curve.SetTitle(QStringLiteral("km/h"));
+        for (int i = 0; i < 5; ++i)
+            curve.SetYLabel(i, QString::number(i * 30));
+        QImage image(400, 200, QImage::Format_RGB32);
+        QPainter p(&image);
+        curve.Draw(p, 60, 20, 300, 20 + height);
+        std::vector<QRect> texts;
+        for (const RECT &r : curve.GetLabelRects())
+            texts.push_back(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front().bottom() + 1, 20 + height) << "the lowest label stays";
+        if (height == 150) {
+            EXPECT_EQ(texts.size(), 5u);
+        }
+        const RECT &t = curve.GetTitleRect();
+        texts.push_back(QRect(QPoint(t.left, t.top), QPoint(t.right - 1, t.bottom - 1)));
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i].intersects(texts[j])) << i << " and " << j;
+    }
+}
+
+// A row's label stays within its row, however low the row.
+TEST(DrawColorCell, LabelStaysInItsRow)
+{
+    for (const int rowHeight : {20, 12, 9}) {
+        SCOPED_TRACE(rowHeight);
+        CDrawColorCell row;
+        row.SetLabel(QStringLiteral("通道4 CH4"));
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const int top = 40, bottom = 40 + rowHeight;
+        {
+            QPainter p(&image);
+            row.Draw(p, 150, top, 390, bottom, 0, 100);
+        }
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < 150; ++x) {
+                if (qGray(image.pixel(x, y)) > 128)
+                    continue;
+                ++inked;
+                EXPECT_GE(y, top - 1);
+                EXPECT_LE(y, bottom);
+                if (y < top - 1 || y > bottom)
+                    return;
+            }
+        EXPECT_GT(inked, 10) << "the label is drawn";
+    }
+}
+
 TEST(DrawPulse, EdgesStandAtThePointBeforeEachChange)
 {
     CDrawPulse row;

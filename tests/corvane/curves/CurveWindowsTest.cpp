@@ -1,13 +1,16 @@
 // The curve window base and the speed, I/O and G-sensor windows, offscreen.
+#include "corvane/curves/DrawTimeScale.h"
 #include "corvane/curves/WndIO.h"
 #include "corvane/curves/WndSensor.h"
 #include "corvane/curves/WndSpeedCurve.h"
+#include "corvane/foundation/DrawHelpers.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/widgets/PrivateMessages.h"
 #include "corvane/widgets/WndPickerSlider.h"
 #include "corvane/widgets/WndSliderEx.h"
 #include "platform/profile.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -115,6 +118,32 @@ TEST(WndCurveBase, LayoutOfTheAreas)
     EXPECT_EQ(w.GetAreas().data.right, 748);
     EXPECT_EQ(w.GetRowBar()->geometry().left(), 752);
     EXPECT_TRUE(w.GetRowBar()->isVisibleTo(&w));
+}
+
+// The cursor's time text ends above the scale's labels, wherever the cursor
+// stands.
+TEST(WndCurveBase, CursorTimeStaysClearOfTheScaleLabels)
+{
+    CWndCurveBase w;
+    ShowWindow(w);
+    const auto &a = w.GetAreas();
+    const QFontMetrics scaleMetrics(CDrawTimeScale::LabelFont());
+    const TimeScaleLayout layout = w.GetTimeScale().Layout(a.scaleStrip, scaleMetrics);
+    ASSERT_FALSE(layout.labels.empty());
+    for (const int x : {60, 404, 755}) {
+        SCOPED_TRACE(x);
+        QTest::mousePress(&w, Qt::LeftButton, Qt::NoModifier, QPoint(x, 100));
+        QTest::mouseRelease(&w, Qt::LeftButton, Qt::NoModifier, QPoint(x, 100));
+        // The text stands on the label area's bottom.
+        const RECT label = w.GetLabelArea();
+        const QRect text(label.left, label.bottom - QFontMetrics(CreateUiFont(12, 400)).height(),
+                         label.right - label.left, QFontMetrics(CreateUiFont(12, 400)).height());
+        for (const TimeScaleLayout::Label &l : layout.labels) {
+            const QRect scaleText(l.rect.left, l.rect.bottom - scaleMetrics.height(),
+                                  l.rect.right - l.rect.left, scaleMetrics.height());
+            EXPECT_FALSE(text.intersects(scaleText)) << l.text.toStdString();
+        }
+    }
 }
 
 TEST(WndCurveBase, WheelZoomShowsTheBoxUntilItsTimer)

@@ -15,6 +15,7 @@
 #include "corvane/widgets/KvxVantorButton.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -111,5 +112,29 @@ TEST(PreviewEngineTest, PlayingRecordingGivesTheThumbnailOfItsPlay)
         QFile::rename(QString(group.szPath[c]) + ".away", group.szPath[c]);
     QFile::remove(kept);
     QFile::remove(opened);
+}
+// A capture that wrote no file (here the temporary folder is gone) is not
+// handed over: the pass opens the recording instead.
+TEST(PreviewEngineTest, PlayingRecordingWhoseCaptureWroteNothingGivesNoThumbnail)
+{
+    ASSERT_EQ(InitPlaybackLibrary(), 0);
+    const TestRecording playing = WriteTestRecording("unwritten", 2, 3);
+    const FileGroup &group = playing.record.group;
+    CFirstPicture first;
+    CClipturner player;
+    PluginName name{};
+    qstrncpy(name, playing.plugin, sizeof(name));
+    player.SetPluginName(name);
+    const HWND windows[2] = {0, 0};
+    ASSERT_EQ(player.OpenFile(group.szPath, group.nChannel, windows, 2, 1), 0);
+    first.Watch(player, group);
+    const QString folder = GetPrivateTempFolder();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(player.Play());
+    const QString kept = first.Take(group, playing.plugin, 60000, [] { return false; });
+    player.Stop();
+    player.CloseFile();
+    QDir().mkpath(folder);
+    EXPECT_TRUE(kept.isEmpty()) << kept.toStdString();
 }
 } // namespace

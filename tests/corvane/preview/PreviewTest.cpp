@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 #include <cstdio>
@@ -265,6 +266,42 @@ TEST_F(PreviewTest, ThreeTextLinesWithoutAlarmTypes)
         SCOPED_TRACE(i);
         EXPECT_EQ(cell->GetLineRect(i, 3).height(), text.height() / 3);
         EXPECT_EQ(cell->GetLineRect(i, 3).top(), text.top() + i * (text.height() / 3));
+    }
+}
+
+// However small the cell, its lines never run into each other: the font
+// shrinks to fit them, and the text takes more of a small cell. Down to the
+// cells of a 1024 x 700 window every line shows whole; below, they are cut.
+TEST_F(PreviewTest, TextLinesFitTheirRows)
+{
+    auto records = MakeRecords(1);
+    Load(records);
+    ShowPage(1);
+    CWndPreview *cell = preview.GetCell(0);
+    const QStringList lines = cell->GetTextLines();
+    ASSERT_EQ(lines.size(), 4);
+    const struct {
+        QSize size;
+        bool whole;
+    } cases[] = {{{300, 260}, true},
+                 {{190, 170}, true},
+                 {{160, 150}, true},
+                 {{150, 110}, true},
+                 {{125, 80}, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height()).toStdString());
+        cell->resize(c.size);
+        const QFontMetrics metrics(cell->GetTextFont());
+        EXPECT_GE(cell->GetFrameArea().height(), c.size.height() * 2 / 5) << "the picture stays";
+        for (int i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i].toStdString());
+            const QRect row = cell->GetLineRect(i, static_cast<int>(lines.size()));
+            EXPECT_LE(metrics.height(), row.height());
+            if (c.whole) {
+                EXPECT_LE(metrics.horizontalAdvance(lines[i]), row.width());
+            }
+        }
     }
 }
 

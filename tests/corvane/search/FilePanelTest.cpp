@@ -15,6 +15,7 @@
 #include "uiskin/ButtonSTEX.h"
 #include "uiskin/QzTreeCtrl.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -134,12 +135,13 @@ TEST_F(FilePanelTest, Layouts)
          {175, 119, 622, 275},
          true,
          {3, 396, 794, 100}},
+        // The second row of hours needs 88 rather than 80.
         {1,
          0,
          500,
          {3, 5, 172, 389},
-         {175, 5, 622, 80},
-         {175, 85, 622, 309},
+         {175, 5, 622, 88},
+         {175, 93, 622, 301},
          true,
          {3, 396, 794, 100}},
         {0, 1, 500, {3, 5, 172, 491}, {175, 5, 622, 114}, {175, 119, 622, 377}, false, {}},
@@ -177,7 +179,8 @@ TEST_F(FilePanelTest, Layouts)
     EXPECT_EQ(buttons[0]->geometry(), QRect(94, 10, 40, 22));
     // The browse button is at least 90 wide and holds its caption.
     const QRect browse = buttons[3]->geometry();
-    EXPECT_EQ(browse.topLeft(), QPoint(94 + 3 * 44, 10));
+    // Each drive button as wide as its caption needs, 4 apart.
+    EXPECT_EQ(browse.topLeft(), QPoint(buttons[2]->geometry().right() + 1 + 4, 10));
     EXPECT_EQ(browse.height(), 22);
     EXPECT_GE(browse.width(), 90);
     EXPECT_GT(
@@ -186,16 +189,46 @@ TEST_F(FilePanelTest, Layouts)
     const std::vector<CButtonSTEX *> &hours = Types()->GetHourButtons();
     ASSERT_EQ(hours.size(), 13u);
     EXPECT_EQ(hours[0]->geometry(), QRect(94, 36, 40, 22));
-    // 94 + 12 x 44 = 622 reaches the width: the last button starts a new row.
-    EXPECT_EQ(hours[11]->geometry(), QRect(94 + 11 * 44, 36, 40, 22));
-    EXPECT_EQ(hours[12]->geometry(), QRect(94, 62, 40, 22));
+    // The search button starts at 522: the row beside it ends before 518.
+    EXPECT_EQ(hours[8]->geometry(), QRect(94 + 8 * 44, 36, 40, 22));
+    EXPECT_EQ(hours[9]->geometry(), QRect(94, 62, 40, 22));
+    EXPECT_EQ(hours[12]->geometry(), QRect(94 + 3 * 44, 62, 40, 22));
     EXPECT_EQ(Types()->GetLabel(CDlgFileType::kAlarmLabelId)->geometry(), QRect(10, 88, 80, 22));
     EXPECT_EQ(Types()->GetItems()[0].pButton->geometry().topLeft(), QPoint(94, 88));
     EXPECT_EQ(Types()->GetQueryButton()->geometry(), QRect(622 - 100, 20, 80, 38));
-    EXPECT_EQ(Types()->GetNeededHeight(), 62);
+    EXPECT_EQ(Types()->GetNeededHeight(), 114);
     EXPECT_EQ(hours[1]->GetOverlayText(), "0-2");
     EXPECT_EQ(hours[12]->GetOverlayText(), "22-24");
     EXPECT_EQ(hours[12]->toolTip(), "22:00:00-23:59:59");
+}
+
+// At every width the search panel gets, no button lies under another and
+// each drive button holds its whole caption.
+TEST_F(FilePanelTest, ButtonsNeitherOverlapNorCutTheirCaptions)
+{
+    drives = {"/", "/media/user/loopcard", "/media/user/3A1F-09BC", "/mnt/disk2"};
+    for (const int width : {800, 980, 1160, 1600}) {
+        SCOPED_TRACE(width);
+        MakePanel(1, 1);
+        panel->resize(width, 500);
+        CDlgFileType *t = Types();
+        std::vector<QWidget *> shown;
+        for (QWidget *child : t->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(t) && qobject_cast<QAbstractButton *>(child))
+                shown.push_back(child);
+        ASSERT_GT(shown.size(), 20u);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(t->rect().contains(shown[i]->geometry()))
+                << shown[i]->objectName().toStdString();
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->objectName().toStdString() << " and "
+                    << shown[j]->objectName().toStdString();
+        }
+        for (CKvxVantorButton *b : t->GetDriveButtons())
+            EXPECT_LE(QFontMetrics(b->GetFont()).horizontalAdvance(b->text()), b->width() - 8)
+                << b->text().toStdString();
+    }
 }
 
 TEST_F(FilePanelTest, AlarmItemsAndTheAllItem)
@@ -355,7 +388,8 @@ TEST_F(FilePanelTest, DrivesAreRebuiltThreeSecondsAfterTheLastMountEvent)
     EXPECT_FALSE(t->IsDriveTimerActive());
     EXPECT_EQ(Captions(), (QStringList{"/", "USB", "Choose a folder"}));
     EXPECT_TRUE(t->GetDriveButtons()[0]->IsSelected());
-    EXPECT_EQ(t->GetDriveButtons()[1]->geometry(), QRect(94 + 44, 10, 40, 22));
+    EXPECT_EQ(t->GetDriveButtons()[1]->geometry().topLeft(),
+              QPoint(t->GetDriveButtons()[0]->geometry().right() + 1 + 4, 10));
 
     drives.clear(); // no drive: only the browse button
     ReloadNow();

@@ -37,15 +37,15 @@
  *   DWDrawYUV420          draws, GPU code               draws, software code
  *   DWSetOSDText          stores line                   stores line
  *   DWSetPlayRect         no effect                     source play rectangle (1 if refused)
- *   DWSetZoom             zoom                          no effect
+ *   DWSetZoom             zoom                          zoom
  *   DWSetMirrorMode       flags                         flags
  *   SetColorParams        1                             1 (no colour controls here)
  *   GetColorParams        1                             1 (no colour controls here)
  *   DWSetMosaics          0 valid rectangle, else 1     1
  *   DWSetRClickPt         0 stored mosaic hit, else 1   1
  *   DWUpdateMosaics       0                             1
- *   DWSetOffsetStart      0, or 1 when zoom is off      1
- *   DWSetOffsetEnd        0                             1
+ *   DWSetOffsetStart      0, or 1 when zoom is off      0, or 1 when zoom is off
+ *   DWSetOffsetEnd        0                             0
  *   SplitScreen           value stored                  no effect
  *
  * Coordinates of zoom, mosaics, right-click point and pan are per mille
@@ -221,9 +221,9 @@ CORVANE_EXPORT int GLASSPAN_DWSetOSDText(DrawHandle *handle, int32_t line, const
  * is shown and the result is 1. Mode 0: no effect. 0; 1 for NULL or a
  * refused rectangle. */
 CORVANE_EXPORT int GLASSPAN_DWSetPlayRect(DrawHandle *handle, const RECT *rect);
-/* Mode 0: zoom at window point (x, y) per mille; factor 1 or <= 0 off, 2..8
- * (or 200..800 in steps of 100) integer zoom, 101..799 percent zoom, anything
- * else ignored. Mode 1: no effect. 0; 1 for NULL. */
+/* Zoom at window point (x, y) per mille; factor 1 or <= 0 off, 2..8 (or
+ * 200..800 in steps of 100) integer zoom, 101..799 percent zoom, anything
+ * else ignored. Both modes alike. 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetZoom(DrawHandle *handle, int32_t x, int32_t y, int32_t factor);
 /* Stores the mirror flags (GLASSPAN_MIRROR_*...). 0; 1 for NULL. */
 CORVANE_EXPORT int GLASSPAN_DWSetMirrorMode(DrawHandle *handle, int32_t flags);
@@ -242,11 +242,11 @@ CORVANE_EXPORT int GLASSPAN_DWSetRClickPt(DrawHandle *handle, int32_t x, int32_t
 /* Mode 0: add != 0 stores the current mosaic (when valid) and clears it;
  * add == 0 removes the selected stored mosaic. 0. Mode 1: 1. */
 CORVANE_EXPORT int GLASSPAN_DWUpdateMosaics(DrawHandle *handle, int32_t add);
-/* Mode 0: start != 0 begins a pan drag at (x, y) while zoomed (1 when the zoom
- * is off); start == 0 ends a drag and applies its shift. Mode 1: 1. */
+/* Start != 0 begins a pan drag at (x, y) while zoomed (1 when the zoom is
+ * off); start == 0 ends a drag and applies its shift. Both modes alike. */
 CORVANE_EXPORT int GLASSPAN_DWSetOffsetStart(DrawHandle *handle, int32_t start, int32_t x,
                                              int32_t y);
-/* Mode 0: moves an active pan drag to (x, y). 0. Mode 1: 1. */
+/* Moves an active pan drag to (x, y). 0. Both modes alike. */
 CORVANE_EXPORT int GLASSPAN_DWSetOffsetEnd(DrawHandle *handle, int32_t x, int32_t y);
 /* Mode 0: stores the split mode (no visible effect). Mode 1: no effect. 0; 1
  * for NULL. */

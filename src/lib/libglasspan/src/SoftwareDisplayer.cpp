@@ -1,6 +1,7 @@
 #include "SoftwareDisplayer.h"
 
 #include "SoftwareBlit.h"
+#include "core/FrameEffects.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,23 @@ namespace
 // The way of m_writeWay that writes the X image with streaming stores; the
 // other one uses ordinary stores.
 constexpr int kStreamingStores = 1;
+
+// The flags as this path shows them: no 90 or 270-degree turns, and no
+// 180-degree turn where a 90-degree one was asked for.
+int ShownFlags(int flags)
+{
+    if (flags & GLASSPAN_ROTATE_90)
+        flags &= ~GLASSPAN_ROTATE_180;
+    return flags & ~(GLASSPAN_ROTATE_90 | GLASSPAN_ROTATE_270);
+}
+
+// Source pixels a zoom shows of a side of size pixels, as the frame
+// effects pick them: the last one is (size - 1) * num / den from the start.
+int ZoomedSide(int size, int factor)
+{
+    const int num = factor > 100 ? 100 : 1;
+    return static_cast<int>(int64_t(size - 1) * num / factor) + 1;
+}
 
 } // namespace
 
@@ -92,6 +110,12 @@ int CDirectDraw::SetPlayRect(const RECT *rect)
         m_playRectEnabled = true;
     }
     return 0;
+}
+
+void CDirectDraw::SetMirrorMode(int flags)
+{
+    m_mirrorFlags = flags;
+    m_effects.SetMirrorMode(ShownFlags(flags));
 }
 
 void CDirectDraw::SetDisplayCallBack(void *user, DisplayCallBack callback)
@@ -260,13 +284,31 @@ CDirectDraw::Placement CDirectDraw::PlaceLocked(int flags)
             playRect = true;
         }
     }
+    const bool zoomed = ZoomLocked(place.source);
     const bool keepAspect = !playRect && (flags & GLASSPAN_KEEP_ASPECT);
     place.dest = ComputeSoftwareDestination(drawnWidth, drawnHeight, width, height, keepAspect);
-    place.direct = !playRect && !place.mirror && !place.flip && imageWidth == width &&
+    place.direct = !playRect && !zoomed && !place.mirror && !place.flip && imageWidth == width &&
                    imageHeight == height && place.dest.left == 0 && place.dest.top == 0 &&
                    place.dest.right == width && place.dest.bottom == height &&
                    m_presenter.packing().IsBgrx();
     return place;
+}
+
+bool CDirectDraw::ZoomLocked(RECT &source)
+{
+    m_effects.FillFrameJob(m_zoomJob);
+    const int factor = m_zoomJob.zoomFactor;
+    if (ZoomSpan(factor) >= 1000)
+        return false;
+    const POINT origin = EffectiveZoomOrigin(m_zoomJob);
+    const int width = source.right - source.left, height = source.bottom - source.top;
+    const int left = source.left + static_cast<int>(int64_t(width) * origin.x / 1000);
+    const int top = source.top + static_cast<int>(int64_t(height) * origin.y / 1000);
+    source.left = left;
+    source.top = top;
+    source.right = std::min<LONG>(source.right, left + ZoomedSide(width, factor));
+    source.bottom = std::min<LONG>(source.bottom, top + ZoomedSide(height, factor));
+    return true;
 }
 
 } // namespace glasspan

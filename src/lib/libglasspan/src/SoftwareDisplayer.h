@@ -5,7 +5,9 @@
 // shared-memory image; otherwise it is converted into a frame of its own and
 // scaled into the image, row by row. The image is written with ordinary or
 // streaming stores, whichever has cost less lately. Mirror and the 180-degree
-// turn are flips; 90/270 turns and zoom are not offered here.
+// turn are flips; 90/270 turns are not offered here. Zoom and pan take the
+// GPU displayer's steps and limits; the visible part is cut from the picture
+// and scaled up on its way into the image.
 #pragma once
 
 #include "BaseDisplayer.h"
@@ -14,6 +16,8 @@
 #include "XImagePresenter.h"
 #include "Yv12ToBgrx.h"
 #include "common/MutexLock.h"
+#include "core/FrameEffectsState.h"
+#include "core/FrameJob.h"
 #include "glasspan_api.h"
 
 #include <atomic>
@@ -44,7 +48,13 @@ public:
     // 0 stored or disabled; 1 refused (left > right or top > bottom).
     int SetPlayRect(const RECT *rect) override;
     void SetIndex(int index) override { m_index = index; }
-    void SetMirrorMode(int flags) override { m_mirrorFlags = flags; }
+    void SetMirrorMode(int flags) override;
+    void SetZoom(int x, int y, int factor) override { m_effects.SetZoom(x, y, factor); }
+    int SetOffsetStart(int start, int x, int y) override
+    {
+        return m_effects.SetOffsetStart(start, x, y);
+    }
+    int SetOffsetEnd(int x, int y) override { return m_effects.SetOffsetEnd(x, y); }
     void SetDisplayCallBack(void *user, DisplayCallBack callback) override;
     // Stored only: no surface here hands out its memory.
     void SetDecCallBack(void *user, DWDecCallBack callback) override;
@@ -60,6 +70,8 @@ private:
         bool direct = false; // the picture can be made in the image as it is
     };
     Placement PlaceLocked(int flags);
+    // Narrows source to the part the zoom shows; false when the zoom is off.
+    bool ZoomLocked(RECT &source);
     // One entry per picture row: 1 where the row shows in place.dest.
     const std::vector<uint8_t> &RowsShownLocked(const Placement &place);
     void DrawOSD(const Canvas &canvas);
@@ -80,9 +92,14 @@ private:
     ScaleScratch m_scratch;
     std::vector<uint8_t> m_rowsShown; // guarded by m_drawLock
     CheaperWay m_writeWay;            // guarded by m_drawLock
+    FrameJob m_zoomJob;               // guarded by m_drawLock
     XImagePresenter m_presenter;      // guarded by m_drawLock
     std::unique_ptr<OsdFont> m_font;  // guarded by m_drawLock
     bool m_fontTried = false;         // guarded by m_drawLock
+
+    // Zoom and pan, with the flags as this displayer shows them so that
+    // window points map onto the picture that is seen. Its own lock.
+    FrameEffectsState m_effects;
 
     CMutexLock m_callbackLock;
     DisplayCallBack m_displayCallBack = nullptr; // guarded by m_callbackLock
