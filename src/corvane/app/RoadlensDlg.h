@@ -137,7 +137,7 @@ public:
     bool IsLoadingVisible() override;
     void StopPlayback() override;
     void SetPluginName(const PluginName name) override;
-    void SetPlayList(const std::vector<FileGroupEx> &list) override;
+    void SetPlayList(std::vector<FileGroupEx> list) override;
     const std::vector<FileGroupEx> &GetPlayList() override;
     void PlayFile(const QString &path) override;
     void OnSearchStarted() override;

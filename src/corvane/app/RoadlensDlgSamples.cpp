@@ -69,7 +69,7 @@ void CRoadlensDlg::SetRecordBarList(const std::vector<FileGroupEx> &list)
     // The thumbnail thread is stopped here; it loads from this copy later.
     m_pRecordBars->SetFileList(&list);
     m_pRecordBars->Clear();
-    m_recordBarList = m_pRecordBars->CopyFileList();
+    m_recordBarList = list;
 }
 
 void CRoadlensDlg::LoadRecordBars()

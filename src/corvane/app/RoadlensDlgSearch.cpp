@@ -138,9 +138,9 @@ void CRoadlensDlg::SetPluginName(const PluginName name)
         m_pTools->SetPluginName(name);
 }
 
-void CRoadlensDlg::SetPlayList(const std::vector<FileGroupEx> &list)
+void CRoadlensDlg::SetPlayList(std::vector<FileGroupEx> list)
 {
-    m_pPanelVideo->GetVideo()->SetFileList(list);
+    m_pPanelVideo->GetVideo()->SetFileList(std::move(list));
 }
 
 const std::vector<FileGroupEx> &CRoadlensDlg::GetPlayList()

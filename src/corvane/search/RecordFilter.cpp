@@ -30,6 +30,7 @@ void CRecordSearch::FilterRecords(const std::vector<FileGroupEx> &source,
         return;
     }
     target.clear();
+    target.reserve(source.size());
     for (const FileGroupEx &record : source) {
         const SYSTEMTIME &t = record.group.stStart;
         if (timeTest) {

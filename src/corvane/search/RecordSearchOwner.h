@@ -47,7 +47,7 @@ public:
     // Playback view.
     virtual void StopPlayback() = 0;
     virtual void SetPluginName(const PluginName name) = 0;
-    virtual void SetPlayList(const std::vector<FileGroupEx> &list) = 0;
+    virtual void SetPlayList(std::vector<FileGroupEx> list) = 0;
     virtual const std::vector<FileGroupEx> &GetPlayList() = 0;
     // Plays the recording that holds this channel file.
     virtual void PlayFile(const QString &path) = 0;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -106,18 +107,21 @@ void CRecordSearch::FilterDay(BOOL newResult)
     {
         CAutoLock lock(&m_listLock);
         if (!m_searchDays.empty()) {
-            if (!newResult)
-                m_shownRecords = m_allRecords;
-            const CalendarDate date = m_pOwner->GetCalendar().GetDate();
-            std::vector<FileGroupEx> ofDay;
-            for (const FileGroupEx &record : m_shownRecords) {
-                const SYSTEMTIME &start = record.group.stStart;
-                if (start.wYear == date.nYear && start.wMonth == date.nMonth &&
-                    start.wDay == date.nDay)
-                    ofDay.push_back(record);
-            }
+            // A new result becomes the list of all days; the shown list is
+            // always that day's part of it.
             if (newResult)
-                m_allRecords = m_shownRecords;
+                m_allRecords = std::move(m_shownRecords);
+            const CalendarDate date = m_pOwner->GetCalendar().GetDate();
+            const auto ofDate = [&date](const FileGroupEx &record) {
+                const SYSTEMTIME &start = record.group.stStart;
+                return start.wYear == date.nYear && start.wMonth == date.nMonth &&
+                       start.wDay == date.nDay;
+            };
+            std::vector<FileGroupEx> ofDay;
+            ofDay.reserve(static_cast<size_t>(
+                std::count_if(m_allRecords.begin(), m_allRecords.end(), ofDate)));
+            std::copy_if(m_allRecords.begin(), m_allRecords.end(), std::back_inserter(ofDay),
+                         ofDate);
             m_shownRecords = std::move(ofDay);
         }
     }
@@ -187,7 +191,7 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
         FilterRecords(m_shownRecords, filtered, &start, &end, alarmMask, hourMask, alarmOnly);
     }
 
-    m_pOwner->SetPlayList(filtered);
+    m_pOwner->SetPlayList(std::move(filtered));
     const std::vector<FileGroupEx> &list = m_pOwner->GetPlayList();
     m_pOwner->ResetPreview();
     if (!list.empty()) {

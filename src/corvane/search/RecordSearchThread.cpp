@@ -14,6 +14,8 @@
 
 namespace
 {
+constexpr size_t kFirstRecordRoom = 1024;
+
 void Log(const char *text)
 {
     CLogWriter::Instance()->Write(2, text);
@@ -213,6 +215,10 @@ void CRecordSearch::AddFoundRecord(const FileGroup &group)
     }
     // The list stays in time order; a recording goes behind those of its
     // time. A search finds them mostly in order: a binary search, not a walk.
+    // Each growth copies the whole list into fresh pages; a day folder holds
+    // thousands, so grow in large steps (the untouched room costs nothing).
+    if (m_shownRecords.size() == m_shownRecords.capacity())
+        m_shownRecords.reserve(std::max<size_t>(kFirstRecordRoom, m_shownRecords.size() * 4));
     const INT64 key = RecordTimeKey(start);
     const auto later = std::upper_bound(
         m_shownRecords.begin(), m_shownRecords.end(), key,

@@ -142,11 +142,11 @@ void CDlgVideo::DeleteThumbnails()
     }
 }
 
-void CDlgVideo::SetFileList(const std::vector<FileGroupEx> &list)
+void CDlgVideo::SetFileList(std::vector<FileGroupEx> list)
 {
     m_nCurrent = 0;
     DeleteThumbnails();
-    m_list = list;
+    m_list = std::move(list);
 }
 
 QRect CDlgVideo::GetCellArea() const

@@ -41,7 +41,7 @@ public:
     void OnInitDialog();
 
     // The list and the record to play.
-    void SetFileList(const std::vector<FileGroupEx> &list);
+    void SetFileList(std::vector<FileGroupEx> list);
     const std::vector<FileGroupEx> &GetFileList() const { return m_list; }
     // The record menu's commands change or remove recordings of the list.
     std::vector<FileGroupEx> &EditFileList() { return m_list; }

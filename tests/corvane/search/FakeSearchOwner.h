@@ -76,9 +76,9 @@ public:
     {
         pluginName.assign(name, strnlen(name, sizeof(PluginName)));
     }
-    void SetPlayList(const std::vector<FileGroupEx> &list) override
+    void SetPlayList(std::vector<FileGroupEx> list) override
     {
-        playList = list;
+        playList = std::move(list);
         ++playListSets;
     }
     const std::vector<FileGroupEx> &GetPlayList() override { return playList; }
