@@ -38,7 +38,7 @@ const Surface kSurfaces[] = {
          CLIPTURN_AdjustedWnd CLIPTURN_CaptureBMP CLIPTURN_CaptureJPEG CLIPTURN_CheckFileName
          CLIPTURN_CheckSound
          CLIPTURN_CheckFolder CLIPTURN_CloseConvert CLIPTURN_CloseFile CLIPTURN_CloseSeparation
-         CLIPTURN_CopyFile CLIPTURN_GetFileInfo CLIPTURN_GetFileInfoEx CLIPTURN_GetIOName
+         CLIPTURN_CopyFile CLIPTURN_GetConvertFailure CLIPTURN_GetFileInfo CLIPTURN_GetFileInfoEx CLIPTURN_GetIOName
          CLIPTURN_GetPlayTime CLIPTURN_GetTerminalInfo CLIPTURN_GetVideoSize CLIPTURN_Initialize
          CLIPTURN_IsPause CLIPTURN_OpenConvert CLIPTURN_OpenConvertEx CLIPTURN_OpenFile
          CLIPTURN_OpenFileEx CLIPTURN_OpenGPSDataSeparation CLIPTURN_Pause CLIPTURN_Play

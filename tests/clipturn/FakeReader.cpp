@@ -81,6 +81,8 @@ int Read(void *h, FileFrame *a, FileFrame *)
         r->slowRead = false;
         std::this_thread::sleep_for(std::chrono::milliseconds(r->rec->firstReadMs));
     }
+    if (r->pos >= r->rec->readErrorAt)
+        return REELFMT_READ_ERROR;
     if (r->pos >= r->rec->frames.size())
         return 1;
     if (r->rec->onRead)

@@ -5,6 +5,7 @@
 
 #include "ReelfmtEntity.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ struct FakeRecording {
     // Called with the type of every frame read, on the reading thread (e.g.
     // to move a test's clock on as a slow machine would).
     std::function<void(int type)> onRead;
+    // Reads of this frame and the ones after it fail as on a pulled card.
+    size_t readErrorAt = SIZE_MAX;
 };
 
 // A channel of seconds x 25 pictures (key frame every gop) starting at start,

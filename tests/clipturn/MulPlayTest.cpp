@@ -11,6 +11,11 @@ void EndCounter(int, void *user)
     ++*static_cast<int *>(user);
 }
 
+void EndReason(int reason, void *user)
+{
+    static_cast<std::vector<int> *>(user)->push_back(reason);
+}
+
 } // namespace
 
 TEST_F(MulPlayFixture, OpenTakesEarliestStartAndLongestReach)
@@ -380,6 +385,35 @@ TEST_F(MulPlayFixture, EndCallbackOnceWithinThirtySecondsOfTheEnd)
     for (int i = 0; i < 200; ++i)
         Run(1);
     EXPECT_EQ(ends, 2);
+}
+
+TEST_F(MulPlayFixture, ReadErrorStopsTheClockAtTheLastPictureAndSaysWhy)
+{
+    // Channel 1's card fails 4 s in; channel 0 could play 10 s.
+    std::vector<std::shared_ptr<FakeRecording>> recs = {MakeRecording(kStart, 10),
+                                                        MakeRecording(kStart, 10)};
+    const auto &frames = recs[1]->frames;
+    for (size_t i = 0; i < frames.size() && recs[1]->readErrorAt == SIZE_MAX; ++i)
+        if (frames[i].stamp >= kStart + 4000000)
+            recs[1]->readErrorAt = i;
+    ASSERT_EQ(Open(recs), 0);
+    std::vector<int> reasons;
+    player->SetEndCallBack(&reasons, EndReason);
+    player->SetPlayTime(0);
+    for (int i = 0; i < 1200 && reasons.empty(); ++i)
+        Run(1);
+    ASSERT_EQ(reasons, std::vector<int>{CLIPTURN_END_READ_ERROR});
+    EXPECT_TRUE(player->GetChannel(1)->ReadFailed());
+    ASSERT_FALSE(Pictures(1).empty());
+    const uint64_t lastShown = Pictures(1).back().time;
+    EXPECT_EQ(lastShown, kStart + 4000000 - kUsPerFrame);
+    // The clock stands within a picture's time of the last picture shown.
+    const uint64_t stopped = player->GetClock();
+    EXPECT_GE(stopped, lastShown);
+    EXPECT_LE(stopped, lastShown + kUsPerFrame + 10000);
+    Run(100);
+    EXPECT_EQ(player->GetClock(), stopped);
+    EXPECT_EQ(reasons.size(), 1u);
 }
 
 TEST_F(MulPlayFixture, InformationReads)

@@ -2,6 +2,7 @@
 #include "CommandOutput.h"
 #include "GpsDataSeparation.h"
 #include "GpsTextRecord.h"
+#include "ReadFault.h"
 #include "Reelfmt.h"
 #include "ReelfmtMgr.h"
 #include "TempFolder.h"
@@ -241,6 +242,35 @@ TEST_F(ConversionTest, TilesAndReencodesAtTwentyFiveFramesPerSecond)
         const std::string errors =
             CommandOutput("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1");
         EXPECT_EQ(errors, "");
+    }
+}
+
+TEST_F(ConversionTest, ASourceThatCannotBeReadFailsTheConversion)
+{
+    struct Case {
+        const char *name;
+        int type;
+        size_t failing; // the channel whose file fails halfway
+    } cases[] = {
+        {"tiled, the master channel", 1, 0},
+        {"H.264 kept, another channel", 0, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CAVConvert convert;
+        ASSERT_EQ(OpenConvert(convert, paths25, c.type), 0);
+        Progress progress;
+        convert.SetConvertCallBack(&progress, &Progress::Callback);
+        const fs::path &source = paths25[c.failing];
+        ScopedReadFault fault(source.c_str(), (long long)fs::file_size(source) / 2);
+        const fs::path file = out / (std::to_string(c.type) + ".avi");
+        ASSERT_EQ(convert.Start(0, 10000, file.c_str(), 0), 0);
+        ASSERT_TRUE(progress.Wait());
+        convert.Stop();
+        EXPECT_GT(ReadFault_Count(), 0);
+        EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_FAILED);
+        EXPECT_LT(progress.calls.back().second, 9000) << "stopped where the source failed";
+        EXPECT_EQ(convert.Failure(), CLIPTURN_CONVERT_READ_ERROR);
     }
 }
 

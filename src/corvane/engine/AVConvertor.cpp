@@ -3,6 +3,8 @@
 #include "corvane/engine/EnginePassword.h"
 #include "corvane/foundation/TextCodec.h"
 
+#include <algorithm>
+
 CAVConvertor::~CAVConvertor()
 {
     StopConvert();
@@ -51,6 +53,11 @@ int CAVConvertor::StopConvert()
     if (m_pHandle)
         CLIPTURN_StopConvert(m_pHandle);
     return 1;
+}
+
+int CAVConvertor::GetFailure() const
+{
+    return m_pHandle ? std::max(CLIPTURN_GetConvertFailure(m_pHandle), 0) : 0;
 }
 
 void CAVConvertor::CloseConvert()

@@ -22,6 +22,8 @@ public:
     // A path that does not fit the engine's buffer is refused.
     bool StartConvert(int startMs, int endMs, const QString &path, int option);
     int StopConvert();
+    // Why the run failed: CLIPTURN_CONVERT_WRITE_ERROR or _READ_ERROR, else 0.
+    int GetFailure() const;
     void CloseConvert();
     bool IsOpen() const { return m_pHandle != nullptr; }
 

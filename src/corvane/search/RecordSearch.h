@@ -119,6 +119,8 @@ protected:
 
     // Main thread, on the search's messages.
     void OnDaysReady(WPARAM threadId);
+    // Says so when a read error left the search incomplete.
+    void ReportUnreadFolder();
     void OnEventsReady(WPARAM threadId);
     void OnFilesReady(WPARAM threadId);
     void FillCalendar();
@@ -158,6 +160,8 @@ private:
     TerminalInfo m_terminalInfo{};
     IOName m_ioName{};
     int m_nCheckResult = 1;
+    // A read error kept part of the folder from being searched.
+    bool m_bReadFailed = false;
     // The search panel's alarm filter when the search started.
     bool m_bAlarmOnly = false;
     int m_nAlarmMask = -1;

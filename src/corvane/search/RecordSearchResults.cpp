@@ -21,6 +21,7 @@ constexpr int kSiblingFailedText = 10501;
 constexpr int kLongPathsText = 11200;
 constexpr int kMoreLongPathsText = 11201;
 constexpr int kLongPathsShown = 10;
+constexpr int kFolderUnreadText = 10503;
 
 bool HoldsFile(const FileGroupEx &record, const QString &file)
 {
@@ -62,19 +63,32 @@ void CRecordSearch::OnDaysReady(WPARAM threadId)
     }
     if (!m_bByDay) {
         FilterDay(TRUE);
+        ReportUnreadFolder();
         return;
     }
-    CAutoLock lock(&m_listLock);
-    FillCalendar();
-    if (!m_events.empty()) {
-        const SYSTEMTIME &first = m_events.front().stTime;
-        const CalendarDate date{first.wYear, first.wMonth, first.wDay};
-        m_pOwner->GetCalendar().SetSelectedDate(date);
-        m_pOwner->SetVideoPanelDate(date);
+    {
+        CAutoLock lock(&m_listLock);
+        FillCalendar();
+        if (!m_events.empty()) {
+            const SYSTEMTIME &first = m_events.front().stTime;
+            const CalendarDate date{first.wYear, first.wMonth, first.wDay};
+            m_pOwner->GetCalendar().SetSelectedDate(date);
+            m_pOwner->SetVideoPanelDate(date);
+        }
+        m_pOwner->SetEventTemplates(m_events);
+        m_pOwner->SetIONames(m_ioName);
+        FilterDay(TRUE);
     }
-    m_pOwner->SetEventTemplates(m_events);
-    m_pOwner->SetIONames(m_ioName);
-    FilterDay(TRUE);
+    ReportUnreadFolder();
+}
+
+void CRecordSearch::ReportUnreadFolder()
+{
+    if (!m_bReadFailed)
+        return;
+    CLogWriter::Instance()->WriteFormat(2, "Search of %s: the folder could not be read to its end",
+                                        m_strSearchFolder.toUtf8().constData());
+    m_pOwner->ShowMessage(kFolderUnreadText);
 }
 
 bool CRecordSearch::HandOffToSibling()

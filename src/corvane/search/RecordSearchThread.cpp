@@ -111,6 +111,7 @@ void CRecordSearch::OpenFolder(const QString &given)
         m_ioName = IOName{};
         m_nCheckResult = 1;
         m_longPaths.clear();
+        m_bReadFailed = false;
     }
     char ansi[REELFMT_PATH_LEN] = {};
     if (UnicodeToAnsi(folder, ansi, sizeof(ansi)) == 0) {
@@ -140,14 +141,19 @@ void CRecordSearch::OpenFolder(const QString &given)
 
     const bool alarmOnly = m_bAlarmOnly;
     const int alarmMask = m_nAlarmMask;
+    // What was found before a read error is kept; the error is noted.
+    auto note = [this](int searched) {
+        if (searched == REELFMT_READ_ERROR)
+            m_bReadFailed = true;
+    };
     auto searchFiles = [&](const char *where) {
         if (alarmOnly)
-            CLIPTURN_SearchAlarmFile(alarmMask, where, m_szPluginName, this, SearchFileProc);
+            note(CLIPTURN_SearchAlarmFile(alarmMask, where, m_szPluginName, this, SearchFileProc));
         else
-            CLIPTURN_SearchFile(where, m_szPluginName, this, SearchFileProc);
+            note(CLIPTURN_SearchFile(where, m_szPluginName, this, SearchFileProc));
     };
     if (m_bByDay) {
-        CLIPTURN_SearchDay(ansi, m_szPluginName, this, SearchDayProc);
+        note(CLIPTURN_SearchDay(ansi, m_szPluginName, this, SearchDayProc));
         Log("CRoadlensDlg::OpenFolder---4");
     }
     Log("CRoadlensDlg::OpenFolder---5");

@@ -24,6 +24,7 @@ constexpr int kTypePerChannel = 0;
 constexpr int kTypeTiled = 1;
 constexpr int kTextConversionFailed = 11075;
 constexpr int kTextUnfinishedRemoved = 11203;
+constexpr int kTextRecordingUnreadable = 11079;
 
 QString TimeDigits(const QTime &t)
 {
@@ -347,7 +348,10 @@ void CDlgConvert::OnTaskProgress(const CTaskProgressEvent &event)
             ShowMessage(11082);
         return;
     case CLIPTURN_CONVERT_FAILED:
-        FailRun(kTextConversionFailed); // the file could not be written
+        // The engine says which side failed: the recording could not be read,
+        // or the file could not be written.
+        FailRun(m_convertor.GetFailure() == CLIPTURN_CONVERT_READ_ERROR ? kTextRecordingUnreadable
+                                                                        : kTextConversionFailed);
         return;
     default:
         if (m_nRangeLength > 0) {

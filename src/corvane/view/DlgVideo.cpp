@@ -236,7 +236,7 @@ bool CDlgVideo::event(QEvent *event)
         OnInitDraw(static_cast<int>(m->WParam()));
         return true;
     case WM_END_OF_FILE:
-        OnEndOfFile(m->WParam());
+        OnEndOfFile(m->WParam(), static_cast<int>(m->LParam()));
         return true;
     case WM_PLAY_AT_TIME:
         if (m->WParam() == 1034)

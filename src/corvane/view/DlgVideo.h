@@ -134,7 +134,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-    void OnEndOfFile(WPARAM generation);
+    // reason: a CLIPTURN_END_ value.
+    void OnEndOfFile(WPARAM generation, int reason);
     void OnInitDraw(int channel);
     void OnClock();
     void OnProgress(UINT message, int id, LPARAM lParam);

@@ -23,6 +23,7 @@ namespace
 
 constexpr int kOpenFailedText = 10501;
 constexpr int kNoSoundText = 11205;
+constexpr int kUnreadableText = 10502;
 
 // Sound is checked once per run, when it is first switched on.
 std::atomic<bool> g_soundChecked{false};
@@ -39,13 +40,13 @@ public:
 };
 
 // The engine's end callback: on the clock thread it only posts the end
-// message, carrying the generation of the open it belongs to.
-void VideoEndProc(int, void *user)
+// message, carrying the generation of the open it belongs to and the reason.
+void VideoEndProc(int reason, void *user)
 {
     const auto value = reinterpret_cast<uintptr_t>(user);
     const HWND receiver = static_cast<HWND>(value >> 32);
     const WPARAM generation = static_cast<WPARAM>(value & 0xFFFFFFFFu);
-    PostToEngineReceiver(receiver, WM_END_OF_FILE, generation, 0);
+    PostToEngineReceiver(receiver, WM_END_OF_FILE, generation, reason);
 }
 
 } // namespace
@@ -252,11 +253,20 @@ void CDlgVideo::Stop()
         m_pHost->OnPlayStopped();
 }
 
-void CDlgVideo::OnEndOfFile(WPARAM generation)
+void CDlgVideo::OnEndOfFile(WPARAM generation, int reason)
 {
     // An end message of an earlier open must not skip the record now playing.
     if (!m_player.IsOpen() || generation != (m_nGeneration & 0xFFFFFFFFu))
         return;
+    if (reason == CLIPTURN_END_READ_ERROR) {
+        // Not the end of the recording: the engine holds the clock at the
+        // last picture, and the next recording is likely on the same card.
+        CLogWriter::Instance()->WriteFormat(2, "CDlgVideo: the recording could not be read on");
+        m_player.Pause(1);
+        UpdatePlayButton();
+        ShowMessageTip(LangText(kUnreadableText), MB_OK, this);
+        return;
+    }
     // The last picture has shown: the position reads the whole length, which
     // the once-a-second tick may not have reached.
     CStaticProgress *seek = m_pCtrlBar->GetSeekBar();

@@ -177,6 +177,8 @@ std::chrono::nanoseconds CMulPlay::WatchEnd()
     uint64_t endsAt = 0;
     if (IsPlayedOut(&endsAt))
         until = std::max(until, endsAt);
+    if (IsReadFailedOut(&endsAt))
+        until = std::min(until, endsAt);
     std::chrono::nanoseconds wait{0};
     if (m_clock.TimeUntil(until, &wait) && wait > 0ns)
         return std::min(wait, kLongestSleep);
@@ -276,11 +278,31 @@ bool CMulPlay::IsPlayedOut(uint64_t *endsAt) const
     return any;
 }
 
+bool CMulPlay::IsReadFailedOut(uint64_t *endsAt) const
+{
+    for (int i = 0; i < m_nChannelCount; ++i) {
+        const CPlayer *channel = m_pChannels[i].get();
+        if (channel == nullptr || !channel->ReadFailed())
+            continue;
+        const uint64_t at = channel->PlayedOutAt();
+        if (at != 0) {
+            *endsAt = at;
+            return true;
+        }
+    }
+    return false;
+}
+
 int CMulPlay::CheckEnd()
 {
     uint64_t endsAt = 0;
     const uint64_t clock = m_clock.Read();
-    if (clock > m_nEnd - kEndWindow && IsPlayedOut(&endsAt) && clock >= endsAt) {
+    int reason = -1;
+    if (clock > m_nEnd - kEndWindow && IsPlayedOut(&endsAt) && clock >= endsAt)
+        reason = CLIPTURN_END_OF_FILE;
+    else if (IsReadFailedOut(&endsAt) && clock >= endsAt)
+        reason = CLIPTURN_END_READ_ERROR; // the clock stands at the last picture read
+    if (reason >= 0) {
         EndCallBack callback;
         void *user;
         {
@@ -289,9 +311,12 @@ int CMulPlay::CheckEnd()
             user = m_pEndUser;
         }
         if (callback != nullptr && m_bEndFlag == 0) {
-            callback(0, user);
+            callback(reason, user);
             m_bEndFlag = 1;
         }
+        // Past a read error there is nothing to play, callback or not.
+        if (reason == CLIPTURN_END_READ_ERROR)
+            m_bEndFlag = 1;
         return m_bEndFlag;
     }
     m_bEndFlag = 0;

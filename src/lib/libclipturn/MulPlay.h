@@ -106,6 +106,9 @@ private:
     // Every channel has shown all it had; endsAt is the clock time at which
     // the last picture's interval ends (0 backwards).
     bool IsPlayedOut(uint64_t *endsAt) const;
+    // A channel could not be read on and has shown all it had read; endsAt
+    // is the clock time at which its last picture's interval ends.
+    bool IsReadFailedOut(uint64_t *endsAt) const;
     // Clock speed from the play state, rate and frame mode (play lock held).
     void UpdateClockSpeed();
     static CPlayClock::Speed SpeedFor(int frameMode, int rate);

@@ -480,8 +480,8 @@ void CPlayer::Fill(int count, bool first, bool keyOnly)
         std::memset(&b, 0, sizeof(b));
         if (m_pOwner != nullptr && m_pOwner->IsSelectedChannel(m_nChannel))
             b.dwType = kSelectedChannelHint;
-        if (m_pFile->ReadFrame(&a, &b) != 0) {
-            SetAtEnd(true);
+        if (const int result = m_pFile->ReadFrame(&a, &b); result != 0) {
+            StopReading(result);
             return;
         }
         NotePictureRead(a);
@@ -503,10 +503,20 @@ void CPlayer::Fill(int count, bool first, bool keyOnly)
     }
 }
 
+void CPlayer::StopReading(int result)
+{
+    if (result == REELFMT_READ_ERROR && !m_bReadFailed.exchange(true))
+        CLogWriter::Instance()->WriteFormat(2, "CPlayer channel %d: the file could not be read on",
+                                            m_nChannel);
+    SetAtEnd(true);
+}
+
 void CPlayer::SetAtEnd(bool atEnd)
 {
-    if (!atEnd)
+    if (!atEnd) {
         m_nPlayedOutAt = 0;
+        m_bReadFailed = false;
+    }
     // The owner watches for every channel at its end.
     if (m_bAtEnd.exchange(atEnd ? 1 : 0) == 0 && atEnd && m_pOwner != nullptr)
         m_pOwner->OnChannelChanged();
@@ -573,8 +583,8 @@ int CPlayer::ReadNext(bool keyOnly)
         FileFrame a, b;
         std::memset(&a, 0, sizeof(a));
         std::memset(&b, 0, sizeof(b));
-        if (m_pFile->ReadFrame(&a, &b) != 0) {
-            SetAtEnd(true);
+        if (const int result = m_pFile->ReadFrame(&a, &b); result != 0) {
+            StopReading(result);
             return 0;
         }
         NotePictureRead(a);

@@ -87,6 +87,8 @@ public:
     // last picture has been shown for its interval; 0 while it has more to
     // show.
     uint64_t PlayedOutAt() const { return m_nPlayedOutAt.load(); }
+    // Reading stopped at a read error rather than at the end of the file.
+    bool ReadFailed() const { return m_bReadFailed.load(); }
     bool IsRunning() const { return m_thread.IsRunning(); }
     // A picture was shown since the last restart.
     bool HasShownPicture() const { return m_bDecoded.load() != 0; }
@@ -126,6 +128,8 @@ private:
     bool PopVideo(QueuedFrame *frame, FrameBuffer *data);
     void PushFrame(const FileFrame &record);
     void SetAtEnd(bool atEnd);
+    // Reading stopped with this result of the reader.
+    void StopReading(int result);
     // After a pass: whether everything read up to the end of the file has
     // gone out.
     void UpdatePlayedOut();
@@ -191,6 +195,7 @@ private:
     std::unique_ptr<CReelfmt> m_pFile; // m_readLock while running
     FileInfo m_fileInfo = {};
     std::atomic<int> m_bAtEnd{0};
+    std::atomic<bool> m_bReadFailed{false};  // written under m_readLock
     std::atomic<uint64_t> m_nPlayedOutAt{0}; // written under m_readLock
     uint64_t m_nLastPictureRead = 0;         // m_readLock: forward reads only
     uint64_t m_nPictureBeforeLastRead = 0;   // m_readLock

@@ -31,10 +31,12 @@ void CBinaryFile::Close()
         m_fd = -1;
     }
     m_llSize = 0;
+    m_bReadFailed = false;
 }
 
 size_t CBinaryFile::ReadAt(int64_t offset, void *buffer, size_t count) const
 {
+    m_bReadFailed = false;
     if (m_fd < 0 || offset < 0 || !buffer)
         return 0;
     size_t done = 0;
@@ -44,6 +46,7 @@ size_t CBinaryFile::ReadAt(int64_t offset, void *buffer, size_t count) const
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            m_bReadFailed = true;
             break;
         }
         if (n == 0)

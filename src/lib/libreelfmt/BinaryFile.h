@@ -21,8 +21,12 @@ public:
     // Reads up to count bytes at offset; returns the bytes read (0 at the end,
     // on an error or for a negative offset).
     size_t ReadAt(int64_t offset, void *buffer, size_t count) const;
+    // True when the last ReadAt stopped at an I/O error rather than at the
+    // end of the file: a short read is then not the end of the recording.
+    bool ReadFailed() const { return m_bReadFailed; }
 
 private:
     int m_fd = -1;
     int64_t m_llSize = 0;
+    mutable bool m_bReadFailed = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
@@ -60,14 +61,25 @@ bool MatchWildcard(const char *pattern, const char *name)
 }
 
 bool ListFolderEntries(const std::string &folder, const char *pattern,
-                       std::vector<FolderEntry> &entries)
+                       std::vector<FolderEntry> &entries, bool *readFailed)
 {
     std::string dirPath = folder.empty() ? std::string(".") : folder;
     std::unique_ptr<DIR, DirCloser> dir(opendir(dirPath.c_str()));
-    if (!dir)
+    if (!dir) {
+        if (readFailed && errno == EIO)
+            *readFailed = true;
         return false;
+    }
     std::vector<FolderEntry> found;
-    while (struct dirent *ent = readdir(dir.get())) {
+    for (;;) {
+        // readdir answers null both at the end and on an error; errno tells.
+        errno = 0;
+        struct dirent *ent = readdir(dir.get());
+        if (!ent) {
+            if (errno != 0 && readFailed)
+                *readFailed = true;
+            break;
+        }
         if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0)
             continue;
         if (!MatchWildcard(pattern, ent->d_name))

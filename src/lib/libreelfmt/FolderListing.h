@@ -12,9 +12,11 @@ struct FolderEntry {
 };
 
 // Lists the entries of folder whose names match pattern. False when the
-// folder cannot be read.
+// folder cannot be read. *readFailed (when given) is set when an I/O error
+// cut the listing short or kept the folder from opening; what was listed
+// before the error is kept.
 bool ListFolderEntries(const std::string &folder, const char *pattern,
-                       std::vector<FolderEntry> &entries);
+                       std::vector<FolderEntry> &entries, bool *readFailed = nullptr);
 
 bool MatchWildcard(const char *pattern, const char *name);
 

@@ -97,8 +97,9 @@ int CRecSearch::SearchDay(const char *rootFolder, void *user, SearchDayCallBack 
     if (!rootFolder)
         return REELFMT_OK;
     std::vector<FolderEntry> entries;
-    if (!ListFolderEntries(rootFolder, "*-*-*", entries))
-        return REELFMT_OK;
+    bool readFailed = false;
+    if (!ListFolderEntries(rootFolder, "*-*-*", entries, &readFailed))
+        return readFailed ? REELFMT_READ_ERROR : REELFMT_OK;
     for (const FolderEntry &entry : entries) {
         DayEntry day = {};
         if (!entry.isFolder ||
@@ -111,7 +112,7 @@ int CRecSearch::SearchDay(const char *rootFolder, void *user, SearchDayCallBack 
         if (callback)
             callback(&day, user);
     }
-    return REELFMT_OK;
+    return readFailed ? REELFMT_READ_ERROR : REELFMT_OK;
 }
 
 int CRecSearch::CheckFolder(const char *folder, const FilePassword *passwords, int passwordCount,
@@ -206,12 +207,13 @@ int CRecSearch::OpenFirstFile(const char *path, int channel, const FilePassword 
     return REELFMT_OK;
 }
 
-void CRecSearch::ListFolder(const std::string &folder, const char *pattern,
+bool CRecSearch::ListFolder(const std::string &folder, const char *pattern,
                             ChannelFileList &entries)
 {
     std::vector<FolderEntry> listing;
-    if (!ListFolderEntries(folder, pattern, listing))
-        return;
+    bool readFailed = false;
+    if (!ListFolderEntries(folder, pattern, listing, &readFailed))
+        return !readFailed;
     entries.reserve(entries.size() + listing.size());
     int count = 0;
     for (const FolderEntry &item : listing) {
@@ -232,6 +234,7 @@ void CRecSearch::ListFolder(const std::string &folder, const char *pattern,
         }
         TraceDebug("ListFolder file count:%d", ++count);
     }
+    return !readFailed;
 }
 
 void CRecSearch::GroupByTime(const ChannelFileEntry &reference, bool exact,
@@ -281,7 +284,7 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
     if (!dayFolder || !pattern)
         return REELFMT_OK;
     ChannelFileList listed;
-    ListFolder(dayFolder, pattern, listed);
+    bool readFailed = !ListFolder(dayFolder, pattern, listed);
     CChannelFileIndex files(std::move(listed));
     auto fileGroup = std::make_unique<FileGroup>();
     size_t first = 0;
@@ -304,13 +307,13 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
             std::memcpy(fileGroup->szPath[slot], member->szPath, MAX_PATH);
             fileGroup->nChannel[slot] = channel;
         }
-        if (FillGroupInfo(fileGroup.get()) && callback)
+        if (FillGroupInfo(fileGroup.get(), &readFailed) && callback)
             callback(fileGroup.get(), user);
     }
-    return REELFMT_OK;
+    return readFailed ? REELFMT_READ_ERROR : REELFMT_OK;
 }
 
-bool CRecSearch::FillGroupInfo(FileGroup *group)
+bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
 {
     if (!group || group->nCount <= 0)
         return false;
@@ -327,8 +330,11 @@ bool CRecSearch::FillGroupInfo(FileGroup *group)
         int result = REELFMT_FAIL;
         std::unique_ptr<CRecFile> reader(
             CreateReader(path, group->nChannel[0], nullptr, 0, 0, &result));
-        if (!reader)
+        if (!reader) {
+            if (result == REELFMT_READ_ERROR && readFailed)
+                *readFailed = true;
             continue;
+        }
         FileInfo info = {};
         reader->GetFileInfo(&info);
         described = std::move(reader);

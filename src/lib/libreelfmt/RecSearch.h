@@ -60,10 +60,12 @@ public:
     // Frame rate from the name; by default 25 for names that give none.
     virtual bool GetFrameRate(const char *path, int *frameRate);
     // Fills start, duration, alarm and I/O names from the group's files;
-    // false when one of the files needed does not open.
-    virtual bool FillGroupInfo(FileGroup *group);
-    // Appends one entry per channel of every matching file of the listing.
-    virtual void ListFolder(const std::string &folder, const char *pattern,
+    // false when one of the files needed does not open (*readFailed, when
+    // given, is set when that was a read error).
+    virtual bool FillGroupInfo(FileGroup *group, bool *readFailed = nullptr);
+    // Appends one entry per channel of every matching file of the listing;
+    // false when a read error kept part of the folder from being listed.
+    virtual bool ListFolder(const std::string &folder, const char *pattern,
                             ChannelFileList &entries);
     // Moves the files not yet in a group that start with reference (exact:
     // the same clock time, else near it) into group, one per channel, in
@@ -80,6 +82,8 @@ public:
     // Alarm events of a day; none by default.
     virtual int SearchEvent(const char *dayFolder, void *user, SearchEventCallBack callback);
 
+    // Both call back what they find, then answer 0, or REELFMT_READ_ERROR
+    // when a read error kept part of the folder from being searched.
     int SearchDay(const char *rootFolder, void *user, SearchDayCallBack callback);
     int SearchFile(const char *dayFolder, const char *pattern, void *user,
                    SearchFileCallBack callback);

@@ -71,8 +71,9 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
         return REELFMT_FAIL;
     m_bTraceFrames = IsDebugTraceEnabled();
     if (!ReadHeader()) {
+        const int result = StopResult();
         CloseFile();
-        return REELFMT_FAIL;
+        return result;
     }
     ReadIndex();
     // The pictures' own range: an index entry outside it is not this
@@ -85,8 +86,9 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
     int64_t first = 0;
     int64_t last = 0;
     if (!FindFirstStamp(&first) || !FindLastStamp(&last)) {
+        const int result = StopResult();
         CloseFile();
-        return REELFMT_FAIL;
+        return result;
     }
     if (last < first && HasIndex()) {
         // A last entry that went backwards: take the largest later stamp.
@@ -362,7 +364,7 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
         if (m_nFill - m_nParse < kMinChunkBytes) {
             CompactBuffer(m_nParse);
             if (FillBuffer() == 0)
-                return REELFMT_FAIL;
+                return StopResult();
             continue;
         }
         size_t at = 0;
@@ -371,7 +373,7 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
             constexpr size_t kKeep = kMinChunkBytes - 1;
             CompactBuffer(m_nFill > kKeep ? std::max(m_nParse, m_nFill - kKeep) : m_nParse);
             if (FillBuffer() == 0)
-                return REELFMT_FAIL;
+                return StopResult();
             continue;
         }
         size_t headerSize = HeaderSizeOf(kind);
@@ -388,7 +390,7 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
             return REELFMT_FAIL; // cannot be held; reading ends here
         CompactBuffer(at);
         if (FillBuffer() == 0 || total > m_nFill)
-            return REELFMT_FAIL;
+            return StopResult();
     }
 }
 

@@ -87,6 +87,8 @@ private:
     // Sequential reading (GrecReader.cpp).
     void ResetBuffer();
     size_t FillBuffer();
+    // Why reading stopped: a read error, else the end (or damage) of the file.
+    int StopResult() const { return m_file.ReadFailed() ? REELFMT_READ_ERROR : REELFMT_FAIL; }
     void CompactBuffer(size_t keepFrom);
     bool FindChunk(size_t *at, grec::ChunkKind *kind) const;
     void FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t dataLength,

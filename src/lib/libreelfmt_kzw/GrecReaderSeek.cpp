@@ -236,13 +236,13 @@ int CFileH264::NextIFrame(FileFrame *first, FileFrame *)
     } else {
         int64_t from = m_bSteppingForward ? m_llKeyOffset + m_llKeySize : m_llChunkOffset;
         if (!FindKeyForward(from, &key))
-            return REELFMT_FAIL;
+            return StopResult();
         offset = key.llOffset;
     }
     m_bSteppingForward = true;
     uint32_t backDistance = 0;
     if (!ReadKeyChunk(offset, first, &backDistance))
-        return REELFMT_FAIL;
+        return StopResult();
     if (!HasIndex())
         RememberKey(key);
     return REELFMT_OK;
@@ -277,7 +277,7 @@ int CFileH264::PrevIFrame(FileFrame *first, FileFrame *)
     m_bSteppingBack = true;
     uint32_t backDistance = 0;
     if (!ReadKeyChunk(offset, first, &backDistance))
-        return REELFMT_FAIL;
+        return StopResult();
     if (!HasIndex()) {
         m_llKeyOffset = offset;
         m_llKeySize = int64_t(first->dwLength) + int64_t(kVideoHeaderSize);

@@ -102,8 +102,9 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
     if (!ParseVrelHeader(headerBytes, n, &m_header) || !m_header.knownFamily ||
         !FindVrelKeyForward(m_file, vrel::kDataStart, &firstKey) ||
         !FindVrelLastPicture(m_file, m_header.dataEnd, firstKey.header.stamp, &lastPicture)) {
+        const int result = StopResult();
         m_file.Close();
-        return REELFMT_FAIL;
+        return result;
     }
     if (lastPicture.skipped)
         m_recordingEnd = RecordingEndAfter(lastPicture);
@@ -172,7 +173,7 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
         if (m_fill - m_parse < vrel::kTagWindow) {
             CompactBuffer();
             if (FillBuffer() == 0)
-                return REELFMT_FAIL;
+                return StopResult();
             continue;
         }
         size_t at = m_parse;
@@ -184,7 +185,7 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
             m_parse = m_fill - (vrel::kTagWindow - 1);
             CompactBuffer();
             if (FillBuffer() == 0)
-                return REELFMT_FAIL;
+                return StopResult();
             continue;
         }
         VrelChunkHeader header;
@@ -199,10 +200,10 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
         m_parse = at;
         CompactBuffer();
         if (FillBuffer() == 0)
-            return REELFMT_FAIL;
+            return StopResult();
         if (!ParseVrelChunkHeader(m_buffer.data(), m_fill, &header) ||
             GetVrelChunkSize(header) > m_fill)
-            return REELFMT_FAIL; // cut off by the end of the data
+            return StopResult(); // cut off by the end of the data
     }
 }
 
@@ -301,14 +302,14 @@ int CFileVrel::ReadKeyChunk(FileFrame *first, FileFrame *second)
     const size_t n = m_file.ReadAt(m_filePos, headerBytes, sizeof(headerBytes));
     VrelChunkHeader header;
     if (!ParseVrelChunkHeader(headerBytes, n, &header) || header.kind != VrelChunkKind::KeyFrame)
-        return REELFMT_FAIL;
+        return StopResult();
     // The whole chunk goes into the read buffer: a length from the file must
     // fit it, and the chunk must be there whole.
     const uint64_t size = GetVrelChunkSize(header);
     if (size > m_buffer.size())
         return REELFMT_FAIL;
     if (m_file.ReadAt(m_filePos, m_buffer.data(), static_cast<size_t>(size)) != size)
-        return REELFMT_FAIL;
+        return StopResult();
 
     const uint8_t *ext = m_buffer.data() + vrel::kVideoHeaderSize;
     SetFrame(first, header.stamp, ext + header.extLength, header.videoLength,
@@ -329,7 +330,7 @@ int CFileVrel::NextIFrame(FileFrame *first, FileFrame *second)
         m_bSteppingForward ? m_stepOffset + static_cast<int64_t>(m_stepChunkSize) : m_chunkOffset;
     VrelKeyChunk key;
     if (!FindVrelKeyForward(m_file, from, &key))
-        return REELFMT_FAIL;
+        return StopResult();
     m_bSteppingForward = true;
     RememberStepKey(key);
     m_filePos = key.offset;

@@ -40,6 +40,8 @@ private:
     void CompactBuffer();
     // Appends file bytes behind the fill count; the number appended.
     size_t FillBuffer();
+    // Why reading stopped: a read error, else the end (or damage) of the file.
+    int StopResult() const { return m_file.ReadFailed() ? REELFMT_READ_ERROR : REELFMT_FAIL; }
     void FillFrames(size_t chunkAt, const VrelChunkHeader &header, FileFrame *first,
                     FileFrame *second);
     void FillStatusFrame(const uint8_t *ext, size_t extLength, int64_t stamp, FileFrame *frame);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
-#include <sys/stat.h>
 
 namespace
 {
@@ -15,11 +14,6 @@ namespace
 // The status record is built this far into the frame buffer, behind the
 // status data it is decoded from.
 constexpr size_t kStatusRecordAt = 200;
-
-bool SeekTo(FILE *file, int64_t offset)
-{
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-}
 
 } // namespace
 
@@ -34,20 +28,27 @@ CFileZOSK::~CFileZOSK()
     CloseFile();
 }
 
+size_t CFileZOSK::ReadOn(void *buffer, size_t count)
+{
+    const size_t got = m_file.ReadAt(m_llReadPos, buffer, count);
+    m_llReadPos += static_cast<int64_t>(got);
+    return got;
+}
+
 int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
 {
     CloseFile();
     if (!path || std::strlen(path) >= sizeof(m_szPath))
         return REELFMT_FAIL;
-    m_file.reset(std::fopen(path, "rb"));
-    if (!m_file)
+    if (!m_file.Open(path))
         return REELFMT_FAIL;
     std::strcpy(m_szPath, path);
 
     uint8_t headerBytes[zosk::kHeaderSize];
-    const size_t n = std::fread(headerBytes, 1, sizeof(headerBytes), m_file.get());
+    m_llReadPos = 0;
+    const size_t n = ReadOn(headerBytes, sizeof(headerBytes));
     if (!ParseSvrHeader(headerBytes, n, &m_header))
-        return REELFMT_FAIL;
+        return StopResult();
     if (m_header.magic != zosk::kMagic) {
         CLogWriter::Instance()->WriteFormat(
             2, "CFileZOSK::OpenFile %s: not a .svr file (magic %08X)", path, m_header.magic);
@@ -60,11 +61,12 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     // that were actually read count.
     const uint32_t entries = SvrIndexEntriesToRead(m_header.indexCount);
     std::vector<uint8_t> indexBytes(static_cast<size_t>(entries) * zosk::kIndexEntrySize);
-    const size_t got = std::fread(indexBytes.data(), 1, indexBytes.size(), m_file.get());
+    const size_t got = ReadOn(indexBytes.data(), indexBytes.size());
+    if (m_file.ReadFailed())
+        return REELFMT_READ_ERROR;
     ParseSvrIndex(indexBytes.data(), got, &m_index);
 
-    if (!SeekTo(m_file.get(), zosk::kDataStart))
-        return REELFMT_FAIL;
+    m_llReadPos = zosk::kDataStart;
     m_cursor = 0;
 
     int64_t firstStamp = m_header.firstStamp;
@@ -72,8 +74,9 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     m_readEnd = 0;
     if (lastStamp == 0 || lastStamp < firstStamp) {
         WalkPictures(&firstStamp, &lastStamp);
-        if (!SeekTo(m_file.get(), zosk::kDataStart))
-            return REELFMT_FAIL;
+        if (m_file.ReadFailed())
+            return REELFMT_READ_ERROR;
+        m_llReadPos = zosk::kDataStart;
     }
     lastStamp = std::max(lastStamp, firstStamp);
     m_fileInfo = FileInfo{};
@@ -102,7 +105,8 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
 
 int CFileZOSK::CloseFile()
 {
-    m_file.reset();
+    m_file.Close();
+    m_llReadPos = 0;
     m_index.clear();
     m_cursor = 0;
     m_readEnd = 0;
@@ -111,11 +115,7 @@ int CFileZOSK::CloseFile()
 
 int64_t CFileZOSK::FileSize() const
 {
-    struct stat st {
-    };
-    if (fstat(fileno(m_file.get()), &st) != 0)
-        return 0;
-    return st.st_size;
+    return m_file.Size();
 }
 
 bool CFileZOSK::IsDamaged(const SvrFrameHeader &header, int64_t at) const
@@ -149,9 +149,7 @@ void CFileZOSK::WalkPictures(int64_t *first, int64_t *last)
     while (at + int64_t{zosk::kFrameHeaderSize} <= size) {
         uint8_t headerBytes[zosk::kFrameHeaderSize];
         SvrFrameHeader header;
-        if (!SeekTo(m_file.get(), at) ||
-            !ParseSvrFrameHeader(headerBytes,
-                                 std::fread(headerBytes, 1, sizeof(headerBytes), m_file.get()),
+        if (!ParseSvrFrameHeader(headerBytes, m_file.ReadAt(at, headerBytes, sizeof(headerBytes)),
                                  &header))
             break;
         if (IsDamaged(header, at)) {
@@ -180,34 +178,38 @@ void CFileZOSK::WalkPictures(int64_t *first, int64_t *last)
 
 int CFileZOSK::SeekBegin()
 {
-    if (!m_file || !SeekTo(m_file.get(), zosk::kDataStart))
+    if (!m_file.IsOpen())
         return REELFMT_FAIL;
+    m_llReadPos = zosk::kDataStart;
     m_cursor = 0;
     return REELFMT_OK;
 }
 
 int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
 {
-    if (!m_file)
+    if (!m_file.IsOpen())
         return REELFMT_FAIL;
     uint8_t headerBytes[zosk::kFrameHeaderSize];
     SvrFrameHeader header;
     for (;;) {
-        const int64_t at = ftello(m_file.get());
+        const int64_t at = m_llReadPos;
         if (m_readEnd != 0 && at >= m_readEnd)
             return REELFMT_FAIL;
-        const size_t n = std::fread(headerBytes, 1, sizeof(headerBytes), m_file.get());
+        const size_t n = ReadOn(headerBytes, sizeof(headerBytes));
         if (!ParseSvrFrameHeader(headerBytes, n, &header))
-            return REELFMT_FAIL;
+            return StopResult();
         if (!IsDamaged(header, at))
             break;
         // Reading goes on at the next key frame the index knows.
         const size_t entry = EntryAfter(at);
-        if (entry == m_index.size() || !SeekTo(m_file.get(), m_index[entry].offset))
+        if (entry == m_index.size())
             return REELFMT_FAIL;
+        m_llReadPos = m_index[entry].offset;
         m_cursor = entry;
     }
-    const size_t got = std::fread(m_buffer.data(), 1, header.storedLength, m_file.get());
+    const size_t got = ReadOn(m_buffer.data(), header.storedLength);
+    if (m_file.ReadFailed())
+        return REELFMT_READ_ERROR;
 
     // A frame never reports more bytes than were read: a truncated last frame
     // or a header that claims more than it stores gives what is there.
@@ -241,13 +243,14 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
 
 int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
 {
-    if (!m_file)
+    if (!m_file.IsOpen())
         return REELFMT_FAIL;
     const int64_t time = JoinStamp(timeLow, timeHigh);
     for (size_t entry = 0; entry < m_index.size(); ++entry) {
         if (m_index[entry].stamp >= time) {
             m_cursor = entry;
-            return SeekTo(m_file.get(), m_index[entry].offset) ? REELFMT_OK : REELFMT_FAIL;
+            m_llReadPos = m_index[entry].offset;
+            return REELFMT_OK;
         }
     }
     return REELFMT_FAIL;
@@ -255,8 +258,7 @@ int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
 
 int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second)
 {
-    if (!SeekTo(m_file.get(), m_index[entry].offset))
-        return REELFMT_FAIL;
+    m_llReadPos = m_index[entry].offset;
     m_cursor = entry;
     const int result = ReadFrame(first, second);
     // Behind this key frame even when the index points at something else,
@@ -267,15 +269,18 @@ int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *secon
 
 int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
 {
-    if (!m_file || m_cursor >= m_index.size())
+    if (!m_file.IsOpen() || m_cursor >= m_index.size())
         return REELFMT_FAIL;
     return ReadIndexedFrame(m_cursor, first, second);
 }
 
 int CFileZOSK::PrevIFrame(FileFrame *first, FileFrame *second)
 {
-    if (!m_file || m_cursor <= 1 || m_cursor - 2 >= m_index.size())
+    if (!m_file.IsOpen() || m_cursor <= 1 || m_cursor - 2 >= m_index.size())
         return REELFMT_FAIL;
-    ReadIndexedFrame(m_cursor - 2, first, second);
+    // Damage at the earlier key frame still counts as a step back; a read
+    // error does not.
+    if (ReadIndexedFrame(m_cursor - 2, first, second) == REELFMT_READ_ERROR)
+        return REELFMT_READ_ERROR;
     return REELFMT_OK;
 }

@@ -3,12 +3,11 @@
 // reader is used by one thread at a time, so it takes no lock.
 #pragma once
 
+#include "lib/libreelfmt/BinaryFile.h"
 #include "lib/libreelfmt/RecFile.h"
 #include "libreelfmt_zosk/ZoskFormat.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 class CFileZOSK : public CRecFile
@@ -38,8 +37,13 @@ private:
     void WalkPictures(int64_t *first, int64_t *last);
     int64_t FileSize() const;
 
-    using FileHandle = std::unique_ptr<FILE, int (*)(FILE *)>;
-    FileHandle m_file{nullptr, &std::fclose};
+    // Reads at the read position and moves it on by what was read.
+    size_t ReadOn(void *buffer, size_t count);
+    // Why reading stopped: a read error, else the end (or damage) of the file.
+    int StopResult() const { return m_file.ReadFailed() ? REELFMT_READ_ERROR : REELFMT_FAIL; }
+
+    CBinaryFile m_file;
+    int64_t m_llReadPos = 0; // where the next frame header is read
     SvrFileHeader m_header;
     std::vector<SvrIndexEntry> m_index;
     size_t m_cursor = 0;   // the number of the next key frame in the index

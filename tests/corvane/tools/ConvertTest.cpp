@@ -5,6 +5,7 @@
 #include "FoundationTestEnv.h"
 #include "FullFolder.h"
 #include "PeripheryTestUtil.h"
+#include "ReadFault.h"
 #include "ToolsTestUtil.h"
 #include "WaitFor.h"
 #include "corvane/foundation/Language.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -336,6 +338,19 @@ TEST_F(ConvertWindow, AudioChoiceMovesWhenItsChannelIsUnchecked)
     m_window.GetChannelList()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(audio->count(), 2);
     EXPECT_EQ(audio->currentData().toInt(), 3) << "still checked: kept";
+}
+
+TEST_F(ConvertWindow, ARecordingThatCannotBeReadEndsTheRunWithItsReason)
+{
+    Check({0, 1});
+    m_window.SetTimeRange(0, 6);
+    const std::string source = Recording().paths[0].string();
+    ScopedReadFault fault(source.c_str(),
+                          static_cast<long long>(std::filesystem::file_size(source) / 2));
+    RunToEnd();
+    EXPECT_GT(ReadFault_Count(), 0);
+    EXPECT_EQ(m_messages, std::vector<int>{11079}) << "never 11082 (finished)";
+    EXPECT_EQ(m_window.GetRunOutcome(), CDlgConvert::RunOutcome::Failed);
 }
 
 TEST_F(ConvertWindow, EarlierJobsEventsAreDroppedAndAWriteFailureEndsTheRun)

@@ -125,6 +125,15 @@ CORVANE_EXPORT int CLIPTURN_StopConvert(ClipturnConvert *convert)
     });
 }
 
+CORVANE_EXPORT int CLIPTURN_GetConvertFailure(ClipturnConvert *convert)
+{
+    return GuardedExport(__func__, -1, [&]() -> int {
+        if (!convert)
+            return -1;
+        return AsConvert(convert)->Failure();
+    });
+}
+
 CORVANE_EXPORT int CLIPTURN_CloseConvert(ClipturnConvert *convert)
 {
     return GuardedExport(__func__, 1, [&]() -> int {

@@ -72,6 +72,7 @@ int CAVConvert::Start(int startMs, int endMs, const char *path, int option)
     }
     m_nOption = option;
     m_bWriteFailed = false;
+    m_nFailure = 0;
     m_pending.clear();
     m_pendingBytes = 0;
     const uint32_t s = uint32_t(m_sources->EarliestStart() / 1000000u);
@@ -112,11 +113,15 @@ DWORD CAVConvert::ConvertProc(void *context)
     auto *self = static_cast<CAVConvert *>(context);
     TraceDebug("ConvertProcess Begin ");
     int ms = 0;
-    bool failed = false;
+    int failure = 0;
     for (long count = 0; !self->m_thread.WaitStop(0); ++count) {
         const int step = self->m_sources->WriteStep(&ms);
+        if (step == CSrcData::kReadFailed) {
+            failure = CLIPTURN_CONVERT_READ_ERROR;
+            break;
+        }
         if (step < 0 || self->m_bWriteFailed) {
-            failed = true;
+            failure = CLIPTURN_CONVERT_WRITE_ERROR;
             break;
         }
         if (step == 0)
@@ -127,9 +132,17 @@ DWORD CAVConvert::ConvertProc(void *context)
         if (count % 200 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (failed) {
+    if (failure == CLIPTURN_CONVERT_READ_ERROR) {
+        CLogWriter::Instance()->WriteFormat(2,
+                                            "ConvertProcess: the recording could not be read "
+                                            "at %d ms",
+                                            ms);
+        self->m_nFailure = failure;
+        self->Report(CLIPTURN_CONVERT_FAILED, ms);
+    } else if (failure != 0) {
         CLogWriter::Instance()->WriteFormat(2, "ConvertProcess write failed, error %d",
                                             AviGetLastError());
+        self->m_nFailure = failure;
         self->Report(CLIPTURN_CONVERT_FAILED, ms);
     } else if (!self->m_thread.WaitStop(0)) {
         self->Report(CLIPTURN_CONVERT_DONE, ms);

@@ -32,6 +32,9 @@ public:
     int Start(int startMs, int endMs, const char *path, int option);
     int Stop();
     void Release();
+    // Why the last run failed: 0, CLIPTURN_CONVERT_WRITE_ERROR or
+    // CLIPTURN_CONVERT_READ_ERROR; set before the failure is reported.
+    int Failure() const { return m_nFailure.load(); }
 
 private:
     static DWORD ConvertProc(void *context);
@@ -57,6 +60,7 @@ private:
     bool m_bRawAudio = false;
     bool m_bAudioStream = false; // the file declares an audio stream
     bool m_bWriteFailed = false;
+    std::atomic<int> m_nFailure{0};
     uint32_t m_clipStart = 0, m_clipEnd = 0;
     struct Pending {
         bool text;

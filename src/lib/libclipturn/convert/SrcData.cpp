@@ -153,6 +153,14 @@ bool CSrcData::ReadAll()
     return !master->AtEnd();
 }
 
+bool CSrcData::AnyReadFailed() const
+{
+    for (int i = 0; i < m_nCount; ++i)
+        if (m_sources[i] && m_sources[i]->ReadFailed())
+            return true;
+    return false;
+}
+
 int CSrcData::WriteVideo(const uint8_t *data, int length, bool key)
 {
     if (AviWriteFrame(m_avi, data, length, key) != 0)
@@ -166,12 +174,18 @@ int CSrcData::WriteStep(int *ms)
     CSrcFile *master = Master();
     if (!master)
         return 0;
+    // A source that could not be read is not one that ended: the range is
+    // not done.
+    if (AnyReadFailed())
+        return kReadFailed;
     if (m_bPositioned) {
         // The key frame the range starts on is already in the buffers.
         m_bPositioned = false;
         if (master->AtEnd() && master->CurrentStamp() == 0)
             return 0;
-    } else if (!ReadAll()) {
+    } else if (!ReadAll() || AnyReadFailed()) {
+        if (AnyReadFailed())
+            return kReadFailed;
         // The last picture stays until the end of the range, so the video
         // lasts as long as the range (and its sound) does.
         if (m_nType != 0 && m_previousStamp != 0) {

@@ -30,7 +30,10 @@ public:
              const FilePassword *passwords, int passwordCount, int *widths, int *heights);
     void SetRange(int startMs, int endMs);
     bool ReadAll();
-    // 0 when the master ran out; -1 when the file could not be written.
+    static constexpr int kWriteFailed = -1;
+    static constexpr int kReadFailed = -2;
+    // 1 for a step, 0 when the master ran out; kWriteFailed when the file
+    // could not be written, kReadFailed when a source could not be read.
     int WriteStep(int *ms);
     int GetWaveFormat(WAVEFORMATEX *format, int *frameBytes, int *codec, int *parameter);
     void Free();
@@ -46,6 +49,7 @@ public:
     int Columns() const { return m_nColumns; }
     CSrcFile *Source(int i) const { return i >= 0 && i < m_nCount ? m_sources[i].get() : nullptr; }
     CSrcFile *Master() const { return Source(m_nMaster); }
+    bool AnyReadFailed() const;
     // Pictures/frames written since the range was set.
     long FramesWritten() const { return m_nFramesWritten; }
     // Set when a video frame has been written since the range was set.

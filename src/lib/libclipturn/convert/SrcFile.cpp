@@ -5,6 +5,7 @@
 #include "ReelfmtMgr.h"
 #include "VideoDecoderH264.h"
 #include "common/CommonFunc.h"
+#include "common/LogWriter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +30,7 @@ int CSrcFile::Open(const char *pluginName, const char *path, int channel, int mo
 {
     Close();
     m_bAtEnd = false;
+    m_bReadFailed = false;
     m_currentStamp = 0;
     m_rangeEnd = 0;
     m_nMode = mode;
@@ -183,8 +185,15 @@ int CSrcFile::ReadStep(bool decode)
     int result = 0;
     while (m_file) {
         FileFrame frames[2] = {};
-        if (m_file->ReadFrame(&frames[0], &frames[1]) != 0)
+        const int read = m_file->ReadFrame(&frames[0], &frames[1]);
+        if (read != 0) {
+            if (read == REELFMT_READ_ERROR) {
+                m_bReadFailed = true;
+                CLogWriter::Instance()->WriteFormat(2, "CSrcFile::ReadStep %s: read error",
+                                                    PluginFileName());
+            }
             break;
+        }
         bool tookVideo = false;
         // The second record of a read comes first.
         for (int i = 1; i >= 0; --i)

@@ -52,6 +52,8 @@ public:
                   int tileWidth, int tileHeight) const;
 
     bool AtEnd() const { return m_bAtEnd; }
+    // Reading stopped at a read error, not at the end of the file.
+    bool ReadFailed() const { return m_bReadFailed; }
     uint64_t FirstStamp() const { return m_firstStamp; }
     uint64_t CurrentStamp() const { return m_currentStamp; }
     uint64_t RangeEnd() const { return m_rangeEnd; }
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<CReelfmt> m_file;
     std::unique_ptr<CVDECH264> m_decoder;
     bool m_bAtEnd = false;
+    bool m_bReadFailed = false;
     uint64_t m_firstStamp = 0;
     uint64_t m_currentStamp = 0;
     uint64_t m_rangeEnd = 0;

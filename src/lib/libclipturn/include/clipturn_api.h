@@ -34,11 +34,21 @@ typedef char PluginName[CLIPTURN_PLUGIN_NAME_BYTES];
 #define CLIPTURN_CONVERT_DONE 1
 #define CLIPTURN_CONVERT_FAILED 2
 
+/* Why a conversion failed (CLIPTURN_GetConvertFailure). */
+#define CLIPTURN_CONVERT_WRITE_ERROR 1 /* the target file could not be written */
+#define CLIPTURN_CONVERT_READ_ERROR 2  /* a source recording could not be read */
+
+/* EndCallBack values: 0 the recording was played to its end; 1 it could not
+ * be read further, and the clock stands at the last picture shown. */
+#define CLIPTURN_END_OF_FILE 0
+#define CLIPTURN_END_READ_ERROR 1
+
 /* One status record of a channel (channel thread, or the caller's thread in
  * PlayFirstFrame, SetPlayTime, PlayOneFrame and ReadInfoFrame). */
 typedef void (*BFrameCallBack)(int channel, const GpsStatusRecord *data, int length,
                                uint32_t timeLow, uint32_t timeHigh, void *user);
-/* The recording was played to its end (clock thread). */
+/* The recording was played to its end, or could no longer be read: a
+ * CLIPTURN_END_ value (clock thread). */
 typedef void (*EndCallBack)(int reserved, void *user);
 /* The planes of a decoded picture (decoding thread); the result is ignored. */
 typedef int (*DecCallBack)(int channel, const uint8_t *y, int yStride, const uint8_t *u,
@@ -195,6 +205,9 @@ CORVANE_EXPORT int CLIPTURN_SetConvertCallBack(ClipturnConvert *convert, void *u
 CORVANE_EXPORT int CLIPTURN_StartConvert(ClipturnConvert *convert, int startMs, int endMs,
                                          const char *path, int option);
 CORVANE_EXPORT int CLIPTURN_StopConvert(ClipturnConvert *convert);
+/* After CLIPTURN_CONVERT_FAILED: a CLIPTURN_CONVERT_ reason (WRITE_ERROR or
+ * READ_ERROR); 0 while nothing failed, -1 for a NULL handle. */
+CORVANE_EXPORT int CLIPTURN_GetConvertFailure(ClipturnConvert *convert);
 CORVANE_EXPORT int CLIPTURN_CloseConvert(ClipturnConvert *convert);
 
 /* ---- GPS-data separation --------------------------------------------------- */

@@ -282,19 +282,24 @@ REELFMT_EXPORT_FUNCTIONS(REELFMT_DECLARE_PFN)
  *  REELFMT_CheckFileName: 0 when the name follows the plug-in's rule, else 1.
  *  REELFMT_CheckFolder: 0 and both records filled from the first file that
  *    opens; else the last attempt's result (1 when nothing matched).
- *  REELFMT_SearchDay / SearchFile / SearchEvent: callbacks, then 0.
+ *  REELFMT_SearchDay / SearchFile / SearchEvent: callbacks, then 0;
+ *    SearchDay / SearchFile: 4 (read error) when part of the folder or of
+ *    its files could not be read, after calling back what was found.
  *  REELFMT_SearchAlarmFile: optional; no plug-in here exports it.
- *  REELFMT_FEOpenFile: 0 and a handle, else the reader's result, no handle.
+ *  REELFMT_FEOpenFile: 0 and a handle, else the reader's result (4 when the
+ *    file could not be read), no handle.
  *  REELFMT_FECloseFile: 0 (1 for NULL).
  *  REELFMT_FEGetWaveFormat / GetFileInfo: 0.
  *  REELFMT_FEGetIOName / GetTerminalInfo: copy always; 0 when read from the
  *    file, else 1.
  *  REELFMT_FESeekBegin: 0, 1 when no file is open.
- *  REELFMT_FEReadFrame: next frame in file order; 1 at the end or on error.
+ *  REELFMT_FEReadFrame: next frame in file order; 1 at the end or on
+ *    damage, 4 when the file could not be read there.
  *  REELFMT_FESeekIFrame: next read gives the key frame nearest the time;
  *    1 when the time lies outside the file.
  *  REELFMT_FEBackwardIFrame: the NEXT (later) key frame; 1 when none.
  *  REELFMT_FEForwardIFrame: the PREVIOUS (earlier) key frame; 1 when none.
+ *    Both: 4 when the file could not be read.
  *  REELFMT_CheckWaterMark: 0 when the block carries the watermark tag.
  *  REELFMT_FECopyFile: 0 copied, 1 failed (not exported by every plug-in). */
 #define REELFMT_DECLARE_PROTO(ret, name, args) CORVANE_EXPORT ret name args;

@@ -1,0 +1,161 @@
+#include "ReadFault.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace
+{
+
+// Fixed buffers: this runs inside every read of the process, so it must not
+// allocate.
+struct Fault {
+    std::mutex lock;
+    char path[PATH_MAX] = {};
+    long long after = 0;
+    std::atomic<bool> armed{false};
+    std::atomic<int> count{0};
+};
+
+Fault &TheFault()
+{
+    static Fault fault;
+    return fault;
+}
+
+template <typename Fn> Fn Next(const char *name)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+// True when the descriptor stands for the armed path.
+bool IsArmedFd(int fd, long long *after)
+{
+    Fault &fault = TheFault();
+    if (!fault.armed.load(std::memory_order_acquire) || fd < 0)
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+    char target[PATH_MAX];
+    const ssize_t n = readlink(link, target, sizeof(target) - 1);
+    if (n <= 0)
+        return false;
+    target[n] = '\0';
+    std::lock_guard<std::mutex> hold(fault.lock);
+    if (std::strcmp(target, fault.path) != 0)
+        return false;
+    *after = fault.after;
+    return true;
+}
+
+int Fail()
+{
+    TheFault().count.fetch_add(1);
+    errno = EIO;
+    return -1;
+}
+
+// Entries listed so far per armed folder stream; one stream at a time.
+std::atomic<DIR *> g_listing{nullptr};
+std::atomic<long long> g_listed{0};
+
+template <typename Entry> Entry *ReadDir(DIR *dir, Entry *(*next)(DIR *))
+{
+    long long after = 0;
+    if (IsArmedFd(dirfd(dir), &after)) {
+        if (g_listing.exchange(dir) != dir)
+            g_listed = 0;
+        if (g_listed >= after) {
+            Fail();
+            return nullptr;
+        }
+        ++g_listed;
+    }
+    return next(dir);
+}
+
+__attribute__((constructor)) void ArmFromEnvironment()
+{
+    const char *path = std::getenv("CORVANE_READ_FAULT_PATH");
+    const char *after = std::getenv("CORVANE_READ_FAULT_AFTER");
+    if (path && *path)
+        ReadFault_Set(path, after ? std::atoll(after) : 0);
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) void ReadFault_Set(const char *path, long long after)
+{
+    Fault &fault = TheFault();
+    std::lock_guard<std::mutex> hold(fault.lock);
+    fault.armed.store(false, std::memory_order_release);
+    fault.count = 0;
+    g_listing = nullptr;
+    g_listed = 0;
+    if (!path || !realpath(path, fault.path))
+        return;
+    fault.after = after;
+    fault.armed.store(true, std::memory_order_release);
+}
+
+__attribute__((visibility("default"))) int ReadFault_Count(void)
+{
+    return TheFault().count.load();
+}
+
+__attribute__((visibility("default"))) ssize_t pread(int fd, void *buffer, size_t count,
+                                                     off_t offset)
+{
+    static const auto next = Next<ssize_t (*)(int, void *, size_t, off_t)>("pread");
+    long long after = 0;
+    if (IsArmedFd(fd, &after) && offset + static_cast<long long>(count) > after) {
+        if (offset >= after)
+            return Fail();
+        count = static_cast<size_t>(after - offset);
+    }
+    return next(fd, buffer, count, offset);
+}
+
+__attribute__((visibility("default"))) ssize_t pread64(int fd, void *buffer, size_t count,
+                                                       off_t offset)
+{
+    return pread(fd, buffer, count, offset);
+}
+
+__attribute__((visibility("default"))) ssize_t read(int fd, void *buffer, size_t count)
+{
+    static const auto next = Next<ssize_t (*)(int, void *, size_t)>("read");
+    long long after = 0;
+    if (IsArmedFd(fd, &after)) {
+        const off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && at + static_cast<long long>(count) > after) {
+            if (at >= after)
+                return Fail();
+            count = static_cast<size_t>(after - at);
+        }
+    }
+    return next(fd, buffer, count);
+}
+
+__attribute__((visibility("default"))) struct dirent *readdir(DIR *dir)
+{
+    static const auto next = Next<struct dirent *(*)(DIR *)>("readdir");
+    return ReadDir(dir, next);
+}
+
+__attribute__((visibility("default"))) struct dirent64 *readdir64(DIR *dir)
+{
+    static const auto next = Next<struct dirent64 *(*)(DIR *)>("readdir64");
+    return ReadDir(dir, next);
+}
+
+} // extern "C"
