@@ -411,6 +411,66 @@ TEST_F(ProcessTest, StopSignalEndsCleanlyAndTakesTheTemporaryFolderAlong)
     EXPECT_TRUE(ownFiles().isEmpty()) << ownFiles().join(' ').toStdString();
 }
 
+TEST_F(ProcessTest, AConversionWhoseRecordingFailsToReadSaysSoAndLeavesNoClip)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    CorvaneHome home(0);
+    const std::string output = home.Folder().Sub("output");
+    WritePrivateProfileStringA("CONFIG", "PATH", output.c_str(),
+                               home.IniPath().toUtf8().constData());
+    recwriter::RecordingPlan plan =
+        recwriter::MakePlan(home.Folder().Sub("records/grec"), {2026, 5, 4, 8, 0, 0}, 120, 4);
+    plan.width = 176;
+    plan.height = 144;
+    plan.fps = 5;
+    plan.keyInterval = 5;
+    const recwriter::PathList paths = recwriter::WriteRecording(recwriter::Format::Grec, plan);
+    ASSERT_FALSE(paths.empty());
+    const QString first = QString::fromStdString(paths.front());
+    // Far past what opening and the first seconds of play read; the
+    // conversion, which runs faster than play, gets there first.
+    home.SetVariable("LD_PRELOAD", QStringLiteral(CORVANE_READ_FAULT_LIBRARY));
+    home.SetVariable("CORVANE_READ_FAULT_PATH", first);
+    home.SetVariable("CORVANE_READ_FAULT_AFTER", QString::number(QFileInfo(first).size() * 3 / 4));
+
+    CorvaneProcess program(home, {first});
+    ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
+        << program.Traces().toStdString();
+    ASSERT_TRUE(program.WaitForTrace("CDlgPanelVideo::OnPaint"));
+    SettledScreen();
+    // The control bar's conversion button of the maximised window.
+    ASSERT_TRUE(Xdotool(At({260, 527}) + QStringList{"click", "1"}));
+    QString conversion;
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList shown = program.ShownWindows();
+        if (shown.size() == 2)
+            conversion = shown.back();
+        return shown.size() == 2;
+    })) << program.Traces().toStdString();
+    // Start sits in the window's bottom right corner, inside its margin.
+    QRect window;
+    ASSERT_TRUE(WaitFor([&] {
+        window = WindowGeometry(conversion);
+        return window.width() > 400;
+    }));
+    ASSERT_TRUE(
+        Xdotool(At(window.bottomRight() - QPoint(10 + 20, 10 + 10)) + QStringList{"click", "1"}));
+
+    ASSERT_TRUE(program.WaitForTrace("CDlgMsgTip::DoModal(", std::chrono::seconds(120)))
+        << program.Traces().toStdString();
+    EXPECT_TRUE(program.Traces().contains(
+        "CDlgMsgTip::DoModal(The conversion failed: the recording could not be read"))
+        << program.Traces().toStdString();
+    EXPECT_FALSE(program.Traces().contains("CDlgMsgTip::DoModal(Finished.)"));
+    QStringList clips;
+    QDirIterator it(QString::fromStdString(output), {"*.avi"}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        clips << it.next();
+    EXPECT_TRUE(clips.isEmpty()) << clips.join(' ').toStdString();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
