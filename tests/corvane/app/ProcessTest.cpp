@@ -420,7 +420,7 @@ TEST_F(ProcessTest, AConversionWhoseRecordingFailsToReadSaysSoAndLeavesNoClip)
     WritePrivateProfileStringA("CONFIG", "PATH", output.c_str(),
                                home.IniPath().toUtf8().constData());
     recwriter::RecordingPlan plan =
-        recwriter::MakePlan(home.Folder().Sub("records/grec"), {2026, 5, 4, 8, 0, 0}, 120, 4);
+        recwriter::MakePlan(home.Folder().Sub("records/grec"), {2026, 5, 4, 8, 0, 0}, 300, 4);
     plan.width = 176;
     plan.height = 144;
     plan.fps = 5;
