@@ -225,6 +225,11 @@ protected:
         // not have flushed the wave player.
         int64_t pulledAfterSeek = -1;
         if (start == Start::SeekWhileOn) {
+            // The old place's sound must have reached the device before the seek.
+            EXPECT_TRUE(WaitFor(
+                [&] { return !wave->IsPaused() && CWavePlayerTestPeer::PulledBytes(*wave) > 0; },
+                60s))
+                << "the device never played";
             std::this_thread::sleep_for(700ms);
             player->SetPlayTime(3500);
             pulledAfterSeek = CWavePlayerTestPeer::PulledBytes(*wave);

@@ -61,15 +61,21 @@ TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
     player->Play();
     player->GetChannel(0)->SoundOn();
     ASSERT_TRUE(WaitFor([&] { return Pictures(3).size() >= 10; }, 5000ms));
+    // The clock stands from the pause on.
     player->Pause(1);
-    std::this_thread::sleep_for(100ms); // let a running clock step finish
     const uint64_t paused = player->GetClock();
     std::this_thread::sleep_for(600ms);
     EXPECT_EQ(player->GetClock(), paused);
+    // The pause was not counted: the clock resumes from where it stood. The
+    // first reading that moved is taken, not one after a wait a busy machine
+    // may stretch.
+    const auto resumedAt = std::chrono::steady_clock::now();
     player->Pause(0);
-    ASSERT_TRUE(WaitFor([&] { return player->GetClock() > paused; }, 2000ms));
-    // The pause was not counted: the clock resumes from where it stood.
-    EXPECT_LT(player->GetClock() - paused, 500000u);
+    uint64_t resumed = paused;
+    ASSERT_TRUE(WaitFor([&] { return (resumed = player->GetClock()) > paused; }, 2000ms));
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - resumedAt);
+    EXPECT_LE(resumed - paused, uint64_t(waited.count()));
     player->Stop();
     for (int c = 0; c < 4; ++c) {
         auto pics = Pictures(c);
