@@ -167,6 +167,12 @@ ULONGLONG SystemTimeToFileTime64(const SYSTEMTIME *st)
                      LONGLONG(st->wMilliseconds) * 10000);
 }
 
+LONGLONG SysTimeSecondsFrom1601(const SYSTEMTIME *st)
+{
+    return DaysFrom1601(st->wYear, st->wMonth, st->wDay) * 86400 + LONGLONG(st->wHour) * 3600 +
+           st->wMinute * 60 + st->wSecond;
+}
+
 void FileTime64ToSystemTime(ULONGLONG ft, SYSTEMTIME *st)
 {
     const LONGLONG days = LONGLONG(ft / ULONGLONG(kTicksPerDay));

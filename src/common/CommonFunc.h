@@ -44,3 +44,5 @@ void GetLocalTime(SYSTEMTIME *st);
 // Conversions between SYSTEMTIME and the 100 ns FILETIME scale (from 1601).
 ULONGLONG SystemTimeToFileTime64(const SYSTEMTIME *st);
 void FileTime64ToSystemTime(ULONGLONG ft, SYSTEMTIME *st);
+// Whole seconds since 1601-01-01 on the same scale, milliseconds left out.
+LONGLONG SysTimeSecondsFrom1601(const SYSTEMTIME *st);

@@ -64,6 +64,11 @@ bool CAppKeyFilter::HandleKey(const QObject *receiver, const QKeyEvent *event)
     const int command = PlayCommandOf(key, event->modifiers());
     if (command < 0)
         return false;
+    // In a tool window (conversion, GPS export, batch) the arrows, Space and
+    // the rest are that window's own.
+    const auto *widget = qobject_cast<const QWidget *>(receiver);
+    if (!widget || widget->window() != m_pTarget->GetKeyWindow())
+        return false;
     if (command > 0)
         PostWndMessage(m_pTarget->GetPlaybackView(), WM_PLAY_COMMAND, static_cast<WPARAM>(command),
                        0);

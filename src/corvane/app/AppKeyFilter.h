@@ -1,8 +1,9 @@
 // The application-wide playback keys: seen before any window gets them, also
 // inside popups. Keys that act on playback are idle while a modal popup or a
-// menu is open, so the popup gets them as usual. Esc is the main window's
-// only when it goes to the main window: an open menu, a message box or a
-// tool window answers it itself.
+// menu is open, so the popup gets them as usual, and act only on their way
+// to the main window: in a tool window they are that window's. Esc is the
+// main window's only when it goes to the main window: an open menu, a
+// message box or a tool window answers it itself.
 #pragma once
 
 #include <QObject>

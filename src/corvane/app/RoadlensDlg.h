@@ -112,6 +112,7 @@ public:
     QImage GetVideoBackground() const override { return m_imgVideoBk; }
     bool ShowSystemSettings() override;
     void CenterMapOnFirstGps(CDlgVideo *view) override;
+    void ShowVideoPanel() override;
     void OnFileOpened(const FileInfo &info) override;
     void OnPlayStopped() override;
     BFrameCallBack GetStatusCallback() const override;

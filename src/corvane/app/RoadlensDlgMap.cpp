@@ -13,6 +13,11 @@
 #include "corvane/view/DlgVideo.h"
 #include "corvane/widgets/DlgMsgTip.h"
 #include "corvane/widgets/WndFrame.h"
+#include "platform/trace.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace
 {
@@ -28,6 +33,16 @@ void MapMarkerProc(int, const char16_t *text, int, int, void *)
     const int type = QString::fromUtf16(text).trimmed().toInt(&ok);
     if (ok)
         main->OnMapTypeChosen(type);
+}
+// Sends what the window system still holds of ours and waits until the X
+// server has done it.
+void SyncWindowSystem()
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 } // namespace
 
@@ -76,6 +91,22 @@ void CRoadlensDlg::CenterMapOnFirstGps(CDlgVideo *view)
     QString longitude, latitude;
     if (FormatGpsPosition(&gps, longitude, latitude))
         m_map.SetCenter(longitude, latitude);
+}
+
+void CRoadlensDlg::ShowVideoPanel()
+{
+    if (!m_pPanelVideo)
+        return;
+    if (m_pPanelVideo->isHidden()) {
+        ShowPanel(1);
+        m_pTop->SelectTab(1);
+        TraceStartupStep("video tab shown");
+    }
+    // The engine draws through an X connection of its own: the cells'
+    // windows must be mapped on the server before its first picture, or
+    // that picture is drawn into nothing.
+    if (isVisible())
+        SyncWindowSystem();
 }
 
 void CRoadlensDlg::OnFileOpened(const FileInfo &info)

@@ -49,6 +49,16 @@ bool IsPeerThisUser(const QLocalSocket *socket)
     return true;
 #endif
 }
+// Whether the sender has closed its end: it stopped waiting for the answer
+// (this instance was too slow) and went on alone, so the request is stale.
+bool IsSenderGone(const QLocalSocket *socket)
+{
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0 || socket->state() != QLocalSocket::ConnectedState)
+        return true;
+    char next = 0;
+    return ::recv(static_cast<int>(fd), &next, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
 } // namespace
 
 QString HandOffSocketName()
@@ -198,7 +208,7 @@ void CHandOffServer::OnReadyRead(QLocalSocket *socket)
     in >> magic >> type >> path;
     const bool wellFormed = in.status() == QDataStream::Ok && magic == kMagic &&
                             path.size() <= kMaxPathChars && in.atEnd();
-    const bool accepted = wellFormed && IsValidHandOff(type, path);
+    const bool accepted = wellFormed && IsValidHandOff(type, path) && !IsSenderGone(socket);
     const quint8 answer = accepted ? kAnswerAccepted : kAnswerRefused;
     socket->write(reinterpret_cast<const char *>(&answer), 1);
     socket->flush();

@@ -38,7 +38,8 @@ HandOffResult SendHandOff(int type, const QString &path, int timeoutMs = 3000,
 
 // The running instance's end. Valid requests raise handOffReceived (type 1
 // or 2 with the path) or activationRequested (type 0); others are answered
-// as refused and dropped, as is every connection from another user, unread.
+// as refused and dropped, as is every connection from another user, unread,
+// and a request whose sender stopped waiting before it was read.
 class CHandOffServer : public QObject
 {
     Q_OBJECT

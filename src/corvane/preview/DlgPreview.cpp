@@ -6,6 +6,7 @@
 #include "corvane/preview/WndPreview.h"
 #include "corvane/widgets/KvxVantorButton.h"
 #include "corvane/widgets/PrivateMessages.h"
+#include "platform/trace.h"
 
 #include <QFile>
 #include <QIntValidator>
@@ -155,6 +156,8 @@ void CDlgPreview::ShowCounts()
 {
     m_pPageCount->setText(QString::number(m_nPageCount));
     m_pRecordCount->setText(QString::number(m_pList ? static_cast<int>(m_pList->size()) : 0));
+    if (m_pList && !m_pList->empty())
+        TraceStartupStep("records counted");
 }
 
 void CDlgPreview::UpdatePageEdit()

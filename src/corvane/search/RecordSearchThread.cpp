@@ -205,10 +205,12 @@ void CRecordSearch::AddFoundRecord(const FileGroup &group)
             m_fileDays.push_back(day);
         }
     }
+    // The list stays in time order; a recording goes behind those of its
+    // time. A search finds them mostly in order: a binary search, not a walk.
     const INT64 key = RecordTimeKey(start);
-    const auto later =
-        std::find_if(m_shownRecords.begin(), m_shownRecords.end(),
-                     [key](const FileGroupEx &r) { return RecordTimeKey(r.group.stStart) > key; });
+    const auto later = std::upper_bound(
+        m_shownRecords.begin(), m_shownRecords.end(), key,
+        [](INT64 k, const FileGroupEx &r) { return k < RecordTimeKey(r.group.stStart); });
     m_shownRecords.insert(later, record);
 }
 
@@ -225,9 +227,9 @@ void CRecordSearch::AddFoundEvent(const EventEntry &event)
     const QString name = EventTypeName(code, inputName);
 
     CAutoLock lock(&m_listLock);
-    const auto later = std::find_if(m_events.begin(), m_events.end(), [key](const EventEntry &e) {
-        return EventKey(e.stTime) > key;
-    });
+    const auto later =
+        std::upper_bound(m_events.begin(), m_events.end(), key,
+                         [](INT64 k, const EventEntry &e) { return k < EventKey(e.stTime); });
     m_events.insert(later, event);
     m_eventNames[code] = name;
 }

@@ -163,7 +163,8 @@ QVariant CBatchClipModel::data(const QModelIndex &index, int role) const
             return IsChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::ToolTipRole:
-        if (index.column() == kColState && !Reason(index.row()).isEmpty())
+        // Anywhere on a failed row, not only over its short state text.
+        if (!Reason(index.row()).isEmpty())
             return Reason(index.row());
         return {};
     case Qt::TextAlignmentRole:

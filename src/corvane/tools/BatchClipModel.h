@@ -19,7 +19,7 @@ public:
         kStateConverting,
         kStateDone,
         kStateNotConverted, // the run ended before it, or its job was stopped
-        kStateFailed        // its job failed; the reason is the state's tool tip
+        kStateFailed        // its job failed; the reason is the row's tool tip
     };
 
     explicit CBatchClipModel(QObject *parent = nullptr);

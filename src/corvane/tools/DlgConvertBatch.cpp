@@ -361,7 +361,10 @@ void CDlgConvertBatch::reject()
     if (IsRunning()) {
         if (ShowMessage(11084, MB_OKCANCEL) != IDOK)
             return;
-        OnStartStop(); // ends after the current clip
+        // The run may have ended while the question was up: then the answer
+        // only closes the window, and never starts a new run.
+        if (IsRunning())
+            OnStartStop(); // ends after the current clip
     }
     hide();
 }

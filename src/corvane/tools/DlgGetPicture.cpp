@@ -17,6 +17,7 @@
 #include "uiskin/WndMessageEvent.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -67,11 +68,13 @@ CDlgGetPicture::CDlgGetPicture(QWidget *parent) : CDlgPopupBase(parent)
     resize(kWidth, kHeight);
     m_vehicleTimer.setInterval(kTimerMs);
     connect(&m_vehicleTimer, &QTimer::timeout, this, [this] { OnTimer(); });
-    m_chooseSavePath = [this](const QString &defaultName) {
+    m_chooseSavePath = [this](const QString &defaultPath) {
+        const QFileInfo proposed(defaultPath);
         QFileDialog dialog(m_pNotes ? static_cast<QWidget *>(m_pNotes) : this, QString(),
-                           defaultName, QStringLiteral("JPG File (*.jpg);;BMP File(*.bmp)"));
+                           proposed.path(), QStringLiteral("JPG File (*.jpg);;BMP File(*.bmp)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("jpg"));
+        dialog.selectFile(proposed.fileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().first();
@@ -341,7 +344,10 @@ void CDlgGetPicture::SavePicture()
 {
     if (m_nSelected < 0 || m_nSelected >= m_pictures.size())
         return;
-    const QString target = m_chooseSavePath(DefaultPictureName());
+    // Without a folder of its own the dialog would open in the process's
+    // working folder.
+    const QString folder = QFileInfo(m_strSaveFolder).isDir() ? m_strSaveFolder : QDir::homePath();
+    const QString target = m_chooseSavePath(QDir(folder).filePath(DefaultPictureName()));
     if (target.isEmpty())
         return;
     QWidget *owner = m_pNotes ? static_cast<QWidget *>(m_pNotes) : this;
@@ -356,8 +362,11 @@ void CDlgGetPicture::SavePicture()
         return;
     if (QFileInfo::exists(target))
         QFile::remove(target); // the save dialog asked before replacing it
-    if (!QFileInfo::exists(source) || !QFile::copy(source, target))
+    if (!QFileInfo::exists(source) || !QFile::copy(source, target)) {
         ShowMessageTip(LangText(kNotSavedTextId), MB_OK, owner);
+        return;
+    }
+    m_strSaveFolder = QFileInfo(target).absolutePath();
 }
 
 void CDlgGetPicture::DrawPage(int page, QPainter &painter, const QRect &pageRect, double sx,

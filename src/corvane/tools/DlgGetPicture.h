@@ -29,8 +29,9 @@ public:
     static constexpr int kPictureWindows = 9;
     static constexpr int kWidth = 560;
     static constexpr int kHeight = 640;
-    // The chosen path of the save dialog, empty when cancelled (tests replace it).
-    using SavePathFn = std::function<QString(const QString &defaultName)>;
+    // The chosen path of the save dialog that proposes a path, empty when
+    // cancelled (tests replace it).
+    using SavePathFn = std::function<QString(const QString &defaultPath)>;
 
     explicit CDlgGetPicture(QWidget *parent = nullptr);
     ~CDlgGetPicture() override;
@@ -43,6 +44,9 @@ public:
     void SetVehicle(const QString &longitude, const QString &latitude, const QString &speed,
                     int direction);
     void SetSavePathChooser(SavePathFn chooser) { m_chooseSavePath = std::move(chooser); }
+    // Where the Save-as dialog opens; after a save, the folder saved into.
+    void SetSaveFolder(const QString &folder) { m_strSaveFolder = folder; }
+    const QString &GetSaveFolder() const { return m_strSaveFolder; }
 
     // The map as shown goes to a new picture file (the previous one is
     // deleted), then the pages are printed on the printer, or on the one
@@ -112,4 +116,5 @@ private:
     QRect m_pictureArea;
     QTimer m_vehicleTimer;
     SavePathFn m_chooseSavePath;
+    QString m_strSaveFolder;
 };

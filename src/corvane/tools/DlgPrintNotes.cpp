@@ -20,8 +20,10 @@ namespace
 
 constexpr int kPrintTextId = 11107;
 constexpr int kSaveTextId = 11114;
-constexpr int kTitleFontPixels = 80;
-constexpr int kNoteFontPixels = 50;
+// In points, so that the printed size holds at any printer resolution (80
+// and 50 pixels of a 600-dpi page).
+constexpr double kTitleFontPoints = 9.6;
+constexpr double kNoteFontPoints = 6.0;
 
 } // namespace
 
@@ -116,7 +118,7 @@ void CDlgPrintNotes::DrawTitle(QPainter &painter, const QRect &page, int *y, con
 {
     painter.save();
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(kTitleFontPixels);
+    font.setPointSizeF(kTitleFontPoints);
     font.setWeight(QFont::Normal);
     painter.setFont(font);
     const QFontMetrics metrics(font, painter.device());
@@ -144,7 +146,7 @@ void CDlgPrintNotes::DrawNotesPage(QPainter &painter, const QRect &page, double 
 
     painter.save();
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(kNoteFontPixels);
+    font.setPointSizeF(kNoteFontPoints);
     font.setWeight(QFont::Normal);
     painter.setFont(font);
     const int ascent = QFontMetrics(font, painter.device()).ascent();

@@ -23,6 +23,7 @@ namespace
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kCaptureSuffixTextId = 11122;
 
 void ShowCentred(QWidget *window)
 {
@@ -41,7 +42,7 @@ CPlaybackTools::CPlaybackTools(IToolsView *view, QWidget *parent) : m_pView(view
     m_chooseSavePath = [this](const QString &defaultPath) {
         const QFileInfo proposed(defaultPath);
         QFileDialog dialog(m_pParent, QString(), proposed.path(),
-                           QStringLiteral("JPG File(*.jpg)"));
+                           QStringLiteral("JPG File(*.jpg);;BMP File(*.bmp)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         // The suffix is added before the dialog looks for a file to replace.
         dialog.setDefaultSuffix(QStringLiteral("jpg"));
@@ -188,8 +189,15 @@ void CPlaybackTools::CaptureToFile()
     const QString path = m_chooseSavePath(QDir(CaptureFolder(channel)).filePath(name + ".jpg"));
     if (path.isEmpty())
         return;
+    // The engine writes JPEG or BMP data: a name of another kind would hold
+    // data it does not name.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("jpg") && suffix != QLatin1String("bmp")) {
+        ShowMessage(kCaptureSuffixTextId, MB_OK);
+        return;
+    }
     m_strCaptureFolder = QFileInfo(path).absolutePath();
-    m_pView->Capture(channel, path, 1);
+    m_pView->Capture(channel, path, suffix == QLatin1String("bmp") ? 0 : 1);
 }
 
 QString CPlaybackTools::CaptureFolder(int channel) const
@@ -248,10 +256,18 @@ void CPlaybackTools::ShowReport()
     int speed = 0, unit = 0, direction = 0;
     m_pView->GetVehicleState(&speed, &unit, &direction);
     CDlgGetPicture report(m_pParent);
+    // Its Save-as opens where the last capture or report picture went, else
+    // in the recording's folder.
+    const int channel = m_pView->GetSoundChannel();
+    const QString folder =
+        CaptureFolder(channel >= 0 && channel < m_pView->GetChannelCount() ? channel : 0);
+    report.SetSaveFolder(folder);
     report.AddPictureFiles(pictures);
     report.SetTerminalInfo(m_pView->GetTerminalInfo());
     report.SetVehicle(QString(), QString(), FormatSpeed(speed / 10, unit), direction);
     report.exec();
+    if (report.GetSaveFolder() != folder)
+        m_strCaptureFolder = report.GetSaveFolder();
 }
 
 void CPlaybackTools::ShowDriverOSD()

@@ -80,8 +80,8 @@ public:
 private:
     void OnClipMark();
     void CaptureToFile();
-    // Where the capture dialog opens: the folder of the last capture, else
-    // the recording's.
+    // Where the capture and report Save-as dialogs open: the folder of the
+    // last capture or report picture, else the recording's.
     QString CaptureFolder(int channel) const;
     // The report with the shown channel of a one-cell layout, else every
     // channel of the playing record.
@@ -100,5 +100,5 @@ private:
     std::unique_ptr<CGPSExport> m_pGpsExport;
     CDlgRangeTask::MessageFn m_messageSink;
     SavePathFn m_chooseSavePath;
-    QString m_strCaptureFolder; // of the last capture
+    QString m_strCaptureFolder; // of the last capture or report picture
 };

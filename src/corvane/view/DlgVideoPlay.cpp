@@ -109,6 +109,10 @@ int CDlgVideo::Play(const FileGroupEx &record)
     m_player.SetPlayMode(sound);
     m_player.SetMinPlayRate(CSetting::GetInstance()->GetMinPlayRate());
     m_firstPicture.Watch(m_player, group);
+    // However the recording was opened, its first pictures must not be
+    // drawn into a hidden tab while the clock runs on.
+    if (m_pHost)
+        m_pHost->ShowVideoPanel();
     m_player.Play();
     m_player.SetRate(m_player.GetRate());
     m_pCtrlBar->GetVolumeBar()->SetPos(50);
@@ -229,6 +233,12 @@ void CDlgVideo::OnEndOfFile(WPARAM generation)
     // An end message of an earlier open must not skip the record now playing.
     if (!m_player.IsOpen() || generation != (m_nGeneration & 0xFFFFFFFFu))
         return;
+    // The last picture has shown: the position reads the whole length, which
+    // the once-a-second tick may not have reached.
+    CStaticProgress *seek = m_pCtrlBar->GetSeekBar();
+    if (!seek->IsDragging())
+        seek->SetPos(m_fileInfo.nDuration);
+    m_pCtrlBar->SetPlayTime(m_fileInfo.nDuration / 1000);
     int next = m_nCurrent + 1;
     if (next >= static_cast<int>(m_list.size())) {
         if (!CSetting::GetInstance()->GetLoop()) {

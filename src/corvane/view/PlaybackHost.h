@@ -26,6 +26,9 @@ public:
 
     // A recording opened: centre the map on its first position.
     virtual void CenterMapOnFirstGps(CDlgVideo *view) = 0;
+    // Brings the Video tab up at once, its windows on the screen, so that the
+    // engine's first pictures are drawn where they show.
+    virtual void ShowVideoPanel() = 0;
     virtual void OnFileOpened(const FileInfo &info) = 0;
     virtual void OnPlayStopped() = 0;
     // Status records of the playing recording go here (engine threads).

@@ -212,6 +212,7 @@ void CRecSearch::ListFolder(const std::string &folder, const char *pattern,
     std::vector<FolderEntry> listing;
     if (!ListFolderEntries(folder, pattern, listing))
         return;
+    entries.reserve(entries.size() + listing.size());
     int count = 0;
     for (const FolderEntry &item : listing) {
         if (item.isFolder)
@@ -234,21 +235,24 @@ void CRecSearch::ListFolder(const std::string &folder, const char *pattern,
 }
 
 void CRecSearch::GroupByTime(const ChannelFileEntry &reference, bool exact,
-                             ChannelFileList &remaining, ChannelFileList &group)
+                             CChannelFileIndex &files, ChannelFileList &group)
 {
     const size_t most = MaxGroupFiles();
-    for (auto it = remaining.begin(); it != remaining.end() && group.size() < most;) {
-        bool match = exact ? IsSameClockTime(it->stStart, reference.stStart)
-                           : IsNearStart(it->stStart, reference.stStart);
-        bool channelTaken =
+    const std::vector<size_t> candidates =
+        exact ? files.SameClockTime(reference.stStart) : files.MayBeNear(reference.stStart);
+    for (const size_t i : candidates) {
+        if (group.size() >= most)
+            break;
+        const ChannelFileEntry &entry = files.At(i);
+        const bool match = exact ? IsSameClockTime(entry.stStart, reference.stStart)
+                                 : IsNearStart(entry.stStart, reference.stStart);
+        const bool channelTaken =
             std::any_of(group.begin(), group.end(), [&](const ChannelFileEntry &member) {
-                return member.nChannel == it->nChannel;
+                return member.nChannel == entry.nChannel;
             });
         if (match && !channelTaken) {
-            group.push_back(*it);
-            it = remaining.erase(it);
-        } else {
-            ++it;
+            group.push_back(entry);
+            files.Take(i);
         }
     }
 }
@@ -263,12 +267,12 @@ size_t CRecSearch::MaxGroupFiles() const
     return std::numeric_limits<size_t>::max();
 }
 
-void CRecSearch::BuildGroup(const ChannelFileEntry &reference, ChannelFileList &remaining,
+void CRecSearch::BuildGroup(const ChannelFileEntry &reference, CChannelFileIndex &files,
                             ChannelFileList &group)
 {
-    GroupByTime(reference, true, remaining, group);
+    GroupByTime(reference, true, files, group);
     if (group.size() < 4)
-        GroupByTime(reference, false, remaining, group);
+        GroupByTime(reference, false, files, group);
 }
 
 int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *user,
@@ -276,14 +280,16 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
 {
     if (!dayFolder || !pattern)
         return REELFMT_OK;
-    ChannelFileList remaining;
-    ListFolder(dayFolder, pattern, remaining);
+    ChannelFileList listed;
+    ListFolder(dayFolder, pattern, listed);
+    CChannelFileIndex files(std::move(listed));
     auto fileGroup = std::make_unique<FileGroup>();
-    while (!remaining.empty()) {
-        ChannelFileEntry reference = remaining.front();
-        remaining.erase(remaining.begin());
+    size_t first = 0;
+    while (files.NextFree(&first)) {
+        files.Take(first);
+        const ChannelFileEntry &reference = files.At(first);
         ChannelFileList group{reference};
-        BuildGroup(reference, remaining, group);
+        BuildGroup(reference, files, group);
 
         std::memset(fileGroup.get(), 0, sizeof(FileGroup));
         fileGroup->stStart = reference.stStart;

@@ -18,6 +18,7 @@
 // (CopyRecordFile does the work).
 #pragma once
 
+#include "lib/libreelfmt/ChannelFileIndex.h"
 #include "lib/libreelfmt/RecFile.h"
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
@@ -25,15 +26,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// One channel of a listed record file.
-struct ChannelFileEntry {
-    char szPath[MAX_PATH] = {}; // folder and file name
-    SYSTEMTIME stStart = {};    // from the file name; zero when it gives none
-    int nChannel = 0;
-};
-
-using ChannelFileList = std::vector<ChannelFileEntry>;
 
 class CRecSearch
 {
@@ -73,11 +65,13 @@ public:
     // Appends one entry per channel of every matching file of the listing.
     virtual void ListFolder(const std::string &folder, const char *pattern,
                             ChannelFileList &entries);
-    // Moves the entries of remaining that start with reference (exact: the
-    // same clock time, else near it) into group, one per channel.
-    void GroupByTime(const ChannelFileEntry &reference, bool exact, ChannelFileList &remaining,
+    // Moves the files not yet in a group that start with reference (exact:
+    // the same clock time, else near it) into group, one per channel, in
+    // listing order.
+    void GroupByTime(const ChannelFileEntry &reference, bool exact, CChannelFileIndex &files,
                      ChannelFileList &group);
     // Start times near enough for one recording; by default IsNearTime.
+    // Never true for starts more than CChannelFileIndex::kNearSeconds apart.
     virtual bool IsNearStart(const SYSTEMTIME &a, const SYSTEMTIME &b) const;
     // The most files one recording holds; by default no limit.
     virtual size_t MaxGroupFiles() const;
@@ -91,7 +85,7 @@ public:
                    SearchFileCallBack callback);
     int OpenFirstFile(const char *path, int channel, const FilePassword *passwords,
                       int passwordCount, int openFlag, TerminalInfo *terminalInfo, IOName *ioName);
-    void BuildGroup(const ChannelFileEntry &reference, ChannelFileList &remaining,
+    void BuildGroup(const ChannelFileEntry &reference, CChannelFileIndex &files,
                     ChannelFileList &group);
 
     // Date-folder rule: "yyyy-MM-dd" with anything after a further "-" on the day.

@@ -59,6 +59,8 @@ class AppKeysTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A field of the main window: the player's keys are the main window's.
+        sink.setParent(&target);
         filter.SetTarget(&target);
         qApp->installEventFilter(&filter);
     }
@@ -155,6 +157,30 @@ TEST_F(AppKeysTest, EscapeInAnOpenMenuOrAnotherWindowIsTheirs)
 
     Press(&target, Qt::Key_Escape);
     EXPECT_EQ(target.escapes, 1) << "the main window's own Esc";
+}
+
+TEST_F(AppKeysTest, PlayerKeysInAToolWindowAreThatWindows)
+{
+    // A tool window beside the main window (conversion, GPS export) with a
+    // time field that has the input: its arrows step the field.
+    target.show();
+    QDialog tool(&target);
+    auto *field = new KeySink;
+    field->setParent(&tool);
+    tool.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    const std::vector<int> keys = {Qt::Key_Down,  Qt::Key_Up,       Qt::Key_Left, Qt::Key_Right,
+                                   Qt::Key_Space, Qt::Key_PageDown, Qt::Key_M,    Qt::Key_Home};
+    for (int key : keys)
+        Press(field, key);
+    Press(field, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(target.commands.empty());
+    std::vector<int> expected = keys;
+    expected.push_back(Qt::Key_S);
+    EXPECT_EQ(field->keys, expected);
+
+    Press(&sink, Qt::Key_Down);
+    EXPECT_EQ(target.commands, std::vector<WPARAM>{5176}) << "the main window's own Down";
 }
 
 TEST_F(AppKeysTest, ModalPopupGetsSpaceAndArrowsButF1StaysSwallowed)

@@ -41,6 +41,7 @@ public:
     QImage GetVideoBackground() const override { return QImage(); }
     bool ShowSystemSettings() override { return false; }
     void CenterMapOnFirstGps(CDlgVideo *) override {}
+    void ShowVideoPanel() override {}
     void OnFileOpened(const FileInfo &info) override { curves->OnFileOpened(info); }
     void OnPlayStopped() override {}
     BFrameCallBack GetStatusCallback() const override { return &CStatusSamples::StatusRecordProc; }

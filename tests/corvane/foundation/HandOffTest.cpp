@@ -102,6 +102,29 @@ TEST(FoundationHandOff, SecondProcessHandsAPathToTheRunningOne)
     EXPECT_EQ(got.count, 0);
 }
 
+TEST(FoundationHandOff, RequestWhoseSenderStoppedWaitingIsDropped)
+{
+    ScopedUserFolders folders;
+    const QString first = folders.Root() + "/first";
+    const QString second = folders.Root() + "/second";
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    const QString name = HandOffSocketName();
+    CHandOffServer server;
+    ASSERT_TRUE(server.Listen(name));
+    QStringList received;
+    QObject::connect(&server, &CHandOffServer::handOffReceived,
+                     [&](int, const QString &path) { received << path; });
+
+    // The instance is frozen (this thread serves nothing meanwhile): the
+    // sender gives up and goes on alone.
+    EXPECT_EQ(SendHandOff(kHandOffFolder, first, 200, name), HandOffResult::Refused);
+    // Resumed, it serves the stale request first, then a sender that waits.
+    EXPECT_EQ(RunSender({name, "2", second}), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received, QStringList{second});
+}
+
 TEST(FoundationHandOff, StaleSocketOfACrashedInstanceIsTakenOver)
 {
     ScopedUserFolders folders;

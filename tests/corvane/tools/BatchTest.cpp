@@ -132,8 +132,12 @@ TEST_F(BatchWindow, EndingDuringTheSecondClipLeavesTheRestNotConverted)
     // reason as its tip, and counted at the end: no message of its own.
     EXPECT_EQ(States(), (std::vector<int>{5, 3, 4}));
     EXPECT_EQ(m_batch.RowText(0, 1), "Failed");
-    const QModelIndex state = m_batch.GetModel()->index(0, CBatchClipModel::kColState);
-    EXPECT_EQ(state.data(Qt::ToolTipRole).toString(), "The task could not be opened.");
+    for (int column = 0; column < CBatchClipModel::kColCount; ++column) {
+        const QModelIndex cell = m_batch.GetModel()->index(0, column);
+        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), "The task could not be opened.")
+            << "the whole row tells why, column " << column;
+    }
+    EXPECT_EQ(m_batch.GetModel()->index(1, 0).data(Qt::ToolTipRole), QVariant());
     EXPECT_EQ(m_batch.RowText(2, 1), "Not converted");
     EXPECT_EQ(m_messages, (std::vector<int>{11077}));
     EXPECT_EQ(m_batch.GetEndText(),
@@ -292,6 +296,27 @@ TEST_F(BatchWindow, ListCommandsWorkOnChecksAndSelection)
     m_batch.OnCommand(CDlgConvertBatch::kCmdDeleteChecked);
     EXPECT_EQ(m_batch.GetClipCount(), 2) << "nothing changes during a run";
     ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(BatchWindow, AnAnswerAfterTheRunEndedOnlyClosesTheWindow)
+{
+    m_batch.AddClip(&s_record, 0, 1);
+    m_batch.show();
+    m_batch.GetStartButton()->click();
+    ASSERT_TRUE(m_batch.IsRunning());
+    // Esc asks whether to stop the run; the question stays up until the run
+    // has ended, then the user answers OK.
+    m_batch.SetMessageSink([this](int id, int) {
+        m_messages.push_back(id);
+        if (id == 11084)
+            WaitIdle();
+        return IDOK;
+    });
+    m_batch.close();
+    EXPECT_FALSE(m_batch.IsRunning()) << "no new run";
+    EXPECT_FALSE(m_batch.isVisible());
+    EXPECT_EQ(m_messages, (std::vector<int>{11084, 11082}));
+    EXPECT_EQ(States(), std::vector<int>{CBatchClipModel::kStateDone});
 }
 
 TEST_F(BatchWindow, ClearingDuringARunEndsItFirst)

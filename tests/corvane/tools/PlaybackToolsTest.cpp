@@ -313,6 +313,62 @@ TEST_F(PlaybackToolsTest, CaptureAsksBeforeReplacingAndOpensWhereTheLastOneWent)
     EXPECT_EQ(m_view.captures[1].path, other.path() + "/mine.jpg");
 }
 
+TEST_F(PlaybackToolsTest, CaptureIsWrittenInTheFormatItsNameSays)
+{
+    const struct {
+        const char *name;
+        int type; // -1: refused
+    } cases[] = {{"/tmp/c1.jpg", 1}, {"/tmp/c2.BMP", 0}, {"/tmp/c3.png", -1}, {"/tmp/c4", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view.captures.clear();
+        m_messages.clear();
+        m_tools.SetSavePathChooser([&](const QString &) { return QString(c.name); });
+        m_tools.OnCommand(CPlaybackTools::kCmdCapture);
+        if (c.type < 0) {
+            EXPECT_TRUE(m_view.captures.empty());
+            EXPECT_EQ(m_messages, std::vector<int>{11122}) << "the report's own refusal";
+            continue;
+        }
+        ASSERT_EQ(m_view.captures.size(), 1u);
+        EXPECT_EQ(m_view.captures[0].type, c.type);
+        EXPECT_TRUE(m_messages.empty());
+    }
+}
+
+TEST_F(PlaybackToolsTest, ReportSaveOpensWhereTheLastPictureWentElseInTheRecordingsFolder)
+{
+    QTemporaryDir day, other, third;
+    for (int i = 0; i < 2; ++i)
+        std::snprintf(m_view.record.group.szPath[i], REELFMT_PATH_LEN, "%s/rec_%d.grec",
+                      day.path().toUtf8().constData(), i + 1);
+    QStringList proposed;
+    // Opens the report, saves its picture under the given folder, closes it.
+    const auto saveFromReport = [&](const QString &into) {
+        WhenModal([&](QWidget *modal) {
+            auto *report = qobject_cast<CDlgGetPicture *>(modal);
+            ASSERT_NE(report, nullptr);
+            report->SetSavePathChooser([&](const QString &path) {
+                proposed << QFileInfo(path).absolutePath();
+                return into + "/report.jpg";
+            });
+            report->GetNotesWindow()->GetSaveButton()->click();
+            report->done(0);
+        });
+        m_tools.OnCommand(CPlaybackTools::kCmdReport);
+    };
+    saveFromReport(other.path());
+    m_tools.SetSavePathChooser([&](const QString &path) {
+        proposed << QFileInfo(path).absolutePath();
+        return third.path() + "/shot.jpg";
+    });
+    m_tools.OnCommand(CPlaybackTools::kCmdCapture);
+    saveFromReport(other.path());
+    EXPECT_EQ(proposed, (QStringList{day.path(), other.path(), third.path()}))
+        << "the recording's folder, then where the last report or capture went";
+    EXPECT_TRUE(QFileInfo::exists(other.path() + "/report.jpg"));
+}
+
 TEST_F(PlaybackToolsTest, ReportOfTheShownCellOrOfEveryChannel)
 {
     struct Case {

@@ -232,8 +232,10 @@ TEST_F(ReportTest, SaveAsCopiesThePictureOfTheChosenExtension)
         if (c.message)
             AnswerNextMessage(&told);
         report->GetNotesWindow()->GetSaveButton()->click();
-        EXPECT_TRUE(proposed.startsWith("_ZH 12_")) << proposed.toStdString();
-        EXPECT_TRUE(proposed.endsWith("_2")) << proposed.toStdString();
+        const QString name = QFileInfo(proposed).fileName();
+        EXPECT_TRUE(name.startsWith("_ZH 12_")) << proposed.toStdString();
+        EXPECT_TRUE(name.endsWith("_2")) << proposed.toStdString();
+        EXPECT_TRUE(QFileInfo(proposed).isAbsolute()) << "never the working folder";
         if (c.copied)
             EXPECT_EQ(ReadWholeFile(target), ReadWholeFile(m_bases[1] + c.copied));
         else
@@ -418,6 +420,39 @@ TEST_F(ReportTest, PdfAt600DpiHasTheReportAndTheNotesPage)
     EXPECT_TRUE(IsColour(centre(1, 0), Qt::green));
     EXPECT_TRUE(IsColour(centre(0, 1), Qt::blue));
     EXPECT_TRUE(IsColour(centre(1, 1), Qt::black)) << "the fourth cell";
+}
+
+TEST_F(ReportTest, PrintedTitlesAndNotesKeepTheirSizeAtAnyResolution)
+{
+    if (CommandOutput("pdfinfo -v 2>&1").empty())
+        GTEST_SKIP() << "no poppler-utils";
+    const auto report = MakeReport({Qt::red});
+    report->show();
+    report->GetNotesWindow()->GetNotesEdit()->setPlainText("Left lane");
+    QTemporaryDir out;
+    // Word heights in points: a 9.6-point title and 6-point notes.
+    const auto pointsHigh = [](const PdfWord *word) {
+        return word ? (word->yMax - word->yMin) * 72.0 / 600.0 : 0.0;
+    };
+    for (int dpi : {600, 1200}) {
+        SCOPED_TRACE(dpi);
+        const QString pdf = out.path() + QString("/report%1.pdf").arg(dpi);
+        QPrinter printer(QPrinter::HighResolution);
+        SetUpPdf(printer, pdf);
+        printer.setResolution(dpi);
+        report->GetNotesWindow()->OnPrint(&printer);
+        const std::vector<PdfWord> page1 = PdfWords(pdf, 1), page2 = PdfWords(pdf, 2);
+        const double titles[] = {pointsHigh(FindWord(page1, "Driving")),
+                                 pointsHigh(FindWord(page2, "Report"))};
+        const double note = pointsHigh(FindWord(page2, "Left"));
+        for (double title : titles) {
+            EXPECT_GT(title, 9.6) << "a 9.6-point line is a little higher than 9.6 points";
+            EXPECT_LT(title, 9.6 * 1.4);
+            EXPECT_NEAR(title / note, 9.6 / 6.0, 0.1);
+        }
+        EXPECT_GT(note, 6.0);
+        EXPECT_LT(note, 6.0 * 1.4);
+    }
 }
 
 } // namespace

@@ -33,6 +33,8 @@ class FakeHost : public IPlaybackHost
 public:
     QObject mainWindow;
     int opened = 0;
+    int panelShows = 0;
+    int panelShowsBeforeOpened = 0;
     int stopped = 0;
     int trackDeletes = 0;
     std::vector<int> pickerItems;
@@ -43,6 +45,12 @@ public:
     QImage GetVideoBackground() const override { return QImage(); }
     bool ShowSystemSettings() override { return false; }
     void CenterMapOnFirstGps(CDlgVideo *) override {}
+    void ShowVideoPanel() override
+    {
+        // Before the engine plays, so before the open is reported.
+        panelShowsBeforeOpened += opened == panelShows ? 1 : 0;
+        ++panelShows;
+    }
     void OnFileOpened(const FileInfo &) override { ++opened; }
     void OnPlayStopped() override { ++stopped; }
     BFrameCallBack GetStatusCallback() const override { return nullptr; }
@@ -116,6 +124,7 @@ TEST_F(DlgVideoTest, TwelveChannelsOpenNineInThreeByThree)
     EXPECT_EQ(view->GetPlayer()->GetVideoSize(8, &w, &h), 0);
     EXPECT_EQ(view->GetVideoCell(9), nullptr);
     EXPECT_EQ(host.opened, 1);
+    EXPECT_EQ(host.panelShowsBeforeOpened, 1) << "the Video tab comes up before the play";
     EXPECT_EQ(host.pickerItems, std::vector<int>{0});
     for (int i = 0; i < 9; ++i)
         EXPECT_TRUE(view->GetVideoCell(i)->isVisible()) << i;
@@ -135,6 +144,23 @@ TEST_F(DlgVideoTest, EndOfListLoopsOrStops)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view->IsOpen(); }, 15000));
     EXPECT_EQ(view->GetCurrentIndex(), 1);
     EXPECT_GE(host.stopped, 1);
+    CSetting::GetInstance()->SetLoop(1);
+}
+
+TEST_F(DlgVideoTest, PositionReadsTheWholeLengthAtTheEnd)
+{
+    CSetting::GetInstance()->SetLoop(0);
+    UseList({&g_first, &g_second});
+    ASSERT_EQ(view->PlayIndex(1), 1);
+    view->GetPlayer()->Pause(1);
+    // The engine's end comes before the second's tick reached the length.
+    PostEnd(view->GetGeneration());
+    EXPECT_FALSE(view->IsOpen());
+    EXPECT_EQ(view->GetCtrlBar()->GetPositionText(), "00:02/00:02");
+    const CStaticProgress *seek = view->GetCtrlBar()->GetSeekBar();
+    int low = 0, high = 0;
+    seek->GetRange(&low, &high);
+    EXPECT_EQ(seek->GetPos(), high);
     CSetting::GetInstance()->SetLoop(1);
 }
 
