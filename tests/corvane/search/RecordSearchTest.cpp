@@ -68,7 +68,7 @@ QStringList DamagedFiles()
             c = char(random());
         const QString relative = path.mid(good.size());
         for (const auto &[kind, content] :
-             {std::pair{"empty", QByteArray()}, std::pair{"cut", bytes.left(40)},
+             {std::pair{"empty", QByteArray()}, std::pair{"cut", bytes.left(100)},
               std::pair{"random", noise}}) {
             const QString damaged = dir.path() + '/' + kind + relative;
             QDir().mkpath(QFileInfo(damaged).path());
