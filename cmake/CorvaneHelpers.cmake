@@ -57,11 +57,25 @@ function(corvane_include_root target spelling)
   endif()
 endfunction()
 
+# corvane_write_if_changed(path text)
+# Writes a generated file only when its text differs from what is there, so a
+# configure with nothing changed leaves its time stamp, and everything built
+# from it, alone.
+function(corvane_write_if_changed path text)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${text}")
+endfunction()
+
 # Limits a library's dynamic symbols to the names that start with prefix
 # (template code from the C++ library would otherwise be exported too).
 function(corvane_export_only name prefix)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.exports.map)
-  file(WRITE ${map} "{\n  global: ${prefix}*;\n  local: *;\n};\n")
+  corvane_write_if_changed(${map} "{\n  global: ${prefix}*;\n  local: *;\n};\n")
   target_link_options(${name} PRIVATE -Wl,--version-script=${map})
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
@@ -123,20 +137,24 @@ function(corvane_tool name)
 endfunction()
 
 # corvane_test(name SOURCES ... [SEPARATE ...] [LIBS ...] [LABELS ...] [ENV ...] [SERIAL]
-#              [OUTPUT_DIR dir])
+#              [LOCK lock] [OUTPUT_DIR dir])
 # A GoogleTest executable registered with CTest, test by test, each test with
 # all the LABELS and ENV values given. Its SOURCES are compiled as one unit
 # (see CORVANE_UNITY_BUILD); SEPARATE sources, whose helpers share names with
 # those of the other sources, are compiled on their own. SERIAL keeps the executable's tests
-# from running at the same time as each other. Tests whose results depend on
+# from running at the same time as each other; LOCK does the same with a lock
+# of the given name, which the tests of other programs that use the same thing
+# (a copy of the program folder) take as well. Tests whose results depend on
 # wall-clock time under load carry the label "timing".
 function(corvane_test name)
-  cmake_parse_arguments(ARG "SERIAL" "OUTPUT_DIR" "SOURCES;SEPARATE;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "OUTPUT_DIR;LOCK" "SOURCES;SEPARATE;LIBS;LABELS;ENV" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
   endif()
   set(test_properties TIMEOUT 600)
-  if(ARG_SERIAL)
+  if(ARG_LOCK)
+    list(APPEND test_properties RESOURCE_LOCK ${ARG_LOCK})
+  elseif(ARG_SERIAL)
     list(APPEND test_properties RESOURCE_LOCK ${name})
   endif()
   add_executable(${name} ${ARG_SOURCES} ${ARG_SEPARATE})
@@ -181,21 +199,25 @@ function(corvane_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
-# corvane_test_suites(name part SUITES suite... [LABELS ...] [ENV ...] [SERIAL])
+# corvane_test_suites(name part SUITES suite... [LABELS ...] [ENV ...] [SERIAL] [LOCK lock])
 # Gives the tests of the named suites in test program <name> labels and
 # environment values of their own, in place of the program's, so that tests
 # which need another environment (a copy of the program folder, a display, a
 # clock that must not lag) share their folder's program instead of being
 # linked into one of their own. SERIAL keeps these tests from running at the
-# same time as each other. Call it in the folder that added the program.
+# same time as each other; LOCK does so with a lock of the given name (see
+# corvane_test).
+# Call it in the folder that added the program.
 function(corvane_test_suites name part)
-  cmake_parse_arguments(ARG "SERIAL" "" "SUITES;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "LOCK" "SUITES;LABELS;ENV" ${ARGN})
   if(NOT ARG_SUITES)
     message(FATAL_ERROR "corvane_test_suites(${name} ${part}): SUITES is required")
   endif()
   corvane_add_test_labels(${name} ${ARG_LABELS})
   set(lock "")
-  if(ARG_SERIAL)
+  if(ARG_LOCK)
+    set(lock ${ARG_LOCK})
+  elseif(ARG_SERIAL)
     set(lock ${name}_${part})
   endif()
   list(JOIN ARG_SUITES "|" suites)
@@ -238,7 +260,7 @@ function(corvane_test_header_owners)
   set(std_headers <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstring> <filesystem>
     <fstream> <functional> <memory> <mutex> <string> <thread> <vector>)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/corvane_test_headers.cpp)
-  file(WRITE ${source} "int main() { return 0; }\n")
+  corvane_write_if_changed(${source} "int main() { return 0; }\n")
   find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets)
   foreach(owner corvane_test_headers corvane_test_headers_qt)
     add_executable(${owner} EXCLUDE_FROM_ALL ${source})

@@ -119,12 +119,16 @@ protected:
         shown.clear();
         statusTimes.clear();
     }
-    // Paused, the channels still show what was due; wait until they are done.
+    // Paused, the channels still show what was due. Each channel makes passes
+    // here, under its locks as its thread does, until one shows nothing: then
+    // nothing more is due at the standing clock, however slow its thread is.
     void WaitQuiet()
     {
-        for (size_t count = SIZE_MAX; count != Pictures().size();) {
-            count = Pictures().size();
-            std::this_thread::sleep_for(150ms);
+        for (int c = 0; c < player->GetChannelCount(); ++c) {
+            for (size_t count = SIZE_MAX; count != Pictures(c).size();) {
+                count = Pictures(c).size();
+                CPlayerTestPeer::Step(*player->GetChannel(c));
+            }
         }
     }
     // Paused at clock: what was shown since the last Forget lies in the due

@@ -63,6 +63,13 @@ struct Codec {
     int voiceMode;
 };
 
+// Sound enough to place and compare: the tests want more than a second of
+// it, and a quarter of a second after a seek.
+size_t EnoughSound(const Codec &codec)
+{
+    return size_t(codec.rate) * 3 / 2;
+}
+
 class SoundFeedTest : public testing::Test
 {
 protected:
@@ -191,10 +198,28 @@ protected:
         return pcm;
     }
 
+    // Sound samples (silence left out) the device wrote to played from byte from on.
+    static size_t SoundSamplesIn(const fs::path &played, std::streamoff from)
+    {
+        std::ifstream in(played, std::ios::binary);
+        in.seekg(from);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        size_t count = 0;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            int16_t sample;
+            std::memcpy(&sample, &bytes[i], sizeof sample);
+            count += sample != 0;
+        }
+        return count;
+    }
+
     // Plays the recording, switches channel 0's sound on as start says and
-    // returns what the device played in the following listen time.
+    // returns what the device played in the following listen time, and on
+    // until it has played soundSamples of sound (after the seek, where there
+    // is one): on a busy machine the feed falls behind and the device plays
+    // silence meanwhile.
     static Heard Record(const recwriter::PathList &files, Start start, const fs::path &played,
-                        std::chrono::milliseconds listen = 2000ms)
+                        size_t soundSamples, std::chrono::milliseconds listen = 2000ms)
     {
         auto player = Open(files);
         if (!player)
@@ -225,9 +250,21 @@ protected:
         // not have flushed the wave player.
         int64_t pulledAfterSeek = -1;
         if (start == Start::SeekWhileOn) {
+            // The old place's sound must have reached the device before the seek.
+            EXPECT_TRUE(WaitFor(
+                [&] { return !wave->IsPaused() && CWavePlayerTestPeer::PulledBytes(*wave) > 0; },
+                60s))
+                << "the device never played";
             std::this_thread::sleep_for(700ms);
             player->SetPlayTime(3500);
             pulledAfterSeek = CWavePlayerTestPeer::PulledBytes(*wave);
+        }
+        // What the device wrote before the seek; a buffer of it may still follow.
+        std::streamoff soundFrom = 0;
+        if (start == Start::SeekWhileOn) {
+            std::error_code noFile;
+            const auto size = fs::file_size(played, noFile);
+            soundFrom = noFile ? 0 : std::streamoff(size);
         }
         if (start == Start::FeedHeldBack) {
             // The device must be playing before the feed is held back: a
@@ -244,6 +281,10 @@ protected:
                 << "the feed never ran dry";
         }
         std::this_thread::sleep_for(listen);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (SoundSamplesIn(played, soundFrom) < soundSamples &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
         // Closed, the device has written all it took from the player.
         channel->SoundOff();
         const int64_t pulled = CWavePlayerTestPeer::PulledBytes(*wave);
@@ -375,7 +416,7 @@ TEST_F(SoundFeedTest, SoundAfterSoundOnIsOneUnbrokenRunOfTheRecording)
         for (const auto &[start, how] : starts) {
             SCOPED_TRACE(how);
             const fs::path played = root / ("played" + std::to_string(index++) + ".raw");
-            const Heard recorded = Record(files, start, played);
+            const Heard recorded = Record(files, start, played, EnoughSound(codec));
             // Before and after the seek (where there is one), each a run of
             // its own: the seek goes to a frame of its own place.
             const auto seekAt =
@@ -421,7 +462,7 @@ TEST_F(SoundFeedTest, AFeedThatRunsDryPlaysSilenceAndNothingAgain)
         const Packets frames = AudioFrames(files, &codecId, &parameter);
         ASSERT_GT(frames.size(), size_t(kSeconds * 10));
         const fs::path played = root / ("held-back" + std::to_string(index++) + ".raw");
-        const Heard recorded = Record(files, Start::FeedHeldBack, played);
+        const Heard recorded = Record(files, Start::FeedHeldBack, played, EnoughSound(codec));
 
         EXPECT_GE(LongestSilenceWithin(recorded.pcm), recorded.bufferSamples)
             << "no buffer of silence where the feed ran dry";
@@ -455,7 +496,8 @@ TEST_F(SoundFeedTest, OneChannelWithABlockBehindEveryPicturePlaysEachSampleOnce)
         int codecId = -1, parameter = 0;
         const Packets frames = AudioFrames(files, &codecId, &parameter);
         const fs::path played = root / ("one-channel" + std::to_string(index++) + ".raw");
-        const Heard recorded = Record(files, Start::WhilePlaying, played, 2500ms);
+        const Heard recorded =
+            Record(files, Start::WhilePlaying, played, EnoughSound(codec), 2500ms);
         const Pcm heard = WithoutSilence(recorded.pcm);
         ASSERT_GT(heard.size(), size_t(codec.rate)) << "less than a second of sound";
         ExpectOneRunOfTheRecording(heard, frames, codecId, parameter);

@@ -62,15 +62,21 @@ TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
     player->Play();
     player->GetChannel(0)->SoundOn();
     ASSERT_TRUE(WaitFor([&] { return Pictures(3).size() >= 10; }, 5000ms));
+    // The clock stands from the pause on.
     player->Pause(1);
-    std::this_thread::sleep_for(100ms); // let a running clock step finish
     const uint64_t paused = player->GetClock();
     std::this_thread::sleep_for(600ms);
     EXPECT_EQ(player->GetClock(), paused);
+    // The pause was not counted: the clock resumes from where it stood. The
+    // first reading that moved is taken, not one after a wait a busy machine
+    // may stretch.
+    const auto resumedAt = std::chrono::steady_clock::now();
     player->Pause(0);
-    ASSERT_TRUE(WaitFor([&] { return player->GetClock() > paused; }, 2000ms));
-    // The pause was not counted: the clock resumes from where it stood.
-    EXPECT_LT(player->GetClock() - paused, 500000u);
+    uint64_t resumed = paused;
+    ASSERT_TRUE(WaitFor([&] { return (resumed = player->GetClock()) > paused; }, 2000ms));
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - resumedAt);
+    EXPECT_LE(resumed - paused, uint64_t(waited.count()));
     player->Stop();
     for (int c = 0; c < 4; ++c) {
         auto pics = Pictures(c);
@@ -123,32 +129,45 @@ TEST_F(MulPlayFixture, ChannelThreadsSleepUntilTheirNextPictureIsDue)
 // Play starts the channels one after another, then the clock. A channel
 // whose thread looked before the clock ran saw no picture due and slept until
 // its next redraw, half a second in, while the others played. A slow medium
-// (each channel takes 30 ms to go back to its start) makes that certain.
+// (each channel takes 30 ms to go back to its start) makes that certain, in
+// every round; a busy machine that keeps a thread from running that long does
+// so now and then, so a round without a gap is enough.
 TEST_F(MulPlayFixture, EveryChannelPlaysFromTheStart)
 {
-    std::vector<std::shared_ptr<FakeRecording>> recordings;
-    for (int c = 0; c < 9; ++c) {
-        recordings.push_back(MakeRecording(kStart, 4));
-        recordings.back()->seekBeginMs = 30;
-    }
-    ASSERT_EQ(Open(recordings), 0);
-    player->Play();
-    const uint64_t until = kStart + 800000;
-    ASSERT_TRUE(WaitFor([&] { return player->GetClock() >= until; }, 10000ms));
-    player->Stop();
-    for (int c = 0; c < 9; ++c) {
-        SCOPED_TRACE(c);
-        uint64_t lastClock = kStart;
-        for (const PictureRecord &picture : Pictures(c)) {
-            if (picture.clock > until)
-                break;
-            // A frame is 40 ms; the margin is for a busy machine.
-            EXPECT_LE(picture.clock - std::min(picture.clock, lastClock), 300000u)
-                << "no picture from clock " << lastClock - kStart << " us";
-            lastClock = picture.clock;
+    std::string gaps;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::shared_ptr<FakeRecording>> recordings;
+        for (int c = 0; c < 9; ++c) {
+            recordings.push_back(MakeRecording(kStart, 4));
+            recordings.back()->seekBeginMs = 30;
         }
-        EXPECT_GE(lastClock, kStart + 500000) << "no picture after the first half second";
+        ClearLogs();
+        ASSERT_EQ(Open(recordings), 0);
+        player->Play();
+        const uint64_t until = kStart + 800000;
+        ASSERT_TRUE(WaitFor([&] { return player->GetClock() >= until; }, 10000ms));
+        player->Stop();
+        gaps.clear();
+        for (int c = 0; c < 9; ++c) {
+            uint64_t lastClock = kStart;
+            for (const PictureRecord &picture : Pictures(c)) {
+                if (picture.clock > until)
+                    break;
+                // A frame is 40 ms; the margin is for a busy machine.
+                if (picture.clock - std::min(picture.clock, lastClock) > 300000u) {
+                    gaps += "channel " + std::to_string(c) + ": no picture from clock " +
+                            std::to_string(int64_t(lastClock - kStart)) + " us\n";
+                }
+                lastClock = picture.clock;
+            }
+            if (lastClock < kStart + 500000)
+                gaps +=
+                    "channel " + std::to_string(c) + ": no picture after the first half second\n";
+        }
+        if (gaps.empty())
+            return;
     }
+    ADD_FAILURE() << "in every round:\n" << gaps;
 }
 
 // The first decode and draw of a channel take a while; here channel 3's first

@@ -159,6 +159,17 @@ TEST_F(ZoskPlugin, IndexStateAndMagicDecideTheOpen)
     std::ofstream(PathOf()) << "short";
     EXPECT_EQ(Open(PathOf()), 1);
     EXPECT_EQ(Open(m_temp.Path() + "missing.svr"), 1);
+
+    // A finished header over data that was cut away: no picture to show.
+    for (const uintmax_t size : {uintmax_t(100), uintmax_t(0x10000)}) {
+        SCOPED_TRACE(size);
+        SvrFileBuilder file;
+        file.Frame(1, true, kBase, SvrFileBuilder::Payload(10, 1));
+        file.Write(PathOf());
+        ASSERT_EQ(Open(PathOf()), 0);
+        std::filesystem::resize_file(PathOf(), size);
+        EXPECT_EQ(Open(PathOf()), 1);
+    }
 }
 
 TEST_F(ZoskPlugin, DescribesTheFile)

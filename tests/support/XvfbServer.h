@@ -16,9 +16,10 @@ struct XvfbOptions {
     std::string screen = "1024x768x24";
     // The server program; tests of the launcher put a stand-in here.
     std::string program = "Xvfb";
-    // A server that has not reported its display by then is killed (a loaded
-    // machine starts many at once).
-    std::chrono::milliseconds startTimeout = std::chrono::seconds(20);
+    // A server that has not reported its display by then is killed. Only a
+    // server that hangs should meet it: at three times as many busy threads
+    // as cores, with many servers starting at once, a start took over 20 s.
+    std::chrono::milliseconds startTimeout = std::chrono::seconds(120);
 };
 
 class XvfbServer

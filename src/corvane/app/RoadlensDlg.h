@@ -136,6 +136,7 @@ public:
     void HideLoading() override;
     bool IsLoadingVisible() override;
     void StopPlayback() override;
+    void ClearIdleControlBar() override;
     void SetPluginName(const PluginName name) override;
     void SetPlayList(std::vector<FileGroupEx> list) override;
     const std::vector<FileGroupEx> &GetPlayList() override;

@@ -135,6 +135,11 @@ void CRoadlensDlg::StopPlayback()
     m_pPanelVideo->GetVideo()->Stop();
 }
 
+void CRoadlensDlg::ClearIdleControlBar()
+{
+    m_pPanelVideo->GetVideo()->ClearIdleControlBar();
+}
+
 void CRoadlensDlg::SetPluginName(const PluginName name)
 {
     qstrncpy(m_szPluginName, name, sizeof(m_szPluginName));

@@ -157,6 +157,7 @@ void CRecordSearch::OpenRecordFile(const QString &path)
     // lists and the recording that plays as they are.
     if (CLIPTURN_CheckFileName(ansi, plugin) != 0 || !CanOpenRecordFile(plugin, ansi)) {
         CLogWriter::Instance()->WriteFormat(2, "The file cannot be opened: %s", ansi);
+        m_pOwner->ClearIdleControlBar();
         m_pOwner->ShowMessage(kUnknownFileText);
         return;
     }

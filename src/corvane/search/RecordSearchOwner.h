@@ -46,6 +46,9 @@ public:
 
     // Playback view.
     virtual void StopPlayback() = 0;
+    // A file failed to open: while nothing plays, the control bar keeps no
+    // range or time of its own.
+    virtual void ClearIdleControlBar() = 0;
     virtual void SetPluginName(const PluginName name) = 0;
     virtual void SetPlayList(std::vector<FileGroupEx> list) = 0;
     virtual const std::vector<FileGroupEx> &GetPlayList() = 0;

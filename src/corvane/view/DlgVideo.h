@@ -50,6 +50,8 @@ public:
     int PlayFile(const QString &path);
     int Play(const FileGroupEx &record);
     void Stop();
+    // While nothing is open, the control bar shows no range or time.
+    void ClearIdleControlBar();
     int GetCurrentIndex() const { return m_nCurrent; }
     int PlayAtTime(INT64 localSeconds);
 

@@ -151,6 +151,12 @@ int CDlgVideo::Play(const FileGroupEx &record)
     return 1;
 }
 
+void CDlgVideo::ClearIdleControlBar()
+{
+    if (!m_player.IsOpen())
+        m_pCtrlBar->ClearFileInfo();
+}
+
 void CDlgVideo::CheckSoundOnce()
 {
     if (g_soundChecked.exchange(true))

@@ -56,6 +56,13 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     }
     if (ClassifySvrIndexState(m_header.indexState, m_header.indexCount) == SvrIndexUse::Unusable)
         return REELFMT_FAIL;
+    // A file cut before its data holds no picture, whatever its header says.
+    if (m_file.Size() <= zosk::kDataStart) {
+        CLogWriter::Instance()->WriteFormat(
+            2, "CFileZOSK::OpenFile %s: cut before its data (%lld bytes)", path,
+            static_cast<long long>(m_file.Size()));
+        return REELFMT_FAIL;
+    }
 
     // The index sits between the header and the data; only whole entries
     // that were actually read count.

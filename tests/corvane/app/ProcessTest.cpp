@@ -153,7 +153,8 @@ TEST_F(ProcessTest, SecondStartHandsItsFolderOverAndEnds)
     QElapsedTimer clock;
     clock.start();
     CorvaneProcess second(home, {folder});
-    ASSERT_TRUE(second.Process().waitForFinished(30000));
+    // A start on a loaded machine took over 30 s; the limit is for a hang.
+    ASSERT_TRUE(second.Process().waitForFinished(120000));
     const qint64 elapsed = clock.elapsed();
     EXPECT_EQ(second.Process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.Process().exitCode(), 0);

@@ -5,6 +5,7 @@
 #include "CommandOutput.h"
 #include "EngineRecording.h"
 #include "PlaybackTestEnv.h"
+#include "WaitFor.h"
 #include "corvane/engine/AVConvertor.h"
 #include "corvane/engine/PlaybackLibrary.h"
 #include "corvane/foundation/Setting.h"
@@ -132,13 +133,16 @@ TEST_F(ClipturnerTest, CaptureBothWritesJpegThenBmp)
     CClipturner player;
     ASSERT_TRUE(Open(player));
     ASSERT_TRUE(player.Play());
-    std::this_thread::sleep_for(500ms);
     const QString dir = QStringLiteral(CORVANE_BUILD_DIR) + "/test-artifacts/playback";
     QDir().mkpath(dir);
     const QString base = dir + "/capture";
     QFile::remove(base + ".jpg");
     QFile::remove(base + ".bmp");
-    EXPECT_TRUE(player.Capture(1, &base, 2));
+    // A channel writes nothing until it has shown a picture.
+    EXPECT_TRUE(WaitFor([&] {
+        return player.Capture(1, &base, 2) && QFile::exists(base + ".jpg") &&
+               QFile::exists(base + ".bmp");
+    }));
     const std::string jpg = ProbeStreams((base + ".jpg").toStdString());
     const std::string bmp = ProbeStreams((base + ".bmp").toStdString());
     EXPECT_NE(jpg.find("codec_name=mjpeg"), std::string::npos) << jpg;

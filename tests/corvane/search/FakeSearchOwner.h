@@ -40,6 +40,7 @@ public:
     std::vector<int> messages;
     QStringList messageTexts;
     int playbackStops = 0;
+    int idleBarClears = 0;
     int previewListSets = 0;
     size_t previewListSize = 0;
     int closedAfterHandOff = 0;
@@ -76,6 +77,7 @@ public:
     void HideLoading() override { loadingVisible = false; }
     bool IsLoadingVisible() override { return loadingVisible; }
     void StopPlayback() override { ++playbackStops; }
+    void ClearIdleControlBar() override { ++idleBarClears; }
     void SetPluginName(const PluginName name) override
     {
         pluginName.assign(name, strnlen(name, sizeof(PluginName)));

@@ -68,7 +68,7 @@ QStringList DamagedFiles()
             c = char(random());
         const QString relative = path.mid(good.size());
         for (const auto &[kind, content] :
-             {std::pair{"empty", QByteArray()}, std::pair{"cut", bytes.left(40)},
+             {std::pair{"empty", QByteArray()}, std::pair{"cut", bytes.left(100)},
               std::pair{"random", noise}}) {
             const QString damaged = dir.path() + '/' + kind + relative;
             QDir().mkpath(QFileInfo(damaged).path());
@@ -494,8 +494,10 @@ TEST_F(RecordSearchTest, AFileThatCannotBeReadIsNamedAndStopsNothing)
     for (const QString &file : DamagedFiles()) {
         SCOPED_TRACE(file.toStdString());
         owner->messages.clear();
+        const int clears = owner->idleBarClears;
         search.OnSecondInstance(1, file);
         EXPECT_EQ(owner->messages, std::vector<int>{10501});
+        EXPECT_EQ(owner->idleBarClears, clears + 1) << "an idle bar keeps no range";
         EXPECT_EQ(owner->playbackStops, stops) << "what plays goes on";
         EXPECT_EQ(owner->searchesStarted, searches);
         EXPECT_TRUE(search.GetPendingStartFile().isEmpty());

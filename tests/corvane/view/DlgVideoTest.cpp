@@ -246,6 +246,21 @@ TEST_F(DlgVideoTest, AFailedOpenLeavesNoTimesOnTheControlBar)
     }
 }
 
+TEST_F(DlgVideoTest, AnIdleBarIsClearedAndAPlayingOneKept)
+{
+    // A start file that no reader opens never reaches the engine: the bar
+    // must still lose the range it was made with.
+    ASSERT_FALSE(view->GetCtrlBar()->GetPeriodText().isEmpty());
+    view->ClearIdleControlBar();
+    EXPECT_EQ(view->GetCtrlBar()->GetPeriodText(), QString());
+    UseList({&g_first});
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    const QString playing = view->GetCtrlBar()->GetPeriodText();
+    ASSERT_FALSE(playing.isEmpty());
+    view->ClearIdleControlBar();
+    EXPECT_EQ(view->GetCtrlBar()->GetPeriodText(), playing);
+}
+
 TEST_F(DlgVideoTest, PlayWhileClosed)
 {
     UseList({});
