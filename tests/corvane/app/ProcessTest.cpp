@@ -11,14 +11,17 @@
 #include "platform/profile.h"
 #include "recwriter/RecWriter.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocalServer>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -51,6 +54,24 @@ const QPoint kSettingsButton(kScreenWidth - 1 - 75 + 7, 1 + 5 + 7);
 const QPoint kMaxRestoreButton(kScreenWidth - 1 - 37 + 7, 1 + 5 + 7);
 const QPoint kFreeBarPlace(600, 30);
 const QPoint kFirstThumbnail(296, 250);
+// Inside the first and second video cells of four with the window maximised.
+const QPoint kEmptyCellPlace(150, 160);
+const QPoint kSecondCellPlace(450, 160);
+
+// Whether the cell around place shows a synthetic recording's strongly
+// coloured picture.
+bool CellShowsVideo(const QImage &screen, QPoint place)
+{
+    int coloured = 0, all = 0;
+    for (int y = place.y() - 40; y < place.y() + 40; y += 4)
+        for (int x = place.x() - 80; x < place.x() + 80; x += 4, ++all) {
+            const QColor c(screen.pixel(x, y));
+            const int spread =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            coloured += spread > 40;
+        }
+    return coloured > all * 6 / 10;
+}
 
 QStringList At(QPoint p)
 {
@@ -470,6 +491,47 @@ TEST_F(ProcessTest, AConversionWhoseRecordingFailsToReadSaysSoAndLeavesNoClip)
     while (it.hasNext())
         clips << it.next();
     EXPECT_TRUE(clips.isEmpty()) << clips.join(' ').toStdString();
+}
+
+TEST_F(ProcessTest, AnEmptyFirstChannelFileLeavesAnEmptyCellAfterADoubleClickOnTheFileTab)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    // A recorder leaves an empty file for a camera that is unplugged.
+    CorvaneHome home(0);
+    QString first;
+    const QString folder = WriteRecordFolder(home.Folder(), 60, &first);
+    {
+        QFile out(first);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    CorvaneProcess program(home, {folder});
+    ASSERT_TRUE(program.WaitForTrace("thumbnails done")) << program.Traces().toStdString();
+    ASSERT_TRUE(program.WaitForTrace("HideLoading")) << program.Traces().toStdString();
+    // The File tab's light grey lies where the first cell will be.
+    const QImage files = SettledScreen();
+    ASSERT_GT(qGray(files.pixel(kEmptyCellPlace)), 150);
+    ASSERT_TRUE(Xdotool(At(kFirstThumbnail) + QStringList{"click", "--repeat", "2", "1"}));
+    ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
+        << program.Traces().toStdString();
+    // The second cell plays; the first shows the empty cell's picture, never
+    // what the File tab left there.
+    QImage shot, last;
+    const QRect emptyCell(kEmptyCellPlace - QPoint(100, 50), QSize(200, 100));
+    const auto settled = [&] {
+        last = shot;
+        shot = GrabScreen();
+        return !last.isNull() && shot.copy(emptyCell) == last.copy(emptyCell) &&
+               CellShowsVideo(shot, kSecondCellPlace);
+    };
+    ASSERT_TRUE(WaitFor(settled, std::chrono::seconds(60))) << program.Traces().toStdString();
+    SaveScreenshot(shot, "empty_first_channel");
+    // The empty cell's picture is dark grey; the File tab was light grey.
+    int light = 0, all = 0;
+    for (int y = emptyCell.top(); y <= emptyCell.bottom(); y += 4)
+        for (int x = emptyCell.left(); x <= emptyCell.right(); x += 4, ++all)
+            light += qGray(shot.pixel(x, y)) > 150;
+    EXPECT_EQ(light, 0) << "of " << all << " pixels of the empty cell";
 }
 
 } // namespace
