@@ -28,6 +28,9 @@ void CFirstPicture::Watch(CClipturner &player, const FileGroup &group)
     ClipturnPlayer *handle = player.GetHandle();
     if (handle == nullptr || group.nCount < 1)
         return;
+    const int channel = player.FirstChannel(group.nCount);
+    if (channel < 0)
+        return;
     // The name the thumbnail pass gives its own pictures.
     const QString path = MakeTempFilePath(QStringLiteral("preview"), QStringLiteral(".bmp"));
     char buffer[CClipturner::kTextBytes];
@@ -43,6 +46,7 @@ void CFirstPicture::Watch(CClipturner &player, const FileGroup &group)
             QByteArray(group.szPath[0], qstrnlen(group.szPath[0], sizeof(group.szPath[0])));
         m_nRecordChannel = group.nChannel[0];
         m_plugin = PluginBytes(player.GetPluginName());
+        m_nWatchedChannel = channel;
     }
     CLIPTURN_SetDecCallBack(handle, this, &CFirstPicture::OnPicture);
 }
@@ -71,6 +75,7 @@ void CFirstPicture::Reset()
     m_path.clear();
     m_enginePath.clear();
     m_recordPath.clear();
+    m_nWatchedChannel = -1;
     m_changed.notify_all();
 }
 
@@ -79,9 +84,9 @@ int CFirstPicture::OnPicture(int channel, const uint8_t *, int, const uint8_t *,
 {
     // The other channels' threads come here too; they take no lock, as this
     // channel switches the callback off on every channel below.
-    if (channel != 0)
-        return 0;
     auto *self = static_cast<CFirstPicture *>(user);
+    if (channel != self->m_nWatchedChannel.load())
+        return 0;
     ClipturnPlayer *handle = nullptr;
     {
         std::lock_guard<std::mutex> guard(self->m_lock);
@@ -90,7 +95,7 @@ int CFirstPicture::OnPicture(int channel, const uint8_t *, int, const uint8_t *,
         handle = self->m_pHandle;
         // Inside the callback the engine holds this picture: the capture
         // writes exactly it.
-        CLIPTURN_CaptureBMP(handle, 0, self->m_enginePath.constData());
+        CLIPTURN_CaptureBMP(handle, channel, self->m_enginePath.constData());
         self->m_state = State::Kept;
         self->m_changed.notify_all();
     }

@@ -1,4 +1,5 @@
-// The first picture channel 0 of the playing recording shows, kept as a BMP
+// The first picture the playing recording shows in its lowest channel that
+// opened (an empty channel file leaves its place empty), kept as a BMP
 // file as it is decoded, so that the record list's thumbnail of that
 // recording is made without opening it a second time. It is taken from the
 // engine's picture callback on the channel's thread; once kept, the callback
@@ -9,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -23,8 +25,8 @@ public:
     CFirstPicture(const CFirstPicture &) = delete;
     CFirstPicture &operator=(const CFirstPicture &) = delete;
 
-    // After the open and before Play: channel 0's next picture is kept. Any
-    // picture kept before is removed.
+    // After the open and before Play: the next picture of the lowest channel
+    // that opened is kept. Any picture kept before is removed.
     void Watch(CClipturner &player, const FileGroup &group);
     // The pictures to come are not the first (a seek): nothing more is kept.
     // The callback goes off; what was kept stays.
@@ -56,6 +58,8 @@ private:
     QByteArray m_recordPath;             // m_lock
     int m_nRecordChannel = 0;            // m_lock
     QByteArray m_plugin;                 // m_lock
+    // The channel whose picture is kept; read by every channel's thread.
+    std::atomic<int> m_nWatchedChannel{-1};
 };
 
 template <typename StopFn>
