@@ -21,7 +21,7 @@ QByteArray ReadAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(FirstPictureTest, OnlyTheWatchedChannelCopiesAndTheTakerWritesTheFile)
+TEST(FirstPictureCaptureTest, OnlyTheWatchedChannelCopiesAndTheTakerWritesTheFile)
 {
     ASSERT_EQ(InitPlaybackLibrary(), 0);
     const TestRecording recording = WriteTestRecording("first", 3, 3);
