@@ -288,6 +288,9 @@ TEST_F(ConversionTest, AnEmptyChannelFileLeavesItsTileBlackAndFailsAlone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         auto plan = recwriter::MakePlan(root / "gap" / c.name, {2026, 3, 7, 14, 0, 0}, 3, 4);
+        const bool sound = c.format == recwriter::Format::Grec;
+        if (sound)
+            plan.audio = recwriter::AudioKind::G711Mu;
         const recwriter::PathList paths = recwriter::WriteRecording(c.format, plan);
         ASSERT_EQ(paths.size(), 4u);
         char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
@@ -311,7 +314,16 @@ TEST_F(ConversionTest, AnEmptyChannelFileLeavesItsTileBlackAndFailsAlone)
             ASSERT_TRUE(progress.Wait());
             tiled.Stop();
             EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_DONE);
-            EXPECT_GT(ReadMoviChunks(file.string()).size(), 25u);
+            const auto chunks = ReadMoviChunks(file.string());
+            const auto count = [&chunks](const char *id) {
+                return std::count_if(chunks.begin(), chunks.end(),
+                                     [id](const RiffChunk &k) { return k.id == id; });
+            };
+            EXPECT_GT(count("00dc"), 25);
+            // The sound chosen is the first channel's: when its file is the
+            // empty one, the sound of a channel that opened is taken instead.
+            if (sound)
+                EXPECT_GT(count("01wb"), 0);
             if (HaveFfprobe()) {
                 // The empty channel's tile is black; the others show their
                 // strongly coloured pictures.

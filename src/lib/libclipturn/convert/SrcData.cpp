@@ -95,8 +95,12 @@ int CSrcData::Open(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN]
         m_nMaster = highestIndex;
         m_earliestStart = m_sources[m_nMaster]->FirstStamp();
     }
-    if (sourceChannel >= 0 && sourceChannel < m_nCount && m_sources[sourceChannel])
-        m_sources[sourceChannel]->SetFrameCallback(callback, owner);
+    if (sourceChannel >= 0 && sourceChannel < m_nCount) {
+        // The sound of a channel whose file did not open is taken from the
+        // master channel instead.
+        const int audio = m_sources[sourceChannel] ? sourceChannel : m_nMaster;
+        m_sources[audio]->SetFrameCallback(callback, owner);
+    }
 
     if (m_nCount == 1) {
         m_nRows = m_nColumns = 1;
