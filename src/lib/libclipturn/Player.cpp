@@ -346,6 +346,8 @@ void CPlayer::DecodeAhead()
         m_videoQueue.Pop(&frame, &data);
         CLockRelease reading(m_readLock);
         m_pVideoDec->DecodeAhead(frame.type, std::move(data), frame.length, frame.stamp);
+        if (m_onDecoded)
+            m_onDecoded();
     }
 }
 
@@ -403,16 +405,24 @@ void CPlayer::CatchUp()
     // instead of decoding on without a picture. More than a second behind,
     // it skips to the next key frame at or after the clock. Each picture is
     // weighed against the clock of now, which moves on while a slow machine
-    // decodes.
+    // decodes. Once none of the pictures before the next key frame would be
+    // in time after one more decode (taking as long as the last one did),
+    // they are passed over undecoded: a channel that never catches up (the
+    // processors overloaded) shows each key frame when it is due, instead of
+    // arriving at it so late that the skip passes it by.
     if (!m_bDecoded || m_pOwner->GetFrameMode() != 0 || m_pOwner->IsKeyFrameOnly(m_nChannel) ||
         !m_pVideoDec)
         return;
     const uint64_t period = FramePeriod();
     bool skipTried = false;
+    uint64_t lastClock = 0;
     for (int i = 0; i < kVideoQueueFrames; ++i) {
         if (m_videoQueue.GetCount() < kReadAheadPictures)
             Fill(1, false, false);
         const uint64_t clock = m_pOwner->GetClock();
+        // What the clock moved on while the last picture was decoded.
+        const uint64_t decodeTime = lastClock != 0 && clock > lastClock ? clock - lastClock : 0;
+        lastClock = clock;
         uint64_t next = 0;
         bool key = false;
         if (!NextPictureStamp(&next, &key) || next + period >= clock)
@@ -432,7 +442,31 @@ void CPlayer::CatchUp()
         }
         if (key && !beforeTarget)
             return;
+        if (!beforeTarget && SkipToKeyFrameAfterLate(next, clock + decodeTime - period))
+            return;
         DecodeNext(0);
+    }
+}
+
+bool CPlayer::SkipToKeyFrameAfterLate(uint64_t next, uint64_t late)
+{
+    // Pictures decoded ahead come first; they cost nothing more to pass.
+    if (m_pVideoDec->AheadCount() > 0)
+        return false;
+    static constexpr int kKeyType[] = {REELFMT_FRAME_VIDEO_KEY};
+    for (;;) {
+        uint64_t key = 0, inTime = 0;
+        const bool keyQueued = m_videoQueue.FindFirstOfTypesFrom(kKeyType, 1, next + 1, &key);
+        // A picture stamped before late is passed without a picture.
+        if (m_videoQueue.FindFirstOfTypesFrom(kPictureTypes, 2, late, &inTime) &&
+            (!keyQueued || inTime < key))
+            return false; // one before the key frame is still shown
+        if (keyQueued) {
+            DropBefore(key);
+            return true;
+        }
+        if (!ReadOnWhileRoom())
+            return false;
     }
 }
 
@@ -447,16 +481,20 @@ bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
         if (!ReadOnWhileRoom())
             return false;
     }
+    DropBefore(key);
+    return true;
+}
+
+void CPlayer::DropBefore(uint64_t key)
+{
     // What was decoded ahead lies before that key frame too.
     if (m_pVideoDec)
         m_pVideoDec->ClearAhead();
-    // Drop what lies before that key frame; status records still go to the
-    // owner in their order.
+    // Status records still go to the owner in their order.
     QueuedFrame frame;
     FrameBuffer data;
     while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key)
         PopVideo(&frame, &data);
-    return true;
 }
 
 bool CPlayer::ReadOnWhileRoom()
@@ -702,6 +740,8 @@ int CPlayer::DecodeNext(int draw)
             result = m_pVideoDec->DecodeBuffer(frame.type, std::move(data), frame.length,
                                                static_cast<uint32_t>(frame.stamp),
                                                static_cast<uint32_t>(frame.stamp >> 32), draw);
+            if (m_onDecoded)
+                m_onDecoded();
         }
         // The owner's clock may be waiting for this channel's first picture.
         if (result != 0 && m_bDecoded.exchange(1) == 0 && m_pOwner != nullptr)

@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class CADEC;
@@ -162,6 +163,13 @@ private:
     // video queue holds, and drops what lies before it; false, with nothing
     // dropped, when none is found.
     bool SkipToKeyFrameAt(uint64_t clock);
+    // Behind the clock at next: when every picture up to the next key frame
+    // is stamped before late (the catch-up would show none of them), drops
+    // them, reading on as far as the video queue holds; false, with nothing
+    // dropped, otherwise.
+    bool SkipToKeyFrameAfterLate(uint64_t next, uint64_t late);
+    // Drops what is queued or decoded ahead before the key frame at key.
+    void DropBefore(uint64_t key);
     // Reads one more picture when the video queue has room for it; false at
     // the end or with the queue full.
     bool ReadOnWhileRoom();
@@ -176,7 +184,10 @@ private:
     static uint64_t StampOf(const FileFrame &frame);
 
     CWakeableThread m_thread;
-    std::atomic<int> m_nPasses{0};  // passes of the thread, for tests
+    std::atomic<int> m_nPasses{0}; // passes of the thread, for tests
+    // For tests: called on the channel's thread after each picture decoded
+    // (a slow decoder). Set before the thread starts.
+    std::function<void()> m_onDecoded;
     std::atomic<int> m_bDecoded{0}; // written under m_channelLock
     bool m_bPicturesOnly = false;   // m_readLock: reads queue no sound
     uint64_t m_nSeekTarget = 0;     // m_channelLock: the last seek's, until the thread passes it
