@@ -530,15 +530,19 @@ TEST_F(MulPlayFixture, ChannelThatDecodesTooSlowlyShowsEveryKeyFrame)
     // Every picture decoded, shown or not, moves the clock on by longer than
     // its interval: the channel's share of the processors is too small for
     // it, however slow. It still shows every key frame (one a second),
-    // within a decode of its time, and its pictures in order.
+    // within a decode of its time, its pictures in order, and most of what
+    // it decodes.
     for (const int decodeMs : {45, 100, 250}) {
         SCOPED_TRACE(decodeMs);
         ASSERT_EQ(Open({MakeRecording(kStart, 30)}), 0);
         CPlayer &channel = *player->GetChannel(0);
         player->SetPlayTime(0);
         ClearLogs();
-        CPlayerTestPeer::OnDecoded(
-            channel, [this, decodeMs] { CMulPlayTestPeer::AdvanceTime(*player, DWORD(decodeMs)); });
+        int decoded = 0;
+        CPlayerTestPeer::OnDecoded(channel, [this, decodeMs, &decoded] {
+            ++decoded;
+            CMulPlayTestPeer::AdvanceTime(*player, DWORD(decodeMs));
+        });
         const uint64_t until = kStart + 20000000;
         for (int i = 0; player->GetClock() < until; ++i) {
             ASSERT_LT(i, 100000);
@@ -564,6 +568,8 @@ TEST_F(MulPlayFixture, ChannelThatDecodesTooSlowlyShowsEveryKeyFrame)
         std::iota(expected.begin(), expected.end(), 1);
         EXPECT_EQ(keys, expected);
         EXPECT_LE(latest, (decodeMs + 10) * 1000);
+        // Its processor time goes mostly into pictures shown.
+        EXPECT_GE(int(shown.size()) * 2, decoded);
     }
 }
 
