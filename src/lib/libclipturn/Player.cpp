@@ -428,7 +428,6 @@ void CPlayer::CatchUp()
         if (m_videoQueue.GetCount() < kReadAheadPictures)
             Fill(1, false, false);
         const uint64_t clock = m_pOwner->GetClock();
-        // What the clock moved on while the last picture was decoded.
         // What the clock moved on since the last look behind it: a picture
         // decoded, and the wait for the processor.
         const uint64_t decodeTime =
@@ -497,7 +496,7 @@ bool CPlayer::SkipToKeyFrameAfterLate(uint64_t next, uint64_t late)
     for (;;) {
         uint64_t key = 0, inTime = 0;
         const bool keyQueued = m_videoQueue.FindFirstOfTypesFrom(kKeyType, 1, next + 1, &key);
-        // A picture stamped before late is passed without a picture.
+        // A picture stamped at or after late would still be shown.
         if (m_videoQueue.FindFirstOfTypesFrom(kPictureTypes, 2, late, &inTime) &&
             (!keyQueued || inTime < key))
             return false; // one before the key frame is still shown
