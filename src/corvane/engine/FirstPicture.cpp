@@ -29,6 +29,10 @@ void CFirstPicture::Watch(CClipturner &player, const FileGroup &group, int chann
     ClipturnPlayer *handle = player.GetHandle();
     if (handle == nullptr || group.nCount < 1)
         return;
+    if (channel == kFirstOpenChannel)
+        channel = player.FirstChannel(group.nCount);
+    if (channel < 0)
+        return;
     // The name the thumbnail pass gives its own pictures.
     const QString path = MakeTempFilePath(QStringLiteral("preview"), QStringLiteral(".bmp"));
     char buffer[CClipturner::kTextBytes];

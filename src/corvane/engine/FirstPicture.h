@@ -26,9 +26,12 @@ public:
     CFirstPicture(const CFirstPicture &) = delete;
     CFirstPicture &operator=(const CFirstPicture &) = delete;
 
+    // Watch's channel: the lowest one that opened (a channel file that does
+    // not open leaves its place empty).
+    static constexpr int kFirstOpenChannel = -1;
     // After the open and before Play: the next picture of the player's
     // channel is kept. Any picture kept before is dropped.
-    void Watch(CClipturner &player, const FileGroup &group, int channel = 0);
+    void Watch(CClipturner &player, const FileGroup &group, int channel = kFirstOpenChannel);
     // The pictures to come are not the first (a seek): nothing more is kept.
     // The callback goes off; what was kept stays.
     void StopWatching();
