@@ -83,12 +83,15 @@ void CRoadlensDlg::OnInitDialog()
         setWindowIcon(icon);
     CreateChildren();
     TraceStartupStep("main window children created");
-    InitMap();
-    TraceStartupStep("map started");
 
     ShowMaximizedOnScreen();
     TraceStartupStep("main window shown");
     OpenStartItem();
+    // A start file that never shows its pictures (it cannot be read, its
+    // search fails) does not keep the map away.
+    const bool startFile = !CSetting::GetInstance()->GetStartFile().isEmpty();
+    QTimer::singleShot(startFile ? kDeferredPartsLimitMs : 0, this,
+                       [this] { StartDeferredParts(); });
     QMetaObject::invokeMethod(
         m_pTop, [top = m_pTop] { top->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);
     setAcceptDrops(true);

@@ -125,7 +125,11 @@ int CDlgVideo::Play(const FileGroupEx &record)
     m_player.Play();
     m_player.SetRate(m_player.GetRate());
     m_pCtrlBar->GetVolumeBar()->SetPos(50);
-    CheckSoundOnce();
+    // Opening a sound device only to check it takes the CPU the first
+    // pictures need: it waits for them, as does the host's start-up work.
+    m_bFirstPicturesDue = true;
+    m_firstDrawn = 0;
+    m_firstPicturesLimit.start();
     m_player.PlaySound(sound);
     SetSoundOn(true);
     TraceStartupStep("sound started");
@@ -157,12 +161,31 @@ void CDlgVideo::ClearIdleControlBar()
         m_pCtrlBar->ClearFileInfo();
 }
 
+void CDlgVideo::OnFirstPicturesShown()
+{
+    if (!m_bFirstPicturesDue)
+        return;
+    m_bFirstPicturesDue = false;
+    m_firstPicturesLimit.stop();
+    // The engine asks for a cell's size just before it draws there.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            CheckSoundOnce();
+            if (m_pHost)
+                m_pHost->OnFirstPicturesShown();
+        },
+        Qt::QueuedConnection);
+}
+
 void CDlgVideo::CheckSoundOnce()
 {
     if (g_soundChecked.exchange(true))
         return;
     QString reason;
-    if (CClipturner::CheckSound(&reason))
+    const bool sound = CClipturner::CheckSound(&reason);
+    TraceStartupStep("sound device checked");
+    if (sound)
         return;
     CLogWriter::Instance()->WriteFormat(2, "Sound cannot be played: %s",
                                         reason.toUtf8().constData());
