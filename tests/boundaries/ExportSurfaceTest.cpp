@@ -45,6 +45,7 @@ const Surface kSurfaces[] = {
          CLIPTURN_PlayFirstFrame CLIPTURN_PlayOneByOne CLIPTURN_PlayOneFrame CLIPTURN_PlaySound
          CLIPTURN_ReadFirstGPSInfo CLIPTURN_ReadInfoFrame CLIPTURN_SearchAlarmFile
          CLIPTURN_SearchDay CLIPTURN_SearchEvent CLIPTURN_SearchFile CLIPTURN_SetBFrameCallBack
+         CLIPTURN_SetChannelDecCallBack
          CLIPTURN_SetConvertCallBack CLIPTURN_SetDDrawParam CLIPTURN_SetDecCallBack
          CLIPTURN_SetDisplayCallBack CLIPTURN_SetEndCallBack CLIPTURN_SetFrameMode
          CLIPTURN_SetGPSDataFrameCallBack CLIPTURN_SetGPSDataMsgCallBack
@@ -55,7 +56,7 @@ const Surface kSurfaces[] = {
          CLIPTURN_SetVideoParam CLIPTURN_SetVolume CLIPTURN_SetZoom CLIPTURN_ShowOSDText
          CLIPTURN_SplitScreen CLIPTURN_StartConvert CLIPTURN_StartSeparation CLIPTURN_Stop
          CLIPTURN_StopConvert CLIPTURN_StopSeparation CLIPTURN_StopSound CLIPTURN_UnInitialize
-         CLIPTURN_UpdateMosaics
+         CLIPTURN_UpdateMosaics CLIPTURN_WritePictureBMP
     )"},
     {"libglasspan.so", R"(
          GLASSPAN_DWAdjustedWnd GLASSPAN_DWCloseDraw GLASSPAN_DWDrawYUV420 GLASSPAN_DWFreeDraw

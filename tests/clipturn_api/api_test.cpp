@@ -62,6 +62,8 @@ struct Engine {
     X(CLIPTURN_SetZoom)                                                                            \
     X(CLIPTURN_CaptureBMP)                                                                         \
     X(CLIPTURN_CaptureJPEG)                                                                        \
+    X(CLIPTURN_WritePictureBMP)                                                                    \
+    X(CLIPTURN_SetChannelDecCallBack)                                                              \
     X(CLIPTURN_SetBFrameCallBack)                                                                  \
     X(CLIPTURN_SetEndCallBack)                                                                     \
     X(CLIPTURN_OpenConvertEx)                                                                      \
@@ -264,6 +266,77 @@ TEST_F(EngineApiTest, FindsSearchesOpensAndPlaysEveryFormat)
         std::lock_guard<std::mutex> g(status.lock);
         EXPECT_GT(status.records, 0);
     }
+}
+
+// A picture callback on one channel: the others hand over nothing, and the
+// planes it is handed make the BMP file a capture of that channel writes.
+TEST_F(EngineApiTest, OneChannelsPicturesMakeItsCapture)
+{
+    const Engine &e = g_engine;
+    const auto &[format, root] = g_formats[0];
+    char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
+    ASSERT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 0);
+    char paths[2][REELFMT_PATH_LEN] = {};
+    int channels[2] = {0, 1};
+    HWND windows[2] = {};
+    for (int i = 0; i < 2; ++i)
+        std::snprintf(paths[i], sizeof(paths[i]), "%s",
+                      recwriter::ChannelFilePath(format, root, g_plan, i).c_str());
+    ClipturnPlayer *player = nullptr;
+    ASSERT_EQ(e.CLIPTURN_OpenFile(plugin, paths, channels, windows, 2, nullptr, 0, 0, &player), 0);
+
+    struct Handed {
+        const Engine *engine = nullptr;
+        std::string bmp;
+        std::vector<int> channels;
+        int written = -1;
+        static int Picture(int channel, const uint8_t *y, int yStride, const uint8_t *u,
+                           const uint8_t *v, int uvStride, int width, int height, uint32_t,
+                           uint32_t, int, void *user)
+        {
+            auto *self = static_cast<Handed *>(user);
+            self->channels.push_back(channel);
+            self->written = self->engine->CLIPTURN_WritePictureBMP(self->bmp.c_str(), y, yStride, u,
+                                                                   v, uvStride, width, height);
+            return 0;
+        }
+    } handed;
+    handed.engine = &e;
+    handed.bmp = (root / "handed.bmp").string();
+    EXPECT_EQ(e.CLIPTURN_SetChannelDecCallBack(player, 9, &handed, &Handed::Picture), 1);
+    EXPECT_EQ(e.CLIPTURN_SetChannelDecCallBack(player, 10, &handed, &Handed::Picture), 1);
+    EXPECT_EQ(e.CLIPTURN_SetChannelDecCallBack(nullptr, 0, &handed, &Handed::Picture), 1);
+    ASSERT_EQ(e.CLIPTURN_SetChannelDecCallBack(player, 1, &handed, &Handed::Picture), 0);
+    EXPECT_EQ(e.CLIPTURN_PlayFirstFrame(player), 0);
+    EXPECT_EQ(e.CLIPTURN_SetChannelDecCallBack(player, 1, nullptr, nullptr), 0);
+    const fs::path captured = root / "captured.bmp";
+    EXPECT_EQ(e.CLIPTURN_CaptureBMP(player, 1, captured.c_str()), 0);
+    EXPECT_EQ(e.CLIPTURN_CloseFile(player), 0);
+
+    EXPECT_EQ(handed.channels, std::vector<int>{1});
+    EXPECT_EQ(handed.written, 0);
+    const auto bytes = [](const fs::path &file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_FALSE(bytes(captured).empty());
+    EXPECT_TRUE(bytes(handed.bmp) == bytes(captured));
+
+    // Refused: no path, no planes, no size, strides shorter than a row, a
+    // folder that is not there.
+    const std::vector<uint8_t> plane(64 * 32, 128);
+    const uint8_t *p = plane.data();
+    const std::string missing = (root / "none" / "x.bmp").string();
+    EXPECT_EQ(e.CLIPTURN_WritePictureBMP(nullptr, p, 64, p, p, 32, 64, 32), 1);
+    EXPECT_EQ(e.CLIPTURN_WritePictureBMP("", p, 64, p, p, 32, 64, 32), 1);
+    EXPECT_EQ(e.CLIPTURN_WritePictureBMP(handed.bmp.c_str(), nullptr, 64, p, p, 32, 64, 32), 1);
+    EXPECT_EQ(e.CLIPTURN_WritePictureBMP(handed.bmp.c_str(), p, 64, p, p, 32, 0, 32), 1);
+    EXPECT_EQ(e.CLIPTURN_WritePictureBMP(handed.bmp.c_str(), p, 63, p, p, 32, 64, 32), 1);
+    EXPECT_EQ(e.CLIPTURN_WritePictureBMP(handed.bmp.c_str(), p, 64, p, p, 31, 64, 32), 1);
+    EXPECT_EQ(e.CLIPTURN_WritePictureBMP(missing.c_str(), p, 64, p, p, 32, 64, 32), 1);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_EQ(e.CLIPTURN_WritePictureBMP(handed.bmp.c_str(), p, 64, p, p, 32, 64, 16), 0);
+    EXPECT_EQ(fs::file_size(handed.bmp), 54u + 64 * 3 * 16);
 }
 
 TEST_F(EngineApiTest, HandOnPasswordsAndRefusals)

@@ -274,6 +274,88 @@ TEST_F(ConversionTest, ASourceThatCannotBeReadFailsTheConversion)
     }
 }
 
+TEST_F(ConversionTest, AnEmptyChannelFileLeavesItsTileBlackAndFailsAlone)
+{
+    // A recorder leaves an empty file for a camera that is unplugged.
+    struct Case {
+        const char *name;
+        recwriter::Format format;
+    } cases[] = {
+        {"grec", recwriter::Format::Grec},
+        {"h264", recwriter::Format::H264},
+        {"svr", recwriter::Format::Svr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto plan = recwriter::MakePlan(root / "gap" / c.name, {2026, 3, 7, 14, 0, 0}, 3, 4);
+        const bool sound = c.format == recwriter::Format::Grec;
+        if (sound)
+            plan.audio = recwriter::AudioKind::G711Mu;
+        const recwriter::PathList paths = recwriter::WriteRecording(c.format, plan);
+        ASSERT_EQ(paths.size(), 4u);
+        char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
+        ASSERT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(paths[1].c_str(), name), 0);
+        std::snprintf(plugin, sizeof(plugin), "%s", name);
+        for (size_t empty : {size_t(0), size_t(2)}) {
+            SCOPED_TRACE(testing::Message() << "channel file " << empty << " empty");
+            const fs::path kept = paths[empty].string() + ".kept";
+            fs::rename(paths[empty], kept);
+            std::ofstream(paths[empty]).close();
+
+            CAVConvert tiled;
+            int widths[10] = {}, heights[10] = {};
+            ASSERT_EQ(OpenConvert(tiled, paths, 1, widths, heights), 0);
+            EXPECT_EQ(widths[empty], 0);
+            EXPECT_EQ(widths[(empty + 1) % 4], 352);
+            Progress progress;
+            tiled.SetConvertCallBack(&progress, &Progress::Callback);
+            const fs::path file = out / (std::string(c.name) + std::to_string(empty) + ".avi");
+            ASSERT_EQ(tiled.Start(0, 2000, file.c_str(), 0), 0);
+            ASSERT_TRUE(progress.Wait());
+            tiled.Stop();
+            EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_DONE);
+            const auto chunks = ReadMoviChunks(file.string());
+            const auto count = [&chunks](const char *id) {
+                return std::count_if(chunks.begin(), chunks.end(),
+                                     [id](const RiffChunk &k) { return k.id == id; });
+            };
+            EXPECT_GT(count("00dc"), 25);
+            // The sound chosen is the first channel's: when its file is the
+            // empty one, the sound of a channel that opened is taken instead.
+            if (sound)
+                EXPECT_GT(count("01wb"), 0);
+            if (HaveFfprobe()) {
+                // The empty channel's tile is black; the others show their
+                // strongly coloured pictures.
+                const std::string rgb = CommandOutput(
+                    "ffmpeg -v error -i '" + file.string() +
+                    "' -frames:v 1 -vf scale=4:4:flags=neighbor -f rawvideo -pix_fmt rgb24 -");
+                ASSERT_EQ(rgb.size(), 48u);
+                for (size_t tile = 0; tile < 4; ++tile) {
+                    // The middle of the tile's upper left quarter.
+                    const size_t at = ((tile / 2) * 2 * 4 + (tile % 2) * 2) * 3;
+                    int sum = 0;
+                    for (size_t k = 0; k < 3; ++k)
+                        sum += uint8_t(rgb[at + k]);
+                    if (tile == empty)
+                        EXPECT_LT(sum, 40) << "tile " << tile;
+                    else
+                        EXPECT_GT(sum, 40) << "tile " << tile;
+                }
+            }
+
+            // Chosen alone, the channel cannot be converted; its neighbour can.
+            CAVConvert alone;
+            EXPECT_NE(OpenConvert(alone, {paths[empty]}, 0), 0);
+            EXPECT_NE(OpenConvert(alone, {paths[empty]}, 1), 0);
+            EXPECT_EQ(OpenConvert(alone, {paths[(empty + 1) % 4]}, 0), 0);
+            fs::remove(paths[empty]);
+            fs::rename(kept, paths[empty]);
+        }
+    }
+    ASSERT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(paths25[0].c_str(), plugin), 0);
+}
+
 TEST_F(ConversionTest, RefusesWhatCannotBeConverted)
 {
     CAVConvert none;

@@ -210,6 +210,25 @@ int CClipturner::GetVideoSize(int channel, int *width, int *height)
     return result;
 }
 
+bool CClipturner::HasChannel(int channel) const
+{
+    if (!m_pHandle)
+        return false;
+    // The engine leaves the values of an empty place as they are; a channel
+    // that plays gives its size, or a default one, never a negative side.
+    int w = -1;
+    int h = -1;
+    return CLIPTURN_GetVideoSize(m_pHandle, channel, &w, &h) == 0 && w >= 0;
+}
+
+int CClipturner::FirstChannel(int count) const
+{
+    for (int i = 0; i < count; ++i)
+        if (HasChannel(i))
+            return i;
+    return -1;
+}
+
 bool CClipturner::CheckSound(QString *reason)
 {
     char text[kTextBytes] = {};

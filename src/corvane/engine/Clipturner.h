@@ -51,6 +51,11 @@ public:
     int GetTerminalInfo(TerminalInfo *info);
     // The engine's result; a side of 0 or less (or a failure) gives 352 x 288.
     int GetVideoSize(int channel, int *width, int *height);
+    // Whether the open recording's channel (its place in the open's lists)
+    // plays: a channel file that did not open leaves its place empty.
+    bool HasChannel(int channel) const;
+    // The lowest of the first count places that plays; -1 when none does.
+    int FirstChannel(int count) const;
 
     bool PlaySound(int channel);
     // Whether a sound device opens; else false with the output library's

@@ -5,7 +5,8 @@
 #include "corvane/foundation/TextCodec.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <cstring>
+#include <new>
 
 namespace
 {
@@ -22,11 +23,15 @@ CFirstPicture::~CFirstPicture()
     Reset();
 }
 
-void CFirstPicture::Watch(CClipturner &player, const FileGroup &group)
+void CFirstPicture::Watch(CClipturner &player, const FileGroup &group, int channel)
 {
     Reset();
     ClipturnPlayer *handle = player.GetHandle();
     if (handle == nullptr || group.nCount < 1)
+        return;
+    if (channel == kFirstOpenChannel)
+        channel = player.FirstChannel(group.nCount);
+    if (channel < 0)
         return;
     // The name the thumbnail pass gives its own pictures.
     const QString path = MakeTempFilePath(QStringLiteral("preview"), QStringLiteral(".bmp"));
@@ -37,6 +42,7 @@ void CFirstPicture::Watch(CClipturner &player, const FileGroup &group)
         std::lock_guard<std::mutex> guard(m_lock);
         m_state = State::Awaited;
         m_pHandle = handle;
+        m_nChannel = channel;
         m_path = path;
         m_enginePath = QByteArray(buffer);
         m_recordPath =
@@ -44,64 +50,85 @@ void CFirstPicture::Watch(CClipturner &player, const FileGroup &group)
         m_nRecordChannel = group.nChannel[0];
         m_plugin = PluginBytes(player.GetPluginName());
     }
-    CLIPTURN_SetDecCallBack(handle, this, &CFirstPicture::OnPicture);
+    // Only this channel copies its pictures for the callback.
+    if (CLIPTURN_SetChannelDecCallBack(handle, channel, this, &CFirstPicture::OnPicture) != 0)
+        Reset();
 }
 
 void CFirstPicture::StopWatching()
 {
     ClipturnPlayer *handle = nullptr;
+    int channel = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (m_state != State::Awaited)
             return;
         m_state = State::Idle;
         handle = m_pHandle;
+        channel = m_nChannel;
         m_changed.notify_all();
     }
-    SwitchOff(handle);
+    SwitchOff(handle, channel);
 }
 
 void CFirstPicture::Reset()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_path.isEmpty())
-        QFile::remove(m_path);
     m_state = State::Idle;
     m_pHandle = nullptr;
+    m_picture = Picture();
     m_path.clear();
     m_enginePath.clear();
     m_recordPath.clear();
     m_changed.notify_all();
 }
 
-int CFirstPicture::OnPicture(int channel, const uint8_t *, int, const uint8_t *, const uint8_t *,
-                             int, int, int, uint32_t, uint32_t, int, void *user)
+int CFirstPicture::OnPicture(int channel, const uint8_t *y, int yStride, const uint8_t *u,
+                             const uint8_t *v, int uvStride, int width, int height, uint32_t,
+                             uint32_t, int, void *user)
 {
-    // The other channels' threads come here too; they take no lock, as this
-    // channel switches the callback off on every channel below.
-    if (channel != 0)
-        return 0;
+    // On the channel's thread, inside its locks: the planes are copied and
+    // nothing more; the file is written by whoever takes the picture.
     auto *self = static_cast<CFirstPicture *>(user);
     ClipturnPlayer *handle = nullptr;
     {
         std::lock_guard<std::mutex> guard(self->m_lock);
-        if (self->m_state != State::Awaited)
+        if (self->m_state != State::Awaited || channel != self->m_nChannel)
             return 0;
         handle = self->m_pHandle;
-        // Inside the callback the engine holds this picture: the capture
-        // writes exactly it.
-        CLIPTURN_CaptureBMP(handle, 0, self->m_enginePath.constData());
-        self->m_state = State::Kept;
+        self->m_state = State::Idle;
+        if (y != nullptr && u != nullptr && v != nullptr && width > 0 && height > 0 &&
+            yStride >= width && uvStride >= width / 2) {
+            try {
+                Picture &p = self->m_picture;
+                const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+                p.y.resize(w * h);
+                p.u.resize((w / 2) * (h / 2));
+                p.v.resize((w / 2) * (h / 2));
+                for (size_t row = 0; row < h; ++row)
+                    std::memcpy(&p.y[row * w], y + row * yStride, w);
+                for (size_t row = 0; row < h / 2; ++row) {
+                    std::memcpy(&p.u[row * (w / 2)], u + row * uvStride, w / 2);
+                    std::memcpy(&p.v[row * (w / 2)], v + row * uvStride, w / 2);
+                }
+                p.width = width;
+                p.height = height;
+                self->m_state = State::Kept;
+            } catch (const std::bad_alloc &) {
+                // Nothing kept: the thumbnail pass opens the recording.
+                self->m_picture = Picture();
+            }
+        }
         self->m_changed.notify_all();
     }
-    SwitchOff(handle);
+    SwitchOff(handle, channel);
     return 0;
 }
 
-void CFirstPicture::SwitchOff(ClipturnPlayer *handle)
+void CFirstPicture::SwitchOff(ClipturnPlayer *handle, int channel)
 {
     if (handle != nullptr)
-        CLIPTURN_SetDecCallBack(handle, nullptr, nullptr);
+        CLIPTURN_SetChannelDecCallBack(handle, channel, nullptr, nullptr);
 }
 
 bool CFirstPicture::Matches(const FileGroup &group, const char *plugin) const
@@ -112,16 +139,22 @@ bool CFirstPicture::Matches(const FileGroup &group, const char *plugin) const
            m_plugin == PluginBytes(plugin);
 }
 
-QString CFirstPicture::TakeLocked(const FileGroup &group, const char *plugin)
+QString CFirstPicture::TakeAndWrite(std::unique_lock<std::mutex> &lock, const FileGroup &group,
+                                    const char *plugin)
 {
     if (m_state != State::Kept || !Matches(group, plugin))
         return {};
     const QString path = m_path;
+    const QByteArray enginePath = m_enginePath;
+    const Picture picture = std::move(m_picture);
+    m_picture = Picture();
     m_state = State::Idle;
     m_path.clear();
-    // The capture answers the same whether it wrote the file or not: a file
-    // it did not write makes the pass open the recording instead.
-    if (QFileInfo(path).size() <= 0) {
+    lock.unlock();
+    const int width = picture.width;
+    if (CLIPTURN_WritePictureBMP(enginePath.constData(), picture.y.data(), width, picture.u.data(),
+                                 picture.v.data(), width / 2, width, picture.height) != 0) {
+        // A file not written whole makes the pass open the recording instead.
         QFile::remove(path);
         return {};
     }

@@ -9,6 +9,7 @@
 #include "uiskin/PostEvent.h"
 
 #include <QFile>
+#include <algorithm>
 #include <memory>
 
 int CEngineThumbnailMaker::Make(const FileGroupEx &record, const char *plugin, HWND window,
@@ -23,7 +24,15 @@ int CEngineThumbnailMaker::Make(const FileGroupEx &record, const char *plugin, H
         qstrncpy(name, plugin, sizeof(name));
     player.SetPluginName(name);
     const HWND windows[1] = {window};
-    const int result = player.OpenFile(&group.szPath[0], &group.nChannel[0], windows, 1, 1);
+    // The first channel that opens: a recorder leaves an empty file for a
+    // camera that is unplugged.
+    const int count = std::min(group.nCount, REELFMT_MAX_CHANNELS);
+    int result = 1;
+    for (int slot = 0; slot < count; ++slot) {
+        result = player.OpenFile(&group.szPath[slot], &group.nChannel[slot], windows, 1, 1);
+        if (result == 0 || result == CClipturner::kPasswordNeeded)
+            break;
+    }
     if (result != 0)
         return result;
     player.PlayFirstFrame();

@@ -21,7 +21,7 @@ class IThumbnailMaker
 {
 public:
     virtual ~IThumbnailMaker() = default;
-    // Opens the record's first channel into window, shows its first frame
+    // Opens the record's first channel that opens into window, shows its first frame
     // and captures it as BMP to a new temporary file: 0 with *path set, else
     // the engine's code (2: the file wants a password), and no file.
     virtual int Make(const FileGroupEx &record, const char *plugin, HWND window, QString *path) = 0;

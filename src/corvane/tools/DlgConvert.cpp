@@ -25,6 +25,8 @@ constexpr int kTypeTiled = 1;
 constexpr int kTextConversionFailed = 11075;
 constexpr int kTextUnfinishedRemoved = 11203;
 constexpr int kTextRecordingUnreadable = 11079;
+constexpr int kTextTaskNotOpened = 11081;
+constexpr int kTextChannelsUnreadable = 11206;
 
 QString TimeDigits(const QTime &t)
 {
@@ -140,6 +142,7 @@ void CDlgConvert::OnStartStop()
         return;
     }
     m_outcome = RunOutcome::Running;
+    m_strUnreadable.clear();
     ClearFailure();
     if (!CheckInput()) {
         m_outcome = RunOutcome::Failed;
@@ -167,6 +170,12 @@ void CDlgConvert::StartNextChannel()
 {
     const int row = TakeNextPending();
     if (row < 0) {
+        if (!m_strUnreadable.isEmpty()) {
+            // The other channels' clips are written; the run did not do all.
+            m_outcome = RunOutcome::Failed;
+            ReportFailure(kTextChannelsUnreadable, m_strUnreadable);
+            return;
+        }
         if (m_outcome == RunOutcome::Running)
             m_outcome = RunOutcome::Done;
         if (Prompts())
@@ -222,13 +231,33 @@ void CDlgConvert::StartJob(const std::vector<int> &rows, int type, int audioPlac
         int(channels.size()), type, audioPlace, widths, heights);
     ShowPictureSizes(rows, type, widths, heights);
     if (!m_convertor.IsOpen()) {
-        std::fill(std::begin(m_pending), std::end(m_pending), -1);
         if (opened == 2) { // the user gave up at the password
+            std::fill(std::begin(m_pending), std::end(m_pending), -1);
             m_outcome = RunOutcome::Stopped;
             return;
         }
+        if (rows.size() == 1) {
+            // One channel's file that does not open (an unplugged camera
+            // leaves an empty one): named, and the other channels go on.
+            const QString file = FromLibraryText(paths[0].data(), REELFMT_PATH_LEN);
+            CLogWriter::Instance()->WriteFormat(2, "Conversion: %s cannot be opened (%d)",
+                                                file.toUtf8().constData(), opened);
+            if (!m_strUnreadable.isEmpty())
+                m_strUnreadable += QLatin1Char('\n');
+            m_strUnreadable +=
+                QString("%1 %2: %3").arg(LangText(10004)).arg(channels[0] + 1).arg(file);
+            if (type == kTypePerChannel) {
+                StartNextChannel();
+                return;
+            }
+            std::fill(std::begin(m_pending), std::end(m_pending), -1);
+            m_outcome = RunOutcome::Failed;
+            ReportFailure(kTextChannelsUnreadable, m_strUnreadable);
+            return;
+        }
+        std::fill(std::begin(m_pending), std::end(m_pending), -1);
         m_outcome = RunOutcome::Failed;
-        ReportFailure(11081);
+        ReportFailure(kTextTaskNotOpened);
         return;
     }
     m_nStartOffset = GetStartOffset();

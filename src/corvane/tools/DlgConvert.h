@@ -78,5 +78,7 @@ private:
     int m_nStartOffset = 0; // seconds, of the running job
     int m_nRangeLength = 0;
     int m_nCurrentRow = -1;
+    // The channels of this run whose files could not be opened, one line each.
+    QString m_strUnreadable;
     RunOutcome m_outcome = RunOutcome::None;
 };

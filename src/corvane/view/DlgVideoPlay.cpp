@@ -92,8 +92,10 @@ int CDlgVideo::Play(const FileGroupEx &record)
     TraceStartupStep("engine open");
     ++m_nGeneration;
     m_nOpened = n;
+    // A channel file that did not open leaves its place empty: nothing draws
+    // into that cell, so Qt paints it as an empty cell.
     for (int i = 0; i < kCells; ++i)
-        m_cells[static_cast<size_t>(i)]->GetView()->SetPlaying(i < n);
+        m_cells[static_cast<size_t>(i)]->GetView()->SetPlaying(i < n && m_player.HasChannel(i));
 
     m_nClipsAdded = 0;
     SetClipMarks(-1, -1, false);

@@ -127,18 +127,16 @@ void CVDEC::GetPictureSize(int *width, int *height)
     *height = m_nHeight;
 }
 
-bool CVDEC::ConvertToBgr(std::vector<uint8_t> &bgr)
-{
-    CopyPlanesLocked();
-    if (m_y.empty() || m_u.empty() || m_v.empty())
-        return false;
-    bgr.assign(static_cast<size_t>(m_nWidth) * m_nHeight * 3, 0);
-    return Output().yv12_to_rgb24(bgr.data(), m_nWidth, m_y.data(), m_u.data(), m_v.data(),
-                                  m_nWidth, m_nWidth / 2, m_nWidth, m_nHeight) == 0;
-}
-
 namespace
 {
+
+bool ConvertPicture(std::vector<uint8_t> &bgr, const uint8_t *y, int yStride, const uint8_t *u,
+                    const uint8_t *v, int uvStride, int width, int height)
+{
+    bgr.assign(static_cast<size_t>(width) * height * 3, 0);
+    return Output().yv12_to_rgb24(bgr.data(), width, y, u, v, yStride, uvStride, width, height) ==
+           0;
+}
 
 void PutLe16(uint8_t *p, uint32_t v)
 {
@@ -157,6 +155,47 @@ struct FileCloser {
 
 } // namespace
 
+bool CVDEC::ConvertToBgr(std::vector<uint8_t> &bgr)
+{
+    CopyPlanesLocked();
+    if (m_y.empty() || m_u.empty() || m_v.empty())
+        return false;
+    return ConvertPicture(bgr, m_y.data(), m_nWidth, m_u.data(), m_v.data(), m_nWidth / 2, m_nWidth,
+                          m_nHeight);
+}
+
+BmpWrite WritePictureBmp(const char *path, const uint8_t *y, int yStride, const uint8_t *u,
+                         const uint8_t *v, int uvStride, int width, int height)
+{
+    std::vector<uint8_t> bgr;
+    if (!ConvertPicture(bgr, y, yStride, u, v, uvStride, width, height))
+        return BmpWrite::NotConverted;
+    std::unique_ptr<FILE, FileCloser> file(path ? fopen(path, "wb") : nullptr);
+    if (!file)
+        return BmpWrite::NotOpened;
+    // Rows are padded to 4 bytes and stored bottom row first.
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    const size_t stride = (rowBytes + 3) & ~static_cast<size_t>(3);
+    const size_t imageBytes = stride * height;
+    uint8_t header[54] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLe32(header + 2, static_cast<uint32_t>(54 + imageBytes));
+    PutLe32(header + 10, 54);
+    PutLe32(header + 14, 40);
+    PutLe32(header + 18, static_cast<uint32_t>(width));
+    PutLe32(header + 22, static_cast<uint32_t>(height));
+    PutLe16(header + 26, 1);
+    PutLe16(header + 28, 24);
+    PutLe32(header + 34, static_cast<uint32_t>(imageBytes));
+    std::vector<uint8_t> pixels(imageBytes, 0);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&pixels[(height - 1 - row) * stride], &bgr[row * rowBytes], rowBytes);
+    const bool whole = fwrite(header, 1, sizeof(header), file.get()) == sizeof(header) &&
+                       fwrite(pixels.data(), 1, pixels.size(), file.get()) == pixels.size();
+    return fclose(file.release()) == 0 && whole ? BmpWrite::Written : BmpWrite::NotWritten;
+}
+
 void CVDEC::CaptureBMP(const char *path)
 {
     CAutoLock guard(&m_planeLock);
@@ -165,34 +204,9 @@ void CVDEC::CaptureBMP(const char *path)
         TraceDebug("CVDEC::CaptureBMP[yuv] no picture yet");
         return;
     }
-    std::vector<uint8_t> bgr;
-    if (!ConvertToBgr(bgr))
-        return;
-    std::unique_ptr<FILE, FileCloser> file(path ? fopen(path, "wb") : nullptr);
-    if (!file) {
+    if (WritePictureBmp(path, m_y.data(), m_nWidth, m_u.data(), m_v.data(), m_nWidth / 2, m_nWidth,
+                        m_nHeight) == BmpWrite::NotOpened)
         TraceDebug("CVDEC::CaptureBMP open file faild[%s]", path ? path : "");
-        return;
-    }
-    // Rows are padded to 4 bytes and stored bottom row first.
-    const size_t rowBytes = static_cast<size_t>(m_nWidth) * 3;
-    const size_t stride = (rowBytes + 3) & ~static_cast<size_t>(3);
-    const size_t imageBytes = stride * m_nHeight;
-    uint8_t header[54] = {};
-    header[0] = 'B';
-    header[1] = 'M';
-    PutLe32(header + 2, static_cast<uint32_t>(54 + imageBytes));
-    PutLe32(header + 10, 54);
-    PutLe32(header + 14, 40);
-    PutLe32(header + 18, static_cast<uint32_t>(m_nWidth));
-    PutLe32(header + 22, static_cast<uint32_t>(m_nHeight));
-    PutLe16(header + 26, 1);
-    PutLe16(header + 28, 24);
-    PutLe32(header + 34, static_cast<uint32_t>(imageBytes));
-    std::vector<uint8_t> pixels(imageBytes, 0);
-    for (int row = 0; row < m_nHeight; ++row)
-        std::memcpy(&pixels[(m_nHeight - 1 - row) * stride], &bgr[row * rowBytes], rowBytes);
-    fwrite(header, 1, sizeof(header), file.get());
-    fwrite(pixels.data(), 1, pixels.size(), file.get());
 }
 
 int CVDEC::CaptureJPEG(const char *path)

@@ -14,6 +14,11 @@ class CDraw;
 
 #include "EngineCallbacks.h"
 
+enum class BmpWrite { Written, NotConverted, NotOpened, NotWritten };
+// Writes a 4:2:0 picture as a 24-bit BMP file (what the captures write).
+BmpWrite WritePictureBmp(const char *path, const uint8_t *y, int yStride, const uint8_t *u,
+                         const uint8_t *v, int uvStride, int width, int height);
+
 // Asked to post the init-draw message when drawing is (re)initialised.
 class IVideoOwner
 {

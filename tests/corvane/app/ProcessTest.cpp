@@ -2,8 +2,8 @@
 // to a running instance, a start nobody answers, a start while the first
 // instance closes, several instances with Multi 1, a bare start file name,
 // Esc in the open menus, maximise, restore and dragging by the top bar, the
-// end on a stop signal, and a picture of the main window started on a folder
-// of recordings.
+// end on a stop signal, a picture of the main window started on a folder
+// of recordings, and a recording whose first channel file is empty.
 #include "CorvaneProcess.h"
 #include "ScreenshotFile.h"
 #include "StartupFigures.h"
@@ -12,10 +12,12 @@
 #include "platform/profile.h"
 #include "recwriter/RecWriter.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocalServer>
@@ -55,6 +57,27 @@ const QPoint kSettingsButton(kScreenWidth - 1 - 75 + 7, 1 + 5 + 7);
 const QPoint kMaxRestoreButton(kScreenWidth - 1 - 37 + 7, 1 + 5 + 7);
 const QPoint kFreeBarPlace(600, 30);
 const QPoint kFirstThumbnail(296, 250);
+// Inside the first and second video cells of four with the window maximised.
+const QPoint kEmptyCellPlace(150, 160);
+const QPoint kSecondCellPlace(450, 160);
+// The control bar's layout buttons: one cell, nine cells.
+const QPoint kOneCellButton(361, 527);
+const QPoint kNineCellsButton(425, 527);
+
+// Whether the cell around place shows a synthetic recording's strongly
+// coloured picture.
+bool CellShowsVideo(const QImage &screen, QPoint place)
+{
+    int coloured = 0, all = 0;
+    for (int y = place.y() - 40; y < place.y() + 40; y += 4)
+        for (int x = place.x() - 80; x < place.x() + 80; x += 4, ++all) {
+            const QColor c(screen.pixel(x, y));
+            const int spread =
+                std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            coloured += spread > 40;
+        }
+    return coloured > all * 6 / 10;
+}
 
 QStringList At(QPoint p)
 {
@@ -521,6 +544,78 @@ TEST_F(ProcessTest, AConversionWhoseRecordingFailsToReadSaysSoAndLeavesNoClip)
     while (it.hasNext())
         clips << it.next();
     EXPECT_TRUE(clips.isEmpty()) << clips.join(' ').toStdString();
+}
+
+TEST_F(ProcessTest, AnEmptyFirstChannelFileGivesAThumbnailAndAnEmptyCellInEveryLayout)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    // A recorder leaves an empty file for a camera that is unplugged.
+    CorvaneHome home(0);
+    QString first;
+    const QString folder = WriteRecordFolder(home.Folder(), 60, &first);
+    {
+        QFile out(first);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    CorvaneProcess program(home, {folder});
+    ASSERT_TRUE(program.WaitForTrace("thumbnails done")) << program.Traces().toStdString();
+    ASSERT_TRUE(program.WaitForTrace("HideLoading")) << program.Traces().toStdString();
+    // The File tab's light grey lies where the first cell will be.
+    const QImage files = SettledScreen();
+    SaveScreenshot(files, "empty_first_channel_files");
+    // Its thumbnail is the picture of the first channel that opens.
+    EXPECT_TRUE(CellShowsVideo(files, kFirstThumbnail));
+    ASSERT_GT(qGray(files.pixel(kEmptyCellPlace)), 150);
+    ASSERT_TRUE(Xdotool(At(kFirstThumbnail) + QStringList{"click", "--repeat", "2", "1"}));
+    ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
+        << program.Traces().toStdString();
+    // The second cell plays; the first shows the empty cell's picture, never
+    // what the File tab left there.
+    QImage shot, last;
+    const QRect emptyCell(kEmptyCellPlace - QPoint(100, 50), QSize(200, 100));
+    const auto settled = [&] {
+        last = shot;
+        shot = GrabScreen();
+        return !last.isNull() && shot.copy(emptyCell) == last.copy(emptyCell) &&
+               CellShowsVideo(shot, kSecondCellPlace);
+    };
+    ASSERT_TRUE(WaitFor(settled, std::chrono::seconds(60))) << program.Traces().toStdString();
+    SaveScreenshot(shot, "empty_first_channel");
+    // The empty cell's picture is dark grey; the File tab was light grey.
+    const auto lightPixels = [](const QImage &screen, const QRect &area) {
+        int light = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 4)
+            for (int x = area.left(); x <= area.right(); x += 4)
+                light += qGray(screen.pixel(x, y)) > 150;
+        return light;
+    };
+    EXPECT_EQ(lightPixels(shot, emptyCell), 0);
+    // So it stays in the other layouts: nine cells, then the selected (empty)
+    // cell alone.
+    const struct {
+        QPoint button;
+        QRect cell;
+        const char *name;
+    } layouts[] = {
+        {kNineCellsButton, {40, 100, 140, 70}, "empty_first_channel_nine"},
+        {kOneCellButton, {200, 200, 200, 100}, "empty_first_channel_alone"},
+    };
+    for (const auto &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        ASSERT_TRUE(Xdotool(At(layout.button) + QStringList{"click", "1"}));
+        const QImage before = shot;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                last = shot;
+                shot = GrabScreen();
+                return shot.copy(layout.cell) != before.copy(layout.cell) &&
+                       shot.copy(layout.cell) == last.copy(layout.cell);
+            },
+            std::chrono::seconds(60)));
+        SaveScreenshot(shot, layout.name);
+        EXPECT_EQ(lightPixels(shot, layout.cell), 0);
+    }
 }
 
 } // namespace

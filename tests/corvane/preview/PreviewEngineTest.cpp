@@ -13,6 +13,7 @@
 #include "corvane/preview/PreviewPass.h"
 #include "corvane/preview/WndPreview.h"
 #include "corvane/widgets/KvxVantorButton.h"
+#include "recwriter/RecWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -113,6 +115,72 @@ TEST(PreviewEngineTest, PlayingRecordingGivesTheThumbnailOfItsPlay)
     QFile::remove(kept);
     QFile::remove(opened);
 }
+// A recorder leaves an empty file for a camera that is unplugged: the
+// thumbnail is the first picture of the first channel that opens, whether
+// the pass opens the recording or takes it from its play.
+TEST(PreviewEngineTest, AnEmptyChannelFileGivesTheThumbnailOfTheFirstChannelThatOpens)
+{
+    ASSERT_EQ(InitPlaybackLibrary(), 0);
+    const auto never = [] { return false; };
+    struct Case {
+        const char *name;
+        recwriter::Format format;
+    } cases[] = {
+        {"grec", recwriter::Format::Grec},
+        {"h264", recwriter::Format::H264},
+        {"svr", recwriter::Format::Svr},
+    };
+    for (const Case &c : cases) {
+        const TestRecording recording =
+            WriteTestRecording(recwriter::MakePlan((TestHome() + "/gap-").toStdString() + c.name,
+                                                   {2026, 5, 4, 10, 0, 0}, 2, 4),
+                               c.format);
+        const FileGroup &group = recording.record.group;
+        ASSERT_EQ(group.nCount, 4);
+        for (int empty : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", channel file " << empty << " empty");
+            const QString path = QString::fromUtf8(group.szPath[empty]);
+            ASSERT_TRUE(QFile::rename(path, path + ".kept"));
+            QFile(path).open(QIODevice::WriteOnly);
+            // The picture of the first channel that opens, opened alone.
+            const int first = empty == 0 ? 1 : 0;
+            FileGroupEx alone{};
+            alone.group.nCount = 1;
+            std::memcpy(alone.group.szPath[0], group.szPath[first], sizeof(group.szPath[0]));
+            alone.group.nChannel[0] = group.nChannel[first];
+            QString expectedPath;
+            CEngineThumbnailMaker opening;
+            ASSERT_EQ(opening.Make(alone, recording.plugin, 0, &expectedPath), 0);
+            const QByteArray expected = ReadAll(expectedPath);
+            ASSERT_FALSE(expected.isEmpty());
+
+            QString opened;
+            EXPECT_EQ(opening.Make(recording.record, recording.plugin, 0, &opened), 0);
+            EXPECT_TRUE(ReadAll(opened) == expected) << "opened for the thumbnail";
+
+            CFirstPicture firstPicture; // outlives the player, whose threads call it
+            CClipturner player;
+            PluginName name{};
+            qstrncpy(name, recording.plugin, sizeof(name));
+            player.SetPluginName(name);
+            const HWND windows[4] = {};
+            ASSERT_EQ(player.OpenFile(group.szPath, group.nChannel, windows, 4, 1), 0);
+            EXPECT_FALSE(player.HasChannel(empty));
+            EXPECT_TRUE(player.HasChannel(3));
+            firstPicture.Watch(player, group);
+            ASSERT_TRUE(player.Play());
+            const QString kept = firstPicture.Take(group, recording.plugin, 60000, never);
+            player.Stop();
+            player.CloseFile();
+            EXPECT_TRUE(ReadAll(kept) == expected) << "kept from the play";
+            for (const QString &file : {expectedPath, opened, kept})
+                QFile::remove(file);
+            ASSERT_TRUE(QFile::remove(path));
+            ASSERT_TRUE(QFile::rename(path + ".kept", path));
+        }
+    }
+}
+
 // A capture that wrote no file (here the temporary folder is gone) is not
 // handed over: the pass opens the recording instead.
 TEST(PreviewEngineTest, PlayingRecordingWhoseCaptureWroteNothingGivesNoThumbnail)

@@ -128,13 +128,16 @@ TEST_F(BatchWindow, EndingDuringTheSecondClipLeavesTheRestNotConverted)
     m_batch.GetStartButton()->click(); // end after this clip
     EXPECT_FALSE(m_batch.GetStartButton()->isEnabled());
     ASSERT_TRUE(WaitIdle());
-    // The clip that could not be opened is marked in the list, with the
-    // reason as its tip, and counted at the end: no message of its own.
+    // The clip whose channel file could not be opened is marked in the list,
+    // with the reason as its tip, and counted at the end: no message of its
+    // own.
     EXPECT_EQ(States(), (std::vector<int>{5, 3, 4}));
     EXPECT_EQ(m_batch.RowText(0, 1), "Failed");
     for (int column = 0; column < CBatchClipModel::kColCount; ++column) {
         const QModelIndex cell = m_batch.GetModel()->index(0, column);
-        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), "The task could not be opened.")
+        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(),
+                  "These channels were not converted: their files are empty or damaged and "
+                  "cannot be read.")
             << "the whole row tells why, column " << column;
     }
     EXPECT_EQ(m_batch.GetModel()->index(1, 0).data(Qt::ToolTipRole), QVariant());

@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace
@@ -351,6 +352,58 @@ TEST_F(ConvertWindow, ARecordingThatCannotBeReadEndsTheRunWithItsReason)
     EXPECT_GT(ReadFault_Count(), 0);
     EXPECT_EQ(m_messages, std::vector<int>{11079}) << "never 11082 (finished)";
     EXPECT_EQ(m_window.GetRunOutcome(), CDlgConvert::RunOutcome::Failed);
+}
+
+TEST_F(ConvertWindow, AnEmptyChannelFileIsNamedAndTheOtherChannelsAreConverted)
+{
+    // A recorder leaves an empty file for a camera that is unplugged.
+    struct Case {
+        const char *name;
+        bool tiled;
+        std::initializer_list<int> rows;
+        int clips;
+        int message;
+    } cases[] = {
+        {"each channel on its own", false, {0, 1, 2, 3}, 3, 11206},
+        {"the empty channel alone", false, {-1}, 0, 11206},
+        {"tiled, its tile left empty", true, {0, 1, 2, 3}, 1, 11082},
+        {"tiled, the empty channel alone", true, {-1}, 0, 11206},
+    };
+    for (int empty : {0, 2}) {
+        const std::filesystem::path file = Recording().paths[size_t(empty)];
+        const std::filesystem::path kept = file.string() + ".kept";
+        std::filesystem::rename(file, kept);
+        std::ofstream(file).close();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", channel file " << empty << " empty");
+            for (const QString &clip : Clips())
+                QFile::remove(m_out.path() + '/' + clip);
+            m_messages.clear();
+            m_window.GetTiledCheck()->setChecked(c.tiled);
+            std::vector<int> rows(c.rows);
+            if (rows == std::vector<int>{-1})
+                rows = {empty};
+            QTreeWidget *list = m_window.GetChannelList();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                list->topLevelItem(i)->setCheckState(
+                    0, std::count(rows.begin(), rows.end(), i) ? Qt::Checked : Qt::Unchecked);
+            m_window.SetTimeRange(0, 2);
+            RunToEnd();
+            EXPECT_EQ(Clips().size(), c.clips);
+            EXPECT_EQ(m_messages, std::vector<int>{c.message});
+            if (c.message == 11082) {
+                EXPECT_EQ(m_window.GetRunOutcome(), CDlgConvert::RunOutcome::Done);
+                continue;
+            }
+            EXPECT_EQ(m_window.GetRunOutcome(), CDlgConvert::RunOutcome::Failed);
+            EXPECT_EQ(m_window.GetFailureText(), 11206);
+            EXPECT_TRUE(m_window.GetFailureDetail().contains(QString::fromStdString(file.string())))
+                << m_window.GetFailureDetail().toStdString();
+        }
+        m_window.GetTiledCheck()->setChecked(false);
+        std::filesystem::remove(file);
+        std::filesystem::rename(kept, file);
+    }
 }
 
 TEST_F(ConvertWindow, EarlierJobsEventsAreDroppedAndAWriteFailureEndsTheRun)

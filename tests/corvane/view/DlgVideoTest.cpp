@@ -16,6 +16,7 @@
 #include "corvane/view/DlgCtrlBar.h"
 #include "corvane/view/PlaybackHost.h"
 #include "corvane/view/WndVideo.h"
+#include "corvane/view/WndView.h"
 #include "corvane/widgets/PrivateMessages.h"
 #include "corvane/widgets/StaticProgress.h"
 #include "kartu_api.h"
@@ -162,8 +163,11 @@ TEST_F(DlgVideoTest, AnEmptyChannelFileLeavesItsCellEmpty)
                 return true;
             },
             15000));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(view->GetVideoCell(i)->isVisible()) << i;
+            // Nothing draws into the empty cell: Qt paints it as an empty one.
+            EXPECT_EQ(view->GetVideoCell(i)->GetView()->IsPlaying(), i != empty) << i;
+        }
         EXPECT_LE(brightness(empty), 60);
         view->GetPlayer()->Pause(0);
         // The recording plays to its end with the other channels.

@@ -6,6 +6,7 @@
 #include "OutputApi.h"
 #include "Player.h"
 #include "Reelfmt.h"
+#include "VideoDecoder.h"
 #include "Wave.h"
 #include "clipturn_api.h"
 #include "common/ExportGuard.h"
@@ -500,6 +501,22 @@ CORVANE_EXPORT int CLIPTURN_CaptureJPEG(ClipturnPlayer *player, int channel, con
     });
 }
 
+CORVANE_EXPORT int CLIPTURN_WritePictureBMP(const char *path, const uint8_t *y, int yStride,
+                                            const uint8_t *u, const uint8_t *v, int uvStride,
+                                            int width, int height)
+{
+    return GuardedExport(__func__, 1, [&]() -> int {
+        // The file's sizes are 32-bit: a larger picture is refused, not cut.
+        constexpr int kMaxSide = 16384;
+        if (!path || !*path || !y || !u || !v || width <= 0 || height <= 0 || width > kMaxSide ||
+            height > kMaxSide || yStride < width || uvStride < width / 2)
+            return 1;
+        return WritePictureBmp(path, y, yStride, u, v, uvStride, width, height) == BmpWrite::Written
+                   ? 0
+                   : 1;
+    });
+}
+
 CORVANE_EXPORT int CLIPTURN_SetBFrameCallBack(ClipturnPlayer *player, void *user,
                                               BFrameCallBack callback)
 {
@@ -527,6 +544,18 @@ CORVANE_EXPORT int CLIPTURN_SetDecCallBack(ClipturnPlayer *player, void *user, D
         if (!player)
             return 1;
         ForEachChannel(player, [&](int, CPlayer &c) { c.SetDecCallBack(user, callback); });
+        return 0;
+    });
+}
+
+CORVANE_EXPORT int CLIPTURN_SetChannelDecCallBack(ClipturnPlayer *player, int channel, void *user,
+                                                  DecCallBack callback)
+{
+    return GuardedExport(__func__, 1, [&]() -> int {
+        CPlayer *c = Channel(player, channel);
+        if (!c)
+            return 1;
+        c->SetDecCallBack(user, callback);
         return 0;
     });
 }

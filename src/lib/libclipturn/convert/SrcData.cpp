@@ -1,6 +1,7 @@
 #include "SrcData.h"
 
 #include "AviWriter.h"
+#include "common/LogWriter.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,15 +36,27 @@ int CSrcData::Open(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN]
     if (!paths || !channels || count <= 0)
         return 1;
     count = std::min(count, kMaxSources);
-    int highestIndex = 0;
+    // A channel file that does not open (an unplugged camera leaves an empty
+    // one) leaves its place, and its tile, empty; a password is asked for the
+    // whole recording, as before.
+    int highestIndex = -1;
+    int firstFailure = 0;
     m_nHighestFrameRate = 0;
+    m_nMaster = -1;
     for (int i = 0; i < count; ++i) {
         auto source = std::make_unique<CSrcFile>();
         const int result =
             source->Open(pluginName, paths[i], channels[i], type, passwords, passwordCount);
-        if (result != 0) {
+        if (result == REELFMT_NEED_PASSWORD || result == REELFMT_HAND_ON) {
             Free();
             return result;
+        }
+        if (result != 0) {
+            CLogWriter::Instance()->WriteFormat(2, "Conversion: channel file %s left out (%s)",
+                                                paths[i], ReelfmtResultText(result));
+            if (firstFailure == 0)
+                firstFailure = result;
+            continue;
         }
         if (source->FrameRate() > m_nHighestFrameRate) {
             m_nHighestFrameRate = source->FrameRate();
@@ -55,16 +68,22 @@ int CSrcData::Open(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN]
             widths[i] = w;
         if (heights)
             heights[i] = h;
-        if (i == 0 || source->FirstStamp() < m_earliestStart) {
+        if (m_nMaster < 0 || source->FirstStamp() < m_earliestStart) {
             m_nMaster = i;
             m_earliestStart = source->FirstStamp();
         }
         m_sources[i] = std::move(source);
-        m_nCount = i + 1;
     }
+    if (m_nMaster < 0) {
+        Free();
+        return firstFailure != 0 ? firstFailure : 1;
+    }
+    m_nCount = count;
     int w0 = 0, h0 = 0;
-    m_sources[0]->GetPictureSize(&w0, &h0);
-    for (int i = 1; i < m_nCount; ++i) {
+    m_sources[m_nMaster]->GetPictureSize(&w0, &h0);
+    for (int i = 0; i < m_nCount; ++i) {
+        if (!m_sources[i])
+            continue;
         int w = 0, h = 0;
         m_sources[i]->GetPictureSize(&w, &h);
         if (w != w0 || h != h0) {
@@ -76,8 +95,12 @@ int CSrcData::Open(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN]
         m_nMaster = highestIndex;
         m_earliestStart = m_sources[m_nMaster]->FirstStamp();
     }
-    if (sourceChannel >= 0 && sourceChannel < m_nCount)
-        m_sources[sourceChannel]->SetFrameCallback(callback, owner);
+    if (sourceChannel >= 0 && sourceChannel < m_nCount) {
+        // The sound of a channel whose file did not open is taken from the
+        // master channel instead.
+        const int audio = m_sources[sourceChannel] ? sourceChannel : m_nMaster;
+        m_sources[audio]->SetFrameCallback(callback, owner);
+    }
 
     if (m_nCount == 1) {
         m_nRows = m_nColumns = 1;
@@ -106,6 +129,11 @@ int CSrcData::Open(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN]
         try {
             m_tiled.assign(bytes, 0);
             m_output.assign(bytes, 0);
+            // A tile no channel fills (a channel file that did not open, a
+            // place the layout has spare) is black: zero luma, neutral chroma.
+            const size_t ySize = size_t(m_nOutputWidth) * size_t(m_nOutputHeight);
+            std::fill(m_tiled.begin() + ptrdiff_t(ySize),
+                      m_tiled.begin() + ptrdiff_t(ySize * 3 / 2), uint8_t(128));
         } catch (const std::bad_alloc &) {
             // Nine tiles of a very large picture: refused, not thrown
             // across the library's C boundary.
@@ -133,7 +161,7 @@ void CSrcData::SetRange(int startMs, int endMs)
     master->SeekToOffset(startMs);
     master->SetEnd(endMs);
     for (int i = 0; i < m_nCount; ++i)
-        if (i != m_nMaster)
+        if (i != m_nMaster && m_sources[i])
             m_sources[i]->SeekTo(master->CurrentStamp());
     m_previousStamp = 0;
     m_nCarry = 0;
@@ -148,7 +176,7 @@ bool CSrcData::ReadAll()
         return false;
     master->ReadAt(0);
     for (int i = 0; i < m_nCount; ++i)
-        if (i != m_nMaster)
+        if (i != m_nMaster && m_sources[i])
             m_sources[i]->ReadAt(master->CurrentStamp());
     return !master->AtEnd();
 }
@@ -202,6 +230,8 @@ int CSrcData::WriteStep(int *ms)
         size_t total = 0;
         int key = 0;
         for (int i = 0; i < m_nCount; ++i) {
+            if (!m_sources[i])
+                continue;
             const int length = m_sources[i]->FrameLength();
             if (length <= 0 || total + size_t(length) > m_output.size())
                 continue;
@@ -218,6 +248,8 @@ int CSrcData::WriteStep(int *ms)
         const size_t ySize = size_t(m_nOutputWidth) * size_t(m_nOutputHeight);
         const int shown = std::min(m_nCount, m_nRows * m_nColumns);
         for (int k = 0; k < shown; ++k) {
+            if (!m_sources[k])
+                continue; // its tile stays black
             const int row = k / m_nColumns, column = k % m_nColumns;
             const size_t yAt = size_t(row) * h0 * m_nOutputWidth + size_t(column) * w0;
             const size_t cAt =

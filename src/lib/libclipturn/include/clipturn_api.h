@@ -174,6 +174,12 @@ CORVANE_EXPORT int CLIPTURN_SplitScreen(ClipturnPlayer *player, int channel, int
 /* ---- Capture (0 whether or not a file was written) ----------------------- */
 CORVANE_EXPORT int CLIPTURN_CaptureBMP(ClipturnPlayer *player, int channel, const char *path);
 CORVANE_EXPORT int CLIPTURN_CaptureJPEG(ClipturnPlayer *player, int channel, const char *path);
+/* Writes the planes of a picture (as a DecCallBack is handed them) as the BMP
+ * file CLIPTURN_CaptureBMP writes, on the caller's thread: 0 when the whole
+ * file was written, else 1. */
+CORVANE_EXPORT int CLIPTURN_WritePictureBMP(const char *path, const uint8_t *y, int yStride,
+                                            const uint8_t *u, const uint8_t *v, int uvStride,
+                                            int width, int height);
 
 /* ---- Callbacks (NULL switches one off) ------------------------------------ */
 CORVANE_EXPORT int CLIPTURN_SetBFrameCallBack(ClipturnPlayer *player, void *user,
@@ -182,6 +188,10 @@ CORVANE_EXPORT int CLIPTURN_SetEndCallBack(ClipturnPlayer *player, void *user,
                                            EndCallBack callback);
 CORVANE_EXPORT int CLIPTURN_SetDecCallBack(ClipturnPlayer *player, void *user,
                                            DecCallBack callback);
+/* The same for one channel only (channel rule, else 1): the other channels
+ * copy no picture for it. */
+CORVANE_EXPORT int CLIPTURN_SetChannelDecCallBack(ClipturnPlayer *player, int channel, void *user,
+                                                  DecCallBack callback);
 CORVANE_EXPORT int CLIPTURN_SetDisplayCallBack(ClipturnPlayer *player, void *user,
                                                DisplayCallBack callback);
 
