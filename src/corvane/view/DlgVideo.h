@@ -155,7 +155,7 @@ private:
     // The first sound of the run: when no device opens, the user is told why.
     void CheckSoundOnce();
     // The first pictures of the open are on the screen (or some channel's
-    // did not come in time): now the work they did not wait for.
+    // did not come in time): now the host's work that waited for them.
     void OnFirstPicturesShown();
     void DeleteThumbnails();
 
@@ -192,7 +192,8 @@ private:
     QTimer m_clock;
     // From an open until every opened channel drew its first picture.
     bool m_bFirstPicturesDue = false;
-    uint32_t m_firstDrawn = 0;   // bit per channel
-    QTimer m_firstPicturesLimit; // for a channel that never draws
+    uint32_t m_firstDrawn = 0;       // bit per channel
+    int m_nFirstPicturesAwaited = 0; // the channels whose files opened
+    QTimer m_firstPicturesLimit;     // for a channel that never draws
     CEngineReceiverId m_receiver{this};
 };

@@ -277,7 +277,7 @@ void CDlgVideo::OnInitDraw(int channel)
     m_player.AdjustedWnd();
     if (m_bFirstPicturesDue) {
         m_firstDrawn |= 1u << channel;
-        if (std::popcount(m_firstDrawn) >= m_nOpened)
+        if (std::popcount(m_firstDrawn) >= m_nFirstPicturesAwaited)
             OnFirstPicturesShown();
     }
 }

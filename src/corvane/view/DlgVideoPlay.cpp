@@ -127,10 +127,14 @@ int CDlgVideo::Play(const FileGroupEx &record)
     m_player.Play();
     m_player.SetRate(m_player.GetRate());
     m_pCtrlBar->GetVolumeBar()->SetPos(50);
-    // Opening a sound device only to check it takes the CPU the first
-    // pictures need: it waits for them, as does the host's start-up work.
+    // Before the engine's own sound: a device may take one user only.
+    CheckSoundOnce();
+    // The host's start-up work waits for the first pictures.
     m_bFirstPicturesDue = true;
     m_firstDrawn = 0;
+    m_nFirstPicturesAwaited = 0;
+    for (int i = 0; i < n; ++i)
+        m_nFirstPicturesAwaited += m_player.HasChannel(i) ? 1 : 0;
     m_firstPicturesLimit.start();
     m_player.PlaySound(sound);
     SetSoundOn(true);
@@ -173,7 +177,6 @@ void CDlgVideo::OnFirstPicturesShown()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            CheckSoundOnce();
             if (m_pHost)
                 m_pHost->OnFirstPicturesShown();
         },
@@ -185,9 +188,7 @@ void CDlgVideo::CheckSoundOnce()
     if (g_soundChecked.exchange(true))
         return;
     QString reason;
-    const bool sound = CClipturner::CheckSound(&reason);
-    TraceStartupStep("sound device checked");
-    if (sound)
+    if (CClipturner::CheckSound(&reason))
         return;
     CLogWriter::Instance()->WriteFormat(2, "Sound cannot be played: %s",
                                         reason.toUtf8().constData());

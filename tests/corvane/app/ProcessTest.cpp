@@ -294,16 +294,15 @@ std::map<std::string, double> StepTimes(const CorvaneProcess &program)
     return at;
 }
 
-// What the first pictures do not need waits for them: the map layer and the
-// sound device check come once all four cells drew.
-TEST_F(ProcessTest, MapAndSoundCheckWaitForTheStartFilesFirstPictures)
+// What the first pictures do not need waits for them: the map layer comes
+// once all four cells drew.
+TEST_F(ProcessTest, MapWaitsForTheStartFilesFirstPictures)
 {
     CorvaneHome home(0);
     QString file;
     WriteRecordFolder(home.Folder(), 30, &file);
     CorvaneProcess program(home, {file});
     ASSERT_TRUE(program.WaitForTrace("map started")) << program.Traces().toStdString();
-    ASSERT_TRUE(program.WaitForTrace("sound device checked")) << program.Traces().toStdString();
     const std::map<std::string, double> at = StepTimes(program);
     // Each cell's first picture; the thumbnails' decoders draw theirs later.
     std::map<int, double> firstDrawn;
@@ -317,8 +316,7 @@ TEST_F(ProcessTest, MapAndSoundCheckWaitForTheStartFilesFirstPictures)
     double lastPicture = 0;
     for (const auto &[channel, ms] : firstDrawn)
         lastPicture = std::max(lastPicture, ms);
-    for (const char *later : {"map started", "sound device checked"})
-        EXPECT_GT(at.at(later), lastPicture) << later << "\n" << program.Traces().toStdString();
+    EXPECT_GT(at.at("map started"), lastPicture) << program.Traces().toStdString();
 }
 
 // Without a start file nothing holds the map back.
