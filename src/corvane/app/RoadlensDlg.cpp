@@ -81,6 +81,10 @@ void CRoadlensDlg::OnInitDialog()
     const QIcon icon(CSetting::GetInstance()->GetLogoPath());
     if (!icon.isNull())
         setWindowIcon(icon);
+    // The start file plays soon: its sound check runs beside the window's making.
+    const bool startFile = !CSetting::GetInstance()->GetStartFile().isEmpty();
+    if (startFile)
+        CDlgVideo::StartSoundCheck();
     CreateChildren();
     TraceStartupStep("main window children created");
 
@@ -89,7 +93,6 @@ void CRoadlensDlg::OnInitDialog()
     OpenStartItem();
     // A start file that never shows its pictures (it cannot be read, its
     // search fails) does not keep the map away.
-    const bool startFile = !CSetting::GetInstance()->GetStartFile().isEmpty();
     QTimer::singleShot(startFile ? kDeferredPartsLimitMs : 0, this,
                        [this] { StartDeferredParts(); });
     QMetaObject::invokeMethod(

@@ -34,6 +34,10 @@ public:
     // How long the work put behind an open's first pictures waits for them.
     static constexpr int kFirstPicturesLimitMs = 2000;
 
+    // The first play's check of the sound device, started now on a thread
+    // of its own (a play is about to come): the play takes its result.
+    static void StartSoundCheck();
+
     explicit CDlgVideo(QWidget *parent = nullptr);
     ~CDlgVideo() override;
 
