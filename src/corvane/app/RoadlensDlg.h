@@ -45,7 +45,7 @@ public:
     static constexpr int kEventTypes = 12;
     static constexpr int kMapTimerMs = 200;
     // How long the map waits for a start file's first pictures.
-    static constexpr int kDeferredPartsLimitMs = 3000;
+    static constexpr int kDeferredPartsLimitMs = 10000;
     enum Command { kCmdOpenFolder = 57601, kCmdFindFile = 32776 };
 
     explicit CRoadlensDlg(QWidget *parent = nullptr);

@@ -32,7 +32,7 @@ public:
     static constexpr int kBarRoom = 74;
     static constexpr int kClockMs = 1000;
     // How long the work put behind an open's first pictures waits for them.
-    static constexpr int kFirstPicturesLimitMs = 2000;
+    static constexpr int kFirstPicturesLimitMs = 5000;
 
     // The first play's check of the sound device, started now on a thread
     // of its own (a play is about to come): the play takes its result.
