@@ -213,6 +213,28 @@ TEST(GrecSearch, GroupsChannelFilesIntoRecordings)
     EXPECT_EQ(groups[2].nAlarm, 1);
 }
 
+TEST(GrecSearch, TheListingTracesOneLineAFolder)
+{
+    // A day folder holds thousands of files: a line each would cost the
+    // traced search a write each.
+    TempFolder root;
+    std::string day = Day(root);
+    for (int minute = 0; minute < 5; ++minute)
+        WriteGrec(day + GrecName(2026, 3, 7, 10, minute, 0, 1), 200);
+    setenv("CORVANE_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
+    const size_t found = SearchFiles(day).size();
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("CORVANE_TRACE");
+    EXPECT_EQ(found, 5u);
+    size_t lines = 0;
+    for (size_t at = err.find("ListFolder"); at != std::string::npos;
+         at = err.find("ListFolder", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    EXPECT_NE(err.find("ListFolder file count:5\n"), std::string::npos) << err;
+}
+
 TEST(GrecSearch, NearTimeTolerance)
 {
     struct Case {

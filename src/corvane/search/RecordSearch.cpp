@@ -245,6 +245,7 @@ void CRecordSearch::OnSearchRequest(WPARAM command, LPARAM k)
         if (index < list.size()) {
             const FileGroupEx removed = list[index];
             CAutoLock lock(&m_listLock);
+            SeparateAllRecords();
             for (auto it = m_shownRecords.begin(); it != m_shownRecords.end(); ++it) {
                 if (IsSameRecording(it->group, removed.group)) {
                     m_shownRecords.erase(it);

@@ -69,14 +69,18 @@ public:
     // ListLock() while reading them.
     CMutexLock &ListLock() { return m_listLock; }
     const std::vector<FileGroupEx> &GetShownRecords() const { return m_shownRecords; }
-    const std::vector<FileGroupEx> &GetAllRecords() const { return m_allRecords; }
+    const std::vector<FileGroupEx> &GetAllRecords() const
+    {
+        return m_bAllShown ? m_shownRecords : m_allRecords;
+    }
     // Runs change on the shown records and on all records, under the list
     // lock (the record commands edit a recording in both).
     void ChangeRecordLists(const std::function<void(std::vector<FileGroupEx> &)> &change)
     {
         CAutoLock lock(&m_listLock);
         change(m_shownRecords);
-        change(m_allRecords);
+        if (!m_bAllShown)
+            change(m_allRecords);
     }
     const std::vector<EventEntry> &GetEvents() const { return m_events; }
     const std::vector<DayEntry> &GetSearchDays() const { return m_searchDays; }
@@ -125,6 +129,9 @@ protected:
     void OnFilesReady(WPARAM threadId);
     void FillCalendar();
     void FilterDay(BOOL newResult);
+    // Makes the list of all records a list of its own again (before the
+    // shown list loses a record or shows another day); under the list lock.
+    void SeparateAllRecords();
     void ApplyFilter(BOOL newResult);
     // When the list holds the opened file's recording: the Video tab, then
     // (queued) the file's play and the thumbnails; false otherwise.
@@ -169,6 +176,9 @@ private:
     CMutexLock m_listLock; // guards the lists and the event names
     std::vector<FileGroupEx> m_shownRecords;
     std::vector<FileGroupEx> m_allRecords;
+    // Every record of the result is of the shown day: the shown list stands
+    // for all records too, and m_allRecords is empty.
+    bool m_bAllShown = false;
     std::vector<EventEntry> m_events;
     std::vector<DayEntry> m_searchDays;
     std::vector<DayEntry> m_fileDays;

@@ -132,6 +132,14 @@ void CRecordSearch::FillCalendar()
     }
 }
 
+void CRecordSearch::SeparateAllRecords()
+{
+    if (!m_bAllShown)
+        return;
+    m_allRecords = m_shownRecords;
+    m_bAllShown = false;
+}
+
 void CRecordSearch::FilterDay(BOOL newResult)
 {
     {
@@ -139,20 +147,33 @@ void CRecordSearch::FilterDay(BOOL newResult)
         if (!m_searchDays.empty()) {
             // A new result becomes the list of all days; the shown list is
             // always that day's part of it.
-            if (newResult)
+            if (newResult) {
                 m_allRecords = std::move(m_shownRecords);
+                m_bAllShown = false;
+            } else {
+                SeparateAllRecords();
+            }
             const CalendarDate date = m_pOwner->GetCalendar().GetDate();
             const auto ofDate = [&date](const FileGroupEx &record) {
                 const SYSTEMTIME &start = record.group.stStart;
                 return start.wYear == date.nYear && start.wMonth == date.nMonth &&
                        start.wDay == date.nDay;
             };
-            std::vector<FileGroupEx> ofDay;
-            ofDay.reserve(static_cast<size_t>(
-                std::count_if(m_allRecords.begin(), m_allRecords.end(), ofDate)));
-            std::copy_if(m_allRecords.begin(), m_allRecords.end(), std::back_inserter(ofDay),
-                         ofDate);
-            m_shownRecords = std::move(ofDay);
+            const size_t count = static_cast<size_t>(
+                std::count_if(m_allRecords.begin(), m_allRecords.end(), ofDate));
+            if (newResult && count == m_allRecords.size()) {
+                // A day folder's result is all of that day: one list, no copy
+                // of thousands of records.
+                m_shownRecords = std::move(m_allRecords);
+                m_allRecords = {};
+                m_bAllShown = true;
+            } else {
+                std::vector<FileGroupEx> ofDay;
+                ofDay.reserve(count);
+                std::copy_if(m_allRecords.begin(), m_allRecords.end(), std::back_inserter(ofDay),
+                             ofDate);
+                m_shownRecords = std::move(ofDay);
+            }
         }
     }
     PostSearchMessage(WM_EVENTS_READY);

@@ -10,6 +10,7 @@
 #include "corvane/widgets/PrivateMessages.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
@@ -45,6 +46,18 @@ size_t FolderPartLength(const char *path, size_t size)
 bool FitsPathField(const QString &path)
 {
     return path.toUtf8().size() < REELFMT_PATH_LEN;
+}
+
+// Whether every entry of folder (ending in a separator) that filters keeps
+// has a path that fits; the names alone, unsorted.
+bool AllPathsFit(const QString &folder, QDir::Filters filters)
+{
+    for (QDirIterator it(folder, filters); it.hasNext();) {
+        it.next();
+        if (!FitsPathField(folder + it.fileName()))
+            return false;
+    }
+    return true;
 }
 
 // The plug-ins know their files by the name part of a whole path.
@@ -99,6 +112,11 @@ void CRecordSearch::OpenFolder(const QString &given)
         folder += '/';
     {
         CAutoLock lock(&m_listLock);
+        // The last result stays the list of all days until this one is in.
+        if (m_bAllShown) {
+            m_allRecords = std::move(m_shownRecords);
+            m_bAllShown = false;
+        }
         m_shownRecords.clear();
         m_events.clear();
         if (m_bByDay) {
@@ -202,7 +220,12 @@ void CRecordSearch::FindLongPaths(const QString &folder)
     const QString base =
         folder.endsWith('/') || folder.endsWith('\\') ? folder : folder + QLatin1Char('/');
     const QDir::Filters all = QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    for (const QFileInfo &entry : QDir(base).entryInfoList(QDir::Files | QDir::Dirs | all)) {
+    // A day folder holds thousands of files and almost never a long path: a
+    // plain pass over the names tells whether the sorted listing, which
+    // reads every file's details, is needed at all.
+    const bool filesFit = AllPathsFit(base, QDir::Files | all);
+    const QDir::Filters top = filesFit ? QDir::Dirs | all : QDir::Files | QDir::Dirs | all;
+    for (const QFileInfo &entry : QDir(base).entryInfoList(top)) {
         if (m_searchThread.WaitStop(0))
             return;
         const QString path = base + entry.fileName();
@@ -217,6 +240,8 @@ void CRecordSearch::FindLongPaths(const QString &folder)
                 found << sub;
             continue;
         }
+        if (AllPathsFit(sub, QDir::Files | all))
+            continue;
         for (const QFileInfo &file : QDir(sub).entryInfoList(QDir::Files | all)) {
             const QString filePath = sub + file.fileName();
             if (!FitsPathField(filePath) && IsRecordFileName(filePath))
@@ -257,11 +282,23 @@ void CRecordSearch::AddFoundRecord(const FileGroup &group)
 {
     FileGroupEx source{};
     source.group = group;
-    FileGroupEx record;
-    CopyFileGroupEx(record, source);
-    const SYSTEMTIME &start = record.group.stStart;
+    const SYSTEMTIME start = group.stStart;
 
     CAutoLock lock(&m_listLock);
+    // The list stays in time order; a recording goes behind those of its
+    // time. A search finds them mostly in order: a binary search, not a walk.
+    // Each growth copies the whole list into fresh pages; a day folder holds
+    // thousands, so grow in large steps (the untouched room costs nothing).
+    if (m_shownRecords.size() == m_shownRecords.capacity())
+        m_shownRecords.reserve(std::max<size_t>(kFirstRecordRoom, m_shownRecords.size() * 4));
+    const INT64 key = RecordTimeKey(start);
+    const auto later = std::upper_bound(
+        m_shownRecords.begin(), m_shownRecords.end(), key,
+        [](INT64 k, const FileGroupEx &r) { return k < RecordTimeKey(r.group.stStart); });
+    // Copied straight into its place: a record is 4.9 KB.
+    FileGroupEx &record = *m_shownRecords.emplace(later);
+    CopyFileGroupEx(record, source);
+
     const bool dayKnown = std::any_of(m_fileDays.begin(), m_fileDays.end(), [&](const DayEntry &d) {
         return d.nYear == start.wYear && d.nMonth == start.wMonth && d.nDay == start.wDay;
     });
@@ -277,17 +314,6 @@ void CRecordSearch::AddFoundRecord(const FileGroup &group)
             m_fileDays.push_back(day);
         }
     }
-    // The list stays in time order; a recording goes behind those of its
-    // time. A search finds them mostly in order: a binary search, not a walk.
-    // Each growth copies the whole list into fresh pages; a day folder holds
-    // thousands, so grow in large steps (the untouched room costs nothing).
-    if (m_shownRecords.size() == m_shownRecords.capacity())
-        m_shownRecords.reserve(std::max<size_t>(kFirstRecordRoom, m_shownRecords.size() * 4));
-    const INT64 key = RecordTimeKey(start);
-    const auto later = std::upper_bound(
-        m_shownRecords.begin(), m_shownRecords.end(), key,
-        [](INT64 k, const FileGroupEx &r) { return k < RecordTimeKey(r.group.stStart); });
-    m_shownRecords.insert(later, record);
 }
 
 void CRecordSearch::AddFoundEvent(const EventEntry &event)

@@ -232,8 +232,10 @@ bool CRecSearch::ListFolder(const std::string &folder, const char *pattern,
             entry.nChannel = channel;
             entries.push_back(entry);
         }
-        TraceDebug("ListFolder file count:%d", ++count);
+        ++count;
     }
+    // One line a folder: a day folder holds thousands of files.
+    TraceDebug("ListFolder file count:%d", count);
     return !readFailed;
 }
 

@@ -238,6 +238,44 @@ TEST_F(RecordSearchTest, TheDayRangeKeepsTheLastSecondAndNotTheNextDay)
     EXPECT_EQ(owner->searchesStarted, searches);
 }
 
+TEST_F(RecordSearchTest, ADayResultIsOneListUntilTheShownDayLosesARecord)
+{
+    // A day folder's records are all of its day: the list of all days is the
+    // shown list itself, not a copy of thousands of records.
+    ASSERT_TRUE(search.StartSearch(f.days, TRUE));
+    ASSERT_TRUE(WaitIdle(*owner));
+    owner->calendar.SetGridDate({2026, 5, 5});
+    search.OnCalendarDay(kCalendarDayPicked);
+    ASSERT_TRUE(WaitIdle(*owner));
+    int duration = 0;
+    {
+        CAutoLock lock(&search.ListLock());
+        EXPECT_EQ(&search.GetAllRecords(), &search.GetShownRecords());
+        ASSERT_EQ(Times(search.GetAllRecords()), (std::vector<int>{50000, 51400}));
+        duration = search.GetShownRecords()[0].group.nDuration;
+    }
+    // A record command's change reaches the one list once.
+    search.ChangeRecordLists(
+        [](std::vector<FileGroupEx> &list) { list[0].group.nDuration += 12345; });
+    {
+        CAutoLock lock(&search.ListLock());
+        EXPECT_EQ(search.GetShownRecords()[0].group.nDuration, duration + 12345);
+    }
+
+    // Removed from the shown day only: the day picked again shows it again.
+    search.OnSearchRequest(kFilterAgain, 1);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{51400}));
+    {
+        CAutoLock lock(&search.ListLock());
+        EXPECT_EQ(Times(search.GetAllRecords()), (std::vector<int>{50000, 51400}));
+    }
+    search.OnCalendarDay(kCalendarDayPicked);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(Times(owner->playList), (std::vector<int>{50000, 51400}));
+    EXPECT_EQ(owner->playList[0].group.nDuration, duration + 12345);
+}
+
 TEST_F(RecordSearchTest, QueryFiltersByHoursAndAlarms)
 {
     ASSERT_TRUE(search.StartSearch(f.days, TRUE));
@@ -550,6 +588,8 @@ TEST_F(RecordSearchTest, WhatIsLeftOutForItsPathsLengthIsNamed)
     };
     const Case cases[] = {
         {"files of a date folder", [&] { search.StartSearch(filesRoot, TRUE); }, file},
+        {"files of the folder searched", [&] { search.StartSearch(filesRoot + dayName, TRUE); },
+         file},
         {"a date folder", [&] { search.StartSearch(folderRoot, TRUE); }, folderRoot + dayName},
         {"an opened file", [&] { search.OpenRecordFile(file); }, file},
     };
