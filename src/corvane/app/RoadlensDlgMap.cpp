@@ -72,6 +72,7 @@ void CRoadlensDlg::StartDeferredParts()
     CDlgVideo *view = m_pPanelVideo->GetVideo();
     if (view->IsOpen())
         CenterMapOnFirstGps(view);
+    m_samples.OnMapStarted();
 }
 
 void CRoadlensDlg::OnFirstPicturesShown()

@@ -125,8 +125,20 @@ void CStatusSamples::OnGpsSample(const GpsInfo &gps, INT64 stamp)
     UpdateMapPosition(gps);
 }
 
+void CStatusSamples::OnMapStarted()
+{
+    if (!m_unmappedGps)
+        return;
+    const GpsInfo gps = *m_unmappedGps;
+    m_unmappedGps.reset();
+    UpdateMapPosition(gps);
+}
+
 void CStatusSamples::UpdateMapPosition(const GpsInfo &gps)
 {
+    // The map starts only once the first pictures are shown.
+    if (m_pMap && !m_pMap->GetHandle())
+        m_unmappedGps = gps;
     QString longitude, latitude;
     if (!FormatGpsPosition(&gps, longitude, latitude))
         return;

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CDlgCurve;
 class CDlgVideo;
@@ -53,6 +54,9 @@ public:
     void OnSensorSample(const GSensorInfo &sensor, INT64 stamp);
     void OnStatusSample(const IoStatusInfo &status, INT64 stamp);
 
+    // The map layer has started: the position that came before it shows now.
+    void OnMapStarted();
+
     // A search starts: no I/O status is known (first byte 0xFF).
     void ResetIoStatus();
 
@@ -74,4 +78,6 @@ private:
     int m_nLastSpeedUnit = 0;
     DWORD m_dwLastMapTick = 0;
     IoStatusInfo m_lastIoStatus{};
+    // The last position due on the map while the map was not started yet.
+    std::optional<GpsInfo> m_unmappedGps;
 };

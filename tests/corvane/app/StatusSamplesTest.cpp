@@ -8,13 +8,16 @@
 #include "corvane/curves/WndIO.h"
 #include "corvane/curves/WndSensor.h"
 #include "corvane/curves/WndSpeedCurve.h"
+#include "corvane/engine/GMap.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/view/DlgVideo.h"
 #include "corvane/widgets/PrivateMessages.h"
+#include "kartu_api.h"
 #include "platform/profile.h"
 
 #include <QCoreApplication>
+#include <QWidget>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -212,6 +215,28 @@ TEST_F(StatusSamplesTest, TheMapAtMostOncePerTimeoutAcrossATickWrap)
         EXPECT_EQ(SavedLongitude().toStdString(), "114.0000000") << "the last position shown";
         EXPECT_EQ(speed->GetCurve().GetTitle().toStdString(), "km/h");
     }
+}
+
+// The map layer starts once the first pictures are shown; the position due
+// before that shows when it does (the track's first point is not lost).
+TEST_F(StatusSamplesTest, APositionDueBeforeTheMapStartsShowsWhenItDoes)
+{
+    DWORD now = 1000;
+    CStatusSamples samples([&now] { return now; });
+    CGMap map;
+    samples.SetMap(&map);
+    now += 2500; // past CARTIMEOUT since construction
+    samples.OnGpsSample(Fix(113.25, 6550, 2), kFirstStamp);
+    ASSERT_EQ(MAP_Initialize(), 0);
+    QWidget host;
+    host.resize(320, 240);
+    host.show();
+    ASSERT_TRUE(map.InitMap(0, static_cast<uintptr_t>(host.winId()), 12, "8.54", "47.37", "0"));
+    EXPECT_EQ(map.GetVehicleId(), -1);
+    samples.OnMapStarted();
+    EXPECT_NE(map.GetVehicleId(), -1) << "the position due before the map is not shown";
+    samples.OnMapStarted();
+    map.FreeMap();
 }
 
 TEST_F(StatusSamplesTest, SensorAndStatusSamplesFeedTheirCurves)
