@@ -3,6 +3,7 @@
 //
 //   clipturn_decode_bench [cpu|capacity|all] [seconds, default 20] [work folder]
 //   clipturn_decode_bench overload [channels, default 128] [seconds, default 10]
+//                         [competing processes, default 0]
 //
 // cpu: one channel decodes its recording in clock order as fast as it can
 // (null output, no picture callback); its thread's CPU time per picture
@@ -19,7 +20,10 @@
 // process bound to CPUs 0 and 1) play; the pictures each channel drew in the
 // given time after the start-up, their spread, and the channels that drew
 // none. Under overload every channel should slow alike and go on showing at
-// least its key frames (one a second).
+// least its key frames (one a second). Competing processes, each a busy loop
+// bound to the same two CPUs, take their share of them meanwhile, as other
+// programs on the machine would. Each channel thread's CPU time in the window
+// is printed too.
 #include "EngineTestPeer.h"
 #include "MulPlay.h"
 #include "OutputApi.h"
@@ -34,8 +38,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sched.h>
+#include <signal.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -292,9 +298,12 @@ int FfmpegCapacity(const fs::path &raw, int streamSeconds)
 
 // An output that draws nothing and counts the pictures handed to each draw
 // handle. Each channel opens one as it is made, so the handles come in
-// channel order; they live to the end of the process.
+// channel order; they live to the end of the process. A redraw of the
+// picture on screen (stamp 0, or the same stamp again) is no new picture.
 struct CountingDraw {
     std::atomic<int> pictures{0};
+    uint64_t last = 0;            // stamp of the last picture; the channel's thread only
+    std::atomic<pid_t> thread{0}; // the thread that drew last: the channel's
 };
 std::vector<std::unique_ptr<CountingDraw>> g_draws;
 
@@ -309,9 +318,16 @@ int CountingClose(DrawHandle *)
     return 0;
 }
 int CountingDrawPicture(DrawHandle *handle, const unsigned char *, int32_t, const unsigned char *,
-                        const unsigned char *, int32_t, int32_t, uint32_t, uint32_t)
+                        const unsigned char *, int32_t, int32_t, uint32_t timeLow,
+                        uint32_t timeHigh)
 {
-    ++reinterpret_cast<CountingDraw *>(handle)->pictures;
+    auto *draw = reinterpret_cast<CountingDraw *>(handle);
+    const uint64_t stamp = (uint64_t(timeHigh) << 32) | timeLow;
+    if (stamp == 0 || stamp == draw->last)
+        return 0;
+    draw->last = stamp;
+    ++draw->pictures;
+    draw->thread = pid_t(syscall(SYS_gettid));
     return 0;
 }
 
@@ -327,9 +343,45 @@ void UseCountingOutput()
 
 void BindToTwoCores();
 
-// Plays count channels for the given time on the two bound cores and prints
-// how many pictures each drew.
-void Overload(const std::vector<fs::path> &files, int seconds)
+// CPU time of one of this process's threads, in milliseconds; 0 for a
+// thread not known (yet) or ended.
+double TaskCpuMs(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e6;
+}
+
+// Busy loops bound to the two cores, until StopCompeting.
+std::vector<pid_t> StartCompeting(int processes)
+{
+    std::vector<pid_t> children;
+    for (int i = 0; i < processes; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            BindToTwoCores();
+            volatile unsigned long spins = 0;
+            for (;;)
+                spins = spins + 1;
+        }
+        if (pid > 0)
+            children.push_back(pid);
+    }
+    return children;
+}
+
+void StopCompeting(const std::vector<pid_t> &children)
+{
+    for (pid_t pid : children)
+        kill(pid, SIGKILL);
+    for (pid_t pid : children)
+        waitpid(pid, nullptr, 0);
+}
+
+// Plays count channels for the given time on the two bound cores, beside
+// the competing processes, and prints how many pictures each drew.
+void Overload(const std::vector<fs::path> &files, int seconds, int competing, int keyFrames)
 {
     BindToTwoCores();
     UseCountingOutput();
@@ -341,28 +393,63 @@ void Overload(const std::vector<fs::path> &files, int seconds)
             return;
         owned.push_back(std::move(p));
     }
+    const std::vector<pid_t> children = StartCompeting(competing);
+    const auto playStart = std::chrono::steady_clock::now();
     for (auto &p : owned)
         p->Play();
+    const double startSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - playStart).count();
     // Counted after the start-up, in which each player waits up to three
     // seconds for its channels' first pictures.
     std::this_thread::sleep_for(CMulPlay::kFirstPictureWait);
     std::vector<int> counts;
-    for (const auto &d : g_draws)
+    std::vector<double> cpu;
+    for (const auto &d : g_draws) {
         counts.push_back(-d->pictures.load());
+        cpu.push_back(-TaskCpuMs(d->thread.load()));
+    }
+    const double processBefore = ProcessCpuMs();
+    const auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    for (size_t i = 0; i < counts.size(); ++i)
+    for (size_t i = 0; i < counts.size(); ++i) {
         counts[i] += g_draws[i]->pictures.load();
+        cpu[i] += TaskCpuMs(g_draws[i]->thread.load());
+    }
+    const double share =
+        (ProcessCpuMs() - processBefore) /
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore)
+            .count();
+    StopCompeting(children);
+    // A channel that read to its end counts too few pictures: the recording
+    // was too short for the start-up.
+    int atEnd = 0;
+    for (auto &p : owned)
+        for (int c = 0; c < p->GetChannelCount(); ++c)
+            atEnd += p->GetChannel(c)->IsAtEnd() ? 1 : 0;
     for (auto &p : owned)
         p->Stop();
     std::vector<int> sorted = counts;
     std::sort(sorted.begin(), sorted.end());
     const int none = int(std::count(counts.begin(), counts.end(), 0));
-    printf("  %zu channels, %d s on 2 cores after the start-up: pictures per channel min %d, "
-           "median %d, max %d; %d channels drew none\n",
-           counts.size(), seconds, sorted.front(), sorted[sorted.size() / 2], sorted.back(), none);
-    printf("  per channel:");
+    const int fewer =
+        int(std::count_if(counts.begin(), counts.end(), [&](int n) { return n < keyFrames; }));
+    const int median = sorted[sorted.size() / 2];
+    printf("  %zu channels, %d s on 2 cores after the start-up (%.1f s to start the players), %d "
+           "competing busy processes; the engine used %.0f %% of the 2 cores\n",
+           counts.size(), seconds, startSeconds, competing, share * 100);
+    if (atEnd > 0)
+        printf("  %d channels read to the end of the recording: their counts are too low\n", atEnd);
+    printf("  pictures per channel: min %d, median %d, max %d; min >= median/3: %s\n",
+           sorted.front(), median, sorted.back(), 3 * sorted.front() >= median ? "yes" : "NO");
+    printf("  channels that drew none: %d; fewer than their %d key frames: %d\n", none, keyFrames,
+           fewer);
+    std::vector<double> cpuSorted = cpu;
+    std::sort(cpuSorted.begin(), cpuSorted.end());
+    printf("  CPU per channel thread: min %.0f ms, median %.0f ms, max %.0f ms\n",
+           cpuSorted.front(), Median(cpu), cpuSorted.back());
+    printf("  per channel, in the order opened (pictures/CPU ms):");
     for (size_t i = 0; i < counts.size(); ++i)
-        printf("%s%d", i % 16 == 0 ? "\n   " : " ", counts[i]);
+        printf("%s%d/%.0f", i % 10 == 0 ? "\n   " : " ", counts[i], cpu[i]);
     printf("\n");
     fflush(stdout);
 }
@@ -376,14 +463,19 @@ void BindToTwoCores()
     sched_setaffinity(0, sizeof(set), &set);
 }
 
+// Seconds of recording beyond the counted time: the start-up (the players
+// are started one after another, each while the earlier ones already load the
+// cores) and the wait for the first pictures.
+constexpr int kStartMargin = 40;
+
 // A textured 2 Mbit/s recording played on every channel.
-int OverloadMain(int channels, int seconds)
+int OverloadMain(int channels, int seconds, int competing)
 {
     const fs::path work = fs::temp_directory_path() / "clipturn_overload_bench";
     fs::create_directories(work);
     CReelfmtMgr::GetInstance()->LoadPlugins(CORVANE_BIN_DIR "/");
     recwriter::RecordingPlan plan =
-        recwriter::MakePlan(work / "rec", {2026, 3, 7, 9, 0, 0}, seconds + 10, 1);
+        recwriter::MakePlan(work / "rec", {2026, 3, 7, 9, 0, 0}, seconds + kStartMargin, 1);
     plan.width = 704;
     plan.height = 576;
     plan.picture = recwriter::PictureKind::Textured;
@@ -394,7 +486,8 @@ int OverloadMain(int channels, int seconds)
     if (files.empty())
         return 1;
     printf("704x576, 25 fps, textured, 2 Mbit/s, %d channels\n", channels);
-    Overload(std::vector<fs::path>(size_t(channels), files[0]), seconds);
+    Overload(std::vector<fs::path>(size_t(channels), files[0]), seconds, competing,
+             seconds * plan.fps / plan.keyInterval);
     fs::remove_all(work);
     return 0;
 }
@@ -406,7 +499,8 @@ int main(int argc, char **argv)
     const std::string mode = argc > 1 ? argv[1] : "cpu";
     if (mode == "overload")
         return OverloadMain(argc > 2 ? std::max(1, atoi(argv[2])) : 128,
-                            argc > 3 ? std::max(2, atoi(argv[3])) : 10);
+                            argc > 3 ? std::max(2, atoi(argv[3])) : 10,
+                            argc > 4 ? std::max(0, atoi(argv[4])) : 0);
     const int seconds = argc > 2 ? std::max(2, atoi(argv[2])) : 20;
     const fs::path work =
         argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "clipturn_decode_bench";

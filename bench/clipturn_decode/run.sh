@@ -8,7 +8,9 @@
 # to CPUs 0 and 1) against `ffmpeg -re -threads 1` processes, one set per
 # core; the ratio is engine / ffmpeg (goal: at least 1).
 # Overload: 128 channels on the two cores; the pictures each drew in 10 s
-# (every channel should go on showing at least its key frames).
+# (every channel should go on showing at least its key frames, and none fewer
+# than a third of the median), with the cores to themselves and beside four
+# busy processes bound to the same cores.
 set -eu
 build=${1:?bench build folder}
 seconds=${2:-20}
@@ -19,4 +21,6 @@ echo "load: $(uptime)"
 "$bench" capacity "$seconds"
 echo "load: $(uptime)"
 "$bench" overload 128 10
+echo "load: $(uptime)"
+"$bench" overload 128 10 4
 echo "load: $(uptime)"

@@ -14,6 +14,7 @@
 // traces on the same time line), and the plug-in's search of each folder on
 // its own (REELFMT_SearchFile through dlopen), to show how the cost grows.
 #include "CorvaneProcess.h"
+#include "StartupFigures.h"
 #include "XvfbServer.h"
 #include "recwriter/RecWriter.h"
 #include "reelfmt_api.h"
@@ -21,15 +22,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <dlfcn.h>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,30 +44,9 @@ constexpr auto kPollPeriod = 10ms;
 constexpr auto kGiveUp = 120s;
 constexpr char kCounted[] = "records counted";
 
-double MonotonicMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-struct Step {
-    double ms; // from the start of the process
-    std::string name;
-};
-
 struct Round {
     double ms = -1; // until the records were counted; -1 when they never were
-    std::vector<Step> steps;
+    std::vector<StartupStep> steps;
 };
 
 struct Folder {
@@ -79,27 +56,6 @@ struct Folder {
     std::vector<Round> rounds;
     std::vector<double> searchMs;
 };
-
-// The start-up steps a trace file holds, placed on the caller's time line.
-std::vector<Step> ReadSteps(const QString &text, double startMs)
-{
-    std::vector<Step> steps;
-    static const QRegularExpression line(QStringLiteral("^startup step at ([0-9.]+) ms: (.*)$"),
-                                         QRegularExpression::MultilineOption);
-    for (auto it = line.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        steps.push_back({m.captured(1).toDouble() - startMs, m.captured(2).toStdString()});
-    }
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const Step &a, const Step &b) { return a.ms < b.ms; });
-    return steps;
-}
-
-QString ReadAll(const QString &file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
-}
 
 // Starts the program on a folder and waits for its records to be counted;
 // the time is the trace's, the polling only notices it.
@@ -143,8 +99,8 @@ Round Measure(const QString &folder, const QProcessEnvironment &env, const QStri
     }
     process.kill();
     process.waitForFinished(30000);
-    round.steps = ReadSteps(ReadAll(traceFile), start);
-    for (const Step &step : round.steps)
+    round.steps = ReadStartupStepsFile(traceFile, start);
+    for (const StartupStep &step : round.steps)
         if (step.name == kCounted)
             round.ms = step.ms;
     return round;
@@ -253,26 +209,18 @@ private:
 
 void PrintFigures(const char *what, const std::vector<double> &values)
 {
-    std::printf("%s median %8.1f ms, min %8.1f, max %8.1f", what, Median(values),
-                *std::min_element(values.begin(), values.end()),
-                *std::max_element(values.begin(), values.end()));
+    const Figures f = FiguresOf(values);
+    std::printf("%s median %8.1f ms, min %8.1f, max %8.1f", what, f.median, f.min, f.max);
 }
 
 void PrintSteps(const Folder &folder)
 {
-    // Each step's median over the rounds, in the order of those medians.
-    std::map<std::string, std::vector<double>> byName;
+    std::vector<std::vector<StartupStep>> steps;
     for (const Round &round : folder.rounds)
-        for (const Step &step : round.steps)
-            byName[step.name].push_back(step.ms);
-    std::vector<Step> medians;
-    for (const auto &[name, values] : byName)
-        medians.push_back({Median(values), name});
-    std::sort(medians.begin(), medians.end(),
-              [](const Step &a, const Step &b) { return a.ms < b.ms; });
+        steps.push_back(round.steps);
     std::printf("start-up steps of %d recordings (median ms from the start of the process):\n",
                 folder.size);
-    for (const Step &step : medians)
+    for (const StartupStep &step : MedianSteps(steps))
         std::printf("  %8.1f  %s\n", step.ms, step.name.c_str());
 }
 
@@ -361,13 +309,14 @@ int main(int argc, char **argv)
             ms.push_back(r.ms);
         PrintFigures(("  " + std::to_string(folder.size) + " recordings").c_str(), ms);
         if (&folder != &folders.front())
-            std::printf(", ratio to 1: %.2f (goal <= 1.15)", Median(ms) / Median(one));
+            std::printf(", ratio to 1: %.2f (goal <= 1.15)",
+                        FiguresOf(ms).median / FiguresOf(one).median);
         std::printf("\n");
     }
     std::printf("the plug-in's search of the day folder alone:\n");
     for (const Folder &folder : folders) {
         PrintFigures(("  " + std::to_string(folder.size) + " recordings").c_str(), folder.searchMs);
-        std::printf(", %.3f ms a recording\n", Median(folder.searchMs) / folder.size);
+        std::printf(", %.3f ms a recording\n", FiguresOf(folder.searchMs).median / folder.size);
     }
     for (const Folder &folder : folders)
         PrintSteps(folder);

@@ -1,6 +1,6 @@
 // Start-up of the program against mpv, on a private Xvfb.
 //
-//   corvane_startup_bench [rounds, default 5] [program ...]
+//   corvane_startup_bench [rounds, default 7] [program ...]
 //
 // Without a program, the build's Corvane is measured; naming several (the
 // programs of two program folders, before and after a change) measures each
@@ -10,39 +10,31 @@
 // stores channel 0's H.264 stream in Matroska for mpv. Each round starts
 // Corvane with channel 0's file on its command line, then mpv on the
 // Matroska file (`--no-config --vo=x11`), one after the other, so that the
-// machine's load hits both alike. A poller grabs the root window through
-// MIT-SHM every 20 ms and reads the recording writer's block rows in every
-// viewable window; the time from the start of the process until every
-// channel's block row is on the screen counts (four for Corvane, one for
-// mpv). Prints the rounds, the medians and their ratio, and where the
-// program's time went: the start-up steps of its traces on the same time
-// line.
+// machine's load hits both alike. A poller reads the recording writer's
+// block rows in every viewable window every 20 ms; the time from the start
+// of the process until every channel's block row is on the screen counts
+// (four for Corvane, one for mpv), and so does the CPU time the process has
+// used by then. Prints the rounds, the medians with min/max and their ratios,
+// and where the program's time went: the start-up steps of its traces on the
+// same time line.
 #include "CorvaneProcess.h"
 #include "ReelfmtMgr.h"
+#include "ScreenBlockRows.h"
+#include "StartupFigures.h"
 #include "XvfbServer.h"
-#include "recwriter/BlockRow.h"
 #include "recwriter/RecWriter.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <thread>
 #include <vector>
 
@@ -57,185 +49,22 @@ constexpr int kWidth = 704;
 constexpr int kHeight = 576;
 constexpr auto kPollPeriod = 20ms;
 constexpr auto kGiveUp = 60s;
+constexpr double kGoal = 1.25;
 
-double MonotonicMs()
+double Ms(std::chrono::milliseconds d)
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    return std::chrono::duration<double, std::milli>(d).count();
 }
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The root window's pixels through MIT-SHM, and the block rows readable in
-// the viewable windows.
-class ScreenPoller
-{
-public:
-    // Windows are read as pictures of this size, scaled back to it.
-    ScreenPoller(const std::string &display, int pictureWidth, int pictureHeight)
-        : m_pictureWidth(pictureWidth), m_pictureHeight(pictureHeight)
-    {
-        m_display = XOpenDisplay(display.c_str());
-        if (!m_display || !XShmQueryExtension(m_display))
-            return;
-        const int screen = DefaultScreen(m_display);
-        m_root = RootWindow(m_display, screen);
-        m_width = DisplayWidth(m_display, screen);
-        m_height = DisplayHeight(m_display, screen);
-        m_image = XShmCreateImage(m_display, DefaultVisual(m_display, screen),
-                                  DefaultDepth(m_display, screen), ZPixmap, nullptr, &m_shm,
-                                  m_width, m_height);
-        if (!m_image)
-            return;
-        m_shm.shmid =
-            shmget(IPC_PRIVATE, m_image->bytes_per_line * m_image->height, IPC_CREAT | 0600);
-        m_shm.shmaddr = m_image->data = static_cast<char *>(shmat(m_shm.shmid, nullptr, 0));
-        m_shm.readOnly = False;
-        m_ready = XShmAttach(m_display, &m_shm);
-        XSync(m_display, False);
-        shmctl(m_shm.shmid, IPC_RMID, nullptr);
-    }
-    ~ScreenPoller()
-    {
-        if (m_ready)
-            XShmDetach(m_display, &m_shm);
-        if (m_image) {
-            shmdt(m_shm.shmaddr);
-            m_image->data = nullptr;
-            XDestroyImage(m_image);
-        }
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    ScreenPoller(const ScreenPoller &) = delete;
-    ScreenPoller &operator=(const ScreenPoller &) = delete;
-
-    bool Ready() const { return m_ready; }
-
-    // The last grab, for a look at what the screen showed.
-    bool Save(const QString &file) const
-    {
-        QImage image(reinterpret_cast<const uchar *>(m_image->data), m_width, m_height,
-                     m_image->bytes_per_line, QImage::Format_RGB32);
-        return image.save(file);
-    }
-
-    // The channels whose block rows the screen shows now.
-    std::set<int> Channels()
-    {
-        std::set<int> channels;
-        if (!XShmGetImage(m_display, m_root, m_image, 0, 0, AllPlanes))
-            return channels;
-        std::vector<Rect> windows;
-        CollectViewable(m_root, 0, 0, windows);
-        for (const Rect &r : windows) {
-            int64_t stamp = 0;
-            int channel = -1;
-            if (ReadBlockRow(r, &stamp, &channel))
-                channels.insert(channel);
-        }
-        return channels;
-    }
-
-private:
-    struct Rect {
-        int x, y, w, h;
-    };
-
-    void CollectViewable(Window window, int x, int y, std::vector<Rect> &out)
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
-            return;
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            const int cx = x + a.x + a.border_width, cy = y + a.y + a.border_width;
-            if (a.width >= 128 && a.height >= 72)
-                out.push_back({cx, cy, a.width, a.height});
-            CollectViewable(children[i], cx, cy, out);
-        }
-        if (children)
-            XFree(children);
-    }
-
-    bool ReadBlockRow(Rect r, int64_t *stamp, int *channel)
-    {
-        r.w = std::min(r.w, m_width - r.x);
-        r.h = std::min(r.h, m_height - r.y);
-        if (r.x < 0 || r.y < 0 || r.w < 128 || r.h < 72)
-            return false;
-        // The window's luma, scaled (nearest pixel) to the recorded picture's
-        // size: the block rows have their recorded height again.
-        const int w = m_pictureWidth, h = m_pictureHeight;
-        m_luma.resize(static_cast<size_t>(w) * h);
-        for (int row = 0; row < h; ++row) {
-            const int y = r.y + row * r.h / h;
-            const auto *line = reinterpret_cast<const uint32_t *>(
-                m_image->data + static_cast<ptrdiff_t>(y) * m_image->bytes_per_line);
-            uint8_t *out = m_luma.data() + static_cast<size_t>(row) * w;
-            for (int col = 0; col < w; ++col) {
-                const uint32_t p = line[r.x + col * r.w / w];
-                const int red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
-                out[col] =
-                    static_cast<uint8_t>((66 * red + 129 * green + 25 * blue + 128) / 256 + 16);
-            }
-        }
-        return recwriter::DecodeBlockRow(m_luma.data(), w, w, h, stamp, channel);
-    }
-
-    int m_pictureWidth, m_pictureHeight;
-    Display *m_display = nullptr;
-    Window m_root = 0;
-    int m_width = 0, m_height = 0;
-    XImage *m_image = nullptr;
-    XShmSegmentInfo m_shm{};
-    bool m_ready = false;
-    std::vector<uint8_t> m_luma;
-};
-
-struct Step {
-    double ms; // from the start of the process
-    std::string name;
-};
 
 struct Round {
-    double ms = -1; // until every channel shows; -1 when it never did
-    std::vector<Step> steps;
+    double ms = -1;    // until every channel shows; -1 when it never did
+    double cpuMs = -1; // CPU time the process had used by then
+    std::vector<StartupStep> steps;
 };
-
-// The start-up steps a trace file holds, placed on the caller's time line.
-std::vector<Step> ReadSteps(const QString &file, double startMs)
-{
-    std::vector<Step> steps;
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return steps;
-    static const QRegularExpression line(QStringLiteral("^startup step at ([0-9.]+) ms: (.*)$"),
-                                         QRegularExpression::MultilineOption);
-    const QString text = QString::fromUtf8(in.readAll());
-    for (auto it = line.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        steps.push_back({m.captured(1).toDouble() - startMs, m.captured(2).toStdString()});
-    }
-    std::stable_sort(steps.begin(), steps.end(),
-                     [](const Step &a, const Step &b) { return a.ms < b.ms; });
-    return steps;
-}
 
 // Starts a program and waits until the screen shows the block rows of the
 // given number of channels.
-Round Measure(ScreenPoller &poller, const QString &program, const QStringList &arguments,
+Round Measure(ScreenBlockRows &screen, const QString &program, const QStringList &arguments,
               const QProcessEnvironment &env, const QString &traceFile, int channels)
 {
     Round round;
@@ -247,29 +76,33 @@ Round Measure(ScreenPoller &poller, const QString &program, const QStringList &a
     process.start(program, arguments);
     if (!process.waitForStarted(30000))
         return round;
-    while (MonotonicMs() - start < std::chrono::duration<double, std::milli>(kGiveUp).count()) {
+    const auto pid = static_cast<pid_t>(process.processId());
+    while (MonotonicMs() - start < Ms(kGiveUp)) {
         const double now = MonotonicMs();
-        if (static_cast<int>(poller.Channels().size()) >= channels) {
+        std::set<int> shown;
+        for (const ShownBlockRow &row : screen.Read())
+            shown.insert(row.channel);
+        if (static_cast<int>(shown.size()) >= channels) {
             round.ms = now - start;
+            round.cpuMs = ProcessCpuMs(pid);
             break;
         }
         if (process.state() == QProcess::NotRunning)
             break;
-        const double next = now + std::chrono::duration<double, std::milli>(kPollPeriod).count();
-        const double wait = next - MonotonicMs();
+        const double wait = now + Ms(kPollPeriod) - MonotonicMs();
         if (wait > 0)
             std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
     }
     if (round.ms < 0) {
         const QString shot =
             QStringLiteral("/tmp/corvane_startup_bench-%1.png").arg(QFileInfo(program).baseName());
-        if (poller.Save(shot))
+        if (GrabScreen(env.value("DISPLAY")).save(shot))
             std::fprintf(stderr, "the screen at the end: %s\n", qPrintable(shot));
     }
     process.kill();
     process.waitForFinished(30000);
     if (!traceFile.isEmpty())
-        round.steps = ReadSteps(traceFile, start);
+        round.steps = ReadStartupStepsFile(traceFile, start);
     return round;
 }
 
@@ -298,20 +131,36 @@ bool RunQuiet(const QString &program, const QStringList &arguments)
            process.exitCode() == 0;
 }
 
+struct Measured {
+    Figures wall;
+    Figures cpu;
+};
+
+Measured MeasuredOf(const std::vector<Round> &rounds)
+{
+    std::vector<double> wall, cpu;
+    for (const Round &r : rounds) {
+        wall.push_back(r.ms);
+        cpu.push_back(r.cpuMs);
+    }
+    return {FiguresOf(wall), FiguresOf(cpu)};
+}
+
+void PrintLine(const char *what, const Figures &f, const Figures &peer)
+{
+    std::printf("  %-9s median %7.1f ms, min %7.1f, max %7.1f", what, f.median, f.min, f.max);
+    if (peer.median > 0)
+        std::printf(", ratio %.2f (goal <= %.2f)", f.median / peer.median, kGoal);
+    std::printf("\n");
+}
+
 void PrintSteps(const std::vector<Round> &rounds)
 {
-    // Each step's median over the rounds, in the order of those medians.
-    std::map<std::string, std::vector<double>> byName;
+    std::vector<std::vector<StartupStep>> steps;
     for (const Round &round : rounds)
-        for (const Step &step : round.steps)
-            byName[step.name].push_back(step.ms);
-    std::vector<Step> medians;
-    for (const auto &[name, values] : byName)
-        medians.push_back({Median(values), name});
-    std::sort(medians.begin(), medians.end(),
-              [](const Step &a, const Step &b) { return a.ms < b.ms; });
+        steps.push_back(round.steps);
     std::printf("Corvane's start-up steps (median ms from the start of the process):\n");
-    for (const Step &step : medians)
+    for (const StartupStep &step : MedianSteps(steps))
         std::printf("  %8.1f  %s\n", step.ms, step.name.c_str());
 }
 
@@ -320,7 +169,7 @@ void PrintSteps(const std::vector<Round> &rounds)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     QStringList programs;
     for (int i = 2; i < argc; ++i)
         programs << QString::fromLocal8Bit(argv[i]);
@@ -331,9 +180,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no Xvfb: %s\n", server.Reason().c_str());
         return 1;
     }
-    ScreenPoller poller(server.Display(), kWidth, kHeight);
-    if (!poller.Ready()) {
-        std::fprintf(stderr, "no MIT-SHM grab of the root window\n");
+    ScreenBlockRows::Options options;
+    options.pictureWidth = kWidth;
+    options.pictureHeight = kHeight;
+    ScreenBlockRows screen(server.Display(), options);
+    if (!screen.Ready()) {
+        std::fprintf(stderr, "the X server cannot be read\n");
         return 1;
     }
 
@@ -372,44 +224,48 @@ int main(int argc, char **argv)
 
     // A first round of each warms the disk cache and the fonts; it does not count.
     for (const QString &program : programs)
-        Measure(poller, program, corvaneArgs, corvaneEnv, traces, kChannels);
-    Measure(poller, "mpv", mpvArgs, mpvEnv, QString(), 1);
+        Measure(screen, program, corvaneArgs, corvaneEnv, traces, kChannels);
+    Measure(screen, "mpv", mpvArgs, mpvEnv, QString(), 1);
 
     std::vector<std::vector<Round>> corvane(static_cast<size_t>(programs.size()));
-    std::vector<double> mpvMs;
+    std::vector<Round> mpv;
     for (int i = 0; i < rounds; ++i) {
         std::printf("round %d:", i + 1);
         for (qsizetype p = 0; p < programs.size(); ++p) {
             const Round c =
-                Measure(poller, programs[p], corvaneArgs, corvaneEnv, traces, kChannels);
-            std::printf(" Corvane%s %7.1f ms,",
-                        programs.size() > 1 ? QByteArray::number(p + 1).constData() : "", c.ms);
+                Measure(screen, programs[p], corvaneArgs, corvaneEnv, traces, kChannels);
+            std::printf(" Corvane%s %7.1f ms (CPU %6.1f ms),",
+                        programs.size() > 1 ? QByteArray::number(p + 1).constData() : "", c.ms,
+                        c.cpuMs);
             if (c.ms < 0) {
                 std::fprintf(stderr, "\n%s never showed its pictures\n", qPrintable(programs[p]));
                 return 1;
             }
             corvane[static_cast<size_t>(p)].push_back(c);
         }
-        const Round m = Measure(poller, "mpv", mpvArgs, mpvEnv, QString(), 1);
-        std::printf(" mpv %7.1f ms\n", m.ms);
+        const Round m = Measure(screen, "mpv", mpvArgs, mpvEnv, QString(), 1);
+        std::printf(" mpv %7.1f ms (CPU %6.1f ms)\n", m.ms, m.cpuMs);
         std::fflush(stdout);
         if (m.ms < 0) {
             std::fprintf(stderr, "mpv never showed its picture\n");
             return 1;
         }
-        mpvMs.push_back(m.ms);
+        mpv.push_back(m);
     }
-    const double m = Median(mpvMs);
-    std::printf("first picture in every cell, medians of %d interleaved rounds:\n", rounds);
-    std::printf("  mpv (1 channel)          %7.1f ms\n", m);
+    const Measured peer = MeasuredOf(mpv);
+    std::printf("first picture in every cell, %d interleaved rounds (wall time from the start "
+                "of the process; CPU time it used until then):\n",
+                rounds);
+    std::printf(" mpv (1 channel):\n");
+    PrintLine("wall", peer.wall, {});
+    PrintLine("CPU", peer.cpu, {});
     for (qsizetype p = 0; p < programs.size(); ++p) {
-        std::vector<double> ms;
-        for (const Round &r : corvane[static_cast<size_t>(p)])
-            ms.push_back(r.ms);
-        const double c = Median(ms);
-        std::printf("  Corvane%s (4 channels)    %7.1f ms, ratio %.2f (goal <= 1.5)  %s\n",
-                    programs.size() > 1 ? QByteArray::number(p + 1).constData() : "", c,
-                    m > 0 ? c / m : 0.0, qPrintable(programs[p]));
+        const Measured c = MeasuredOf(corvane[static_cast<size_t>(p)]);
+        std::printf(" Corvane%s (4 channels) %s:\n",
+                    programs.size() > 1 ? QByteArray::number(p + 1).constData() : "",
+                    qPrintable(programs[p]));
+        PrintLine("wall", c.wall, peer.wall);
+        PrintLine("CPU", c.cpu, peer.cpu);
     }
     for (qsizetype p = 0; p < programs.size(); ++p) {
         if (programs.size() > 1)

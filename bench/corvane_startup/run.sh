@@ -2,13 +2,13 @@
 # Start-up of the program against mpv on one channel of the same recording,
 # rounds of the two interleaved; prints the machine load before and after,
 # as both figures depend on it.
-#   run.sh <build folder with CORVANE_BUILD_BENCH=ON> [rounds, default 5] [program ...]
+#   run.sh <build folder with CORVANE_BUILD_BENCH=ON> [rounds, default 7] [program ...]
 # Programs named after the rounds (Corvane of other program folders, say
 # before and after a change) are measured in every round beside mpv.
 # mpv must be installed (it is the peer of this benchmark only).
 set -eu
 build=${1:?build folder}
-rounds=${2:-5}
+rounds=${2:-7}
 [ $# -ge 2 ] && shift 2 || shift $#
 command -v mpv >/dev/null || { echo "mpv is not installed" >&2; exit 1; }
 echo "load: $(uptime)"

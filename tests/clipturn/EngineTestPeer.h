@@ -77,6 +77,11 @@ public:
     {
         return channel.m_pVideoDec ? channel.m_pVideoDec->AheadCount() : 0;
     }
+    // Called after each picture the channel decodes, shown or not.
+    static void OnDecoded(CPlayer &channel, std::function<void()> hook)
+    {
+        channel.m_onDecoded = std::move(hook);
+    }
     // Passes the channel's thread made so far.
     static int Passes(CPlayer &channel) { return channel.m_nPasses.load(); }
     // The output library's player behind the channel's sound.

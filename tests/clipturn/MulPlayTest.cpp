@@ -1,6 +1,7 @@
 #include "MulPlayFixture.h"
 
 #include <array>
+#include <numeric>
 #include <set>
 
 namespace
@@ -522,6 +523,54 @@ TEST_F(MulPlayFixture, ChannelThatCannotCatchUpStillShowsItsKeyFrames)
     }
     EXPECT_LE(until - last, 2500000) << "no picture for the last " << (until - last) << " us";
     EXPECT_GE(keys, 10);
+}
+
+TEST_F(MulPlayFixture, ChannelThatDecodesTooSlowlyShowsEveryKeyFrame)
+{
+    // Every picture decoded, shown or not, moves the clock on by longer than
+    // its interval: the channel's share of the processors is too small for
+    // it, however slow. It still shows every key frame (one a second),
+    // within a decode of its time, its pictures in order, and most of what
+    // it decodes.
+    for (const int decodeMs : {45, 100, 250}) {
+        SCOPED_TRACE(decodeMs);
+        ASSERT_EQ(Open({MakeRecording(kStart, 30)}), 0);
+        CPlayer &channel = *player->GetChannel(0);
+        player->SetPlayTime(0);
+        ClearLogs();
+        int decoded = 0;
+        CPlayerTestPeer::OnDecoded(channel, [this, decodeMs, &decoded] {
+            ++decoded;
+            CMulPlayTestPeer::AdvanceTime(*player, DWORD(decodeMs));
+        });
+        const uint64_t until = kStart + 20000000;
+        for (int i = 0; player->GetClock() < until; ++i) {
+            ASSERT_LT(i, 100000);
+            CMulPlayTestPeer::StepClockBy(*player, 10);
+            CPlayerTestPeer::Step(channel);
+        }
+        CPlayerTestPeer::OnDecoded(channel, nullptr);
+        std::vector<int> keys;
+        int64_t latest = 0;
+        const auto shown = Pictures(0);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (i > 0) {
+                EXPECT_GT(shown[i].number, shown[i - 1].number);
+            }
+            const int second = shown[i].number / 25;
+            if (shown[i].number % 25 == 0 && second >= 1 && second <= 19) {
+                keys.push_back(second);
+                latest = std::max(latest, int64_t(shown[i].clock - shown[i].time));
+            }
+        }
+        // The key frames of seconds 1 to 19.
+        std::vector<int> expected(19);
+        std::iota(expected.begin(), expected.end(), 1);
+        EXPECT_EQ(keys, expected);
+        EXPECT_LE(latest, (decodeMs + 10) * 1000);
+        // Its processor time goes mostly into pictures shown.
+        EXPECT_GE(int(shown.size()) * 2, decoded);
+    }
 }
 
 TEST_F(MulPlayFixture, ChannelFarBehindWithoutAKeyFrameAheadDecodesOn)

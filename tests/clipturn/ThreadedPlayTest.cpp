@@ -250,6 +250,45 @@ TEST_F(MulPlayFixture, StopWhileTheClockWaitsForTheFirstPictures)
     slow->onRead = nullptr;
 }
 
+// On a slow machine a first decode can take longer than the clock waits for a
+// slow channel. While no channel shows anything the clock stands, so that the
+// recording starts at its first picture; once one channel shows, a slow one
+// holds the others up only so long. The first read of the slow channel here
+// is held past that wait.
+TEST_F(MulPlayFixture, ClockStandsUntilAnyChannelShowsAndForASlowOneOnlySoLong)
+{
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        std::vector<std::shared_ptr<FakeRecording>> recordings;
+        for (int c = 0; c < channels; ++c)
+            recordings.push_back(MakeRecording(kStart, 2));
+        auto slow = recordings.back();
+        ASSERT_EQ(Open(recordings), 0);
+        Gate gate;
+        std::atomic<bool> held{false};
+        slow->onRead = [&](int) {
+            if (!held.exchange(true))
+                gate.Pass();
+        };
+        player->Play();
+        ASSERT_TRUE(gate.WaitReached(10s));
+        if (channels == 1) {
+            std::this_thread::sleep_for(CMulPlay::kFirstPictureWait + 500ms);
+            EXPECT_TRUE(player->IsAwaitingFirstPictures()) << "the clock ran before any picture";
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return !player->IsAwaitingFirstPictures(); }, 20s))
+                << "a slow channel held the clock";
+        }
+        gate.Open();
+        ASSERT_TRUE(WaitFor([&] { return !Pictures(channels - 1).empty(); }, 10s));
+        if (channels == 1)
+            EXPECT_EQ(Pictures(0).front().number, 0);
+        player->Stop();
+        slow->onRead = nullptr;
+        player->CloseAll();
+    }
+}
+
 // Sound switched on while the channel's thread is busy with a picture does
 // not wait for that picture: the picture callback here holds the thread's
 // first decode until the switch has returned (or five seconds have passed).

@@ -26,9 +26,21 @@ TEST_P(ConcurrentSettingsTest, DrawWhileSettingsChange)
     GLASSPAN_DWInitDraw(handle, 352, 288, 0);
 
     std::atomic<bool> done{false};
+    std::atomic<int> rounds{0};
+    int missedRemovals = 0; // the settings thread's, read after it ends
     std::thread settings([&] {
-        int i = 0;
-        while (!done.load()) {
+        bool stored = false;
+        for (int i = 0; !done.load(); ++i) {
+            // The mosaic of the last round is selected and removed before the
+            // view it was stored in changes: the stored list stays at one,
+            // however many rounds pass during a slow draw (each draw
+            // pixelates every stored mosaic).
+            if (i % 2 == 0) {
+                const int hit = GLASSPAN_DWSetRClickPt(handle, 200, 200);
+                missedRemovals += stored && hit != 0;
+                GLASSPAN_DWUpdateMosaics(handle, 0);
+                stored = false;
+            }
             char text[32];
             snprintf(text, sizeof text, "frame %d", i);
             GLASSPAN_DWSetOSDText(handle, i % 6, text, 10, 20, i & 1, RGB(255, 255, 0));
@@ -38,32 +50,39 @@ TEST_P(ConcurrentSettingsTest, DrawWhileSettingsChange)
             GLASSPAN_DWSetOffsetStart(handle, 1, 600, 600);
             GLASSPAN_DWSetOffsetEnd(handle, 400, 400);
             GLASSPAN_DWSetOffsetStart(handle, 0, 0, 0);
-            // Store a mosaic, then select and remove it again.
             if (i % 2) {
-                GLASSPAN_DWSetMosaics(handle, RECT{100, 100, 300, 300});
+                stored = GLASSPAN_DWSetMosaics(handle, RECT{100, 100, 300, 300}) == 0;
                 GLASSPAN_DWUpdateMosaics(handle, 1);
-            } else {
-                GLASSPAN_DWSetRClickPt(handle, 200, 200);
-                GLASSPAN_DWUpdateMosaics(handle, 0);
             }
             const RECT rect = {10, 10, 200, 200};
             GLASSPAN_DWSetPlayRect(handle, i % 2 ? &rect : nullptr);
-            ++i;
+            // Relaxed: the count paces the draws and orders nothing, so the
+            // sanitizer sees only the library's own synchronisation.
+            rounds.fetch_add(1, std::memory_order_relaxed);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
+    // Each draw waits for a whole round of settings after the one before, so
+    // settings and draws interleave on a machine of any speed.
+    auto drawAfterRound = [&](int frame) {
+        const int seen = rounds.load(std::memory_order_relaxed);
+        while (rounds.load(std::memory_order_relaxed) == seen)
+            std::this_thread::yield();
+        return Draw(handle, picture, frame);
+    };
     int failures = 0;
     for (int frame = 0; frame < 60; ++frame)
-        failures += Draw(handle, picture, frame) != 0;
+        failures += drawAfterRound(frame) != 0;
     // Init and draws also come from other threads (seeks, redraws).
     std::thread other([&] {
         GLASSPAN_DWInitDraw(handle, 352, 288, 0);
         for (int frame = 0; frame < 20; ++frame)
-            failures += Draw(handle, picture, frame) != 0;
+            failures += drawAfterRound(frame) != 0;
     });
     other.join();
     done = true;
     settings.join();
+    EXPECT_EQ(missedRemovals, 0);
     EXPECT_EQ(failures, 0);
 }
 

@@ -81,14 +81,20 @@ void CRoadlensDlg::OnInitDialog()
     const QIcon icon(CSetting::GetInstance()->GetLogoPath());
     if (!icon.isNull())
         setWindowIcon(icon);
+    // The start file plays soon: its sound check runs beside the window's making.
+    const bool startFile = !CSetting::GetInstance()->GetStartFile().isEmpty();
+    if (startFile)
+        CDlgVideo::StartSoundCheck();
     CreateChildren();
     TraceStartupStep("main window children created");
-    InitMap();
-    TraceStartupStep("map started");
 
     ShowMaximizedOnScreen();
     TraceStartupStep("main window shown");
     OpenStartItem();
+    // A start file that never shows its pictures (it cannot be read, its
+    // search fails) does not keep the map away.
+    QTimer::singleShot(startFile ? kDeferredPartsLimitMs : 0, this,
+                       [this] { StartDeferredParts(); });
     QMetaObject::invokeMethod(
         m_pTop, [top = m_pTop] { top->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);
     setAcceptDrops(true);

@@ -44,6 +44,8 @@ class CRoadlensDlg : public QWidget,
 public:
     static constexpr int kEventTypes = 12;
     static constexpr int kMapTimerMs = 200;
+    // How long the map waits for a start file's first pictures.
+    static constexpr int kDeferredPartsLimitMs = 10000;
     enum Command { kCmdOpenFolder = 57601, kCmdFindFile = 32776 };
 
     explicit CRoadlensDlg(QWidget *parent = nullptr);
@@ -115,6 +117,7 @@ public:
     void ShowVideoPanel() override;
     void OnFileOpened(const FileInfo &info) override;
     void OnPlayStopped() override;
+    void OnFirstPicturesShown() override;
     BFrameCallBack GetStatusCallback() const override;
     void *GetStatusUser() override { return static_cast<QObject *>(this); }
     void SelectPickerItem(int n) override;
@@ -196,6 +199,9 @@ private:
     // RoadlensDlgMap.cpp
     void InitMap();
     void OnMapTimer();
+    // What the start file's first pictures do not need (the map layer),
+    // once they are on the screen; without a start file once the window is.
+    void StartDeferredParts();
     // RoadlensDlgSamples.cpp
     void CreateCurveParts();
     // RoadlensDlgFiles.cpp
@@ -224,6 +230,7 @@ private:
     // thumbnail thread starts and read by that thread.
     std::vector<FileGroupEx> m_recordBarList;
     QTimer m_mapTimer;
+    bool m_bDeferredPartsStarted = false;
     std::unique_ptr<CMountWatcher> m_pMountWatcher;
     std::unique_ptr<CRecordSearch> m_pSearch;
     std::unique_ptr<CDlgVideoToolsView> m_pToolsView;

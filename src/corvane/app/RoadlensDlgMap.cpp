@@ -60,6 +60,25 @@ void CRoadlensDlg::InitMap()
     m_mapTimer.start();
 }
 
+void CRoadlensDlg::StartDeferredParts()
+{
+    if (m_bDeferredPartsStarted || m_bDestroyed || !m_pPanelVideo)
+        return;
+    m_bDeferredPartsStarted = true;
+    InitMap();
+    m_map.MoveWnd();
+    TraceStartupStep("map started");
+    // The recording that plays already was not centred on.
+    CDlgVideo *view = m_pPanelVideo->GetVideo();
+    if (view->IsOpen())
+        CenterMapOnFirstGps(view);
+}
+
+void CRoadlensDlg::OnFirstPicturesShown()
+{
+    StartDeferredParts();
+}
+
 void CRoadlensDlg::OnMapTimer()
 {
     if (!m_map.IsLoadComplete())

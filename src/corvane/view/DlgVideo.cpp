@@ -17,11 +17,15 @@ CDlgVideo::CDlgVideo(QWidget *parent) : QWidget(parent)
 {
     m_clock.setInterval(kClockMs);
     connect(&m_clock, &QTimer::timeout, this, &CDlgVideo::OnClock);
+    m_firstPicturesLimit.setSingleShot(true);
+    m_firstPicturesLimit.setInterval(kFirstPicturesLimitMs);
+    connect(&m_firstPicturesLimit, &QTimer::timeout, this, &CDlgVideo::OnFirstPicturesShown);
 }
 
 CDlgVideo::~CDlgVideo()
 {
     m_clock.stop();
+    m_firstPicturesLimit.stop();
     // The engine stops drawing into the cells before their windows go.
     m_player.Stop();
     m_player.CloseFile();

@@ -31,6 +31,12 @@ public:
     static constexpr int kFirstCellId = 1101;
     static constexpr int kBarRoom = 74;
     static constexpr int kClockMs = 1000;
+    // How long the work put behind an open's first pictures waits for them.
+    static constexpr int kFirstPicturesLimitMs = 5000;
+
+    // The first play's check of the sound device, started now on a thread
+    // of its own (a play is about to come): the play takes its result.
+    static void StartSoundCheck();
 
     explicit CDlgVideo(QWidget *parent = nullptr);
     ~CDlgVideo() override;
@@ -152,6 +158,9 @@ protected:
 private:
     // The first sound of the run: when no device opens, the user is told why.
     void CheckSoundOnce();
+    // The first pictures of the open are on the screen (or some channel's
+    // did not come in time): now the host's work that waited for them.
+    void OnFirstPicturesShown();
     void DeleteThumbnails();
 
     IPlaybackHost *m_pHost = nullptr;
@@ -185,5 +194,10 @@ private:
     bool m_bDragPaused = false;
     unsigned m_nGeneration = 0; // bumped by every open; end messages carry it
     QTimer m_clock;
+    // From an open until every opened channel drew its first picture.
+    bool m_bFirstPicturesDue = false;
+    uint32_t m_firstDrawn = 0;       // bit per channel
+    int m_nFirstPicturesAwaited = 0; // the channels whose files opened
+    QTimer m_firstPicturesLimit;     // for a channel that never draws
     CEngineReceiverId m_receiver{this};
 };

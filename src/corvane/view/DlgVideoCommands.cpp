@@ -8,6 +8,8 @@
 #include "corvane/widgets/PrivateMessages.h"
 #include "corvane/widgets/StaticProgress.h"
 
+#include <bit>
+
 namespace
 {
 
@@ -273,6 +275,11 @@ void CDlgVideo::OnInitDraw(int channel)
     cell->SetPictureSize(w, h);
     cell->FitView();
     m_player.AdjustedWnd();
+    if (m_bFirstPicturesDue) {
+        m_firstDrawn |= 1u << channel;
+        if (std::popcount(m_firstDrawn) >= m_nFirstPicturesAwaited)
+            OnFirstPicturesShown();
+    }
 }
 
 void CDlgVideo::RefitCells()

@@ -17,6 +17,8 @@
 #include <QString>
 #include <atomic>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 namespace
 {
@@ -27,6 +29,18 @@ constexpr int kUnreadableText = 10502;
 
 // Sound is checked once per run, when it is first switched on.
 std::atomic<bool> g_soundChecked{false};
+// A check started ahead of the first play (a device opened only to be
+// closed again takes its time) and its result: whether sound plays, and
+// why not.
+std::mutex g_earlySoundCheckLock;
+std::future<std::pair<bool, QString>> g_earlySoundCheck; // g_earlySoundCheckLock
+
+std::pair<bool, QString> RunSoundCheck()
+{
+    QString reason;
+    const bool sound = CClipturner::CheckSound(&reason);
+    return {sound, reason};
+}
 constexpr INT64 kCandidateMargin = 300;
 
 // The wait cursor for the time of one step.
@@ -127,7 +141,15 @@ int CDlgVideo::Play(const FileGroupEx &record)
     m_player.Play();
     m_player.SetRate(m_player.GetRate());
     m_pCtrlBar->GetVolumeBar()->SetPos(50);
+    // Before the engine's own sound: a device may take one user only.
     CheckSoundOnce();
+    // The host's start-up work waits for the first pictures.
+    m_bFirstPicturesDue = true;
+    m_firstDrawn = 0;
+    m_nFirstPicturesAwaited = 0;
+    for (int i = 0; i < n; ++i)
+        m_nFirstPicturesAwaited += m_player.HasChannel(i) ? 1 : 0;
+    m_firstPicturesLimit.start();
     m_player.PlaySound(sound);
     SetSoundOn(true);
     TraceStartupStep("sound started");
@@ -159,12 +181,40 @@ void CDlgVideo::ClearIdleControlBar()
         m_pCtrlBar->ClearFileInfo();
 }
 
+void CDlgVideo::OnFirstPicturesShown()
+{
+    if (!m_bFirstPicturesDue)
+        return;
+    m_bFirstPicturesDue = false;
+    m_firstPicturesLimit.stop();
+    // The engine asks for a cell's size just before it draws there.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_pHost)
+                m_pHost->OnFirstPicturesShown();
+        },
+        Qt::QueuedConnection);
+}
+
+void CDlgVideo::StartSoundCheck()
+{
+    std::lock_guard<std::mutex> lock(g_earlySoundCheckLock);
+    if (!g_soundChecked.load() && !g_earlySoundCheck.valid())
+        g_earlySoundCheck = std::async(std::launch::async, &RunSoundCheck);
+}
+
 void CDlgVideo::CheckSoundOnce()
 {
     if (g_soundChecked.exchange(true))
         return;
-    QString reason;
-    if (CClipturner::CheckSound(&reason))
+    std::pair<bool, QString> result;
+    {
+        std::lock_guard<std::mutex> lock(g_earlySoundCheckLock);
+        result = g_earlySoundCheck.valid() ? g_earlySoundCheck.get() : RunSoundCheck();
+    }
+    const auto &[sound, reason] = result;
+    if (sound)
         return;
     CLogWriter::Instance()->WriteFormat(2, "Sound cannot be played: %s",
                                         reason.toUtf8().constData());

@@ -31,6 +31,9 @@ public:
     virtual void ShowVideoPanel() = 0;
     virtual void OnFileOpened(const FileInfo &info) = 0;
     virtual void OnPlayStopped() = 0;
+    // The first pictures of an open are on the screen, or did not all come
+    // in time: work that start-up put behind them can run.
+    virtual void OnFirstPicturesShown() {}
     // Status records of the playing recording go here (engine threads).
     virtual BFrameCallBack GetStatusCallback() const = 0;
     virtual void *GetStatusUser() = 0;

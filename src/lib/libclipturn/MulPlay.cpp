@@ -83,7 +83,7 @@ void CMulPlay::Play()
         // first decode and draw take a while), so that none of them is
         // passed over.
         m_bAwaitingFirst = true;
-        m_firstPictureDeadline = std::chrono::steady_clock::now() + kFirstPictureWait;
+        m_playStarted = std::chrono::steady_clock::now();
         CAutoLock callbacks(&m_callbackLock);
         if (m_nLastStatusTime == 0) {
             // A picture is shown up to the due window ahead of its time; the
@@ -159,7 +159,7 @@ std::chrono::nanoseconds CMulPlay::WatchEnd()
     // command; the longest sleep only bounds what a missed wake-up costs.
     constexpr std::chrono::nanoseconds kLongestSleep = 500ms;
     if (!WatchStart()) {
-        const auto left = m_firstPictureDeadline - std::chrono::steady_clock::now();
+        const auto left = FirstPictureDeadline() - std::chrono::steady_clock::now();
         return std::clamp<std::chrono::nanoseconds>(left, 1ms, kLongestSleep);
     }
     if (m_bPause.load())
@@ -189,7 +189,7 @@ bool CMulPlay::WatchStart()
 {
     if (!m_bAwaitingFirst.load())
         return true;
-    if (!FirstPicturesShown() && std::chrono::steady_clock::now() < m_firstPictureDeadline)
+    if (!FirstPicturesShown() && std::chrono::steady_clock::now() < FirstPictureDeadline())
         return false;
     m_bAwaitingFirst = false;
     OnPlayStateChanged();
@@ -199,6 +199,21 @@ bool CMulPlay::WatchStart()
             channel->PauseSound(m_bPause.load());
     }
     return true;
+}
+
+std::chrono::steady_clock::time_point CMulPlay::FirstPictureDeadline() const
+{
+    return m_playStarted + (AnyFirstPictureShown() ? kFirstPictureWait : kNoPictureWait);
+}
+
+bool CMulPlay::AnyFirstPictureShown() const
+{
+    for (int i = 0; i < m_nChannelCount; ++i) {
+        const CPlayer *channel = m_pChannels[i].get();
+        if (channel != nullptr && channel->HasShownPicture())
+            return true;
+    }
+    return false;
 }
 
 bool CMulPlay::FirstPicturesShown() const

@@ -29,8 +29,14 @@ class CMulPlay
 public:
     static constexpr int kMaxChannels = 10;
     static constexpr uint64_t kEndWindow = 30000000; // microseconds
-    // Longest the clock waits at Play for the channels' first pictures.
+    // Longest the clock waits at Play for the channels' first pictures once
+    // one of them shows its own, so that a slow channel holds the others up
+    // only so long.
     static constexpr std::chrono::milliseconds kFirstPictureWait{3000};
+    // Longest it waits while none shows anything: on a slow machine a first
+    // decode can take longer than the wait above, and a clock run before any
+    // picture would only pass the first pictures over.
+    static constexpr std::chrono::milliseconds kNoPictureWait{20000};
 
     CMulPlay() = default;
     virtual ~CMulPlay();
@@ -102,6 +108,8 @@ private:
     // lock held); false while it still waits.
     bool WatchStart();
     bool FirstPicturesShown() const;
+    bool AnyFirstPictureShown() const;
+    std::chrono::steady_clock::time_point FirstPictureDeadline() const;
     int CheckEnd();
     // Every channel has shown all it had; endsAt is the clock time at which
     // the last picture's interval ends (0 backwards).
@@ -131,13 +139,13 @@ private:
     uint64_t m_nEnd = 0;
     CMutexLock m_playLock;
     std::atomic<int> m_bPause{0};
-    CPlayClock m_clock;                        // set under m_playLock
-    bool m_bClockRunning = false;              // m_playLock: between Play and Stop
-    bool m_bEndHeld = false;                   // m_playLock: the clock stands at the end
-    std::atomic<bool> m_bAwaitingFirst{false}; // written under m_playLock
-    std::chrono::steady_clock::time_point m_firstPictureDeadline; // m_playLock
-    uint64_t m_nLastStatusTime = 0;                               // m_callbackLock
-    std::atomic<int> m_nRate{0};                                  // written under m_playLock
+    CPlayClock m_clock;                                  // set under m_playLock
+    bool m_bClockRunning = false;                        // m_playLock: between Play and Stop
+    bool m_bEndHeld = false;                             // m_playLock: the clock stands at the end
+    std::atomic<bool> m_bAwaitingFirst{false};           // written under m_playLock
+    std::chrono::steady_clock::time_point m_playStarted; // m_playLock
+    uint64_t m_nLastStatusTime = 0;                      // m_callbackLock
+    std::atomic<int> m_nRate{0};                         // written under m_playLock
     int m_nDuration = 0;
     HWND m_hInitDrawWnd = 0;        // m_callbackLock
     UINT m_nInitDrawMsg = 0;        // m_callbackLock

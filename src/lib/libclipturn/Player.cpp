@@ -346,6 +346,8 @@ void CPlayer::DecodeAhead()
         m_videoQueue.Pop(&frame, &data);
         CLockRelease reading(m_readLock);
         m_pVideoDec->DecodeAhead(frame.type, std::move(data), frame.length, frame.stamp);
+        if (m_onDecoded)
+            m_onDecoded();
     }
 }
 
@@ -404,19 +406,39 @@ void CPlayer::CatchUp()
     // it skips to the next key frame at or after the clock. Each picture is
     // weighed against the clock of now, which moves on while a slow machine
     // decodes.
+    // Where the catch-up cannot work, the processor time it would spend on
+    // pictures never shown goes to pictures shown. Once none of the pictures
+    // before the next key frame would be in time after one more picture
+    // (taking as long as the last one did), they are passed over undecoded
+    // and that key frame is shown when due: a channel that never catches up
+    // does not arrive at each key frame so late that the skip passes it by.
+    // And a channel that has not gained on the clock since it fell behind,
+    // or at its pace would catch up only at the next key frame, shows each
+    // picture as it decodes it, late, until that key frame is due: under
+    // overload every channel shows what its share of the processors
+    // decodes, not only those that happen to get enough of it to catch up.
     if (!m_bDecoded || m_pOwner->GetFrameMode() != 0 || m_pOwner->IsKeyFrameOnly(m_nChannel) ||
-        !m_pVideoDec)
+        !m_pVideoDec) {
+        m_nBehindClock = 0;
         return;
+    }
     const uint64_t period = FramePeriod();
     bool skipTried = false;
     for (int i = 0; i < kVideoQueueFrames; ++i) {
         if (m_videoQueue.GetCount() < kReadAheadPictures)
             Fill(1, false, false);
         const uint64_t clock = m_pOwner->GetClock();
+        // What the clock moved on since the last look behind it: a picture
+        // decoded, and the wait for the processor.
+        const uint64_t decodeTime =
+            m_nBehindClock != 0 && clock > m_nBehindLastClock ? clock - m_nBehindLastClock : 0;
+        m_nBehindLastClock = clock;
         uint64_t next = 0;
         bool key = false;
-        if (!NextPictureStamp(&next, &key) || next + period >= clock)
+        if (!NextPictureStamp(&next, &key) || next + period >= clock) {
+            m_nBehindClock = 0;
             return;
+        }
         // After a seek the thread reads from the key frame before the
         // target again: up to the target it decodes without a picture and
         // without a skip, as the seek did.
@@ -426,13 +448,64 @@ void CPlayer::CatchUp()
         if (!beforeTarget && clock - next > kSkipBehindUs && !skipTried) {
             // Without a key frame ahead to skip to, it decodes on.
             skipTried = true;
-            if (SkipToKeyFrameAt(clock))
+            if (SkipToKeyFrameAt(clock)) {
+                m_nBehindClock = 0;
                 return;
+            }
             continue;
         }
         if (key && !beforeTarget)
             return;
+        if (!beforeTarget && SkipToKeyFrameAfterLate(next, clock + decodeTime - period)) {
+            m_nBehindClock = 0;
+            return;
+        }
+        if (m_nBehindClock == 0 || beforeTarget) {
+            m_nBehindClock = clock;
+            m_nBehindStamp = next;
+        } else if (clock - m_nBehindClock >= kPaceWindowFrames * period &&
+                   !CanCatchUp(next, clock, period)) {
+            return; // the step shows it
+        }
         DecodeNext(0);
+    }
+}
+
+bool CPlayer::CanCatchUp(uint64_t next, uint64_t clock, uint64_t period)
+{
+    // The pace since it fell behind: how far it read on against how far the
+    // clock moved. Going on at that pace, the picture at which it would come
+    // within a period of the clock, against the next key frame.
+    const uint64_t moved = clock - m_nBehindClock;
+    const uint64_t passed = next > m_nBehindStamp ? next - m_nBehindStamp : 0;
+    if (passed <= moved)
+        return false;
+    const uint64_t lag = clock - next - period;
+    const uint64_t reach = next + lag * passed / (passed - moved);
+    static constexpr int kKeyType[] = {REELFMT_FRAME_VIDEO_KEY};
+    uint64_t key = 0;
+    return !m_videoQueue.FindFirstOfTypesFrom(kKeyType, 1, next + 1, &key) || reach < key;
+}
+
+bool CPlayer::SkipToKeyFrameAfterLate(uint64_t next, uint64_t late)
+{
+    // Pictures decoded ahead come first; they cost nothing more to pass.
+    if (m_pVideoDec->AheadCount() > 0)
+        return false;
+    static constexpr int kKeyType[] = {REELFMT_FRAME_VIDEO_KEY};
+    for (;;) {
+        uint64_t key = 0, inTime = 0;
+        const bool keyQueued = m_videoQueue.FindFirstOfTypesFrom(kKeyType, 1, next + 1, &key);
+        // A picture stamped at or after late would still be shown.
+        if (m_videoQueue.FindFirstOfTypesFrom(kPictureTypes, 2, late, &inTime) &&
+            (!keyQueued || inTime < key))
+            return false; // one before the key frame is still shown
+        if (keyQueued) {
+            DropBefore(key);
+            return true;
+        }
+        if (!ReadOnWhileRoom())
+            return false;
     }
 }
 
@@ -447,16 +520,20 @@ bool CPlayer::SkipToKeyFrameAt(uint64_t clock)
         if (!ReadOnWhileRoom())
             return false;
     }
+    DropBefore(key);
+    return true;
+}
+
+void CPlayer::DropBefore(uint64_t key)
+{
     // What was decoded ahead lies before that key frame too.
     if (m_pVideoDec)
         m_pVideoDec->ClearAhead();
-    // Drop what lies before that key frame; status records still go to the
-    // owner in their order.
+    // Status records still go to the owner in their order.
     QueuedFrame frame;
     FrameBuffer data;
     while (m_videoQueue.PeekHeadStamp(&frame.stamp) && frame.stamp < key)
         PopVideo(&frame, &data);
-    return true;
 }
 
 bool CPlayer::ReadOnWhileRoom()
@@ -702,6 +779,8 @@ int CPlayer::DecodeNext(int draw)
             result = m_pVideoDec->DecodeBuffer(frame.type, std::move(data), frame.length,
                                                static_cast<uint32_t>(frame.stamp),
                                                static_cast<uint32_t>(frame.stamp >> 32), draw);
+            if (m_onDecoded)
+                m_onDecoded();
         }
         // The owner's clock may be waiting for this channel's first picture.
         if (result != 0 && m_bDecoded.exchange(1) == 0 && m_pOwner != nullptr)
@@ -795,6 +874,7 @@ void CPlayer::FlushQueues()
     m_nPlayedOutAt = 0;
     m_nSeekTarget = 0;
     m_nLastKeyRead = 0;
+    m_nBehindClock = 0;
 }
 
 uint64_t CPlayer::PeekNextVideoTime()

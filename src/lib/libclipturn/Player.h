@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class CADEC;
@@ -50,6 +51,9 @@ public:
     static constexpr uint64_t kSoundReadAheadUs = 600000;
     // A channel this far behind the clock skips to the next key frame.
     static constexpr uint64_t kSkipBehindUs = 1000000;
+    // A channel behind the clock for this many frame periods is judged by
+    // its pace since: whether its catch-up can work.
+    static constexpr int kPaceWindowFrames = 4;
     // Pictures read at sound-on before a recording is taken to have no sound.
     static constexpr int kSoundProbeFrames = 10;
     // Pictures read ahead of the one shown.
@@ -162,6 +166,17 @@ private:
     // video queue holds, and drops what lies before it; false, with nothing
     // dropped, when none is found.
     bool SkipToKeyFrameAt(uint64_t clock);
+    // Behind the clock at next: when every picture up to the next key frame
+    // is stamped before late (the catch-up would show none of them), drops
+    // them, reading on as far as the video queue holds; false, with nothing
+    // dropped, otherwise.
+    bool SkipToKeyFrameAfterLate(uint64_t next, uint64_t late);
+    // Behind the clock at next: whether, at its pace since it fell behind,
+    // the catch-up comes within a period of the clock before the next key
+    // frame queued.
+    bool CanCatchUp(uint64_t next, uint64_t clock, uint64_t period);
+    // Drops what is queued or decoded ahead before the key frame at key.
+    void DropBefore(uint64_t key);
     // Reads one more picture when the video queue has room for it; false at
     // the end or with the queue full.
     bool ReadOnWhileRoom();
@@ -176,10 +191,18 @@ private:
     static uint64_t StampOf(const FileFrame &frame);
 
     CWakeableThread m_thread;
-    std::atomic<int> m_nPasses{0};  // passes of the thread, for tests
+    std::atomic<int> m_nPasses{0}; // passes of the thread, for tests
+    // For tests: called on the channel's thread after each picture decoded
+    // (a slow decoder). Set before the thread starts.
+    std::function<void()> m_onDecoded;
     std::atomic<int> m_bDecoded{0}; // written under m_channelLock
     bool m_bPicturesOnly = false;   // m_readLock: reads queue no sound
     uint64_t m_nSeekTarget = 0;     // m_channelLock: the last seek's, until the thread passes it
+    // m_channelLock: the clock and the next picture when the channel fell
+    // behind (clock 0: in time), and the clock at its last look since.
+    uint64_t m_nBehindClock = 0;
+    uint64_t m_nBehindStamp = 0;
+    uint64_t m_nBehindLastClock = 0;
     CFrameQueue m_videoQueue;
     CFrameQueue m_audioQueue;
     std::unique_ptr<CDraw> m_pDraw;

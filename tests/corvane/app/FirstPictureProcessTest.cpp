@@ -3,17 +3,14 @@
 // one-channel start file), the first picture shown in its cell is the
 // recording's first, not one drawn while the Video tab was still hidden.
 #include "CorvaneProcess.h"
+#include "ScreenBlockRows.h"
+#include "StartupFigures.h"
 #include "WaitFor.h"
 #include "XvfbServer.h"
-#include "recwriter/BlockRow.h"
 #include "recwriter/RecWriter.h"
 
 #include <QDir>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/resource.h>
@@ -51,106 +48,6 @@ FirstPictureFolder WriteOnePictureASecondFolder(const TempFolder &home)
     return out;
 }
 
-// Reads the recording writer's block rows in the large viewable windows of
-// the tests' X server (the video cells; thumbnails are smaller).
-class ScreenStamps
-{
-public:
-    ScreenStamps() : m_display(XOpenDisplay(SharedXvfb().Display().c_str())) {}
-    ~ScreenStamps()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    ScreenStamps(const ScreenStamps &) = delete;
-    ScreenStamps &operator=(const ScreenStamps &) = delete;
-
-    bool Ready() const { return m_display != nullptr; }
-
-    // The stamps shown now. The window tree is walked only every few calls:
-    // between, only the windows found last are read, so that a grab takes
-    // little of the time a picture stays on the screen.
-    std::vector<int64_t> Stamps()
-    {
-        std::vector<int64_t> stamps;
-        const Window root = DefaultRootWindow(m_display);
-        if (m_nCalls++ % 8 == 0) {
-            m_areas.clear();
-            Collect(root, 0, 0, m_areas);
-        }
-        for (const Area &a : m_areas) {
-            // Only the strip of the block rows: a small grab is a quick one.
-            const int top = RowInWindow(kBlockTop, a.h);
-            XImage *image = XGetImage(m_display, root, a.x, a.y + top, unsigned(a.w),
-                                      unsigned(a.h - top), AllPlanes, ZPixmap);
-            if (!image)
-                continue;
-            int64_t stamp = 0;
-            if (Decode(image, a.w, a.h, top, &stamp))
-                stamps.push_back(stamp);
-            XDestroyImage(image);
-        }
-        return stamps;
-    }
-
-private:
-    struct Area {
-        int x, y, w, h;
-    };
-
-    void Collect(Window window, int x, int y, std::vector<Area> &out)
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
-            return;
-        const int screenWidth = DisplayWidth(m_display, DefaultScreen(m_display));
-        const int screenHeight = DisplayHeight(m_display, DefaultScreen(m_display));
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            const int cx = x + a.x + a.border_width, cy = y + a.y + a.border_width;
-            const int w = std::min(a.width, screenWidth - cx);
-            const int h = std::min(a.height, screenHeight - cy);
-            if (cx >= 0 && cy >= 0 && w >= 320 && h >= 240 && w < screenWidth)
-                out.push_back({cx, cy, w, h});
-            Collect(children[i], cx, cy, out);
-        }
-        if (children)
-            XFree(children);
-    }
-
-    // The window's luma scaled (nearest pixel) to the recorded picture's
-    // size, where the block rows have their recorded height again.
-    static constexpr int kWidth = 352, kHeight = 288;
-    // The recorded picture's rows from here down hold the block rows.
-    static constexpr int kBlockTop = kHeight - recwriter::kBlockAreaHeight - 2;
-
-    static int RowInWindow(int row, int windowHeight) { return row * windowHeight / kHeight; }
-
-    // The strip's luma scaled (nearest pixel) to the recorded picture's
-    // size, where the block rows have their recorded height again.
-    static bool Decode(XImage *strip, int w, int h, int top, int64_t *stamp)
-    {
-        std::vector<uint8_t> luma(size_t(kWidth) * kHeight);
-        for (int row = kBlockTop; row < kHeight; ++row)
-            for (int col = 0; col < kWidth; ++col) {
-                const int y = std::clamp(RowInWindow(row, h) - top, 0, strip->height - 1);
-                const unsigned long p = XGetPixel(strip, col * w / kWidth, y);
-                const int red = int((p >> 16) & 0xFF), green = int((p >> 8) & 0xFF),
-                          blue = int(p & 0xFF);
-                luma[size_t(row) * kWidth + col] =
-                    uint8_t((66 * red + 129 * green + 25 * blue + 128) / 256 + 16);
-            }
-        return recwriter::DecodeBlockRow(luma.data(), kWidth, kWidth, kHeight, stamp);
-    }
-
-    Display *m_display;
-    std::vector<Area> m_areas;
-    unsigned m_nCalls = 0;
-};
-
 // Grabs the screen over and over on a thread of its own from before the
 // user's action on, and keeps the first stamp at or after `from` it reads.
 class FirstStampWatch
@@ -175,20 +72,28 @@ public:
 private:
     void Run()
     {
-        ScreenStamps screen;
+        // The video cells; thumbnails are smaller. Between walks of the
+        // window tree only the cells found last are read: a read must take
+        // little of the time a picture stays on the screen.
+        ScreenBlockRows::Options options;
+        options.pictureWidth = 352;
+        options.pictureHeight = 288;
+        options.minWidth = 320;
+        options.minHeight = 240;
+        options.skipScreenWide = true;
+        options.walkEvery = 8;
+        ScreenBlockRows screen(SharedXvfb().Display(), options);
         if (!screen.Ready()) {
             m_stop = true;
             return;
         }
         while (!m_stop && m_found.load() < 0) {
             int64_t first = -1;
-            for (int64_t stamp : screen.Stamps())
-                if (stamp >= m_from && (first < 0 || stamp < first))
-                    first = stamp;
+            for (const ShownBlockRow &row : screen.Read())
+                if (row.stamp >= m_from && (first < 0 || row.stamp < first))
+                    first = row.stamp;
             if (first >= 0) {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                m_foundAtMs = double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+                m_foundAtMs = MonotonicMs();
                 m_found = first;
             }
         }

@@ -6,6 +6,7 @@
 // of recordings, and a recording whose first channel file is empty.
 #include "CorvaneProcess.h"
 #include "ScreenshotFile.h"
+#include "StartupFigures.h"
 #include "WaitFor.h"
 #include "XvfbServer.h"
 #include "platform/profile.h"
@@ -23,7 +24,9 @@
 #include <QThread>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace
 {
@@ -280,6 +283,51 @@ TEST_F(ProcessTest, OpenedFilePlaysOnTheVideoTab)
     ASSERT_FALSE(shot.isNull()) << program.Traces().toStdString();
     EXPECT_TRUE(program.IsRunning());
     EXPECT_TRUE(SaveScreenshot(shot, "video_tab"));
+}
+
+// The start-up steps' times by name, from the program's traces.
+std::map<std::string, double> StepTimes(const CorvaneProcess &program)
+{
+    std::map<std::string, double> at;
+    for (const StartupStep &step : ReadStartupSteps(program.Traces(), 0))
+        at.emplace(step.name, step.ms);
+    return at;
+}
+
+// What the first pictures do not need waits for them: the map layer comes
+// once all four cells drew.
+TEST_F(ProcessTest, MapWaitsForTheStartFilesFirstPictures)
+{
+    CorvaneHome home(0);
+    QString file;
+    WriteRecordFolder(home.Folder(), 30, &file);
+    CorvaneProcess program(home, {file});
+    ASSERT_TRUE(program.WaitForTrace("map started")) << program.Traces().toStdString();
+    const std::map<std::string, double> at = StepTimes(program);
+    // Each cell's first picture; the thumbnails' decoders draw theirs later.
+    std::map<int, double> firstDrawn;
+    for (const auto &[name, ms] : at) {
+        int channel = -1;
+        if (std::sscanf(name.c_str(), "first picture drawn, channel %d", &channel) == 1 &&
+            (!firstDrawn.count(channel) || ms < firstDrawn[channel]))
+            firstDrawn[channel] = ms;
+    }
+    ASSERT_EQ(firstDrawn.size(), 4u) << program.Traces().toStdString();
+    double lastPicture = 0;
+    for (const auto &[channel, ms] : firstDrawn)
+        lastPicture = std::max(lastPicture, ms);
+    EXPECT_GT(at.at("map started"), lastPicture) << program.Traces().toStdString();
+}
+
+// Without a start file nothing holds the map back.
+TEST_F(ProcessTest, WithoutAStartFileTheMapComesOnceTheWindowIsShown)
+{
+    CorvaneHome home(0);
+    CorvaneProcess program(home, {WriteRecordFolder(home.Folder(), 4)});
+    ASSERT_TRUE(program.WaitForTrace("map started")) << program.Traces().toStdString();
+    ASSERT_TRUE(program.WaitForTrace("main window shown")) << program.Traces().toStdString();
+    const std::map<std::string, double> at = StepTimes(program);
+    EXPECT_GT(at.at("map started"), at.at("main window shown"));
 }
 
 TEST_F(ProcessTest, AnEmptyStartFileIsNamedInAMessageBox)
