@@ -148,7 +148,7 @@ public:
     void SetEventTemplates(const std::vector<EventEntry> &events) override;
     void SetIONames(const IOName &names) override;
     void SetVideoPanelDate(const CalendarDate &date) override;
-    void SetPickerList(const std::vector<FileGroupEx> &list) override;
+    void ShowPickerList() override;
     void FillPicker() override;
     void RefreshMapFrame() override;
     void SelectVideoTab() override;

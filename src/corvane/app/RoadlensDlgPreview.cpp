@@ -37,11 +37,11 @@ void CRoadlensDlg::ResetPreview()
 
 void CRoadlensDlg::SetPreviewList(const std::vector<FileGroupEx> &list)
 {
-    if (!m_pPreview)
-        return;
     // The preview keeps its pictures' paths in the strip's list, so the
     // strip shows them too; the thumbnail thread is stopped here.
     m_pickerList = list;
+    if (!m_pPreview)
+        return;
     m_pPreview->SetFileList(&m_pickerList);
     m_pPreview->SetPluginName(m_szPluginName);
     m_previewJob = m_pPreview->PreparePass();

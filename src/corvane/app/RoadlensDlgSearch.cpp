@@ -177,9 +177,9 @@ void CRoadlensDlg::SetVideoPanelDate(const CalendarDate &date)
     m_pPanelVideo->SetCurrentDate(day);
 }
 
-void CRoadlensDlg::SetPickerList(const std::vector<FileGroupEx> &list)
+void CRoadlensDlg::ShowPickerList()
 {
-    m_pickerList = list;
+    // The preview has just copied the list here; the strip shares that copy.
     m_pPanelVideo->SetFileList(&m_pickerList);
     m_pPanelVideo->ClearPicker();
 }

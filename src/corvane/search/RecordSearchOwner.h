@@ -61,16 +61,17 @@ public:
     virtual void SetEventTemplates(const std::vector<EventEntry> &events) = 0;
     virtual void SetIONames(const IOName &names) = 0;
 
-    // Video panel: its current date, its list (with a cleared strip) and the
-    // strip's pictures; the map frame is shown again so that it repaints.
+    // Video panel: its current date, the list the preview was last given
+    // (with a cleared strip) and the strip's pictures; the map frame is shown
+    // again so that it repaints.
     virtual void SetVideoPanelDate(const CalendarDate &date) = 0;
-    virtual void SetPickerList(const std::vector<FileGroupEx> &list) = 0;
+    virtual void ShowPickerList() = 0;
     virtual void FillPicker() = 0;
     virtual void RefreshMapFrame() = 0;
     virtual void SelectVideoTab() = 0;
 
-    // Thumbnail preview: its page is cleared before every new list; its
-    // worker is stopped with the rest.
+    // Thumbnail preview: its page is cleared before every new list, which the
+    // strip shows too; its worker is stopped with the rest.
     virtual void ResetPreview() = 0;
     virtual void SetPreviewList(const std::vector<FileGroupEx> &list) = 0;
     virtual void StopPreviewWorker() = 0;

@@ -247,7 +247,7 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
     m_pOwner->ResetPreview();
     if (!list.empty()) {
         m_pOwner->SetPreviewList(list);
-        m_pOwner->SetPickerList(list);
+        m_pOwner->ShowPickerList();
         m_pOwner->SetRecordBarList(list);
         if (!PlayPendingFileFirst(list))
             StartThumbnails();
@@ -256,7 +256,7 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
     // Nothing to show: the search ends here, and a file it was to play is
     // not among its results. The views drop the last search's counts.
     m_pOwner->SetPreviewList(list);
-    m_pOwner->SetPickerList(list);
+    m_pOwner->ShowPickerList();
     m_pOwner->SetRecordBarList(list);
     m_strPendingFile.clear();
     m_bBusy = false;

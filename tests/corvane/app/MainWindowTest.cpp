@@ -12,6 +12,8 @@
 #include "corvane/app/RoadlensDlg.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
+#include "corvane/preview/WndPicker.h"
+#include "corvane/preview/WndPickerManager.h"
 #include "corvane/search/DlgPanelFile.h"
 #include "corvane/tools/DlgConvert.h"
 #include "corvane/tools/DlgConvertBatch.h"
@@ -223,6 +225,40 @@ TEST_F(MainWindowTest, OtherMapTypeIsSavedAndRestartsWithoutTheExitQuestion)
         return !main->isVisible();
     }));
     EXPECT_TRUE(told == LangText(10606));
+}
+
+TEST_F(MainWindowTest, StripShowsTheListThePreviewWasLastGiven)
+{
+    const auto recordsAt = [](std::initializer_list<WORD> hours) {
+        std::vector<FileGroupEx> list;
+        for (const WORD hour : hours) {
+            FileGroupEx record{};
+            record.group.stStart.wHour = hour;
+            list.push_back(record);
+        }
+        return list;
+    };
+    const auto captions = [this] {
+        QStringList texts;
+        CWndPicker *strip = main->GetPanelVideo()->GetPicker()->GetStrip();
+        for (int i = 0; i < strip->GetCount(); ++i)
+            texts << strip->GetItem(i).caption;
+        return texts;
+    };
+    main->SetPreviewList(recordsAt({7, 8, 9}));
+    main->ShowPickerList();
+    main->FillPicker();
+    EXPECT_EQ(captions(), QStringList({"07:00:00", "08:00:00", "09:00:00"}));
+
+    main->SetPreviewList(recordsAt({10}));
+    main->ShowPickerList();
+    main->FillPicker();
+    EXPECT_EQ(captions(), QStringList({"10:00:00"}));
+
+    main->SetPreviewList({});
+    main->ShowPickerList();
+    main->FillPicker();
+    EXPECT_TRUE(captions().isEmpty());
 }
 
 TEST(StartPath, FolderFileOrNothing)

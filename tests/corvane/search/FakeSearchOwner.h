@@ -98,7 +98,7 @@ public:
     void SetEventTemplates(const std::vector<EventEntry> &) override {}
     void SetIONames(const IOName &) override {}
     void SetVideoPanelDate(const CalendarDate &date) override { videoPanelDate = date; }
-    void SetPickerList(const std::vector<FileGroupEx> &) override {}
+    void ShowPickerList() override {}
     void FillPicker() override { ++pickerFills; }
     void RefreshMapFrame() override {}
     void SelectVideoTab() override
