@@ -46,12 +46,21 @@ public:
         m_bOpen = true;
         m_changed.notify_all();
     }
+    // The recording's first read waits here; the later ones pass.
+    void HoldFirstRead(FakeRecording &recording)
+    {
+        recording.onRead = [this](int) {
+            if (!m_bHeld.exchange(true))
+                Pass();
+        };
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_bReached = false;
     bool m_bOpen = false;
+    std::atomic<bool> m_bHeld{false};
 };
 
 } // namespace
@@ -233,11 +242,7 @@ TEST_F(MulPlayFixture, StopWhileTheClockWaitsForTheFirstPictures)
     auto slow = MakeRecording(kStart, 2);
     ASSERT_EQ(Open({MakeRecording(kStart, 2), slow}), 0);
     Gate gate;
-    std::atomic<bool> held{false};
-    slow->onRead = [&](int) {
-        if (!held.exchange(true))
-            gate.Pass();
-    };
+    gate.HoldFirstRead(*slow);
     player->Play();
     ASSERT_TRUE(gate.WaitReached(10s));
     ASSERT_TRUE(WaitFor([&] { return !Pictures(0).empty(); }, 10000ms));
@@ -265,11 +270,7 @@ TEST_F(MulPlayFixture, ClockStandsUntilAnyChannelShowsAndForASlowOneOnlySoLong)
         auto slow = recordings.back();
         ASSERT_EQ(Open(recordings), 0);
         Gate gate;
-        std::atomic<bool> held{false};
-        slow->onRead = [&](int) {
-            if (!held.exchange(true))
-                gate.Pass();
-        };
+        gate.HoldFirstRead(*slow);
         player->Play();
         ASSERT_TRUE(gate.WaitReached(10s));
         if (channels == 1) {

@@ -121,6 +121,22 @@ protected:
             targets.push_back({format, root, std::nullopt});
         recwriter::WriteRecordingSet(g_plan, targets);
     }
+    // Channels 1 and 2 of the first format's recording, without windows.
+    static void OpenFirstTwoChannels(ClipturnPlayer **player)
+    {
+        const Engine &e = g_engine;
+        const auto &[format, root] = g_formats[0];
+        char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
+        ASSERT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 0);
+        char paths[2][REELFMT_PATH_LEN] = {};
+        int channels[2] = {0, 1};
+        HWND windows[2] = {};
+        for (int i = 0; i < 2; ++i)
+            std::snprintf(paths[i], sizeof(paths[i]), "%s",
+                          recwriter::ChannelFilePath(format, root, g_plan, i).c_str());
+        ASSERT_EQ(e.CLIPTURN_OpenFile(plugin, paths, channels, windows, 2, nullptr, 0, 0, player),
+                  0);
+    }
     static void TearDownTestSuite()
     {
         if (g_engine.CLIPTURN_UnInitialize)
@@ -273,17 +289,8 @@ TEST_F(EngineApiTest, FindsSearchesOpensAndPlaysEveryFormat)
 TEST_F(EngineApiTest, OneChannelsPicturesMakeItsCapture)
 {
     const Engine &e = g_engine;
-    const auto &[format, root] = g_formats[0];
-    char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
-    ASSERT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 0);
-    char paths[2][REELFMT_PATH_LEN] = {};
-    int channels[2] = {0, 1};
-    HWND windows[2] = {};
-    for (int i = 0; i < 2; ++i)
-        std::snprintf(paths[i], sizeof(paths[i]), "%s",
-                      recwriter::ChannelFilePath(format, root, g_plan, i).c_str());
     ClipturnPlayer *player = nullptr;
-    ASSERT_EQ(e.CLIPTURN_OpenFile(plugin, paths, channels, windows, 2, nullptr, 0, 0, &player), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenFirstTwoChannels(&player));
 
     struct Handed {
         const Engine *engine = nullptr;
@@ -302,6 +309,7 @@ TEST_F(EngineApiTest, OneChannelsPicturesMakeItsCapture)
         }
     } handed;
     handed.engine = &e;
+    const fs::path &root = g_formats[0].second;
     handed.bmp = (root / "handed.bmp").string();
     EXPECT_EQ(e.CLIPTURN_SetChannelDecCallBack(player, 9, &handed, &Handed::Picture), 1);
     EXPECT_EQ(e.CLIPTURN_SetChannelDecCallBack(player, 10, &handed, &Handed::Picture), 1);
@@ -395,17 +403,8 @@ TEST_F(EngineApiTest, SoundCheckGivesTheReasonNoDeviceOpens)
 TEST_F(EngineApiTest, PlayersOutliveUnInitialize)
 {
     const Engine &e = g_engine;
-    const auto &[format, root] = g_formats[0];
-    char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
-    ASSERT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 0);
-    char paths[2][REELFMT_PATH_LEN] = {};
-    int channels[2] = {0, 1};
-    HWND windows[2] = {};
-    for (int i = 0; i < 2; ++i)
-        std::snprintf(paths[i], sizeof(paths[i]), "%s",
-                      recwriter::ChannelFilePath(format, root, g_plan, i).c_str());
     ClipturnPlayer *player = nullptr;
-    ASSERT_EQ(e.CLIPTURN_OpenFile(plugin, paths, channels, windows, 2, nullptr, 0, 0, &player), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenFirstTwoChannels(&player));
 
     // The front end may end the library before it closes its last player.
     ASSERT_EQ(e.CLIPTURN_UnInitialize(), 0);
@@ -419,7 +418,10 @@ TEST_F(EngineApiTest, PlayersOutliveUnInitialize)
     EXPECT_EQ(e.CLIPTURN_CloseFile(player), 0);
 
     // Nothing is left to ask until the library starts again.
-    EXPECT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 1);
+    char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
+    EXPECT_EQ(e.CLIPTURN_CheckFolder(g_formats[0].second.c_str(), nullptr, 0, 0, plugin, nullptr,
+                                     nullptr),
+              1);
     ASSERT_EQ(e.CLIPTURN_Initialize(), 0);
 }
 
