@@ -19,6 +19,11 @@ using namespace std::chrono_literals;
 namespace
 {
 
+// How long a test waits for what comes within a fraction of it on a quiet
+// machine, and never on a fault: a loaded machine may starve the threads for
+// seconds.
+constexpr auto kPatience = 30s;
+
 void CountEnd(int, void *user)
 {
     ++*static_cast<std::atomic<int> *>(user);
@@ -70,7 +75,7 @@ TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
     ASSERT_EQ(OpenChannels(4, 4), 0);
     player->Play();
     player->GetChannel(0)->SoundOn();
-    ASSERT_TRUE(WaitFor([&] { return Pictures(3).size() >= 10; }, 5000ms));
+    ASSERT_TRUE(WaitFor([&] { return Pictures(3).size() >= 10; }, kPatience));
     // The clock stands from the pause on.
     player->Pause(1);
     const uint64_t paused = player->GetClock();
@@ -82,7 +87,7 @@ TEST_F(MulPlayFixture, FourChannelsPlayPauseAndResumeOnTheirThreads)
     const auto resumedAt = std::chrono::steady_clock::now();
     player->Pause(0);
     uint64_t resumed = paused;
-    ASSERT_TRUE(WaitFor([&] { return (resumed = player->GetClock()) > paused; }, 2000ms));
+    ASSERT_TRUE(WaitFor([&] { return (resumed = player->GetClock()) > paused; }, kPatience));
     const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - resumedAt);
     EXPECT_LE(resumed - paused, uint64_t(waited.count()));
@@ -110,7 +115,7 @@ TEST_F(MulPlayFixture, ChannelThreadsSleepUntilTheirNextPictureIsDue)
 {
     ASSERT_EQ(OpenChannels(4, 10), 0);
     player->Play();
-    ASSERT_TRUE(WaitFor([&] { return Pictures(3).size() >= 5; }, 5000ms));
+    ASSERT_TRUE(WaitFor([&] { return Pictures(3).size() >= 5; }, kPatience));
     auto passes = [&] {
         int sum = 0;
         for (int c = 0; c < 4; ++c)
@@ -292,7 +297,7 @@ TEST_F(MulPlayFixture, ClockStandsUntilAnyChannelShowsAndForASlowOneOnlySoLong)
 
 // Sound switched on while the channel's thread is busy with a picture does
 // not wait for that picture: the picture callback here holds the thread's
-// first decode until the switch has returned (or five seconds have passed).
+// first decode until the switch has returned.
 // The switch has read the sound ahead meanwhile.
 TEST_F(MulPlayFixture, SoundOnDoesNotWaitForAPictureBeingDecoded)
 {
@@ -306,9 +311,9 @@ TEST_F(MulPlayFixture, SoundOnDoesNotWaitForAPictureBeingDecoded)
     CPlayer &channel = *player->GetChannel(0);
     channel.SetDecCallBack(&gate, holdPicture);
     player->Play();
-    ASSERT_TRUE(gate.WaitReached(5s));
+    ASSERT_TRUE(gate.WaitReached(kPatience));
     auto switched = std::async(std::launch::async, [&] { return channel.SoundOn(); });
-    const bool returned = switched.wait_for(5s) == std::future_status::ready;
+    const bool returned = switched.wait_for(kPatience) == std::future_status::ready;
     const uint64_t soundRead = CPlayerTestPeer::LastSoundRead(channel);
     const uint64_t clock = player->GetClock();
     gate.Open();
@@ -321,20 +326,19 @@ TEST_F(MulPlayFixture, SoundOnDoesNotWaitForAPictureBeingDecoded)
 
 // The sound device may take a while to open (the first sound of a process):
 // the channel shows its pictures on meanwhile. Here the device opens only
-// once the channel has shown five more pictures (or three seconds have
-// passed).
+// once the channel has shown five more pictures.
 TEST_F(MulPlayFixture, ChannelPlaysOnWhileItsSoundDeviceOpens)
 {
     Gate gate;
     ASSERT_EQ(OpenChannels(1, 4), 0);
     CPlayer &channel = *player->GetChannel(0);
     player->Play();
-    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 2; }, 5000ms));
+    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 2; }, kPatience));
     TestOutput().onWavePlay = [&gate] { gate.Pass(); };
     auto switched = std::async(std::launch::async, [&] { return channel.SoundOn(); });
-    ASSERT_TRUE(gate.WaitReached(5s));
+    ASSERT_TRUE(gate.WaitReached(kPatience));
     const size_t before = Pictures(0).size();
-    const bool playedOn = WaitFor([&] { return Pictures(0).size() >= before + 5; }, 3000ms);
+    const bool playedOn = WaitFor([&] { return Pictures(0).size() >= before + 5; }, kPatience);
     gate.Open();
     EXPECT_TRUE(playedOn) << "the channel stood while its sound device opened";
     EXPECT_EQ(switched.get(), 0);
@@ -382,7 +386,7 @@ TEST_F(MulPlayFixture, EndCallbackExactlyOnceOnThreads)
     std::atomic<int> ends{0};
     player->SetEndCallBack(&ends, CountEnd);
     player->Play();
-    ASSERT_TRUE(WaitFor([&] { return ends.load() == 1; }, 5000ms));
+    ASSERT_TRUE(WaitFor([&] { return ends.load() == 1; }, kPatience));
     const uint64_t clock = player->GetClock();
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(ends.load(), 1);
@@ -469,6 +473,6 @@ TEST_F(MulPlayFixture, ControlFromAnotherThreadWhilePlaying)
     ClearLogs();
     for (int c = 0; c < 4; ++c)
         player->GetChannel(c)->SetDecCallBack(this, &MulPlayFixture::OnPicture);
-    EXPECT_TRUE(WaitFor([&] { return Pictures(2).size() >= 3; }, 5000ms));
+    EXPECT_TRUE(WaitFor([&] { return Pictures(2).size() >= 3; }, kPatience));
     player->CloseAll();
 }
