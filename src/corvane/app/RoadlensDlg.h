@@ -6,6 +6,7 @@
 
 #include "corvane/app/AppKeyFilter.h"
 #include "corvane/app/StatusSamples.h"
+#include "corvane/curves/WndChannelRecord.h"
 #include "corvane/engine/GMap.h"
 #include "corvane/preview/PreviewPass.h"
 #include "corvane/search/RecordSearchOwner.h"
@@ -27,7 +28,6 @@ class IRecordCommandHost;
 class CDlgPanelFile;
 class CDlgPanelVideo;
 class CRecordSearch;
-class CWndChannelRecord;
 class CDlgTop;
 class CMountWatcher;
 class CDlgVideoToolsView;
@@ -153,10 +153,10 @@ public:
     void RefreshMapFrame() override;
     void SelectVideoTab() override;
     void ResetPreview() override;
-    void SetPreviewList(const std::vector<FileGroupEx> &list) override;
+    void SetPreviewList() override;
     void StopPreviewWorker() override;
     void MakePreviewThumbnails(const CManualResetEvent &stop) override;
-    void SetRecordBarList(const std::vector<FileGroupEx> &list) override;
+    void SetRecordBarList() override;
     void LoadRecordBars() override;
     void ShowMessage(int textId) override;
     void ShowMessageText(const QString &text) override;
@@ -226,16 +226,15 @@ private:
     int m_nCurrentRecord = -1;
     CStatusSamples m_samples;
     CWndChannelRecord *m_pRecordBars = nullptr; // in the file panel
-    // The record bars' copy of the list, taken on this thread before the
+    // The record bars' spans of the play list, taken on this thread before the
     // thumbnail thread starts and read by that thread.
-    std::vector<FileGroupEx> m_recordBarList;
+    std::vector<CWndChannelRecord::RecordSpan> m_recordBarSpans;
     QTimer m_mapTimer;
     bool m_bDeferredPartsStarted = false;
     std::unique_ptr<CMountWatcher> m_pMountWatcher;
     std::unique_ptr<CRecordSearch> m_pSearch;
     std::unique_ptr<CDlgVideoToolsView> m_pToolsView;
     std::unique_ptr<CPlaybackTools> m_pTools; // its windows go before the main window's children
-    std::vector<FileGroupEx> m_pickerList;    // the video panel's strip shows it
     CDlgPreview *m_pPreview = nullptr;        // child of the file panel
     PluginName m_szPluginName{};              // of the last search
     PreviewPassJob m_previewJob; // the thumbnail thread's pass; set while it is stopped

@@ -35,14 +35,14 @@ void CRoadlensDlg::ResetPreview()
         m_pPreview->ResetPage();
 }
 
-void CRoadlensDlg::SetPreviewList(const std::vector<FileGroupEx> &list)
+void CRoadlensDlg::SetPreviewList()
 {
-    // The preview keeps its pictures' paths in the strip's list, so the
-    // strip shows them too; the thumbnail thread is stopped here.
-    m_pickerList = list;
+    // The preview keeps its pictures' paths in the play list, so the strip
+    // shows them too and the playback view deletes them with the list; the
+    // thumbnail thread is stopped here.
     if (!m_pPreview)
         return;
-    m_pPreview->SetFileList(&m_pickerList);
+    m_pPreview->SetFileList(&m_pPanelVideo->GetVideo()->EditFileList());
     m_pPreview->SetPluginName(m_szPluginName);
     m_previewJob = m_pPreview->PreparePass();
 }

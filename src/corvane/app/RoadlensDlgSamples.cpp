@@ -64,15 +64,17 @@ void CRoadlensDlg::SetIONames(const IOName &names)
     m_pPanelVideo->GetCurvePanel()->GetIO()->SetIONames(names);
 }
 
-void CRoadlensDlg::SetRecordBarList(const std::vector<FileGroupEx> &list)
+void CRoadlensDlg::SetRecordBarList()
 {
-    // The thumbnail thread is stopped here; it loads from this copy later.
+    // The thumbnail thread is stopped here; it loads from these spans later,
+    // while the record menu may change the play list.
+    const std::vector<FileGroupEx> &list = GetPlayList();
     m_pRecordBars->SetFileList(&list);
     m_pRecordBars->Clear();
-    m_recordBarList = list;
+    m_recordBarSpans = CWndChannelRecord::SpansOf(list);
 }
 
 void CRoadlensDlg::LoadRecordBars()
 {
-    m_pRecordBars->LoadFileList(m_recordBarList);
+    m_pRecordBars->LoadSpans(m_recordBarSpans);
 }

@@ -179,8 +179,8 @@ void CRoadlensDlg::SetVideoPanelDate(const CalendarDate &date)
 
 void CRoadlensDlg::ShowPickerList()
 {
-    // The preview has just copied the list here; the strip shares that copy.
-    m_pPanelVideo->SetFileList(&m_pickerList);
+    // The strip shows the play list, with the preview's pictures.
+    m_pPanelVideo->SetFileList(&GetPlayList());
     m_pPanelVideo->ClearPicker();
 }
 

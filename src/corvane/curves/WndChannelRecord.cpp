@@ -93,22 +93,37 @@ void CWndChannelRecord::AddAllFilesSpan(const SYSTEMTIME &start, int seconds, BO
     AddSpan(m_allFiles, start, seconds, noAlarm);
 }
 
-void CWndChannelRecord::LoadFileList(const std::vector<FileGroupEx> &list)
+std::vector<CWndChannelRecord::RecordSpan>
+CWndChannelRecord::SpansOf(const std::vector<FileGroupEx> &list)
 {
-    if (list.empty())
+    std::vector<RecordSpan> spans;
+    spans.reserve(list.size());
+    for (const FileGroupEx &record : list) {
+        const FileGroup &group = record.group;
+        RecordSpan span{};
+        span.stStart = group.stStart;
+        span.nSeconds = group.nDuration / 1000;
+        span.bNoAlarm = group.nAlarm == 0;
+        span.nCount = std::clamp(group.nCount, 0, kChannels);
+        std::copy_n(group.nChannel, span.nCount, span.nChannel.begin());
+        spans.push_back(span);
+    }
+    return spans;
+}
+
+void CWndChannelRecord::LoadSpans(const std::vector<RecordSpan> &spans)
+{
+    if (spans.empty())
         return;
     {
         CAutoLock lock(&m_dateLock);
-        m_stDate = list.front().group.stStart;
+        m_stDate = spans.front().stStart;
     }
-    for (const FileGroupEx &record : list) {
-        const FileGroup &group = record.group;
-        const int seconds = group.nDuration / 1000;
-        const BOOL noAlarm = group.nAlarm == 0;
-        AddAllFilesSpan(group.stStart, seconds, noAlarm);
-        const int channels = std::clamp(group.nCount, 0, kChannels);
-        for (int c = 0; c < channels; ++c)
-            AddChannelSpan(group.nChannel[c], group.stStart, seconds, noAlarm);
+    for (const RecordSpan &span : spans) {
+        AddAllFilesSpan(span.stStart, span.nSeconds, span.bNoAlarm);
+        for (int c = 0; c < span.nCount; ++c)
+            AddChannelSpan(span.nChannel[static_cast<size_t>(c)], span.stStart, span.nSeconds,
+                           span.bNoAlarm);
     }
     // Labels, row bar and repaint belong to the UI thread.
     PostEvent(this, std::make_unique<CRowsLoadedEvent>(CountRowsWithSpans()));

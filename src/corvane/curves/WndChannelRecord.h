@@ -3,7 +3,7 @@
 // channel it holds, on the day axis. A double click on the axis plays the
 // list from that time of day. One window of this class exists at a time.
 //
-// The rows are filled by LoadFileList on the main window's thumbnail thread
+// The rows are filled by LoadSpans on the main window's thumbnail thread
 // while the UI thread paints them: spans go in under each row's lock, and the
 // row count that follows reaches the window as a posted event, so the worker
 // never touches a widget nor waits for the UI thread.
@@ -37,8 +37,19 @@ public:
     void SetFileList(const std::vector<FileGroupEx> *list) { m_pList = list; }
     // UI thread: a copy of the kept list for LoadFileList on another thread.
     std::vector<FileGroupEx> CopyFileList() const;
-    // Any thread: fills the rows from a copy of the list.
-    void LoadFileList(const std::vector<FileGroupEx> &list);
+    // What a bar needs of a recording: a hundred bytes against a record's
+    // 4.9 KB, so that the worker's copy of thousands costs next to nothing.
+    struct RecordSpan {
+        SYSTEMTIME stStart;
+        int nSeconds;
+        BOOL bNoAlarm;
+        int nCount; // channels named in nChannel, 0 to kChannels
+        std::array<int, kChannels> nChannel;
+    };
+    static std::vector<RecordSpan> SpansOf(const std::vector<FileGroupEx> &list);
+    // Any thread: fills the rows from the spans of a list.
+    void LoadSpans(const std::vector<RecordSpan> &spans);
+    void LoadFileList(const std::vector<FileGroupEx> &list) { LoadSpans(SpansOf(list)); }
     void Clear();
     // Channels outside 0..15 are ignored.
     void AddChannelSpan(int channel, const SYSTEMTIME &start, int seconds, BOOL noAlarm);

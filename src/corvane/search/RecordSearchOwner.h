@@ -61,26 +61,27 @@ public:
     virtual void SetEventTemplates(const std::vector<EventEntry> &events) = 0;
     virtual void SetIONames(const IOName &names) = 0;
 
-    // Video panel: its current date, the list the preview was last given
-    // (with a cleared strip) and the strip's pictures; the map frame is shown
-    // again so that it repaints.
+    // Video panel: its current date, the play list (with a cleared strip) and
+    // the strip's pictures; the map frame is shown again so that it repaints.
     virtual void SetVideoPanelDate(const CalendarDate &date) = 0;
     virtual void ShowPickerList() = 0;
     virtual void FillPicker() = 0;
     virtual void RefreshMapFrame() = 0;
     virtual void SelectVideoTab() = 0;
 
-    // Thumbnail preview: its page is cleared before every new list, which the
-    // strip shows too; its worker is stopped with the rest.
+    // Thumbnail preview: its page is cleared before every new play list, which
+    // it then shows, and writes its pictures' paths into, for the strip; its
+    // worker is stopped with the rest. The views share the play list: a day
+    // folder holds thousands of 4.9 KB records.
     virtual void ResetPreview() = 0;
-    virtual void SetPreviewList(const std::vector<FileGroupEx> &list) = 0;
+    virtual void SetPreviewList() = 0;
     virtual void StopPreviewWorker() = 0;
     // Thumbnail thread: the preview makes its page's pictures, watching stop.
     virtual void MakePreviewThumbnails(const CManualResetEvent &stop) = 0;
 
-    // Channel record bars: a new list clears them; the thumbnail thread then
-    // loads them (thumbnail thread).
-    virtual void SetRecordBarList(const std::vector<FileGroupEx> &list) = 0;
+    // Channel record bars: a new play list clears them; the thumbnail thread
+    // then loads them (thumbnail thread).
+    virtual void SetRecordBarList() = 0;
     virtual void LoadRecordBars() = 0;
 
     // A skinned message box with the language text (OK only).

@@ -246,18 +246,18 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
     const std::vector<FileGroupEx> &list = m_pOwner->GetPlayList();
     m_pOwner->ResetPreview();
     if (!list.empty()) {
-        m_pOwner->SetPreviewList(list);
+        m_pOwner->SetPreviewList();
         m_pOwner->ShowPickerList();
-        m_pOwner->SetRecordBarList(list);
+        m_pOwner->SetRecordBarList();
         if (!PlayPendingFileFirst(list))
             StartThumbnails();
         return;
     }
     // Nothing to show: the search ends here, and a file it was to play is
     // not among its results. The views drop the last search's counts.
-    m_pOwner->SetPreviewList(list);
+    m_pOwner->SetPreviewList();
     m_pOwner->ShowPickerList();
-    m_pOwner->SetRecordBarList(list);
+    m_pOwner->SetRecordBarList();
     m_strPendingFile.clear();
     m_bBusy = false;
     m_pOwner->EnableSearch(true);

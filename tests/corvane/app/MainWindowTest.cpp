@@ -12,6 +12,8 @@
 #include "corvane/app/RoadlensDlg.h"
 #include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
+#include "corvane/preview/DlgPreview.h"
+#include "corvane/preview/PreviewPass.h"
 #include "corvane/preview/WndPicker.h"
 #include "corvane/preview/WndPickerManager.h"
 #include "corvane/search/DlgPanelFile.h"
@@ -27,6 +29,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTimer>
@@ -227,17 +230,37 @@ TEST_F(MainWindowTest, OtherMapTypeIsSavedAndRestartsWithoutTheExitQuestion)
     EXPECT_TRUE(told == LangText(10606));
 }
 
-TEST_F(MainWindowTest, StripShowsTheListThePreviewWasLastGiven)
+// Makes each thumbnail as a new picture file in a folder.
+class FolderThumbnailMaker : public IThumbnailMaker
 {
-    const auto recordsAt = [](std::initializer_list<WORD> hours) {
-        std::vector<FileGroupEx> list;
-        for (const WORD hour : hours) {
-            FileGroupEx record{};
-            record.group.stStart.wHour = hour;
-            list.push_back(record);
-        }
-        return list;
-    };
+public:
+    explicit FolderThumbnailMaker(const std::string &folder) : m_folder(folder) {}
+    int Make(const FileGroupEx &, const char *, HWND, QString *path) override
+    {
+        *path = QString::fromStdString(m_folder) + QString("thumb%1.bmp").arg(m_nMade++);
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        return picture.save(*path, "BMP") ? 0 : 1;
+    }
+
+private:
+    std::string m_folder;
+    int m_nMade = 0;
+};
+
+std::vector<FileGroupEx> RecordsAt(std::initializer_list<WORD> hours)
+{
+    std::vector<FileGroupEx> list;
+    for (const WORD hour : hours) {
+        FileGroupEx record{};
+        record.group.stStart.wHour = hour;
+        list.push_back(record);
+    }
+    return list;
+}
+
+TEST_F(MainWindowTest, StripShowsThePlayList)
+{
     const auto captions = [this] {
         QStringList texts;
         CWndPicker *strip = main->GetPanelVideo()->GetPicker()->GetStrip();
@@ -245,20 +268,52 @@ TEST_F(MainWindowTest, StripShowsTheListThePreviewWasLastGiven)
             texts << strip->GetItem(i).caption;
         return texts;
     };
-    main->SetPreviewList(recordsAt({7, 8, 9}));
-    main->ShowPickerList();
-    main->FillPicker();
+    const auto show = [this](std::vector<FileGroupEx> list) {
+        main->SetPlayList(std::move(list));
+        main->SetPreviewList();
+        main->ShowPickerList();
+        main->FillPicker();
+    };
+    show(RecordsAt({7, 8, 9}));
     EXPECT_EQ(captions(), QStringList({"07:00:00", "08:00:00", "09:00:00"}));
-
-    main->SetPreviewList(recordsAt({10}));
-    main->ShowPickerList();
-    main->FillPicker();
+    show(RecordsAt({10}));
     EXPECT_EQ(captions(), QStringList({"10:00:00"}));
-
-    main->SetPreviewList({});
-    main->ShowPickerList();
-    main->FillPicker();
+    show({});
     EXPECT_TRUE(captions().isEmpty());
+}
+
+// The preview, the strip and the playback view share one list of thousands
+// of records: the preview's pictures are the strip's, and they go with the
+// list.
+TEST_F(MainWindowTest, PreviewPicturesGoIntoThePlayListAndAreDeletedWithIt)
+{
+    main->SetPlayList(RecordsAt({7, 8, 9}));
+    main->SetPreviewList();
+    main->ShowPickerList();
+    auto *preview = main->findChild<CDlgPreview *>();
+    ASSERT_NE(preview, nullptr);
+    TempFolder temp;
+    FolderThumbnailMaker maker(temp.Path());
+    RunPreviewPass(preview->PreparePass(), maker, [] { return false; });
+
+    const std::vector<FileGroupEx> &list = main->GetPlayList();
+    const auto thumbOf = [&list](size_t i) { return QString::fromUtf8(list[i].szThumbPath); };
+    ASSERT_TRUE(WaitFor([&] {
+        QCoreApplication::processEvents();
+        return !thumbOf(2).isEmpty();
+    }));
+    const QStringList made = {thumbOf(0), thumbOf(1), thumbOf(2)};
+    main->FillPicker();
+    CWndPicker *strip = main->GetPanelVideo()->GetPicker()->GetStrip();
+    ASSERT_EQ(strip->GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(strip->GetItem(i).picture, made[i]);
+        EXPECT_TRUE(QFile::exists(made[i]));
+    }
+
+    main->SetPlayList(RecordsAt({10}));
+    for (const QString &path : made)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
 }
 
 TEST(StartPath, FolderFileOrNothing)

@@ -108,10 +108,10 @@ public:
             onVideoTab();
     }
     void ResetPreview() override {}
-    void SetPreviewList(const std::vector<FileGroupEx> &list) override
+    void SetPreviewList() override
     {
         ++previewListSets;
-        previewListSize = list.size();
+        previewListSize = playList.size();
     }
     void StopPreviewWorker() override {}
     void MakePreviewThumbnails(const CManualResetEvent &stop) override
@@ -120,7 +120,7 @@ public:
         if (thumbnails)
             thumbnails(stop);
     }
-    void SetRecordBarList(const std::vector<FileGroupEx> &) override {}
+    void SetRecordBarList() override {}
     void LoadRecordBars() override { ++recordBarLoads; }
     void ShowMessage(int textId) override { messages.push_back(textId); }
     void ShowMessageText(const QString &text) override { messageTexts << text; }
