@@ -218,10 +218,7 @@ void PrintSteps(const Folder &folder)
     std::vector<std::vector<StartupStep>> steps;
     for (const Round &round : folder.rounds)
         steps.push_back(round.steps);
-    std::printf("start-up steps of %d recordings (median ms from the start of the process):\n",
-                folder.size);
-    for (const StartupStep &step : MedianSteps(steps))
-        std::printf("  %8.1f  %s\n", step.ms, step.name.c_str());
+    PrintMedianSteps("start-up steps of " + std::to_string(folder.size) + " recordings", steps);
 }
 
 } // namespace

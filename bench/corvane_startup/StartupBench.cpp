@@ -159,9 +159,7 @@ void PrintSteps(const std::vector<Round> &rounds)
     std::vector<std::vector<StartupStep>> steps;
     for (const Round &round : rounds)
         steps.push_back(round.steps);
-    std::printf("Corvane's start-up steps (median ms from the start of the process):\n");
-    for (const StartupStep &step : MedianSteps(steps))
-        std::printf("  %8.1f  %s\n", step.ms, step.name.c_str());
+    PrintMedianSteps("Corvane's start-up steps", steps);
 }
 
 } // namespace

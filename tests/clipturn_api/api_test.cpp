@@ -113,8 +113,7 @@ protected:
 
         g_plan = recwriter::MakePlan({}, {2026, 5, 4, 8, 30, 0}, 6, 4);
         g_plan.audio = recwriter::AudioKind::G711Mu;
-        for (auto format :
-             {recwriter::Format::Grec, recwriter::Format::H264, recwriter::Format::Svr})
+        for (const recwriter::Format format : recwriter::kAllFormats)
             g_formats.emplace_back(format, g_root / recwriter::FormatExtension(format));
         std::vector<recwriter::RecordingTarget> targets;
         for (const auto &[format, root] : g_formats)

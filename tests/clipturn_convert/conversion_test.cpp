@@ -277,21 +277,15 @@ TEST_F(ConversionTest, ASourceThatCannotBeReadFailsTheConversion)
 TEST_F(ConversionTest, AnEmptyChannelFileLeavesItsTileBlackAndFailsAlone)
 {
     // A recorder leaves an empty file for a camera that is unplugged.
-    struct Case {
-        const char *name;
-        recwriter::Format format;
-    } cases[] = {
-        {"grec", recwriter::Format::Grec},
-        {"h264", recwriter::Format::H264},
-        {"svr", recwriter::Format::Svr},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        auto plan = recwriter::MakePlan(root / "gap" / c.name, {2026, 3, 7, 14, 0, 0}, 3, 4);
-        const bool sound = c.format == recwriter::Format::Grec;
+    for (const recwriter::Format format : recwriter::kAllFormats) {
+        const char *extension = recwriter::FormatExtension(format);
+        SCOPED_TRACE(extension);
+        auto plan =
+            recwriter::MakePlan(root / "gap" / (extension + 1), {2026, 3, 7, 14, 0, 0}, 3, 4);
+        const bool sound = format == recwriter::Format::Grec;
         if (sound)
             plan.audio = recwriter::AudioKind::G711Mu;
-        const recwriter::PathList paths = recwriter::WriteRecording(c.format, plan);
+        const recwriter::PathList paths = recwriter::WriteRecording(format, plan);
         ASSERT_EQ(paths.size(), 4u);
         char name[CLIPTURN_PLUGIN_NAME_BYTES] = {};
         ASSERT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(paths[1].c_str(), name), 0);
@@ -309,7 +303,8 @@ TEST_F(ConversionTest, AnEmptyChannelFileLeavesItsTileBlackAndFailsAlone)
             EXPECT_EQ(widths[(empty + 1) % 4], 352);
             Progress progress;
             tiled.SetConvertCallBack(&progress, &Progress::Callback);
-            const fs::path file = out / (std::string(c.name) + std::to_string(empty) + ".avi");
+            const fs::path file =
+                out / (std::string(extension + 1) + std::to_string(empty) + ".avi");
             ASSERT_EQ(tiled.Start(0, 2000, file.c_str(), 0), 0);
             ASSERT_TRUE(progress.Wait());
             tiled.Stop();

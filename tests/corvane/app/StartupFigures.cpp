@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -87,4 +88,12 @@ std::vector<StartupStep> MedianSteps(const std::vector<std::vector<StartupStep>>
     std::sort(medians.begin(), medians.end(),
               [](const StartupStep &a, const StartupStep &b) { return a.ms < b.ms; });
     return medians;
+}
+
+void PrintMedianSteps(const std::string &heading,
+                      const std::vector<std::vector<StartupStep>> &rounds)
+{
+    std::printf("%s (median ms from the start of the process):\n", heading.c_str());
+    for (const StartupStep &step : MedianSteps(rounds))
+        std::printf("  %8.1f  %s\n", step.ms, step.name.c_str());
 }

@@ -35,3 +35,6 @@ std::vector<StartupStep> ReadStartupStepsFile(const QString &file, double startM
 
 // Each step's median over the rounds, in the order of those medians.
 std::vector<StartupStep> MedianSteps(const std::vector<std::vector<StartupStep>> &rounds);
+// Prints the heading, then those medians, a step a line.
+void PrintMedianSteps(const std::string &heading,
+                      const std::vector<std::vector<StartupStep>> &rounds);

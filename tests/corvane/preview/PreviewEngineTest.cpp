@@ -32,6 +32,24 @@ QByteArray ReadAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Opens every channel of a recording, without windows, and arms the capture
+// of its first picture, as the playback view does.
+testing::AssertionResult OpenWatched(CClipturner &player, CFirstPicture &first,
+                                     const TestRecording &recording)
+{
+    PluginName name{};
+    qstrncpy(name, recording.plugin, sizeof(name));
+    player.SetPluginName(name);
+    const FileGroup &group = recording.record.group;
+    const std::vector<HWND> windows(static_cast<size_t>(group.nCount), 0);
+    const int opened =
+        player.OpenFile(group.szPath, group.nChannel, windows.data(), group.nCount, 1);
+    if (opened != 0)
+        return testing::AssertionFailure() << "the recording did not open: " << opened;
+    first.Watch(player, group);
+    return testing::AssertionSuccess();
+}
+
 TEST(PreviewEngineTest, FirstFrameBecomesTheThumbnail)
 {
     ASSERT_EQ(InitPlaybackLibrary(), 0);
@@ -88,12 +106,7 @@ TEST(PreviewEngineTest, PlayingRecordingGivesTheThumbnailOfItsPlay)
 
     CFirstPicture first; // outlives the player, whose threads call it
     CClipturner player;
-    PluginName name{};
-    qstrncpy(name, playing.plugin, sizeof(name));
-    player.SetPluginName(name);
-    const HWND windows[2] = {0, 0};
-    ASSERT_EQ(player.OpenFile(group.szPath, group.nChannel, windows, 2, 1), 0);
-    first.Watch(player, group);
+    ASSERT_TRUE(OpenWatched(player, first, playing));
     ASSERT_TRUE(player.Play());
     for (int c = 0; c < group.nCount; ++c)
         ASSERT_TRUE(QFile::rename(group.szPath[c], QString(group.szPath[c]) + ".away"));
@@ -122,23 +135,16 @@ TEST(PreviewEngineTest, AnEmptyChannelFileGivesTheThumbnailOfTheFirstChannelThat
 {
     ASSERT_EQ(InitPlaybackLibrary(), 0);
     const auto never = [] { return false; };
-    struct Case {
-        const char *name;
-        recwriter::Format format;
-    } cases[] = {
-        {"grec", recwriter::Format::Grec},
-        {"h264", recwriter::Format::H264},
-        {"svr", recwriter::Format::Svr},
-    };
-    for (const Case &c : cases) {
-        const TestRecording recording =
-            WriteTestRecording(recwriter::MakePlan((TestHome() + "/gap-").toStdString() + c.name,
-                                                   {2026, 5, 4, 10, 0, 0}, 2, 4),
-                               c.format);
+    for (const recwriter::Format format : recwriter::kAllFormats) {
+        const char *extension = recwriter::FormatExtension(format);
+        const TestRecording recording = WriteTestRecording(
+            recwriter::MakePlan((TestHome() + "/gap-").toStdString() + (extension + 1),
+                                {2026, 5, 4, 10, 0, 0}, 2, 4),
+            format);
         const FileGroup &group = recording.record.group;
         ASSERT_EQ(group.nCount, 4);
         for (int empty : {0, 2}) {
-            SCOPED_TRACE(testing::Message() << c.name << ", channel file " << empty << " empty");
+            SCOPED_TRACE(testing::Message() << extension << ", channel file " << empty << " empty");
             const QString path = QString::fromUtf8(group.szPath[empty]);
             ASSERT_TRUE(QFile::rename(path, path + ".kept"));
             QFile(path).open(QIODevice::WriteOnly);
@@ -160,14 +166,9 @@ TEST(PreviewEngineTest, AnEmptyChannelFileGivesTheThumbnailOfTheFirstChannelThat
 
             CFirstPicture firstPicture; // outlives the player, whose threads call it
             CClipturner player;
-            PluginName name{};
-            qstrncpy(name, recording.plugin, sizeof(name));
-            player.SetPluginName(name);
-            const HWND windows[4] = {};
-            ASSERT_EQ(player.OpenFile(group.szPath, group.nChannel, windows, 4, 1), 0);
+            ASSERT_TRUE(OpenWatched(player, firstPicture, recording));
             EXPECT_FALSE(player.HasChannel(empty));
             EXPECT_TRUE(player.HasChannel(3));
-            firstPicture.Watch(player, group);
             ASSERT_TRUE(player.Play());
             const QString kept = firstPicture.Take(group, recording.plugin, 60000, never);
             player.Stop();
@@ -190,12 +191,7 @@ TEST(PreviewEngineTest, PlayingRecordingWhoseCaptureWroteNothingGivesNoThumbnail
     const FileGroup &group = playing.record.group;
     CFirstPicture first;
     CClipturner player;
-    PluginName name{};
-    qstrncpy(name, playing.plugin, sizeof(name));
-    player.SetPluginName(name);
-    const HWND windows[2] = {0, 0};
-    ASSERT_EQ(player.OpenFile(group.szPath, group.nChannel, windows, 2, 1), 0);
-    first.Watch(player, group);
+    ASSERT_TRUE(OpenWatched(player, first, playing));
     const QString folder = GetPrivateTempFolder();
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(player.Play());

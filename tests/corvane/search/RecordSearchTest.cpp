@@ -49,8 +49,7 @@ QStringList DamagedFiles()
     if (!files.isEmpty())
         return files;
     std::mt19937 random(34);
-    for (recwriter::Format format :
-         {recwriter::Format::Grec, recwriter::Format::H264, recwriter::Format::Svr}) {
+    for (const recwriter::Format format : recwriter::kAllFormats) {
         const QString good = dir.path() + "/good";
         recwriter::RecordingPlan plan =
             recwriter::MakePlan(good.toStdString(), {2026, 7, 1, 10, 0, 0}, 1, 1);

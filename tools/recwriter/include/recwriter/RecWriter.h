@@ -44,4 +44,7 @@ std::string DateFolderName(const DateTime &t);
 
 const char *FormatExtension(Format format);
 
+// Every format, for tests that run a case in each.
+inline constexpr Format kAllFormats[] = {Format::Grec, Format::H264, Format::Svr};
+
 } // namespace recwriter
