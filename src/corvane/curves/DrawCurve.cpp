@@ -123,8 +123,12 @@ void CDrawCurve::Draw(QPainter &p, int left, int top, int right, int bottom, dou
     const int lineHeight = p.fontMetrics().height();
     // Where the lines are closer than the text is high, a label that would
     // print over the one below it is left out.
+    struct Label {
+        int y;
+        QString text;
+    };
+    std::vector<Label> labels;
     int labelsTop = INT_MAX;
-    m_labelRects.clear();
     for (int i = 0; i < m_nYDivisions; ++i) {
         const int y = static_cast<int>(bottom - i * step);
         p.setPen(grid);
@@ -132,20 +136,34 @@ void CDrawCurve::Draw(QPainter &p, int left, int top, int right, int bottom, dou
         const QString label = GetYLabel(i);
         if (label.isEmpty() || y > labelsTop)
             continue;
-        p.setPen(Qt::black);
-        DrawTextLine(p, left - 42, std::min(static_cast<int>(y - step), y - lineHeight), left - 2,
-                     y, label, Qt::AlignRight | Qt::AlignBottom);
+        labels.push_back({y, label});
         labelsTop = y - lineHeight;
-        m_labelRects.push_back({left - 42, labelsTop, left - 2, y});
     }
     if (!m_strTitle.isEmpty()) {
         // The topmost label ends on the title's line; the title then goes a
-        // text line higher so the two do not print over each other.
-        const int titleBottom = std::min(static_cast<int>(top + step), labelsTop);
-        m_rcTitle = {left - 40, std::min(top - 8, titleBottom - lineHeight), left, titleBottom};
+        // text line higher so the two do not print over each other. In a
+        // short curve that would reach the time scale's labels: the topmost
+        // labels give way, the lowest one stays.
+        const auto titleRect = [&] {
+            const int labelTop = labels.empty() ? INT_MAX : labels.back().y - lineHeight;
+            const int titleBottom = std::min(static_cast<int>(top + step), labelTop);
+            return RECT{left - 40, std::min(top - 8, titleBottom - lineHeight), left, titleBottom};
+        };
+        m_rcTitle = titleRect();
+        while (m_rcTitle.top < top - kTitleRise && labels.size() > 1) {
+            labels.pop_back();
+            m_rcTitle = titleRect();
+        }
         p.setPen(Qt::black);
         DrawTextLine(p, m_rcTitle.left, m_rcTitle.top, m_rcTitle.right, m_rcTitle.bottom,
                      m_strTitle, Qt::AlignRight | Qt::AlignBottom);
+    }
+    m_labelRects.clear();
+    p.setPen(Qt::black);
+    for (const Label &label : labels) {
+        DrawTextLine(p, left - 42, std::min(static_cast<int>(label.y - step), label.y - lineHeight),
+                     left - 2, label.y, label.text, Qt::AlignRight | Qt::AlignBottom);
+        m_labelRects.push_back({left - 42, label.y - lineHeight, left - 2, label.y});
     }
 
     CAutoLock lock(&m_lock);

@@ -21,6 +21,10 @@ struct CurvePoint {
 class CDrawCurve
 {
 public:
+    // How far the title may rise above the plot: the time scale's labels
+    // end that far above it, and the first one reaches left of the plot.
+    static constexpr int kTitleRise = 14;
+
     virtual ~CDrawCurve() = default;
 
     void SetTitle(const QString &title) { m_strTitle = title; }

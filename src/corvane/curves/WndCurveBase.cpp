@@ -1,6 +1,7 @@
 #include "corvane/curves/WndCurveBase.h"
 
 #include "corvane/curves/CurvePaint.h"
+#include "corvane/curves/DrawCurve.h"
 #include "corvane/foundation/DrawHelpers.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/widgets/PrivateMessages.h"
@@ -84,6 +85,9 @@ void CWndCurveBase::RecalcLayout()
     m_areas.labelStrip = {dl, T + 4, dr, T + th + 4};
     m_areas.scaleStrip = {dl, st, dr, sb};
     m_areas.header = {L, T, dr, sb};
+    // The scale's labels end on its major ticks, 10 px above the strip's
+    // bottom: a curve's title may rise that far and these 4 px above the plot.
+    static_assert(CDrawCurve::kTitleRise <= 10 + 4);
     m_areas.plot = {dl, sb + 4, dr, B - 22};
     m_areas.zoomBox = {xm - 30, sb + 14, xm + 30, B - 32};
     m_areas.sliderStrip = {L, B - 12, R, B};

@@ -335,7 +335,8 @@ TEST(DrawCurve, TitleClearsTheTopLabel)
 }
 
 // In a short curve the value labels and the title never print over each
-// other: the labels that would are left out, the lowest one stays.
+// other, nor does the title reach the time scale's labels above the plot:
+// the labels that would are left out, the lowest one stays.
 TEST(DrawCurve, ShortCurveLeavesOutLabelsThatWouldOverlap)
 {
     for (const int height : {150, 60, 30}) {
@@ -356,6 +357,7 @@ TEST(DrawCurve, ShortCurveLeavesOutLabelsThatWouldOverlap)
             EXPECT_EQ(texts.size(), 5u);
         }
         const RECT &t = curve.GetTitleRect();
+        EXPECT_GE(t.top, 20 - CDrawCurve::kTitleRise) << "on the time scale's labels";
         texts.push_back(QRect(QPoint(t.left, t.top), QPoint(t.right - 1, t.bottom - 1)));
         for (size_t i = 0; i < texts.size(); ++i)
             for (size_t j = i + 1; j < texts.size(); ++j)
