@@ -75,9 +75,19 @@ void *CDlgVideo::EndCallbackUser() const
 
 int CDlgVideo::GetSoundChannel() const
 {
+    int selected = 0;
     if (m_list.empty())
-        return m_nSelected <= 9 ? m_nSelected : 0;
-    return m_nSelected < m_nChannels ? m_nSelected : 0;
+        selected = m_nSelected <= 9 ? m_nSelected : 0;
+    else
+        selected = m_nSelected < m_nChannels ? m_nSelected : 0;
+    if (!m_player.IsOpen() || m_player.HasChannel(selected))
+        return selected;
+    // An unplugged camera leaves an empty file: its cell has no sound, so the
+    // first channel that plays gives it.
+    for (int i = 0; i < m_nChannels; ++i)
+        if (m_player.HasChannel(i))
+            return i;
+    return selected;
 }
 
 int CDlgVideo::Play(const FileGroupEx &record)

@@ -149,6 +149,9 @@ TEST_F(DlgVideoTest, AnEmptyChannelFileLeavesItsCellEmpty)
         ASSERT_EQ(view->PlayIndex(0), 1);
         EXPECT_TRUE(view->IsOpen());
         view->GetPlayer()->Pause(1);
+        EXPECT_EQ(view->GetSoundChannel(), empty == 0 ? 1 : 0)
+            << "the selected first cell's sound, or the first channel's that plays";
+        EXPECT_EQ(view->GetPlayer()->GetSoundChannel(), view->GetSoundChannel());
         // The other cells show their pictures; the empty one stays black.
         auto brightness = [&](int cell) {
             const QPoint middle = view->mapToGlobal(view->GetVideoCell(cell)->geometry().center());
