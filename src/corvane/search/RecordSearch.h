@@ -111,6 +111,7 @@ protected:
     static DWORD SearchThreadProc(void *context);
     void DoOpenFolder();
     void OpenFolder(const QString &folder);
+    void PreparePlayListRoom();
     static void SearchDayProc(const DayEntry *day, void *user);
     static void SearchFileProc(const FileGroup *group, void *user);
     static void SearchEventProc(const EventEntry *event, void *user);
@@ -179,6 +180,11 @@ private:
     // Every record of the result is of the shown day: the shown list stands
     // for all records too, and m_allRecords is empty.
     bool m_bAllShown = false;
+    // Room for the play list of a new result, its pages touched by the
+    // search thread: fresh pages are slow to fault in, and a day folder's
+    // list runs to megabytes. Empty, with the capacity of the result's
+    // largest day (the most a filter keeps).
+    std::vector<FileGroupEx> m_playListRoom;
     std::vector<EventEntry> m_events;
     std::vector<DayEntry> m_searchDays;
     std::vector<DayEntry> m_fileDays;

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -239,6 +240,8 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
     std::vector<FileGroupEx> filtered;
     {
         CAutoLock lock(&m_listLock);
+        if (newResult)
+            filtered = std::exchange(m_playListRoom, {});
         FilterRecords(m_shownRecords, filtered, &start, &end, alarmMask, hourMask, alarmOnly);
     }
 

@@ -92,9 +92,33 @@ void CRecordSearch::DoOpenFolder()
     Log("CRoadlensDlg::DoOpenFolder()---2");
     if (m_searchThread.WaitStop(0))
         return;
+    PreparePlayListRoom();
     // Every result, also of a day-folder search, is filtered on the main
     // thread, which owns the calendar and the views.
     PostSearchMessage(WM_DAYS_READY);
+}
+
+void CRecordSearch::PreparePlayListRoom()
+{
+    size_t largestDay = 0;
+    {
+        CAutoLock lock(&m_listLock);
+        // The list is in time order: a day's records stand together.
+        size_t run = 0;
+        const SYSTEMTIME *previous = nullptr;
+        for (const FileGroupEx &record : m_shownRecords) {
+            const SYSTEMTIME &start = record.group.stStart;
+            const bool sameDay = previous && previous->wYear == start.wYear &&
+                                 previous->wMonth == start.wMonth && previous->wDay == start.wDay;
+            run = sameDay ? run + 1 : 1;
+            largestDay = std::max(largestDay, run);
+            previous = &start;
+        }
+    }
+    std::vector<FileGroupEx> room(largestDay); // zeroed: every page written once
+    room.clear();
+    CAutoLock lock(&m_listLock);
+    m_playListRoom = std::move(room);
 }
 
 void CRecordSearch::PostSearchMessage(UINT message)
@@ -118,6 +142,7 @@ void CRecordSearch::OpenFolder(const QString &given)
             m_bAllShown = false;
         }
         m_shownRecords.clear();
+        m_playListRoom = {};
         m_events.clear();
         if (m_bByDay) {
             m_searchDays.clear();
