@@ -85,12 +85,20 @@ void CRoadlensDlg::OnInitDialog()
     const bool startFile = !CSetting::GetInstance()->GetStartFile().isEmpty();
     if (startFile)
         CDlgVideo::StartSoundCheck();
+    CreateFilePanel();
+    // A start folder's search needs no more of the window than the file
+    // panel's filter: it runs while the rest is made.
+    if (!startFile)
+        OpenStartItem();
     CreateChildren();
     TraceStartupStep("main window children created");
 
     ShowMaximizedOnScreen();
     TraceStartupStep("main window shown");
-    OpenStartItem();
+    if (startFile)
+        OpenStartItem();
+    else if (m_pSearch->IsBusy())
+        ShowLoading(); // the search began before there was a window to show it in
     // A start file that never shows its pictures (it cannot be read, its
     // search fails) does not keep the map away.
     QTimer::singleShot(startFile ? kDeferredPartsLimitMs : 0, this,
@@ -105,7 +113,7 @@ void CRoadlensDlg::OnInitDialog()
             [this] { OnMountsChanged(); });
 }
 
-void CRoadlensDlg::CreateChildren()
+void CRoadlensDlg::CreateFilePanel()
 {
     m_pPanelFile = new CDlgPanelFile(this);
     m_pPanelFile->setObjectName(QStringLiteral("filePanel"));
@@ -113,7 +121,10 @@ void CRoadlensDlg::CreateChildren()
     m_pPanelFile->CreateChildren();
     connect(m_pPanelFile, &CDlgPanelFile::openFolderRequested, this, [this] { OnFileOpen(); });
     m_pPanelFile->hide();
+}
 
+void CRoadlensDlg::CreateChildren()
+{
     m_pPanelVideo = new CDlgPanelVideo(this);
     m_pPanelVideo->setObjectName(QStringLiteral("videoPanel"));
     m_pPanelVideo->SetOwner(this);

@@ -180,6 +180,7 @@ protected:
 
 private:
     // RoadlensDlg.cpp
+    void CreateFilePanel();
     void CreateChildren();
     void FillDefaultEventNames();
     void OnDestroy();

@@ -132,7 +132,9 @@ bool CRoadlensDlg::IsLoadingVisible()
 
 void CRoadlensDlg::StopPlayback()
 {
-    m_pPanelVideo->GetVideo()->Stop();
+    // A start folder's search begins before the video panel is made.
+    if (m_pPanelVideo)
+        m_pPanelVideo->GetVideo()->Stop();
 }
 
 void CRoadlensDlg::ClearIdleControlBar()

@@ -68,6 +68,8 @@ public:
     // Lists and event names, for the views and the record commands; hold
     // ListLock() while reading them.
     CMutexLock &ListLock() { return m_listLock; }
+    // A search, its filter or its thumbnail pass runs.
+    bool IsBusy() const { return m_bBusy; }
     const std::vector<FileGroupEx> &GetShownRecords() const { return m_shownRecords; }
     const std::vector<FileGroupEx> &GetAllRecords() const
     {
