@@ -8,9 +8,10 @@
 // larger size named (10000, say); the smaller folders hold hard links to the
 // largest one's files. Each round starts the build's Corvane on every folder
 // in turn, so that the machine's load hits them alike, and takes the time
-// from the start of the process to its "records counted" trace (the File
-// tab's count set). Prints the rounds, the medians with min/max, each size's
-// ratio to the folder of one, where the time went (the start-up steps of the
+// from the start of the process until the File tab shows the count: the later
+// of its "records counted" trace (the count set) and its "file tab shown"
+// trace (a start folder's search may end before the tab is up). Prints the rounds, the medians with
+// min/max, each size's ratio to the folder of one, where the time went (the start-up steps of the
 // traces on the same time line), and the plug-in's search of each folder on
 // its own (REELFMT_SearchFile through dlopen), to show how the cost grows.
 #include "CorvaneProcess.h"
@@ -43,9 +44,10 @@ constexpr int kSecondsApart = 8; // 10,800 recordings fit a day
 constexpr auto kPollPeriod = 10ms;
 constexpr auto kGiveUp = 120s;
 constexpr char kCounted[] = "records counted";
+constexpr char kFileTabShown[] = "file tab shown";
 
 struct Round {
-    double ms = -1; // until the records were counted; -1 when they never were
+    double ms = -1; // until the count showed; -1 when it never did
     std::vector<StartupStep> steps;
 };
 
@@ -57,8 +59,8 @@ struct Folder {
     std::vector<double> searchMs;
 };
 
-// Starts the program on a folder and waits for its records to be counted;
-// the time is the trace's, the polling only notices it.
+// Starts the program on a folder and waits for its count to show on the File
+// tab; the time is the traces', the polling only notices them.
 Round Measure(const QString &folder, const QProcessEnvironment &env, const QString &traceFile)
 {
     Round round;
@@ -73,10 +75,12 @@ Round Measure(const QString &folder, const QProcessEnvironment &env, const QStri
         return round;
     // The traces name every listed file: read only what was added, a line at a time.
     const QByteArray counted = QByteArray(": ") + kCounted;
+    const QByteArray tabShown = QByteArray(": ") + kFileTabShown;
     QFile trace(traceFile);
     QByteArray line;
-    bool seen = false;
-    while (!seen &&
+    bool countSeen = false;
+    bool tabSeen = false;
+    while (!(countSeen && tabSeen) &&
            MonotonicMs() - start < std::chrono::duration<double, std::milli>(kGiveUp).count() &&
            process.state() != QProcess::NotRunning) {
         if (!trace.isOpen() && !trace.open(QIODevice::ReadOnly)) {
@@ -93,16 +97,24 @@ Round Measure(const QString &folder, const QProcessEnvironment &env, const QStri
                 line += c;
                 continue;
             }
-            seen = seen || line.endsWith(counted);
+            countSeen = countSeen || line.endsWith(counted);
+            tabSeen = tabSeen || line.endsWith(tabShown);
             line.clear();
         }
     }
     process.kill();
     process.waitForFinished(30000);
     round.steps = ReadStartupStepsFile(traceFile, start);
-    for (const StartupStep &step : round.steps)
+    double countMs = -1;
+    double tabMs = -1;
+    for (const StartupStep &step : round.steps) {
         if (step.name == kCounted)
-            round.ms = step.ms;
+            countMs = step.ms;
+        if (step.name == kFileTabShown)
+            tabMs = step.ms;
+    }
+    if (countMs >= 0 && tabMs >= 0)
+        round.ms = std::max(countMs, tabMs);
     return round;
 }
 
@@ -274,7 +286,7 @@ int main(int argc, char **argv)
             const Round r = Measure(QString::fromStdString(folder.root.string()), env, traces);
             std::printf("  %5d: %7.1f ms", folder.size, r.ms);
             if (r.ms < 0) {
-                std::fprintf(stderr, "\nthe records of %d were never counted\n", folder.size);
+                std::fprintf(stderr, "\nthe count of %d never showed\n", folder.size);
                 return 1;
             }
             folder.rounds.push_back(r);
@@ -296,7 +308,9 @@ int main(int argc, char **argv)
             folder.searchMs.push_back(ms);
         }
 
-    std::printf("start to \"%s\", %d interleaved rounds:\n", kCounted, rounds);
+    std::printf("start to the count on the File tab (the later of \"%s\" and \"%s\"), %d "
+                "interleaved rounds:\n",
+                kCounted, kFileTabShown, rounds);
     std::vector<double> one;
     for (const Round &r : folders.front().rounds)
         one.push_back(r.ms);

@@ -85,11 +85,18 @@ void CRoadlensDlg::OnInitDialog()
     const bool startFile = !CSetting::GetInstance()->GetStartFile().isEmpty();
     if (startFile)
         CDlgVideo::StartSoundCheck();
+    // The File tab comes up first, then what the start item found.
+    const auto showFileTab = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { m_pTop->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);
+    };
     CreateFilePanel();
-    // A start folder's search needs no more of the window than the file
-    // panel's filter: it runs while the rest is made.
-    if (!startFile)
+    if (!startFile) {
+        // A start folder's search needs no more of the window than the file
+        // panel's filter: it runs while the rest is made.
+        showFileTab();
         OpenStartItem();
+    }
     CreateChildren();
     TraceStartupStep("main window children created");
 
@@ -103,8 +110,8 @@ void CRoadlensDlg::OnInitDialog()
     // search fails) does not keep the map away.
     QTimer::singleShot(startFile ? kDeferredPartsLimitMs : 0, this,
                        [this] { StartDeferredParts(); });
-    QMetaObject::invokeMethod(
-        m_pTop, [top = m_pTop] { top->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);
+    if (startFile)
+        showFileTab();
     setAcceptDrops(true);
     FillDefaultEventNames();
 
