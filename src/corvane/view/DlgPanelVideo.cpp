@@ -226,6 +226,10 @@ void CDlgPanelVideo::FillPicker()
             QString::asprintf("%02d:%02d:%02d", start.wHour, start.wMinute, start.wSecond);
         m_pPicker->AddItem({FromLibraryText(record.szThumbPath, REELFMT_PATH_LEN), caption, i, 0});
     }
+    // A recording that began before the strip was filled (a start file, say)
+    // keeps its item selected.
+    if (m_pVideo && m_pVideo->GetCurrentIndex() < n)
+        m_pPicker->Select(m_pVideo->GetCurrentIndex());
     PostWndMessage(this, WM_PICKER_FILLED, 0, 0);
 }
 

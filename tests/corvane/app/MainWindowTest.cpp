@@ -282,6 +282,20 @@ TEST_F(MainWindowTest, StripShowsThePlayList)
     EXPECT_TRUE(captions().isEmpty());
 }
 
+// A recording that began before the strip was filled (a start file plays as
+// soon as its search ends, and the thumbnails come after) stays selected.
+TEST_F(MainWindowTest, FilledStripSelectsTheRecordingThatPlays)
+{
+    main->SetPlayList(RecordsAt({7, 8, 9}));
+    main->SetPreviewList();
+    main->ShowPickerList();
+    QString told;
+    AnswerNextMessage(IDOK, &told); // the records name no file: it does not open
+    main->GetPanelVideo()->GetVideo()->PlayIndex(2);
+    main->FillPicker();
+    EXPECT_EQ(main->GetPanelVideo()->GetPicker()->GetStrip()->GetSelection(), 2);
+}
+
 // The preview, the strip and the playback view share one list of thousands
 // of records: the preview's pictures are the strip's, and they go with the
 // list.
