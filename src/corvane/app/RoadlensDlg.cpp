@@ -85,18 +85,14 @@ void CRoadlensDlg::OnInitDialog()
     const bool startFile = !CSetting::GetInstance()->GetStartFile().isEmpty();
     if (startFile)
         CDlgVideo::StartSoundCheck();
-    // The File tab comes up first, then what the start item found.
-    const auto showFileTab = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { m_pTop->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);
-    };
     CreateFilePanel();
-    if (!startFile) {
-        // A start folder's search needs no more of the window than the file
-        // panel's filter: it runs while the rest is made.
-        showFileTab();
+    // The File tab comes up first, then what the start item found.
+    QMetaObject::invokeMethod(
+        this, [this] { m_pTop->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);
+    // A start folder's search needs no more of the window than the file
+    // panel's filter: it runs while the rest is made.
+    if (!startFile)
         OpenStartItem();
-    }
     CreateChildren();
     TraceStartupStep("main window children created");
 
@@ -110,8 +106,6 @@ void CRoadlensDlg::OnInitDialog()
     // search fails) does not keep the map away.
     QTimer::singleShot(startFile ? kDeferredPartsLimitMs : 0, this,
                        [this] { StartDeferredParts(); });
-    if (startFile)
-        showFileTab();
     setAcceptDrops(true);
     FillDefaultEventNames();
 
