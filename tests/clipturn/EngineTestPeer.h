@@ -85,5 +85,8 @@ public:
     // Passes the channel's thread made so far.
     static int Passes(CPlayer &channel) { return channel.m_nPasses.load(); }
     // The output library's player behind the channel's sound.
-    static CWavePlayer *WavePlayer(CPlayer &channel) { return channel.m_pWave->m_pPlayer; }
+    static CWavePlayer *WavePlayer(CPlayer &channel)
+    {
+        return channel.m_pWave->m_pStream->m_pPlayer;
+    }
 };

@@ -74,6 +74,32 @@ TEST_F(MulPlayFixture, PushSplitsVoiceFramesAndSkipsOversizedFrames)
     EXPECT_EQ(CPlayerTestPeer::AudioCount(*ch), 0);
 }
 
+// A picture too long for the decode buffer is lost: the deltas after it
+// would be decoded against a picture they do not follow, so none of them is
+// shown before the next key frame.
+TEST_F(MulPlayFixture, AfterALostPictureTheNextShownIsTheNextKeyFrame)
+{
+    auto recording = MakeRecording(kStart, 2, 128, 64, 25);
+    for (FakeFrame &frame : recording->frames)
+        if (frame.type == 1 && frame.stamp == kStart + 7 * kUsPerFrame)
+            frame.data.resize(CPlayer::kDecodeBufferBytes + 1);
+    ASSERT_EQ(Open({recording}), 0);
+    player->SetPlayTime(0);
+    Run(150); // 1.5 s
+    std::vector<int> shown;
+    for (const PictureRecord &p : Pictures(0))
+        if (shown.empty() || shown.back() != p.number) // the seek showed picture 0
+            shown.push_back(p.number);
+    std::vector<int> expected;
+    for (int n = 0; n < 7; ++n)
+        expected.push_back(n);
+    for (int n = 25; n <= 36; ++n)
+        expected.push_back(n);
+    ASSERT_GE(shown.size(), expected.size());
+    shown.resize(expected.size());
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(MulPlayFixture, WatermarkLine)
 {
     auto asks = MakeRecording(kStart, 1);

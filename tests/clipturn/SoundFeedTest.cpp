@@ -240,8 +240,9 @@ protected:
         if (start == Start::WhilePaused)
             player->Pause(1);
         CPlayer *channel = player->GetChannel(0);
-        CWavePlayer *wave = CPlayerTestPeer::WavePlayer(*channel);
         channel->SoundOn();
+        // The stream the switch installed.
+        CWavePlayer *wave = CPlayerTestPeer::WavePlayer(*channel);
         if (start == Start::WhilePaused) {
             std::this_thread::sleep_for(300ms);
             player->Pause(0);

@@ -142,7 +142,10 @@ int StopWave(CWavePlayer *p)
 }
 int CloseWave(CWavePlayer *p)
 {
-    StopWave(p);
+    // A stream that never played (one replaced before it was started) was
+    // never stopped either.
+    if (p != nullptr && AsWave(p)->running)
+        StopWave(p);
     delete AsWave(p);
     return 0;
 }

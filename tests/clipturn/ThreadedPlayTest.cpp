@@ -346,6 +346,52 @@ TEST_F(MulPlayFixture, ChannelPlaysOnWhileItsSoundDeviceOpens)
     TestOutput().onWavePlay = nullptr;
 }
 
+// The view switches the sound on right after Play: the device may still be
+// opening when the first pictures come, and the clock thread then resumes
+// the sound. Neither that nor a pause waits for the device, and the sound
+// channel plays on beside the other.
+TEST_F(MulPlayFixture, SoundDeviceOpeningAcrossTheFirstPicturesHoldsNothingUp)
+{
+    Gate gate;
+    ASSERT_EQ(OpenChannels(2, 4), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    TestOutput().onWavePlay = [&gate] { gate.Pass(); };
+    player->Play();
+    auto switched = std::async(std::launch::async, [&] { return channel.SoundOn(); });
+    ASSERT_TRUE(gate.WaitReached(kPatience));
+    const bool bothPlayed =
+        WaitFor([&] { return Pictures(0).size() >= 5 && Pictures(1).size() >= 5; }, kPatience);
+    auto paused = std::async(std::launch::async, [&] { player->Pause(1); });
+    const bool pauseReturned = paused.wait_for(kPatience) == std::future_status::ready;
+    gate.Open();
+    EXPECT_TRUE(bothPlayed) << "channel 0 showed " << Pictures(0).size() << ", channel 1 "
+                            << Pictures(1).size() << " while the device opened";
+    EXPECT_TRUE(pauseReturned) << "the pause waited for the sound device";
+    EXPECT_EQ(switched.get(), 0);
+    EXPECT_TRUE(channel.IsSoundOn());
+    EXPECT_EQ(TestOutput().wavesRunning.load(), 1);
+    player->Stop();
+    TestOutput().onWavePlay = nullptr;
+}
+
+// Reading the first position moves the file: on a playing channel it would
+// take its pictures away.
+TEST_F(MulPlayFixture, FirstPositionIsNotReadFromAPlayingChannel)
+{
+    ASSERT_EQ(OpenChannels(1, 4), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    player->Play();
+    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 3; }, kPatience));
+    GpsInfo gps{};
+    EXPECT_EQ(channel.ReadFirstGps(100, &gps), 1);
+    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 30; }, kPatience));
+    player->Stop();
+    const std::vector<PictureRecord> shown = Pictures(0);
+    for (size_t i = 1; i < shown.size(); ++i)
+        ASSERT_EQ(shown[i].number, shown[i - 1].number + 1) << "at picture " << i;
+    EXPECT_EQ(channel.ReadFirstGps(100, &gps), 0);
+}
+
 // The sound switches and a rate change from two threads: here the rate
 // change starts the stream again and is held while its device opens, and the
 // sound is switched off meanwhile. The stream plays exactly while the switch

@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CDlgLoading;
 class CDlgPreview;
@@ -232,6 +234,9 @@ private:
     std::vector<CWndChannelRecord::RecordSpan> m_recordBarSpans;
     QTimer m_mapTimer;
     bool m_bDeferredPartsStarted = false;
+    // The first position of the recording opened before the map started
+    // (longitude, latitude), to centre on once it starts.
+    std::optional<std::pair<QString, QString>> m_pendingCenter;
     std::unique_ptr<CMountWatcher> m_pMountWatcher;
     std::unique_ptr<CRecordSearch> m_pSearch;
     std::unique_ptr<CDlgVideoToolsView> m_pToolsView;

@@ -68,10 +68,12 @@ void CRoadlensDlg::StartDeferredParts()
     InitMap();
     m_map.MoveWnd();
     TraceStartupStep("map started");
-    // The recording that plays already was not centred on.
-    CDlgVideo *view = m_pPanelVideo->GetVideo();
-    if (view->IsOpen())
-        CenterMapOnFirstGps(view);
+    // The recording that plays already was not centred on: its first
+    // position was read before it played (reading it now would take the
+    // pictures from under the playing channel).
+    if (m_pendingCenter && m_pPanelVideo->GetVideo()->IsOpen())
+        m_map.SetCenter(m_pendingCenter->first, m_pendingCenter->second);
+    m_pendingCenter.reset();
     m_samples.OnMapStarted();
 }
 
@@ -105,12 +107,17 @@ void CRoadlensDlg::CenterMapOnFirstGps(CDlgVideo *view)
 {
     if (!view)
         return;
+    m_pendingCenter.reset();
     GpsInfo gps{};
     if (!view->GetPlayer()->ReadFirstGPSInfo(0, &gps))
         return;
     QString longitude, latitude;
-    if (FormatGpsPosition(&gps, longitude, latitude))
+    if (!FormatGpsPosition(&gps, longitude, latitude))
+        return;
+    if (m_bDeferredPartsStarted)
         m_map.SetCenter(longitude, latitude);
+    else
+        m_pendingCenter.emplace(longitude, latitude);
 }
 
 void CRoadlensDlg::ShowVideoPanel()

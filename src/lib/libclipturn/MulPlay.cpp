@@ -363,20 +363,28 @@ int CMulPlay::SetPlayRate(int index)
 {
     if (index == m_nRate.load())
         return 0;
-    CAutoLock guard(&m_playLock);
-    const HeldChannels held = HoldChannels();
-    const bool wasBackward = m_nRate.load() < 0;
-    if (wasBackward != (index < 0)) {
-        for (auto &channel : m_pChannels) {
-            if (channel)
-                channel->FlushQueues();
+    std::array<CPlayer *, kMaxChannels> soundToOpen{};
+    {
+        CAutoLock guard(&m_playLock);
+        const HeldChannels held = HoldChannels();
+        const bool wasBackward = m_nRate.load() < 0;
+        if (wasBackward != (index < 0)) {
+            for (auto &channel : m_pChannels) {
+                if (channel)
+                    channel->FlushQueues();
+            }
+        }
+        m_nRate = index;
+        OnPlayStateChanged();
+        for (int i = 0; i < kMaxChannels; ++i) {
+            if (m_pChannels[i] && m_pChannels[i]->FollowRate())
+                soundToOpen[i] = m_pChannels[i].get();
         }
     }
-    m_nRate = index;
-    OnPlayStateChanged();
-    for (auto &channel : m_pChannels) {
-        if (channel)
-            channel->FollowRate();
+    // Back at 1x the sound devices open again, with no lock held.
+    for (CPlayer *channel : soundToOpen) {
+        if (channel != nullptr)
+            channel->OpenSoundDevice();
     }
     return 0;
 }

@@ -167,14 +167,8 @@ int CPlayer::Restart()
         if (m_bSoundOn)
             ReadSoundAhead();
     }
-    {
-        CAutoLock sound(&m_soundLock);
-        if (m_bSoundOn) {
-            m_pWave->Play();
-            HoldSoundWhileClockStands();
-        }
-    }
     m_thread.Start(&CPlayer::ChannelThreadProc, this);
+    OpenSoundDevice();
     return 0;
 }
 
@@ -196,9 +190,10 @@ void CPlayer::ChannelThread()
 
 void CPlayer::RedrawWhenIdle()
 {
-    // A paused or starved channel keeps its window painted.
+    // A paused or starved channel keeps its window painted, and a window
+    // fitted anew shows the picture at its new size at once.
     DWORD last = m_dwLastDrawTick.load();
-    if (!IsTimeElapsed(&last, kRedrawPeriod.count()))
+    if (!m_bRedrawSoon.exchange(false) && !IsTimeElapsed(&last, kRedrawPeriod.count()))
         return;
     m_dwLastDrawTick = GetTickCount();
     if (m_pVideoDec && m_pVideoDec->IsDrawingReady())
@@ -213,6 +208,8 @@ std::chrono::nanoseconds CPlayer::TimeToNextPass()
     const DWORD sinceDraw = GetTickCount() - m_dwLastDrawTick.load();
     nanoseconds wait =
         milliseconds(kRedrawPeriod.count() - std::min<DWORD>(sinceDraw, kRedrawPeriod.count() - 1));
+    if (m_bRedrawSoon.load())
+        return nanoseconds(0);
     CAutoLock guard(&m_channelLock);
     if (m_pOwner == nullptr || !m_pFile)
         return wait;
@@ -631,13 +628,23 @@ void CPlayer::PushFrame(const FileFrame &record)
         }
         return;
     }
+    const bool picture =
+        record.dwType == REELFMT_FRAME_VIDEO_KEY || record.dwType == REELFMT_FRAME_VIDEO_DELTA;
+    // A delta read after a lost picture would be decoded against a picture
+    // it does not follow: the pictures wait for the next key frame.
+    if (record.dwType == REELFMT_FRAME_VIDEO_DELTA && m_bPicturesToKey)
+        return;
+    if (record.dwType == REELFMT_FRAME_VIDEO_KEY)
+        m_bPicturesToKey = false;
     if (length > kDecodeBufferBytes) {
         CLogWriter::Instance()->WriteFormat(
             2, "CPlayer::PushFrame channel %d: frame of %d bytes (type %u) skipped", m_nChannel,
             length, record.dwType);
+        m_bPicturesToKey = m_bPicturesToKey || picture;
         return;
     }
-    m_videoQueue.Push({static_cast<int>(record.dwType), length, stamp}, data);
+    if (!m_videoQueue.Push({static_cast<int>(record.dwType), length, stamp}, data) && picture)
+        m_bPicturesToKey = true;
 }
 
 void CPlayer::ReadPreviousKeyFrame()
@@ -873,6 +880,7 @@ void CPlayer::FlushQueues()
     m_nLastAudioStamp = 0;
     m_nPlayedOutAt = 0;
     m_nSeekTarget = 0;
+    m_bPicturesToKey = false; // reading goes on from a key frame
     m_nLastKeyRead = 0;
     m_nBehindClock = 0;
 }
@@ -924,6 +932,11 @@ int CPlayer::ReadAllInfoFrames()
 
 int CPlayer::ReadFirstGps(int maxReads, GpsInfo *out)
 {
+    // The reads move the file's position: while the channel plays they
+    // would take its pictures away, and a delta after the gap would be
+    // decoded against a picture it does not follow.
+    if (m_thread.IsRunning())
+        return 1;
     CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile || out == nullptr)
         return 1;
@@ -967,54 +980,60 @@ void CPlayer::GetVideoSize(int *width, int *height)
 
 int CPlayer::SoundOn()
 {
-    CAutoLock sound(&m_soundLock);
-    if (m_bSoundOn)
-        return 1;
-    // Not under the channel lock, which a pass of the channel's thread holds
-    // while it decodes; and the device opens (a few hundred milliseconds for
-    // the first sound of the process) outside the read lock too, so that the
-    // channel reads on meanwhile. The device stays paused until the state
-    // below is known.
-    const bool start = m_pOwner != nullptr && m_pOwner->GetRate() == 0;
-    if (start) {
-        {
+    {
+        CAutoLock sound(&m_soundLock);
+        if (m_bSoundOn)
+            return 1;
+        // Not under the channel lock, which a pass of the channel's thread
+        // holds while it decodes: the sound is read ahead under the read lock
+        // alone.
+        if (m_pOwner != nullptr && m_pOwner->GetRate() == 0) {
             CAutoLock reading(&m_readLock);
             m_audioQueue.DropUntil(m_pOwner->GetClock());
             ReadSoundAhead();
         }
-        m_pWave->Play();
-        m_pWave->Pause(1);
+        m_bSoundOn = 1;
     }
-    // Under the read lock, so that a pause of the player either comes first
-    // (and is seen here) or finds the sound on.
-    CAutoLock reading(&m_readLock);
-    if (start && !IsClockStanding())
-        m_pWave->Pause(0);
-    m_bSoundOn = 1;
     Wake(); // the sound is now read ahead too
+    OpenSoundDevice();
     return 0;
 }
 
-void CPlayer::StartSound()
+bool CPlayer::WantsSoundDevice() const
 {
+    return m_bSoundOn && m_pOwner != nullptr && m_pOwner->GetRate() == 0 && !m_pWave->IsPlaying();
+}
+
+void CPlayer::OpenSoundDevice()
+{
+    // The device opens with no lock of the engine held (opening may take
+    // seconds, or hang): the channel shows its pictures and every command
+    // goes on meanwhile. The open stream is installed only when the sound is
+    // still wanted then; a switch-off, a stop or a rate change meanwhile
+    // lets it go.
+    {
+        CAutoLock sound(&m_soundLock);
+        if (!WantsSoundDevice())
+            return;
+    }
+    std::unique_ptr<CWaveStream> stream = m_pWave->OpenStream();
+    CAutoLock sound(&m_soundLock);
+    CAutoLock reading(&m_readLock);
+    if (!WantsSoundDevice())
+        return;
+    // The clock went on while the device opened.
     m_audioQueue.DropUntil(m_pOwner->GetClock());
     ReadSoundAhead();
-    m_pWave->Play();
-    HoldSoundWhileClockStands();
+    stream = m_pWave->Install(std::move(stream));
+    // A pause of the player either came before this (and is seen here) or
+    // finds the sound on and pauses it itself.
+    if (!IsClockStanding())
+        m_pWave->Pause(0);
 }
 
 bool CPlayer::IsClockStanding() const
 {
     return m_pOwner != nullptr && (m_pOwner->IsPaused() || m_pOwner->IsAwaitingFirstPictures());
-}
-
-void CPlayer::HoldSoundWhileClockStands()
-{
-    // Sound switched on while the pictures stand still (paused, or the first
-    // pictures still to come) waits for them; played now, it would run ahead
-    // of what is read and run dry.
-    if (IsClockStanding())
-        m_pWave->Pause(1);
 }
 
 int CPlayer::SoundOff()
@@ -1036,17 +1055,18 @@ void CPlayer::PauseSound(int pause)
         m_pWave->Pause(pause);
 }
 
-void CPlayer::FollowRate()
+bool CPlayer::FollowRate()
 {
     CAutoLock channel(&m_channelLock);
     CAutoLock sound(&m_soundLock);
     CAutoLock reading(&m_readLock);
     if (!m_bSoundOn || m_pOwner == nullptr)
-        return;
-    if (m_pOwner->GetRate() != 0)
+        return false;
+    if (m_pOwner->GetRate() != 0) {
         m_pWave->Stop();
-    else
-        StartSound();
+        return false;
+    }
+    return WantsSoundDevice();
 }
 
 void CPlayer::DetectAudioDecoder(const uint8_t *frame, int length)

@@ -13,9 +13,10 @@
 // Inside the read lock the owner's callback lock may be taken; the queues and
 // the decoder's plane lock are innermost. m_soundLock, between the channel
 // lock and the read lock, makes the sound switches, pauses, rate changes,
-// stops and closes one after another, so that the stream is on exactly while
-// the sound-on flag says so. The sound is pulled on the output library's
-// thread without any of these locks.
+// stops and closes one after another. The sound device opens with none of
+// these locks held (it may take seconds): the stream, opened apart, is
+// installed under m_soundLock when the sound is still wanted. The sound is
+// pulled on the output library's thread without any of these locks.
 #pragma once
 
 #include "Draw.h"
@@ -84,7 +85,13 @@ public:
     int SoundOn();
     int SoundOff();
     void PauseSound(int pause);
-    void FollowRate();
+    // The sound follows the rate: stopped at any rate but 1x. True when the
+    // device is to open again: the caller does that (OpenSoundDevice) once
+    // it holds no lock of the engine.
+    bool FollowRate();
+    // Opens the sound device when the sound is on at 1x and no stream plays;
+    // the caller holds no lock of the engine.
+    void OpenSoundDevice();
     bool IsSoundOn() const { return m_bSoundOn.load() != 0; }
     bool IsAtEnd() const { return m_bAtEnd.load() != 0; }
     // Played forward to the end of its file: the clock time at which its
@@ -98,6 +105,12 @@ public:
     bool HasShownPicture() const { return m_bDecoded.load() != 0; }
     // The clock, a mode or the queues changed: the thread looks again.
     void Wake() { m_thread.Wake(); }
+    // The window was fitted anew: the thread draws the last picture again.
+    void RedrawSoon()
+    {
+        m_bRedrawSoon = true;
+        m_thread.Wake();
+    }
     const FileInfo &GetFileInfo() const { return m_fileInfo; }
     uint64_t GetFirstStamp() const { return m_nFirstStamp; }
     CReelfmt *GetFile() { return m_pFile.get(); }
@@ -183,21 +196,22 @@ private:
     // After the reader's seek: decodes up to time and shows the picture there.
     void ShowPictureAt(uint64_t time);
     void ReadSoundAhead();
-    void StartSound();
+    // The sound is on at 1x and no stream plays (m_soundLock held).
+    bool WantsSoundDevice() const;
     // The owner's clock stands: paused, or the first pictures still to come.
     bool IsClockStanding() const;
-    // Sound started while the owner's clock stands waits for it.
-    void HoldSoundWhileClockStands();
     static uint64_t StampOf(const FileFrame &frame);
 
     CWakeableThread m_thread;
     std::atomic<int> m_nPasses{0}; // passes of the thread, for tests
+    std::atomic<bool> m_bRedrawSoon{false};
     // For tests: called on the channel's thread after each picture decoded
     // (a slow decoder). Set before the thread starts.
     std::function<void()> m_onDecoded;
     std::atomic<int> m_bDecoded{0}; // written under m_channelLock
     bool m_bPicturesOnly = false;   // m_readLock: reads queue no sound
     uint64_t m_nSeekTarget = 0;     // m_channelLock: the last seek's, until the thread passes it
+    bool m_bPicturesToKey = false;  // m_readLock: a picture was lost; deltas wait for a key frame
     // m_channelLock: the clock and the next picture when the channel fell
     // behind (clock 0: in time), and the clock at its last look since.
     uint64_t m_nBehindClock = 0;

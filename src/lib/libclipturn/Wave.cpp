@@ -7,27 +7,66 @@
 #include <algorithm>
 #include <cstring>
 
-CWave::CWave()
-    : m_pFrame(new uint8_t[kFrameBufferBytes]()), m_pPcm(new int16_t[kPcmBufferBytes / 2]())
+CWaveStream::~CWaveStream()
 {
+    if (m_pPlayer != nullptr)
+        Output().WVCloseWave(m_pPlayer);
+}
+
+CWave::CWave()
+    : m_pStream(new CWaveStream), m_pFrame(new uint8_t[kFrameBufferBytes]()),
+      m_pPcm(new int16_t[kPcmBufferBytes / 2]())
+{
+    m_pStream->m_pOwner = this;
     CWavePlayer *player = nullptr;
     if (Output().WVOpenWave(&player) == 0)
-        m_pPlayer = player;
-    Output().WVSetWriteWaveCB(m_pPlayer, this, &CWave::WriteWave);
+        m_pStream->m_pPlayer = player;
+    m_pStream->m_bInstalled = true;
+    Output().WVSetWriteWaveCB(m_pStream->m_pPlayer, m_pStream.get(), &CWave::WriteWave);
 }
 
 CWave::~CWave()
 {
-    if (m_pPlayer != nullptr)
-        Output().WVCloseWave(m_pPlayer);
-    m_pPlayer = nullptr;
+    // The pull uses the buffers below: the stream goes first.
+    m_pStream.reset();
 }
 
 int CWave::SetFormat(const WAVEFORMATEX *format, int bytes)
 {
     if (format != nullptr)
         m_format = *format;
-    return Output().WVSetWaveFormat(m_pPlayer, &m_format, bytes);
+    m_nBufferBytes = bytes;
+    return Output().WVSetWaveFormat(m_pStream->m_pPlayer, &m_format, bytes);
+}
+
+std::unique_ptr<CWaveStream> CWave::OpenStream()
+{
+    std::unique_ptr<CWaveStream> stream(new CWaveStream);
+    stream->m_pOwner = this;
+    CWavePlayer *player = nullptr;
+    if (Output().WVOpenWave(&player) != 0)
+        return stream;
+    stream->m_pPlayer = player;
+    Output().WVSetWaveFormat(player, &m_format, m_nBufferBytes);
+    Output().WVSetWriteWaveCB(player, stream.get(), &CWave::WriteWave);
+    Output().WVPlayWave(player);
+    Output().WVPauseWave(player, 1);
+    return stream;
+}
+
+std::unique_ptr<CWaveStream> CWave::Install(std::unique_ptr<CWaveStream> stream)
+{
+    if (m_bPlaying)
+        Stop();
+    // No pull runs now: PCM left from before belongs to another position.
+    m_nPcmBytes = m_nPcmPos = 0;
+    std::swap(m_pStream, stream);
+    m_pStream->m_bInstalled = true;
+    m_bPlaying = true;
+    // The volume belongs to the device; it goes on from the stream before.
+    if (m_nVolume >= 0)
+        Output().WVSetVolume(m_pStream->m_pPlayer, m_nVolume);
+    return stream;
 }
 
 int CWave::Play()
@@ -35,35 +74,37 @@ int CWave::Play()
     // A stream that plays already goes on: its pull runs.
     if (m_bPlaying)
         return 0;
-    // The stream is stopped here, so the pull is not running: PCM left from
-    // before belongs to another position.
-    m_nPcmBytes = m_nPcmPos = 0;
-    const int result = Output().WVPlayWave(m_pPlayer);
-    m_bPlaying = result == 0;
-    return result;
+    Install(OpenStream());
+    Pause(0);
+    return 0;
 }
 
 int CWave::Stop()
 {
     m_bPlaying = false;
-    return Output().WVStopWave(m_pPlayer);
+    return Output().WVStopWave(m_pStream->m_pPlayer);
 }
 int CWave::Flush()
 {
-    return Output().WVFlushWave(m_pPlayer);
+    return Output().WVFlushWave(m_pStream->m_pPlayer);
 }
 int CWave::Pause(int flag)
 {
-    return Output().WVPauseWave(m_pPlayer, flag);
+    return Output().WVPauseWave(m_pStream->m_pPlayer, flag);
 }
 int CWave::SetVolume(int percent)
 {
-    return Output().WVSetVolume(m_pPlayer, percent);
+    if (m_bPlaying)
+        m_nVolume = percent;
+    return Output().WVSetVolume(m_pStream->m_pPlayer, percent);
 }
 
 int32_t CWave::WriteWave(void *buffer, int32_t bytes, void *user)
 {
-    return static_cast<CWave *>(user)->FillBuffer(static_cast<uint8_t *>(buffer), bytes);
+    const CWaveStream *stream = static_cast<const CWaveStream *>(user);
+    if (!stream->m_bInstalled.load())
+        return 0;
+    return stream->m_pOwner->FillBuffer(static_cast<uint8_t *>(buffer), bytes);
 }
 
 int CWave::FillBuffer(uint8_t *buffer, int bytes)

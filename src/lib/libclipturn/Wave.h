@@ -2,6 +2,12 @@
 // pull callback that feeds it from the channel's audio queue. The pull runs
 // on the output library's audio thread; everything else on the engine's
 // threads while the stream is stopped or only to start, pause or stop it.
+//
+// Opening a sound device may take long (the first sound of a process, a busy
+// sound server): a stream is opened apart (OpenStream), by a caller that
+// holds no lock of the engine, and then installed in place of the stopped
+// one. Until it is installed its pulls get nothing, so it never feeds from
+// the queue beside the installed stream.
 #pragma once
 
 #include "FrameQueue.h"
@@ -18,6 +24,26 @@ class IAudioDecoderSource
 public:
     virtual ~IAudioDecoderSource() = default;
     virtual void DetectAudioDecoder(const uint8_t *frame, int length) = 0;
+};
+
+class CWave;
+
+// A sound stream of the output library, opened paused, to be installed.
+class CWaveStream
+{
+public:
+    ~CWaveStream();
+    CWaveStream(const CWaveStream &) = delete;
+    CWaveStream &operator=(const CWaveStream &) = delete;
+
+private:
+    friend class CWave;
+    friend class CPlayerTestPeer;
+    CWaveStream() = default;
+
+    CWavePlayer *m_pPlayer = nullptr;
+    CWave *m_pOwner = nullptr;
+    std::atomic<bool> m_bInstalled{false}; // its pulls feed from the owner
 };
 
 class CWave
@@ -45,6 +71,13 @@ public:
     int Flush();
 
     int SetFormat(const WAVEFORMATEX *format, int bytes);
+    // Opens a stream of the format on the device, paused; it pulls nothing
+    // until installed. Any thread, no lock of the engine held.
+    std::unique_ptr<CWaveStream> OpenStream();
+    // Installs an open stream in place of the current one, which is stopped
+    // first; returns the one replaced (stopped) for the caller to let go.
+    std::unique_ptr<CWaveStream> Install(std::unique_ptr<CWaveStream> stream);
+    // Opens and installs at once.
     int Play();
     int Stop();
     bool IsPlaying() const { return m_bPlaying; }
@@ -62,7 +95,9 @@ private:
 
     friend class CPlayerTestPeer;
 
-    CWavePlayer *m_pPlayer = nullptr;
+    std::unique_ptr<CWaveStream> m_pStream; // the installed stream
+    int m_nBufferBytes = 0;                 // of each sound buffer, for new streams
+    int m_nVolume = -1;                     // set while a stream played; -1: never
     CFrameQueue *m_pQueue = nullptr;
     std::atomic<CADEC *> m_pDecoder{nullptr};
     std::atomic<bool> m_bRestartDecoder{false};

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sys/resource.h>
 #include <thread>
@@ -186,4 +188,242 @@ TEST_F(FirstPictureTest, OneChannelStartFileShowsItsFirstPicture)
     EXPECT_EQ(Number(*first, m_records.firstStamps[2]), 0) << Steps(program, watch);
 }
 
+// Four-channel recordings of a day at five pictures a second with a key frame
+// every five seconds: a delta decoded against a picture it does not follow
+// breaks the block rows until the next key frame, and a picture passed over
+// is missed for a fifth of a second.
+struct InOrderFolder {
+    QString folder;
+    std::vector<QString> files;
+    std::vector<int64_t> firstStamps;
+    static constexpr int kSeconds = 12;
+    static constexpr int kFps = 5;
+    static constexpr int kChannels = 4;
+};
+
+InOrderFolder WriteInOrderFolder(const TempFolder &home, bool sound)
+{
+    InOrderFolder out;
+    const std::string root = home.Sub(sound ? "records/sound" : "records/silent");
+    for (int hour : {8, 9, 10}) {
+        recwriter::RecordingPlan plan = recwriter::MakePlan(
+            root, {2026, 5, 4, hour, 0, 0}, InOrderFolder::kSeconds, InOrderFolder::kChannels);
+        plan.fps = InOrderFolder::kFps;
+        plan.keyInterval = 25;
+        plan.audio = sound ? recwriter::AudioKind::G711Mu : recwriter::AudioKind::None;
+        const recwriter::PathList paths = recwriter::WriteRecording(recwriter::Format::Grec, plan);
+        out.files.push_back(paths.empty() ? QString() : QString::fromStdString(paths.front()));
+        out.firstStamps.push_back(recwriter::VideoStamp(plan, 0));
+    }
+    out.folder = QString::fromStdString(root);
+    return out;
+}
+
+// Reads every video cell over and over on a thread of its own for a while,
+// and keeps what each showed: the stamps in the order they came, and the
+// reads whose block rows were broken.
+class CellWatch
+{
+public:
+    struct Cell {
+        int channel = -1;
+        std::vector<int64_t> stamps; // each new stamp as it came
+        int broken = 0; // pictures unreadable for longer than a draw once the recording showed
+        std::optional<std::chrono::steady_clock::time_point> brokenSince;
+        bool brokenCounted = false;
+        std::vector<std::string> faults;
+    };
+
+    CellWatch(int64_t from, int64_t to, std::chrono::milliseconds length)
+        : m_from(from), m_to(to), m_length(length), m_thread([this] { Run(); })
+    {
+    }
+    ~CellWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    CellWatch(const CellWatch &) = delete;
+    CellWatch &operator=(const CellWatch &) = delete;
+
+    // Waits until the watch has run its length from the first picture of the
+    // recording; the cells by channel.
+    std::map<int, Cell> Wait()
+    {
+        WaitFor([&] { return m_done.load(); }, m_length + std::chrono::seconds(60));
+        m_stop = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::map<int, Cell> byChannel;
+        for (const auto &[place, cell] : m_cells)
+            if (cell.channel >= 0)
+                byChannel[cell.channel] = cell;
+        return byChannel;
+    }
+
+private:
+    void Run()
+    {
+        ScreenBlockRows::Options options;
+        options.pictureWidth = 352;
+        options.pictureHeight = 288;
+        options.minWidth = 200;
+        options.minHeight = 150;
+        options.skipScreenWide = true;
+        options.walkEvery = 16;
+        ScreenBlockRows screen(SharedXvfb().Display(), options);
+        if (!screen.Ready()) {
+            m_done = true;
+            return;
+        }
+        std::optional<std::chrono::steady_clock::time_point> started;
+        while (!m_stop) {
+            const std::vector<ShownBlockRow> rows = screen.ReadAll();
+            const auto now = std::chrono::steady_clock::now();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const ShownBlockRow &row : rows)
+                Note(row, now);
+            if (!started && m_anyShown)
+                started = now;
+            if (started && now - *started >= m_length)
+                break;
+        }
+        m_done = true;
+    }
+
+    // A read may catch a picture half drawn; a broken picture stays broken
+    // for longer than a draw takes.
+    static constexpr auto kBrokenFor = std::chrono::milliseconds(60);
+
+    void Note(const ShownBlockRow &row, std::chrono::steady_clock::time_point now)
+    {
+        Cell &cell = m_cells[{row.x, row.y}];
+
+        const bool ours = row.readable && row.stamp >= m_from && row.stamp <= m_to;
+        if (!ours) {
+            // Before the recording showed here the cell may hold anything;
+            // its first picture may still be drawn before the cell is
+            // fitted to the picture's size.
+            if (cell.stamps.size() < 2)
+                return;
+            if (!cell.brokenSince) {
+                cell.brokenSince = now;
+            }
+            if (now - *cell.brokenSince >= kBrokenFor && !cell.brokenCounted) {
+                cell.brokenCounted = true;
+                ++cell.broken;
+                if (cell.faults.size() < 8)
+                    cell.faults.push_back((row.readable
+                                               ? "a foreign stamp " + std::to_string(row.stamp)
+                                               : std::string("a broken block row")) +
+                                          " after " + std::to_string(cell.stamps.back()));
+            }
+            return;
+        }
+        cell.brokenSince.reset();
+        cell.brokenCounted = false;
+        m_anyShown = true;
+        if (cell.channel < 0)
+            cell.channel = row.channel;
+        if (!cell.stamps.empty() && cell.stamps.back() == row.stamp)
+            return;
+        if (!cell.stamps.empty() && row.stamp < cell.stamps.back() && cell.faults.size() < 8)
+            cell.faults.push_back("back from " + std::to_string(cell.stamps.back()) + " to " +
+                                  std::to_string(row.stamp));
+        cell.stamps.push_back(row.stamp);
+    }
+
+    const int64_t m_from, m_to;
+    const std::chrono::milliseconds m_length;
+    std::mutex m_mutex;
+    std::map<std::pair<int, int>, Cell> m_cells; // m_mutex
+    bool m_anyShown = false;                     // m_mutex
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread; // last: it reads the members above
+};
+
+// Every cell showed every picture of its channel in order from the
+// recording's first on, with whole block rows.
+void ExpectEveryPictureInOrder(const std::map<int, CellWatch::Cell> &cells, int64_t first,
+                               const std::string &how)
+{
+    constexpr int64_t kPeriod = 1000000 / InOrderFolder::kFps;
+    EXPECT_EQ(cells.size(), size_t(InOrderFolder::kChannels)) << how;
+    for (const auto &[channel, cell] : cells) {
+        SCOPED_TRACE(how + ", channel " + std::to_string(channel));
+        ASSERT_FALSE(cell.stamps.empty());
+        EXPECT_EQ(cell.stamps.front(), first) << "the first picture shown";
+        std::string missed;
+        for (size_t i = 1; i < cell.stamps.size(); ++i)
+            if (cell.stamps[i] - cell.stamps[i - 1] > kPeriod && missed.size() < 200)
+                missed += " " + std::to_string((cell.stamps[i - 1] - first) / kPeriod + 1) + ".." +
+                          std::to_string((cell.stamps[i] - first) / kPeriod - 1);
+        EXPECT_EQ(missed, "") << "pictures passed over (numbers)";
+        std::string faults;
+        for (const std::string &fault : cell.faults)
+            faults += fault + "\n";
+        EXPECT_EQ(cell.broken, 0) << faults;
+        EXPECT_GE(cell.stamps.back() - first, 5 * 1000000) << "watched for five seconds";
+    }
+}
+
+class InOrderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (SharedXvfb().GetState() != XvfbServer::State::Running)
+            GTEST_SKIP() << "no Xvfb: " << SharedXvfb().Reason();
+        if (!HaveXdotool())
+            GTEST_SKIP() << "xdotool is not installed";
+    }
+
+    // Watches the cells from now for six seconds of the recording that
+    // starts at first.
+    static std::unique_ptr<CellWatch> Watch(int64_t first)
+    {
+        return std::make_unique<CellWatch>(
+            first, first + int64_t(InOrderFolder::kSeconds) * 1000000, std::chrono::seconds(6));
+    }
+
+    CorvaneHome m_home{0};
+};
+
+TEST_F(InOrderTest, CommandLineStartShowsEveryPictureInOrder)
+{
+    for (bool sound : {true, false}) {
+        const InOrderFolder records = WriteInOrderFolder(m_home.Folder(), sound);
+        auto watch = Watch(records.firstStamps[1]);
+        CorvaneProcess program(m_home, {records.files[1]});
+        LetTheReaderGoFirst(program);
+        ExpectEveryPictureInOrder(watch->Wait(), records.firstStamps[1],
+                                  sound ? "command line, sound" : "command line, no sound");
+    }
+}
+
+TEST_F(InOrderTest, FileTabStripAndPageDownShowEveryPictureInOrder)
+{
+    const InOrderFolder records = WriteInOrderFolder(m_home.Folder(), true);
+    CorvaneProcess program(m_home, {records.folder});
+    LetTheReaderGoFirst(program);
+    ASSERT_TRUE(program.WaitForTrace("thumbnails done")) << program.Traces().toStdString();
+    ASSERT_TRUE(program.WaitForTrace("HideLoading")) << program.Traces().toStdString();
+    {
+        auto watch = Watch(records.firstStamps[0]);
+        // The first thumbnail of the File tab on the 1024 x 768 screen.
+        ASSERT_TRUE(Xdotool({"mousemove", "296", "250", "click", "--repeat", "2", "1"}));
+        ExpectEveryPictureInOrder(watch->Wait(), records.firstStamps[0], "File tab");
+    }
+    {
+        auto watch = Watch(records.firstStamps[1]);
+        ASSERT_TRUE(Xdotool({"key", "Next"}));
+        ExpectEveryPictureInOrder(watch->Wait(), records.firstStamps[1], "Page Down");
+    }
+    // The strip beside the cells holds the day's recordings, the first at
+    // the top; the third is two places below it.
+    auto watch = Watch(records.firstStamps[2]);
+    ASSERT_TRUE(
+        Xdotool({"mousemove", "678", "120", "click", "1", "key", "Down", "Down", "Return"}));
+    ExpectEveryPictureInOrder(watch->Wait(), records.firstStamps[2], "strip");
+}
 } // namespace

@@ -97,6 +97,13 @@ bool ScreenBlockRows::Ready() const
 
 std::vector<ShownBlockRow> ScreenBlockRows::Read()
 {
+    std::vector<ShownBlockRow> shown = ReadAll();
+    std::erase_if(shown, [](const ShownBlockRow &row) { return !row.readable; });
+    return shown;
+}
+
+std::vector<ShownBlockRow> ScreenBlockRows::ReadAll()
+{
     std::vector<ShownBlockRow> shown;
     Impl &d = *m_impl;
     if (!d.display)
@@ -109,8 +116,14 @@ std::vector<ShownBlockRow> ScreenBlockRows::Read()
     }
     for (const Area &a : d.areas) {
         ShownBlockRow row;
-        if (d.ReadArea(root, a, &row))
-            shown.push_back(row);
+        row.readable = d.ReadArea(root, a, &row);
+        if (!row.readable)
+            row = ShownBlockRow{0, 0, 0, 0, 0, 0, false};
+        row.x = a.x;
+        row.y = a.y;
+        row.width = a.w;
+        row.height = a.h;
+        shown.push_back(row);
     }
     return shown;
 }

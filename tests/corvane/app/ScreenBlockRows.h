@@ -12,6 +12,14 @@
 struct ShownBlockRow {
     int64_t stamp = 0;
     int channel = 0;
+    // The window's place on the screen (which cell).
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    // False: the window's block rows did not read (a broken picture, or no
+    // picture yet); stamp and channel are then 0.
+    bool readable = true;
 };
 
 class ScreenBlockRows
@@ -40,6 +48,8 @@ public:
     bool Ready() const;
     // One entry per window that shows a readable block row.
     std::vector<ShownBlockRow> Read();
+    // One entry per window of the size read, readable or not.
+    std::vector<ShownBlockRow> ReadAll();
 
 private:
     struct Impl;
