@@ -203,11 +203,11 @@ TEST_F(MulPlayFixture, SeekShowsTheKeyFrameAndDeliversOnlyLaterStatus)
     }
     // Both channels carry the same stamps: each stamp went out once in all.
     EXPECT_LE(status.back().time, player->GetClock() + CPlayer::kDueWindowUs + 1000);
-    // The thread reads on from the key frame at the target, so it shows it
-    // once more, then every picture in turn.
+    // The thread goes on from the picture after the target: every picture
+    // is decoded and shown once, in turn.
     auto pics = Pictures(0);
     ASSERT_GE(pics.size(), 30u);
-    EXPECT_EQ(pics[1].number, 50);
+    EXPECT_EQ(pics[1].number, 51);
     for (size_t i = 2; i < pics.size(); ++i)
         EXPECT_EQ(pics[i].number, pics[i - 1].number + 1);
 
@@ -234,9 +234,9 @@ TEST_F(MulPlayFixture, PicturesDecodedAheadShowInTurnWithTheStatusRecordsBetween
         std::lock_guard<std::mutex> guard(mutex);
         seen = order;
     }
-    // Every picture once and in turn, each when due; a status record
-    // between the picture it follows and the next.
-    int lastPicture = -1, statuses = 0;
+    // Every picture once and in turn, each when due (the seek showed the
+    // first); a status record between the picture it follows and the next.
+    int lastPicture = 0, statuses = 0;
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(i);
         if (seen[i].first == 'p') {
@@ -259,9 +259,10 @@ TEST_F(MulPlayFixture, SingleStepsForwardAndBack)
     EXPECT_EQ(player->PlayOneFrame(9, 2), 1); // empty slot: only pauses
     EXPECT_EQ(player->IsPaused(), 1);
     player->SetPlayTime(3000);
+    // The seek left the picture after the target queued: a step goes to it.
     const uint64_t clock = player->GetClock();
-    EXPECT_EQ(player->PlayOneFrame(0, 2), 1); // queue empty after the seek: only pauses
-    EXPECT_EQ(player->GetClock(), clock);
+    EXPECT_EQ(player->PlayOneFrame(0, 2), 1);
+    EXPECT_EQ(player->GetClock(), clock + kUsPerFrame - CPlayer::kDueWindowUs);
 
     CPlayer *ch = player->GetChannel(0);
     for (int i = 0; i < 5; ++i)

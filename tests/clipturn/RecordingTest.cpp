@@ -384,10 +384,9 @@ TEST_F(RecordingFixture, PlayEndsOnceTheLastPictureHadItsInterval)
     }
 }
 
-// Key frames every 4 s and a seek to 2.6 s: the ".grec" and ".h264" readers
-// land on the key frame at 0 s (without an index, when the next is more than
-// a second after the target), the ".svr" reader on the one at 4 s. The seek
-// shows the picture at the target, or the key frame after it, and the
+// Key frames every 4 s: the readers land on the key frame nearest a time,
+// or (".svr") the first at or after it. Every paused seek shows the last
+// picture stamped at or before its target, in every format, and the
 // channel plays on from there picture by picture: a key frame before the
 // target is not taken for a channel fallen behind.
 TEST_F(RecordingFixture, SeekBetweenDistantKeyFramesShowsTheTargetAndPlaysOn)
@@ -400,7 +399,7 @@ TEST_F(RecordingFixture, SeekBetweenDistantKeyFramesShowsTheTargetAndPlaysOn)
     } cases[] = {{recwriter::Format::Grec, "libreelfmt_kzw.so", true, 2600000},
                  {recwriter::Format::Grec, "libreelfmt_kzw.so", false, 2600000},
                  {recwriter::Format::H264, "libreelfmt_vrel.so", true, 2600000},
-                 {recwriter::Format::Svr, "libreelfmt_zosk.so", true, 4000000}};
+                 {recwriter::Format::Svr, "libreelfmt_zosk.so", true, 2600000}};
     int index = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.plugin << (c.grecIndex ? "" : " without index"));
@@ -411,6 +410,18 @@ TEST_F(RecordingFixture, SeekBetweenDistantKeyFramesShowsTheTargetAndPlaysOn)
         plan.width = 176;
         plan.height = 144;
         ASSERT_EQ(Open(recwriter::WriteRecording(c.format, plan), c.plugin), 0);
+        player->Pause(1);
+        for (int ms : {100, 1000, 2000, 3000, 3500, 3900, 4100}) {
+            SCOPED_TRACE(ms);
+            Forget();
+            player->SetPlayTime(ms);
+            const auto seen = Pictures(0);
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(uint64_t(seen[0].drawn),
+                      player->GetEarliestStart() + uint64_t(ms) * 1000 / 40000 * 40000);
+        }
+        Forget();
+        player->Pause(0);
         const uint64_t target = player->GetEarliestStart() + c.shownUs;
         player->SetPlayTime(2600);
         auto shown = Pictures(0);

@@ -148,6 +148,9 @@ protected:
     void OnClock();
     void OnProgress(UINT message, int id, LPARAM lParam);
     void OnSeek();
+    // A seek for the seek bar's drag, made once the messages before it are
+    // handled.
+    void QueueDragSeek();
     void OnVolumeChanged();
     void StepVolume(int direction);
     void SetSoundOn(bool on);
@@ -192,6 +195,7 @@ private:
     bool m_bMarkASet = false;
     int m_bPausedBeforeDrag = 0;
     bool m_bDragPaused = false;
+    bool m_bDragSeekQueued = false;
     unsigned m_nGeneration = 0; // bumped by every open; end messages carry it
     QTimer m_clock;
     // From an open until every opened channel drew its first picture.

@@ -131,9 +131,10 @@ void CDlgVideo::OnProgress(UINT message, int id, LPARAM lParam)
         m_player.Pause(1);
         return;
     case WM_PROGRESS_DRAG:
-        OnSeek();
+        QueueDragSeek();
         return;
     case WM_PROGRESS_UP:
+        m_bDragSeekQueued = false; // this seek overtakes a queued one
         OnSeek();
         if (m_bDragPaused) {
             m_bDragPaused = false;
@@ -147,6 +148,25 @@ void CDlgVideo::OnProgress(UINT message, int id, LPARAM lParam)
     default:
         return;
     }
+}
+
+void CDlgVideo::QueueDragSeek()
+{
+    // A seek takes a while: drag messages come faster than seeks are made.
+    // One seek is queued behind the messages that wait, and goes to where
+    // the bar is then; the positions it overtook are never sought.
+    if (m_bDragSeekQueued)
+        return;
+    m_bDragSeekQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_bDragSeekQueued)
+                return;
+            m_bDragSeekQueued = false;
+            OnSeek();
+        },
+        Qt::QueuedConnection);
 }
 
 void CDlgVideo::OnSeek()

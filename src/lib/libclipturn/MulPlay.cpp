@@ -4,6 +4,9 @@
 #include "platform/tick.h"
 
 #include <algorithm>
+#include <latch>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -403,14 +406,40 @@ void CMulPlay::SetPlayTime(int ms)
 {
     CAutoLock guard(&m_playLock);
     const uint64_t t = m_nEarliestStart + static_cast<uint64_t>(static_cast<int64_t>(ms) * 1000);
-    // A channel that stepped between its seek and the clock's move would
-    // show what it read at the new place against the old clock.
-    const HeldChannels held = HoldChannels();
+    std::vector<CPlayer *> channels;
     for (auto &channel : m_pChannels) {
         if (channel)
-            channel->Seek(t);
+            channels.push_back(channel.get());
     }
+    if (channels.size() <= 1) {
+        // A channel that stepped between its seek and the clock's move would
+        // show what it read at the new place against the old clock.
+        const HeldChannels held = HoldChannels();
+        for (CPlayer *channel : channels)
+            channel->Seek(t);
+        MoveClockTo(t);
+        return;
+    }
+    // Each channel decodes its way to the target on a thread of its own, the
+    // channels side by side; each keeps its step lock until the clock has
+    // moved with them.
+    std::latch seeked(static_cast<std::ptrdiff_t>(channels.size()));
+    std::latch moved(1);
+    std::vector<std::thread> seekers;
+    seekers.reserve(channels.size());
+    for (CPlayer *channel : channels) {
+        seekers.emplace_back([channel, t, &seeked, &moved] {
+            std::unique_lock<CMutexLock> stepping(channel->StepLock());
+            channel->Seek(t);
+            seeked.count_down();
+            moved.wait();
+        });
+    }
+    seeked.wait();
     MoveClockTo(t);
+    moved.count_down();
+    for (std::thread &seeker : seekers)
+        seeker.join();
 }
 
 CMulPlay::HeldChannels CMulPlay::HoldChannels()

@@ -244,6 +244,7 @@ void CPlayer::Step()
     if (m_pOwner == nullptr || !m_pFile)
         return;
     if (m_pOwner->IsKeyFrameOnly(m_nChannel)) {
+        DropQueuedDeltas();
         if (m_pOwner->GetFrameMode() == 1) {
             if (m_videoQueue.GetCount() == 0)
                 ReadPreviousKeyFrame();
@@ -264,6 +265,18 @@ void CPlayer::Step()
         }
     }
     UpdatePlayedOut();
+}
+
+void CPlayer::DropQueuedDeltas()
+{
+    // Read for playing every picture (before a rate change, by a seek):
+    // playing key frames only, they are passed over.
+    if (m_pVideoDec && m_pVideoDec->AheadCount() > 0)
+        m_pVideoDec->ClearAhead();
+    QueuedFrame head;
+    FrameBuffer data;
+    while (m_videoQueue.PeekHead(&head) && head.type == REELFMT_FRAME_VIDEO_DELTA)
+        m_videoQueue.Pop(&head, &data);
 }
 
 void CPlayer::UpdatePlayedOut()
@@ -436,13 +449,7 @@ void CPlayer::CatchUp()
             m_nBehindClock = 0;
             return;
         }
-        // After a seek the thread reads from the key frame before the
-        // target again: up to the target it decodes without a picture and
-        // without a skip, as the seek did.
-        const bool beforeTarget = next < m_nSeekTarget;
-        if (!beforeTarget)
-            m_nSeekTarget = 0;
-        if (!beforeTarget && clock - next > kSkipBehindUs && !skipTried) {
+        if (clock - next > kSkipBehindUs && !skipTried) {
             // Without a key frame ahead to skip to, it decodes on.
             skipTried = true;
             if (SkipToKeyFrameAt(clock)) {
@@ -451,13 +458,13 @@ void CPlayer::CatchUp()
             }
             continue;
         }
-        if (key && !beforeTarget)
+        if (key)
             return;
-        if (!beforeTarget && SkipToKeyFrameAfterLate(next, clock + decodeTime - period)) {
+        if (SkipToKeyFrameAfterLate(next, clock + decodeTime - period)) {
             m_nBehindClock = 0;
             return;
         }
-        if (m_nBehindClock == 0 || beforeTarget) {
+        if (m_nBehindClock == 0) {
             m_nBehindClock = clock;
             m_nBehindStamp = next;
         } else if (clock - m_nBehindClock >= kPaceWindowFrames * period &&
@@ -604,8 +611,8 @@ void CPlayer::PushFrame(const FileFrame &record)
     const uint64_t stamp = StampOf(record);
     const uint8_t *data = record.pData;
     if (record.dwType == REELFMT_FRAME_AUDIO) {
-        if (m_bPicturesOnly)
-            return;
+        if (stamp < m_nSoundFrom)
+            return; // a seek's: before its target
         m_nLastAudioStamp = stamp;
         if (length >= 3 && data[0] == 0x00 && data[1] == 0x01) {
             // Consecutive voice frames, each as long as the first one says.
@@ -806,12 +813,20 @@ void CPlayer::Seek(uint64_t time)
     if (!m_pFile)
         return;
     FlushQueues();
-    m_pFile->SeekIFrame(time);
-    ShowPictureAt(time);
-    m_pFile->SeekIFrame(time);
-    FlushQueues();
-    // The thread reads from the key frame again.
-    m_nSeekTarget = time;
+    // From the key frame at or before the target, the pictures are decoded
+    // once, up to the target, and the last of them is shown; the thread goes
+    // on from the picture after it.
+    m_nSoundFrom = time;
+    if (SeekKeyFrameAtOrBefore(time))
+        ShowPictureAt(time);
+    m_nSoundFrom = 0;
+    // Playing key frames only, the thread reads the next one itself, going
+    // on from the key frame the seek read.
+    if (m_pOwner != nullptr && m_pOwner->IsKeyFrameOnly(m_nChannel)) {
+        const uint64_t lastKey = m_nLastKeyRead;
+        FlushQueues();
+        m_nLastKeyRead = lastKey;
+    }
     // Sound that plays on starts again at the new place: what the decoder
     // kept of the last frame before it would blend into the first after it,
     // and what the stream holds of the old place would play after the seek.
@@ -819,18 +834,43 @@ void CPlayer::Seek(uint64_t time)
     m_pWave->Flush();
 }
 
+bool CPlayer::SeekKeyFrameAtOrBefore(uint64_t time)
+{
+    // The readers land on the key frame nearest the time, or the first at
+    // or after it: where that lies after the target, the reader is asked
+    // again for a time further back, until the key frame it lands on is at
+    // or before the target (or the file's first is reached). The key frame
+    // found is left queued.
+    uint64_t back = 0;
+    for (int tries = 0; tries < kKeySearchTries; ++tries) {
+        const uint64_t ask = time > back ? time - back : 0;
+        if (ask <= m_nFirstStamp || m_pFile->SeekIFrame(ask) != 0) {
+            m_pFile->SeekBegin();
+            FlushQueues();
+            Fill(1, true, false);
+            return m_videoQueue.GetCount() > 0;
+        }
+        FlushQueues();
+        Fill(1, true, false);
+        uint64_t key = 0;
+        if (!m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, &key))
+            return false; // nothing to show there
+        if (key <= time)
+            return true;
+        back = back == 0 ? std::max<uint64_t>(key - time, kSkipBehindUs) : back * 2;
+    }
+    return m_videoQueue.GetCount() > 0;
+}
+
 void CPlayer::ShowPictureAt(uint64_t time)
 {
-    // The reader lands on a key frame at or before the target, perhaps
-    // seconds before it: the pictures from there are decoded up to the
-    // target and the last of them shown. Their sound would play under the
-    // seek: it is read again from the thread.
-    m_bPicturesOnly = true;
-    Fill(1, true, false);
+    // The pictures from the key frame are decoded up to the target and the
+    // last of them shown. Their sound would play under the seek: only the
+    // sound from the target on is queued.
     QueuedFrame head;
     while (m_videoQueue.PeekHead(&head)) {
         if (head.type != REELFMT_FRAME_VIDEO_KEY && head.type != REELFMT_FRAME_VIDEO_DELTA) {
-            // Status goes out from the thread, which reads it again.
+            // Status before the target is not delivered after the seek.
             FrameBuffer data;
             m_videoQueue.Pop(&head, &data);
             continue;
@@ -846,7 +886,6 @@ void CPlayer::ShowPictureAt(uint64_t time)
         if (!passed)
             break;
     }
-    m_bPicturesOnly = false;
 }
 
 void CPlayer::ShowFirstFrame(int first)
@@ -879,7 +918,6 @@ void CPlayer::FlushQueues()
     m_audioQueue.Clear();
     m_nLastAudioStamp = 0;
     m_nPlayedOutAt = 0;
-    m_nSeekTarget = 0;
     m_bPicturesToKey = false; // reading goes on from a key frame
     m_nLastKeyRead = 0;
     m_nBehindClock = 0;

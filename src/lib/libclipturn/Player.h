@@ -59,6 +59,8 @@ public:
     static constexpr int kSoundProbeFrames = 10;
     // Pictures read ahead of the one shown.
     static constexpr int kReadAheadPictures = 10;
+    // Times a seek asks the reader again for a key frame further back.
+    static constexpr int kKeySearchTries = 8;
     // A paused or starved channel redraws its window this often.
     static constexpr std::chrono::milliseconds kRedrawPeriod{500};
 
@@ -155,6 +157,8 @@ private:
     // Key-frame-only forward play, nothing queued: the next key frame, or
     // the clock's when the next would be too far behind.
     void ReadNextKeyFrame();
+    // Playing key frames only: the deltas at the head of the queue go.
+    void DropQueuedDeltas();
     void ChannelThread();
     void Step();
     void ReadAhead();
@@ -193,7 +197,11 @@ private:
     // Reads one more picture when the video queue has room for it; false at
     // the end or with the queue full.
     bool ReadOnWhileRoom();
-    // After the reader's seek: decodes up to time and shows the picture there.
+    // Positions the reader on the key frame at or before time, which it
+    // leaves queued; false when nothing is there to show.
+    bool SeekKeyFrameAtOrBefore(uint64_t time);
+    // From the queued key frame: decodes up to time and shows the last
+    // picture stamped at or before it.
     void ShowPictureAt(uint64_t time);
     void ReadSoundAhead();
     // The sound is on at 1x and no stream plays (m_soundLock held).
@@ -209,8 +217,7 @@ private:
     // (a slow decoder). Set before the thread starts.
     std::function<void()> m_onDecoded;
     std::atomic<int> m_bDecoded{0}; // written under m_channelLock
-    bool m_bPicturesOnly = false;   // m_readLock: reads queue no sound
-    uint64_t m_nSeekTarget = 0;     // m_channelLock: the last seek's, until the thread passes it
+    uint64_t m_nSoundFrom = 0;      // m_readLock: sound stamped before it is not queued (a seek)
     bool m_bPicturesToKey = false;  // m_readLock: a picture was lost; deltas wait for a key frame
     // m_channelLock: the clock and the next picture when the channel fell
     // behind (clock 0: in time), and the clock at its last look since.
