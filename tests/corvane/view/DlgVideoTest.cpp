@@ -21,6 +21,7 @@
 #include "corvane/widgets/StaticProgress.h"
 #include "kartu_api.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
@@ -294,12 +295,24 @@ TEST_F(DlgVideoTest, SeekDragKeepsThePauseState)
     view->OnPlayCommand(1115); // pause
     ASSERT_TRUE(view->GetPlayer()->IsPaused());
     SeekBarMessage(WM_PROGRESS_DOWN, 0);
-    seek->SetPos(1000);
-    SeekBarMessage(WM_PROGRESS_DRAG, 1000);
-    SeekBarMessage(WM_PROGRESS_UP, 1000);
-    EXPECT_TRUE(view->GetPlayer()->IsPaused()) << "a paused recording stays paused";
-    EXPECT_GE(host.trackDeletes, 2);
+    // Drag messages come faster than seeks are made: those that came before
+    // the queued seek ran give one seek, to where the bar is then.
+    for (int pos : {200, 500, 1000}) {
+        seek->SetPos(pos);
+        SeekBarMessage(WM_PROGRESS_DRAG, pos);
+    }
+    EXPECT_EQ(host.trackDeletes, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.trackDeletes, 1);
     EXPECT_NEAR(view->GetPlayTime(), 1000, 400);
+    // The release seeks at once and overtakes a drag's seek still queued.
+    seek->SetPos(1500);
+    SeekBarMessage(WM_PROGRESS_DRAG, 1500);
+    SeekBarMessage(WM_PROGRESS_UP, 1500);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.trackDeletes, 2);
+    EXPECT_TRUE(view->GetPlayer()->IsPaused()) << "a paused recording stays paused";
+    EXPECT_NEAR(view->GetPlayTime(), 1500, 400);
 
     view->OnPlayCommand(1115); // play
     SeekBarMessage(WM_PROGRESS_DOWN, 0);

@@ -373,10 +373,7 @@ CORVANE_EXPORT int CLIPTURN_AdjustedWnd(ClipturnPlayer *player)
     return GuardedExport(__func__, 1, [&]() -> int {
         if (!player)
             return 1;
-        ForEachChannel(player, [](int, CPlayer &c) {
-            c.Draw().AdjustedWnd();
-            c.RedrawSoon();
-        });
+        ForEachChannel(player, [](int, CPlayer &c) { c.Draw().AdjustedWnd(); });
         return 0;
     });
 }
