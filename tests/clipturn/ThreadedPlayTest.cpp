@@ -392,6 +392,63 @@ TEST_F(MulPlayFixture, FirstPositionIsNotReadFromAPlayingChannel)
     EXPECT_EQ(channel.ReadFirstGps(100, &gps), 0);
 }
 
+// A channel held up for a second and a half while the clock runs on (a
+// step lock held, as a slow device open once did) catches up: whatever it
+// passes over, every picture it shows after is whole, each one after the
+// other or a key frame, and none goes back.
+TEST_F(MulPlayFixture, AChannelBackFromAStallShowsOnlyWholePicturesInOrder)
+{
+    ASSERT_EQ(OpenChannels(2, 6), 0);
+    CPlayer &channel = *player->GetChannel(0);
+    player->Play();
+    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 5; }, kPatience));
+    {
+        std::unique_lock<CMutexLock> stalled(channel.StepLock());
+        const size_t other = Pictures(1).size();
+        ASSERT_TRUE(WaitFor([&] { return Pictures(1).size() >= other + 37; }, kPatience));
+    }
+    const size_t before = Pictures(0).size();
+    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= before + 30; }, kPatience));
+    player->Stop();
+    const auto shown = Pictures(0);
+    for (size_t i = 1; i < shown.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(shown[i].number, 0) << "a broken picture";
+        EXPECT_TRUE(shown[i].number == shown[i - 1].number + 1 ||
+                    (shown[i].number > shown[i - 1].number && shown[i].number % 25 == 0))
+            << shown[i - 1].number << " then " << shown[i].number;
+    }
+}
+
+// A paused seek shows the last picture at or before its target and nothing
+// after it, though the next lies within the due window; play goes on from
+// the picture after it.
+TEST_F(MulPlayFixture, PausedSeekShowsTheTargetsPictureAndHoldsIt)
+{
+    ASSERT_EQ(OpenChannels(2, 6), 0);
+    player->Play();
+    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 3; }, kPatience));
+    player->Pause(1);
+    for (int ms : {2030, 2010, 3990}) {
+        SCOPED_TRACE(ms);
+        ClearLogs();
+        player->SetPlayTime(ms);
+        std::this_thread::sleep_for(300ms);
+        for (int c = 0; c < 2; ++c) {
+            const auto shown = Pictures(c);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].number, ms / 40);
+        }
+    }
+    ClearLogs();
+    player->Pause(0);
+    ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 5; }, kPatience));
+    player->Stop();
+    const auto shown = Pictures(0);
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].number, 3990 / 40 + 1 + int(i));
+}
+
 // The sound switches and a rate change from two threads: here the rate
 // change starts the stream again and is held while its device opens, and the
 // sound is switched off meanwhile. The stream plays exactly while the switch

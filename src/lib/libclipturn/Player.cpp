@@ -212,7 +212,11 @@ std::chrono::nanoseconds CPlayer::TimeToNextPass()
         return wait;
     nanoseconds until{0};
     uint64_t next = 0;
-    if (NextFrameStamp(&next)) {
+    if (m_nHeldAtClock != 0 && m_pOwner->GetClock() == m_nHeldAtClock) {
+        // Nothing is due before the clock moves from a seek's target.
+        if (m_pOwner->TimeUntilClock(m_nHeldAtClock + 1, &until))
+            wait = std::min(wait, std::max(until, nanoseconds(milliseconds(1))));
+    } else if (NextFrameStamp(&next)) {
         // The clock at which IsDue first answers yes.
         const uint64_t due = m_pOwner->GetFrameMode() == 1
                                  ? next - 1
@@ -728,6 +732,14 @@ bool CPlayer::IsDue()
     if (m_pOwner == nullptr)
         return false;
     const uint64_t c = m_pOwner->GetClock();
+    // After a seek the picture at the target stays until the clock moves
+    // (the next one may lie within the due window: a paused seek would show
+    // it instead of the target's).
+    if (m_nHeldAtClock != 0) {
+        if (c == m_nHeldAtClock)
+            return false;
+        m_nHeldAtClock = 0;
+    }
     if (m_pOwner->GetFrameMode() == 1)
         return t > c;
     return t < c || (t - c) / 1000 <= kDueWindowUs / 1000;
@@ -824,6 +836,7 @@ void CPlayer::Seek(uint64_t time)
         FlushQueues();
         m_nLastKeyRead = lastKey;
     }
+    m_nHeldAtClock = time;
     // Sound that plays on starts again at the new place: what the decoder
     // kept of the last frame before it would blend into the first after it,
     // and what the stream holds of the old place would play after the seek.
@@ -916,6 +929,7 @@ void CPlayer::FlushQueues()
     m_nLastAudioStamp = 0;
     m_nPlayedOutAt = 0;
     m_bPicturesToKey = false; // reading goes on from a key frame
+    m_nHeldAtClock = 0;
     m_nLastKeyRead = 0;
     m_nBehindClock = 0;
 }

@@ -211,6 +211,7 @@ private:
     std::function<void()> m_onDecoded;
     std::atomic<int> m_bDecoded{0}; // written under m_channelLock
     uint64_t m_nSoundFrom = 0;      // m_readLock: sound stamped before it is not queued (a seek)
+    uint64_t m_nHeldAtClock = 0;    // m_channelLock: a seek's target, until the clock moves from it
     bool m_bPicturesToKey = false;  // m_readLock: a picture was lost; deltas wait for a key frame
     // m_channelLock: the clock and the next picture when the channel fell
     // behind (clock 0: in time), and the clock at its last look since.
