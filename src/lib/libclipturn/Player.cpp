@@ -1095,6 +1095,13 @@ int CPlayer::SoundOff()
     return 0;
 }
 
+void CPlayer::SetVolume(int percent)
+{
+    // The stream may be replaced by one that opened meanwhile.
+    CAutoLock sound(&m_soundLock);
+    m_pWave->SetVolume(percent);
+}
+
 void CPlayer::PauseSound(int pause)
 {
     CAutoLock channel(&m_channelLock);

@@ -123,6 +123,8 @@ public:
     // Forwarders.
     CDraw &Draw() { return *m_pDraw; }
     CWave &Wave() { return *m_pWave; }
+    // The volume of the sound stream (one that opens later takes it too).
+    void SetVolume(int percent);
     void SetDecCallBack(void *user, DecCallBack callback);
     void CaptureBMP(const char *path);
     int CaptureJPEG(const char *path);

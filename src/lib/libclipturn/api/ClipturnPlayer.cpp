@@ -341,7 +341,7 @@ CORVANE_EXPORT int CLIPTURN_SetVolume(ClipturnPlayer *player, int percent)
     return GuardedExport(__func__, 1, [&]() -> int {
         if (!player)
             return 1;
-        ForEachChannel(player, [percent](int, CPlayer &c) { c.Wave().SetVolume(percent); });
+        ForEachChannel(player, [percent](int, CPlayer &c) { c.SetVolume(percent); });
         return 0;
     });
 }
