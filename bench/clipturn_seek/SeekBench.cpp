@@ -260,8 +260,9 @@ int main(int argc, char **argv)
         fs::remove_all(plan.root);
         const recwriter::PathList files = recwriter::WriteRecording(f.format, plan);
         auto player = files.empty() ? nullptr : OpenPlaying(f.plugin, files);
+        auto single = files.empty() ? nullptr : OpenPlaying(f.plugin, {files[0]});
         const std::vector<Packet> pictures = ReadPictures(f.plugin, files.empty() ? "" : files[0]);
-        if (!player || pictures.empty()) {
+        if (!player || !single || pictures.empty()) {
             std::printf("%s: the recording could not be written or opened\n", f.name);
             continue;
         }
@@ -283,16 +284,20 @@ int main(int argc, char **argv)
                 mpv.reset();
         }
         std::printf("%s%s\n", f.name, mpv ? "" : " (mpv not run)");
-        std::printf("  target    engine (4 ch)      FFmpeg (1 ch)      mpv (1 ch)     "
+        std::printf("  target    engine (4 ch)    engine (1 ch)    FFmpeg (1 ch)    mpv (1 ch)     "
                     "engine/FFmpeg  engine/mpv\n");
         for (int targetMs : kTargetsMs) {
-            Figures engine, ffmpeg, player1;
+            Figures engine, engine1, ffmpeg, player1;
             const int target = targetMs * kFps / 1000;
             for (int round = 0; round < rounds; ++round) {
                 player->SetPlayTime(kAwayMs);
                 auto start = Clock::now();
                 player->SetPlayTime(targetMs);
                 engine.ms.push_back(MsSince(start));
+                single->SetPlayTime(kAwayMs);
+                start = Clock::now();
+                single->SetPlayTime(targetMs);
+                engine1.ms.push_back(MsSince(start));
                 ffmpeg.ms.push_back(FfmpegDecodeMs(pictures, target));
                 if (mpv) {
                     mpv->Seek(kAwayMs / 1000.0);
@@ -300,14 +305,18 @@ int main(int argc, char **argv)
                         player1.ms.push_back(*ms);
                 }
             }
-            std::printf("  %4d ms  %6.1f / %6.1f    %6.1f / %6.1f    %6.1f / %6.1f    %6.2f       "
-                        "%6.2f\n",
-                        targetMs, engine.Median(), engine.Max(), ffmpeg.Median(), ffmpeg.Max(),
-                        player1.Median(), player1.Max(), engine.Median() / ffmpeg.Median(),
-                        player1.ms.empty() ? 0.0 : engine.Median() / player1.Median());
+            std::printf(
+                "  %4d ms  %5.1f / %5.1f    %5.1f / %5.1f    %5.1f / %5.1f    %5.1f / %5.1f   "
+                "%6.2f        %6.2f\n",
+                targetMs, engine.Median(), engine.Max(), engine1.Median(), engine1.Max(),
+                ffmpeg.Median(), ffmpeg.Max(), player1.Median(), player1.Max(),
+                engine.Median() / ffmpeg.Median(),
+                player1.ms.empty() ? 0.0 : engine.Median() / player1.Median());
         }
         player->Stop();
         player->CloseAll();
+        single->Stop();
+        single->CloseAll();
     }
     return 0;
 }
