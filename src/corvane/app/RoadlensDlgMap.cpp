@@ -12,12 +12,9 @@
 #include "corvane/view/DlgPanelVideo.h"
 #include "corvane/view/DlgVideo.h"
 #include "corvane/widgets/DlgMsgTip.h"
+#include "corvane/widgets/WindowSystemSync.h"
 #include "corvane/widgets/WndFrame.h"
 #include "platform/trace.h"
-
-#include <QGuiApplication>
-#include <cstdlib>
-#include <xcb/xcb.h>
 
 namespace
 {
@@ -33,16 +30,6 @@ void MapMarkerProc(int, const char16_t *text, int, int, void *)
     const int type = QString::fromUtf16(text).trimmed().toInt(&ok);
     if (ok)
         main->OnMapTypeChosen(type);
-}
-// Sends what the window system still holds of ours and waits until the X
-// server has done it.
-void SyncWindowSystem()
-{
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
 }
 } // namespace
 

@@ -177,7 +177,7 @@ void CDlgVideo::ArrangeCells(int mode)
         m_arrange.ShowSingle(&area, m_nSelected);
     else
         m_arrange.Arrange(&area, mode, CArrangeWindow::kShow, true);
-    m_player.AdjustedWnd();
+    OnCellsFitted();
 }
 
 void CDlgVideo::ArrangeForCount(int n)
@@ -191,7 +191,7 @@ void CDlgVideo::Layout()
         return;
     const RECT area = ToRect(GetCellArea());
     m_arrange.Resize(&area, CArrangeWindow::kShow);
-    m_player.AdjustedWnd();
+    OnCellsFitted();
     const bool barHidden = m_bFullScreen && CSetting::GetInstance()->GetShowBar() == 0;
     if (!barHidden)
         m_pCtrlBar->setGeometry(4, height() - kBarRoom, std::max(width() - 8, 0),

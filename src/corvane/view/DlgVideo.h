@@ -120,6 +120,7 @@ public:
     void ToggleMirror(int n) override;
     void ToggleMirrorAll() override;
     void RefitCells() override;
+    void RedrawPictures() override;
     void SetLayout1() override;
     void SetLayout4() override;
     void SetLayout9() override;
@@ -151,6 +152,9 @@ protected:
     // A seek for the seek bar's drag, made once the messages before it are
     // handled.
     void QueueDragSeek();
+    // The cells' view windows were fitted anew: the engine takes their new
+    // sizes and draws its pictures again.
+    void OnCellsFitted();
     void OnVolumeChanged();
     void StepVolume(int direction);
     void SetSoundOn(bool on);
@@ -196,6 +200,7 @@ private:
     int m_bPausedBeforeDrag = 0;
     bool m_bDragPaused = false;
     bool m_bDragSeekQueued = false;
+    bool m_bRedrawQueued = false;
     unsigned m_nGeneration = 0; // bumped by every open; end messages carry it
     QTimer m_clock;
     // From an open until every opened channel drew its first picture.

@@ -7,6 +7,7 @@
 #include "corvane/view/WndVideo.h"
 #include "corvane/widgets/PrivateMessages.h"
 #include "corvane/widgets/StaticProgress.h"
+#include "corvane/widgets/WindowSystemSync.h"
 
 #include <bit>
 
@@ -247,7 +248,7 @@ void CDlgVideo::OnCellDblClk(int n)
     m_cells[static_cast<size_t>(m_nSelected)]->SetSelected(false);
     m_cells[static_cast<size_t>(n)]->SetSelected(true);
     m_nSelected = n;
-    m_player.AdjustedWnd();
+    OnCellsFitted();
 }
 
 bool CDlgVideo::IsMirrored(int channel) const
@@ -294,7 +295,7 @@ void CDlgVideo::OnInitDraw(int channel)
     CWndVideo *cell = m_cells[static_cast<size_t>(channel)];
     cell->SetPictureSize(w, h);
     cell->FitView();
-    m_player.AdjustedWnd();
+    OnCellsFitted();
     if (m_bFirstPicturesDue) {
         m_firstDrawn |= 1u << channel;
         if (std::popcount(m_firstDrawn) >= m_nFirstPicturesAwaited)
@@ -302,11 +303,35 @@ void CDlgVideo::OnInitDraw(int channel)
     }
 }
 
+void CDlgVideo::OnCellsFitted()
+{
+    m_player.AdjustedWnd();
+    // The engine draws its pictures again at the new sizes once the X server
+    // has them (until then it would draw at the old ones, and a window
+    // resized keeps what it showed, cut or shifted, until the next picture).
+    RedrawPictures();
+}
+
+void CDlgVideo::RedrawPictures()
+{
+    if (m_bRedrawQueued)
+        return;
+    m_bRedrawQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_bRedrawQueued = false;
+            SyncWindowSystem();
+            m_player.AdjustedWnd();
+        },
+        Qt::QueuedConnection);
+}
+
 void CDlgVideo::RefitCells()
 {
     for (CWndVideo *cell : m_cells)
         cell->FitView();
-    m_player.AdjustedWnd();
+    OnCellsFitted();
 }
 
 void CDlgVideo::SetLayout1()

@@ -30,6 +30,9 @@ public:
     virtual void ToggleMirror(int n) = 0;
     virtual void ToggleMirrorAll() = 0;
     virtual void RefitCells() = 0;
+    // A view window the engine draws into was uncovered: the engine draws
+    // its picture again (the window system keeps nothing of it).
+    virtual void RedrawPictures() = 0;
     virtual void SetLayout1() = 0;
     virtual void SetLayout4() = 0;
     virtual void SetLayout9() = 0;

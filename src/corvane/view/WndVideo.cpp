@@ -136,6 +136,12 @@ void CWndVideo::FitView()
     m_pView->setGeometry(left + (boxW - fitW) / 2, top + (boxH - fitH) / 2, fitW, fitH);
 }
 
+void CWndVideo::OnViewExposed()
+{
+    if (m_pOwner)
+        m_pOwner->RedrawPictures();
+}
+
 void CWndVideo::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

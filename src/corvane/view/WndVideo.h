@@ -54,6 +54,8 @@ public:
     void FitView();
     CWndView *GetView() const { return m_pView; }
     QImage GetVideoBackground() const;
+    // The view window was uncovered while the engine draws into it.
+    void OnViewExposed();
     // The X11 window the engine draws into.
     HWND GetViewWindow() const;
 

@@ -37,8 +37,11 @@ QPaintEngine *CWndView::paintEngine() const
 
 void CWndView::paintEvent(QPaintEvent *)
 {
-    if (m_bPlaying)
+    if (m_bPlaying) {
+        // Uncovered (a popup closed over it): what the engine drew is gone.
+        m_pCell->OnViewExposed();
         return;
+    }
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     const QImage background = m_pCell ? m_pCell->GetVideoBackground() : QImage();

@@ -190,9 +190,10 @@ void CPlayer::ChannelThread()
 
 void CPlayer::RedrawWhenIdle()
 {
-    // A paused or starved channel keeps its window painted.
+    // A paused or starved channel keeps its window painted, and a window
+    // fitted anew shows the picture at its new size at once.
     DWORD last = m_dwLastDrawTick.load();
-    if (!IsTimeElapsed(&last, kRedrawPeriod.count()))
+    if (!m_bRedrawSoon.exchange(false) && !IsTimeElapsed(&last, kRedrawPeriod.count()))
         return;
     m_dwLastDrawTick = GetTickCount();
     if (m_pVideoDec && m_pVideoDec->IsDrawingReady())
@@ -207,6 +208,8 @@ std::chrono::nanoseconds CPlayer::TimeToNextPass()
     const DWORD sinceDraw = GetTickCount() - m_dwLastDrawTick.load();
     nanoseconds wait =
         milliseconds(kRedrawPeriod.count() - std::min<DWORD>(sinceDraw, kRedrawPeriod.count() - 1));
+    if (m_bRedrawSoon.load())
+        return nanoseconds(0);
     CAutoLock guard(&m_channelLock);
     if (m_pOwner == nullptr || !m_pFile)
         return wait;

@@ -107,6 +107,12 @@ public:
     bool HasShownPicture() const { return m_bDecoded.load() != 0; }
     // The clock, a mode or the queues changed: the thread looks again.
     void Wake() { m_thread.Wake(); }
+    // The window was fitted anew: the thread draws the last picture again.
+    void RedrawSoon()
+    {
+        m_bRedrawSoon = true;
+        m_thread.Wake();
+    }
     const FileInfo &GetFileInfo() const { return m_fileInfo; }
     uint64_t GetFirstStamp() const { return m_nFirstStamp; }
     CReelfmt *GetFile() { return m_pFile.get(); }
@@ -208,6 +214,7 @@ private:
 
     CWakeableThread m_thread;
     std::atomic<int> m_nPasses{0}; // passes of the thread, for tests
+    std::atomic<bool> m_bRedrawSoon{false};
     // For tests: called on the channel's thread after each picture decoded
     // (a slow decoder). Set before the thread starts.
     std::function<void()> m_onDecoded;

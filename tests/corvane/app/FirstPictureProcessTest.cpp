@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -22,32 +23,46 @@
 namespace
 {
 
-// Three one-channel recordings of a day at five pictures a second: a first
-// picture drawn into the hidden Video tab is overdrawn before the tab shows,
-// one drawn where it shows stays for a fifth of a second.
-struct FirstPictureFolder {
+// Three recordings of a day (08:00, 09:00, 10:00) shaped by shape: the
+// folder, and the first channel's file and first picture's stamp of each.
+struct DayFolder {
     QString folder;
     std::vector<QString> files;
     std::vector<int64_t> firstStamps;
-    static constexpr int kSeconds = 20;
-    static constexpr int kFps = 5;
 };
 
-FirstPictureFolder WriteOnePictureASecondFolder(const TempFolder &home)
+DayFolder WriteDay(const TempFolder &home, const std::string &sub, int seconds, int channels,
+                   const std::function<void(recwriter::RecordingPlan &)> &shape)
 {
-    FirstPictureFolder out;
-    const std::string root = home.Sub("records/grec");
+    DayFolder out;
+    const std::string root = home.Sub(sub);
     for (int hour : {8, 9, 10}) {
         recwriter::RecordingPlan plan =
-            recwriter::MakePlan(root, {2026, 5, 4, hour, 0, 0}, FirstPictureFolder::kSeconds, 1);
-        plan.fps = FirstPictureFolder::kFps;
-        plan.keyInterval = FirstPictureFolder::kFps;
+            recwriter::MakePlan(root, {2026, 5, 4, hour, 0, 0}, seconds, channels);
+        shape(plan);
         const recwriter::PathList paths = recwriter::WriteRecording(recwriter::Format::Grec, plan);
         out.files.push_back(paths.empty() ? QString() : QString::fromStdString(paths.front()));
         out.firstStamps.push_back(recwriter::VideoStamp(plan, 0));
     }
     out.folder = QString::fromStdString(root);
     return out;
+}
+
+// Three one-channel recordings of a day at five pictures a second: a first
+// picture drawn into the hidden Video tab is overdrawn before the tab shows,
+// one drawn where it shows stays for a fifth of a second.
+struct FirstPictureFolder {
+    static constexpr int kSeconds = 20;
+    static constexpr int kFps = 5;
+};
+
+DayFolder WriteOnePictureASecondFolder(const TempFolder &home)
+{
+    return WriteDay(home, "records/grec", FirstPictureFolder::kSeconds, 1,
+                    [](recwriter::RecordingPlan &plan) {
+                        plan.fps = FirstPictureFolder::kFps;
+                        plan.keyInterval = FirstPictureFolder::kFps;
+                    });
 }
 
 // Grabs the screen over and over on a thread of its own from before the
@@ -150,7 +165,7 @@ protected:
     }
 
     CorvaneHome m_home{0};
-    FirstPictureFolder m_records;
+    DayFolder m_records;
 };
 
 TEST_F(FirstPictureTest, ThumbnailDoubleClickThenPageDownShowEachFirstPicture)
@@ -193,30 +208,20 @@ TEST_F(FirstPictureTest, OneChannelStartFileShowsItsFirstPicture)
 // breaks the block rows until the next key frame, and a picture passed over
 // is missed for a fifth of a second.
 struct InOrderFolder {
-    QString folder;
-    std::vector<QString> files;
-    std::vector<int64_t> firstStamps;
     static constexpr int kSeconds = 12;
     static constexpr int kFps = 5;
     static constexpr int kChannels = 4;
 };
 
-InOrderFolder WriteInOrderFolder(const TempFolder &home, bool sound)
+DayFolder WriteInOrderFolder(const TempFolder &home, bool sound)
 {
-    InOrderFolder out;
-    const std::string root = home.Sub(sound ? "records/sound" : "records/silent");
-    for (int hour : {8, 9, 10}) {
-        recwriter::RecordingPlan plan = recwriter::MakePlan(
-            root, {2026, 5, 4, hour, 0, 0}, InOrderFolder::kSeconds, InOrderFolder::kChannels);
-        plan.fps = InOrderFolder::kFps;
-        plan.keyInterval = 25;
-        plan.audio = sound ? recwriter::AudioKind::G711Mu : recwriter::AudioKind::None;
-        const recwriter::PathList paths = recwriter::WriteRecording(recwriter::Format::Grec, plan);
-        out.files.push_back(paths.empty() ? QString() : QString::fromStdString(paths.front()));
-        out.firstStamps.push_back(recwriter::VideoStamp(plan, 0));
-    }
-    out.folder = QString::fromStdString(root);
-    return out;
+    return WriteDay(home, sound ? "records/sound" : "records/silent", InOrderFolder::kSeconds,
+                    InOrderFolder::kChannels, [sound](recwriter::RecordingPlan &plan) {
+                        plan.fps = InOrderFolder::kFps;
+                        plan.keyInterval = 5 * InOrderFolder::kFps;
+                        plan.audio =
+                            sound ? recwriter::AudioKind::G711Mu : recwriter::AudioKind::None;
+                    });
 }
 
 // Reads every video cell over and over on a thread of its own for a while,
@@ -293,6 +298,7 @@ private:
     // A read may catch a picture half drawn; a broken picture stays broken
     // for longer than a draw takes.
     static constexpr auto kBrokenFor = std::chrono::milliseconds(60);
+    static constexpr int64_t kSettling = 600000; // microseconds of the recording
 
     void Note(const ShownBlockRow &row, std::chrono::steady_clock::time_point now)
     {
@@ -300,10 +306,11 @@ private:
 
         const bool ours = row.readable && row.stamp >= m_from && row.stamp <= m_to;
         if (!ours) {
-            // Before the recording showed here the cell may hold anything;
-            // its first picture may still be drawn before the cell is
-            // fitted to the picture's size.
-            if (cell.stamps.size() < 2)
+            // Before the recording showed here the cell may hold anything,
+            // and while the window settles around the first pictures (the
+            // map and the preview start beside them) a picture may be
+            // uncovered or resized before it is drawn again.
+            if (cell.stamps.empty() || cell.stamps.back() - cell.stamps.front() < kSettling)
                 return;
             if (!cell.brokenSince) {
                 cell.brokenSince = now;
@@ -311,6 +318,7 @@ private:
             if (now - *cell.brokenSince >= kBrokenFor && !cell.brokenCounted) {
                 cell.brokenCounted = true;
                 ++cell.broken;
+
                 if (cell.faults.size() < 8)
                     cell.faults.push_back((row.readable
                                                ? "a foreign stamp " + std::to_string(row.stamp)
@@ -394,7 +402,7 @@ protected:
 TEST_F(InOrderTest, CommandLineStartShowsEveryPictureInOrder)
 {
     for (bool sound : {true, false}) {
-        const InOrderFolder records = WriteInOrderFolder(m_home.Folder(), sound);
+        const DayFolder records = WriteInOrderFolder(m_home.Folder(), sound);
         auto watch = Watch(records.firstStamps[1]);
         CorvaneProcess program(m_home, {records.files[1]});
         LetTheReaderGoFirst(program);
@@ -405,7 +413,7 @@ TEST_F(InOrderTest, CommandLineStartShowsEveryPictureInOrder)
 
 TEST_F(InOrderTest, FileTabStripAndPageDownShowEveryPictureInOrder)
 {
-    const InOrderFolder records = WriteInOrderFolder(m_home.Folder(), true);
+    const DayFolder records = WriteInOrderFolder(m_home.Folder(), true);
     CorvaneProcess program(m_home, {records.folder});
     LetTheReaderGoFirst(program);
     ASSERT_TRUE(program.WaitForTrace("thumbnails done")) << program.Traces().toStdString();

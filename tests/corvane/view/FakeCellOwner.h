@@ -38,6 +38,7 @@ public:
     void OnCellDblClk(int n) override { Log("dblclk", n); }
     void ToggleMirror(int n) override { Log("mirror", n); }
     void ToggleMirrorAll() override { Log("mirrorall"); }
+    void RedrawPictures() override { Log("redraw"); }
     void RefitCells() override { Log("refit"); }
     void SetLayout1() override { Log("layout1"); }
     void SetLayout4() override { Log("layout4"); }

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -64,6 +65,24 @@ TEST_F(VideoCellTest, FitPerFilmMode)
 // The frame is drawn 1 px in from the cell's edge; in every picture mode the
 // picture window must leave it uncovered, or a selected cell looks like any
 // other.
+// The window system keeps nothing of what the engine draws: a view window
+// uncovered while it plays asks for its picture again; an idle one paints
+// itself.
+TEST_F(VideoCellTest, AnUncoveredPlayingViewAsksForItsPictureAgain)
+{
+    cell.resize(404, 204);
+    cell.show();
+    CWndView *view = cell.GetView();
+    QApplication::processEvents();
+    owner.calls.clear();
+    view->repaint();
+    EXPECT_EQ(std::count(owner.calls.begin(), owner.calls.end(), "redraw"), 0);
+    view->SetPlaying(true);
+    view->repaint();
+    EXPECT_EQ(std::count(owner.calls.begin(), owner.calls.end(), "redraw"), 1);
+    view->SetPlaying(false);
+}
+
 TEST_F(VideoCellTest, PictureLeavesTheFrameVisible)
 {
     for (const QSize size : {QSize(404, 204), QSize(301, 517), QSize(40, 30)}) {

@@ -373,7 +373,10 @@ CORVANE_EXPORT int CLIPTURN_AdjustedWnd(ClipturnPlayer *player)
     return GuardedExport(__func__, 1, [&]() -> int {
         if (!player)
             return 1;
-        ForEachChannel(player, [](int, CPlayer &c) { c.Draw().AdjustedWnd(); });
+        ForEachChannel(player, [](int, CPlayer &c) {
+            c.Draw().AdjustedWnd();
+            c.RedrawSoon();
+        });
         return 0;
     });
 }
