@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <latch>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -411,29 +412,38 @@ void CMulPlay::SetPlayTime(int ms)
         if (channel)
             channels.push_back(channel.get());
     }
-    if (channels.size() <= 1) {
-        // A channel that stepped between its seek and the clock's move would
-        // show what it read at the new place against the old clock.
-        const HeldChannels held = HoldChannels();
-        for (CPlayer *channel : channels)
-            channel->Seek(t);
+    if (channels.empty()) {
         MoveClockTo(t);
         return;
     }
-    // Each channel decodes its way to the target on a thread of its own, the
-    // channels side by side; each keeps its step lock until the clock has
-    // moved with them.
+    // Each channel decodes its way to the target on a thread of its own (the
+    // first on this one), the channels side by side. Each keeps its step lock
+    // until the clock has moved with them: a channel that stepped between its
+    // seek and the clock's move would show what it read at the new place
+    // against the old clock.
     std::latch seeked(static_cast<std::ptrdiff_t>(channels.size()));
     std::latch moved(1);
     std::vector<std::thread> seekers;
+    std::vector<CPlayer *> here{channels.front()};
     seekers.reserve(channels.size());
-    for (CPlayer *channel : channels) {
-        seekers.emplace_back([channel, t, &seeked, &moved] {
-            std::unique_lock<CMutexLock> stepping(channel->StepLock());
-            channel->Seek(t);
-            seeked.count_down();
-            moved.wait();
-        });
+    for (size_t i = 1; i < channels.size(); ++i) {
+        CPlayer *channel = channels[i];
+        try {
+            seekers.emplace_back([channel, t, &seeked, &moved] {
+                std::unique_lock<CMutexLock> stepping(channel->StepLock());
+                channel->Seek(t);
+                seeked.count_down();
+                moved.wait();
+            });
+        } catch (const std::system_error &) {
+            here.push_back(channel); // no thread to be had: it seeks on this one
+        }
+    }
+    std::vector<std::unique_lock<CMutexLock>> held;
+    for (CPlayer *channel : here) {
+        held.emplace_back(channel->StepLock());
+        channel->Seek(t);
+        seeked.count_down();
     }
     seeked.wait();
     MoveClockTo(t);
