@@ -149,9 +149,13 @@ protected:
     void OnClock();
     void OnProgress(UINT message, int id, LPARAM lParam);
     void OnSeek();
+    // Runs action once the messages before it are handled; while one is
+    // queued (the flag set) no second is, and clearing the flag cancels it.
+    void QueueOnce(bool &queued, void (CDlgVideo::*action)());
     // A seek for the seek bar's drag, made once the messages before it are
     // handled.
     void QueueDragSeek();
+    void DrawPicturesAgain();
     // The cells' view windows were fitted anew: the engine takes their new
     // sizes and draws its pictures again.
     void OnCellsFitted();

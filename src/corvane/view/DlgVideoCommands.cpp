@@ -151,23 +151,28 @@ void CDlgVideo::OnProgress(UINT message, int id, LPARAM lParam)
     }
 }
 
+void CDlgVideo::QueueOnce(bool &queued, void (CDlgVideo::*action)())
+{
+    if (queued)
+        return;
+    queued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, &queued, action] {
+            if (!queued)
+                return; // cancelled
+            queued = false;
+            (this->*action)();
+        },
+        Qt::QueuedConnection);
+}
+
 void CDlgVideo::QueueDragSeek()
 {
     // A seek takes a while: drag messages come faster than seeks are made.
     // One seek is queued behind the messages that wait, and goes to where
     // the bar is then; the positions it overtook are never sought.
-    if (m_bDragSeekQueued)
-        return;
-    m_bDragSeekQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_bDragSeekQueued)
-                return;
-            m_bDragSeekQueued = false;
-            OnSeek();
-        },
-        Qt::QueuedConnection);
+    QueueOnce(m_bDragSeekQueued, &CDlgVideo::OnSeek);
 }
 
 void CDlgVideo::OnSeek()
@@ -314,17 +319,14 @@ void CDlgVideo::OnCellsFitted()
 
 void CDlgVideo::RedrawPictures()
 {
-    if (m_bRedrawQueued)
-        return;
-    m_bRedrawQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_bRedrawQueued = false;
-            SyncWindowSystem();
-            m_player.AdjustedWnd();
-        },
-        Qt::QueuedConnection);
+    QueueOnce(m_bRedrawQueued, &CDlgVideo::DrawPicturesAgain);
+}
+
+void CDlgVideo::DrawPicturesAgain()
+{
+    // At the windows' sizes the X server has, not those Qt still holds.
+    SyncWindowSystem();
+    m_player.AdjustedWnd();
 }
 
 void CDlgVideo::RefitCells()

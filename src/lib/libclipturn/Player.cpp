@@ -857,14 +857,13 @@ bool CPlayer::SeekKeyFrameAtOrBefore(uint64_t time)
     uint64_t back = 0;
     for (int tries = 0; tries < kKeySearchTries; ++tries) {
         const uint64_t ask = time > back ? time - back : 0;
-        if (ask <= m_nFirstStamp || m_pFile->SeekIFrame(ask) != 0) {
+        const bool fromBegin = ask <= m_nFirstStamp || m_pFile->SeekIFrame(ask) != 0;
+        if (fromBegin)
             m_pFile->SeekBegin();
-            FlushQueues();
-            Fill(1, true, false);
-            return m_videoQueue.GetCount() > 0;
-        }
         FlushQueues();
         Fill(1, true, false);
+        if (fromBegin)
+            return m_videoQueue.GetCount() > 0;
         uint64_t key = 0;
         if (!m_videoQueue.FindFirstOfTypes(kPictureTypes, 2, &key))
             return false; // nothing to show there
@@ -1068,6 +1067,7 @@ void CPlayer::OpenSoundDevice()
         if (!WantsSoundDevice())
             return;
     }
+    // Declared before the locks: a stream that goes is closed after them.
     std::unique_ptr<CWaveStream> stream = m_pWave->OpenStream();
     CAutoLock sound(&m_soundLock);
     CAutoLock reading(&m_readLock);

@@ -65,6 +65,22 @@ DayFolder WriteOnePictureASecondFolder(const TempFolder &home)
                     });
 }
 
+// How the watches read the screen: windows at least min wide and high read
+// as the recorded 352 x 288 picture; the main window is left out, and the
+// window tree is walked on every walkEvery-th read only, so that a read
+// takes little of the time a picture stays on the screen.
+ScreenBlockRows::Options CellReading(int minWidth, int minHeight, unsigned walkEvery)
+{
+    ScreenBlockRows::Options options;
+    options.pictureWidth = 352;
+    options.pictureHeight = 288;
+    options.minWidth = minWidth;
+    options.minHeight = minHeight;
+    options.skipScreenWide = true;
+    options.walkEvery = walkEvery;
+    return options;
+}
+
 // Grabs the screen over and over on a thread of its own from before the
 // user's action on, and keeps the first stamp at or after `from` it reads.
 class FirstStampWatch
@@ -89,17 +105,8 @@ public:
 private:
     void Run()
     {
-        // The video cells; thumbnails are smaller. Between walks of the
-        // window tree only the cells found last are read: a read must take
-        // little of the time a picture stays on the screen.
-        ScreenBlockRows::Options options;
-        options.pictureWidth = 352;
-        options.pictureHeight = 288;
-        options.minWidth = 320;
-        options.minHeight = 240;
-        options.skipScreenWide = true;
-        options.walkEvery = 8;
-        ScreenBlockRows screen(SharedXvfb().Display(), options);
+        // The one video cell; thumbnails are smaller.
+        ScreenBlockRows screen(SharedXvfb().Display(), CellReading(320, 240, 8));
         if (!screen.Ready()) {
             m_stop = true;
             return;
@@ -268,14 +275,8 @@ public:
 private:
     void Run()
     {
-        ScreenBlockRows::Options options;
-        options.pictureWidth = 352;
-        options.pictureHeight = 288;
-        options.minWidth = 200;
-        options.minHeight = 150;
-        options.skipScreenWide = true;
-        options.walkEvery = 16;
-        ScreenBlockRows screen(SharedXvfb().Display(), options);
+        // Four cells of a 1024 x 768 screen; thumbnails are smaller.
+        ScreenBlockRows screen(SharedXvfb().Display(), CellReading(200, 150, 16));
         if (!screen.Ready()) {
             m_done = true;
             return;
