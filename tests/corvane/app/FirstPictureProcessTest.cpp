@@ -152,7 +152,8 @@ void LetTheReaderGoFirst(CorvaneProcess &program)
     setpriority(PRIO_PROCESS, id_t(program.Process().processId()), 10);
 }
 
-class FirstPictureTest : public ::testing::Test
+// The program on the tests' X server, driven through xdotool.
+class ScreenTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -161,6 +162,17 @@ protected:
             GTEST_SKIP() << "no Xvfb: " << SharedXvfb().Reason();
         if (!HaveXdotool())
             GTEST_SKIP() << "xdotool is not installed";
+    }
+};
+
+class FirstPictureTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped())
+            return;
         m_records = WriteOnePictureASecondFolder(m_home.Folder());
         ASSERT_EQ(m_records.files.size(), 3u);
     }
@@ -378,17 +390,9 @@ void ExpectEveryPictureInOrder(const std::map<int, CellWatch::Cell> &cells, int6
     }
 }
 
-class InOrderTest : public ::testing::Test
+class InOrderTest : public ScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        if (SharedXvfb().GetState() != XvfbServer::State::Running)
-            GTEST_SKIP() << "no Xvfb: " << SharedXvfb().Reason();
-        if (!HaveXdotool())
-            GTEST_SKIP() << "xdotool is not installed";
-    }
-
     // Watches the cells from now for six seconds of the recording that
     // starts at first.
     static std::unique_ptr<CellWatch> Watch(int64_t first)
