@@ -154,24 +154,41 @@ TEST_F(MulPlayFixture, KeyFrameOnlyRule)
     EXPECT_EQ(player->GetMinPlayRate(), 2);
 }
 
-TEST_F(MulPlayFixture, RateChangeEmptiesQueuesOnlyWhenTheDirectionTurns)
+// Through slow, tenths and fast rates and back, every picture shows once and
+// in order: a rate change passes over no picture and never goes back. Fast
+// rates show key frames only; back from them, play goes on from the clock's
+// own picture, not from the next key frame.
+TEST_F(MulPlayFixture, RateChangesShowEveryPictureInOrder)
 {
-    ASSERT_EQ(OpenChannels(2, 2), 0);
-    player->SetPlayTime(0);
-    struct Case {
-        int from, to;
-        bool flushed;
-    } cases[] = {{0, -2, true}, {-2, 3, true}, {2, 3, false}, {-1, -4, false}, {3, 3, false}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
-        player->SetPlayRate(c.from);
-        for (int i = 0; i < 3; ++i)
-            CPlayerTestPeer::Push(*player->GetChannel(0), {uint32_t(kStart), uint32_t(kStart >> 32),
-                                                           (BYTE *)"abc", 3, 0, 1});
-        ASSERT_GT(CPlayerTestPeer::VideoCount(*player->GetChannel(0)), 0);
-        player->SetPlayRate(c.to);
-        EXPECT_EQ(CPlayerTestPeer::VideoCount(*player->GetChannel(0)) == 0, c.flushed);
-        player->GetChannel(0)->FlushQueues();
+    ASSERT_EQ(OpenChannels(2, 30), 0);
+    player->SetPlayTime(2000);
+    Run(10);
+    const int rates[] = {-1, 0, -3, 0, 11, -2, 0, 1, 0, 3, -1, 0};
+    for (int rate : rates) {
+        SCOPED_TRACE(testing::Message() << "to rate " << rate);
+        const bool keyOnlyBefore = player->IsKeyFrameOnly(0);
+        std::array<size_t, 2> before{Pictures(0).size(), Pictures(1).size()};
+        const uint64_t clockAtChange = player->GetClock();
+        player->SetPlayRate(rate);
+        Run(60);
+        for (int c = 0; c < 2; ++c) {
+            const auto shown = Pictures(c);
+            ASSERT_GT(shown.size(), before[c]) << "channel " << c;
+            for (size_t i = std::max<size_t>(before[c], 1); i < shown.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "channel " << c << ": " << shown[i - 1].number
+                                                << " then " << shown[i].number);
+                if (player->IsKeyFrameOnly(c)) {
+                    EXPECT_GT(shown[i].number, shown[i - 1].number);
+                    EXPECT_EQ(shown[i].number % 25, 0);
+                } else if (i == before[c] && keyOnlyBefore) {
+                    EXPECT_GT(shown[i].number, shown[i - 1].number);
+                    EXPECT_LE(shown[i].time, clockAtChange + CPlayer::kDueWindowUs);
+                    EXPECT_GE(shown[i].time + 2 * kUsPerFrame, clockAtChange);
+                } else {
+                    EXPECT_EQ(shown[i].number, shown[i - 1].number + 1);
+                }
+            }
+        }
     }
 }
 
@@ -605,6 +622,29 @@ TEST_F(MulPlayFixture, ChannelFarBehindWithoutAKeyFrameAheadDecodesOn)
         const int last = c.seconds * 25 - 1;
         const uint64_t due = player->GetClock() + CPlayer::kDueWindowUs - kStart;
         EXPECT_GE(shown.back().number, std::min(last, int(due / kUsPerFrame) - 1));
+    }
+}
+
+// Key frames five seconds apart, longer than a channel waits before it
+// goes to the clock's key frame: that search lands on the key frame shown
+// last, which is passed over, not shown again.
+TEST_F(MulPlayFixture, KeyFrameOnlyPlayShowsEachKeyFrameOnce)
+{
+    for (int rate : {1, 3}) {
+        SCOPED_TRACE(rate);
+        ASSERT_EQ(Open({MakeRecording(kStart, 40, 128, 64, 125)}), 0);
+        player->SetPlayTime(0);
+        player->SetPlayRate(rate);
+        ClearLogs();
+        Run(800);
+        const auto shown = Pictures(0);
+        ASSERT_GE(shown.size(), 3u);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].number % 125, 0) << shown[i].number;
+            if (i > 0) {
+                EXPECT_GT(shown[i].number, shown[i - 1].number);
+            }
+        }
     }
 }
 

@@ -370,20 +370,30 @@ int CMulPlay::SetPlayRate(int index)
     std::array<CPlayer *, kMaxChannels> soundToOpen{};
     {
         CAutoLock guard(&m_playLock);
-        const HeldChannels held = HoldChannels();
-        const bool wasBackward = m_nRate.load() < 0;
-        if (wasBackward != (index < 0)) {
-            for (auto &channel : m_pChannels) {
-                if (channel)
-                    channel->FlushQueues();
+        std::vector<CPlayer *> toEveryPicture;
+        {
+            // What each channel has queued stays valid at any rate: a slow
+            // rate plays the same pictures forward, only slower.
+            const HeldChannels held = HoldChannels();
+            std::array<bool, kMaxChannels> keyOnlyBefore{};
+            for (int i = 0; i < kMaxChannels; ++i)
+                keyOnlyBefore[i] = m_pChannels[i] && IsKeyFrameOnly(i);
+            m_nRate = index;
+            OnPlayStateChanged();
+            for (int i = 0; i < kMaxChannels; ++i) {
+                if (!m_pChannels[i])
+                    continue;
+                if (keyOnlyBefore[i] && !IsKeyFrameOnly(i) && m_pChannels[i]->HasShownPicture())
+                    toEveryPicture.push_back(m_pChannels[i].get());
+                if (m_pChannels[i]->FollowRate())
+                    soundToOpen[i] = m_pChannels[i].get();
             }
         }
-        m_nRate = index;
-        OnPlayStateChanged();
-        for (int i = 0; i < kMaxChannels; ++i) {
-            if (m_pChannels[i] && m_pChannels[i]->FollowRate())
-                soundToOpen[i] = m_pChannels[i].get();
-        }
+        // Playing key frames only, a channel reads the next key frame ahead
+        // of the clock. Back to every picture, it goes on from the clock's
+        // own picture instead of standing until that key frame is due.
+        if (!toEveryPicture.empty())
+            SeekChannels(toEveryPicture, m_clock.Read(), false);
     }
     // Back at 1x the sound devices open again, with no lock held.
     for (CPlayer *channel : soundToOpen) {
@@ -416,6 +426,11 @@ void CMulPlay::SetPlayTime(int ms)
         MoveClockTo(t);
         return;
     }
+    SeekChannels(channels, t, true);
+}
+
+void CMulPlay::SeekChannels(const std::vector<CPlayer *> &channels, uint64_t t, bool moveClock)
+{
     // Each channel decodes its way to the target on a thread of its own (the
     // first on this one), the channels side by side. Each keeps its step lock
     // until the clock has moved with them: a channel that stepped between its
@@ -446,7 +461,8 @@ void CMulPlay::SetPlayTime(int ms)
         seeked.count_down();
     }
     seeked.wait();
-    MoveClockTo(t);
+    if (moveClock)
+        MoveClockTo(t);
     moved.count_down();
     for (std::thread &seeker : seekers)
         seeker.join();

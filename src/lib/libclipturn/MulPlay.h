@@ -23,6 +23,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CMulPlay
 {
@@ -130,6 +131,9 @@ private:
     // positions change together.
     using HeldChannels = std::array<std::unique_lock<CMutexLock>, kMaxChannels>;
     HeldChannels HoldChannels();
+    // Seeks the channels to t side by side (the caller holds the play lock);
+    // with moveClock the clock goes to t once they are there.
+    void SeekChannels(const std::vector<CPlayer *> &channels, uint64_t t, bool moveClock);
     // Clock and last status time, under the play lock.
     void MoveClockTo(uint64_t time);
 

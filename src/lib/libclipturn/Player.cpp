@@ -318,9 +318,25 @@ void CPlayer::ReadNextKeyFrame()
     const uint64_t last = m_nLastKeyRead;
     const uint64_t period = m_nKeyPeriod != 0 ? m_nKeyPeriod : kSkipBehindUs;
     const uint64_t clock = m_pOwner->GetClock();
-    if (last != 0 && last + period <= clock && m_pFile->SeekIFrame(clock) == 0)
-        m_nLastKeyRead = 0; // no interval across the jump
-    Fill(1, false, true);
+    if (last == 0 || last + period > clock || m_pFile->SeekIFrame(clock) != 0) {
+        Fill(1, false, true);
+        return;
+    }
+    m_nLastKeyRead = 0; // no interval across the jump
+    // The reader lands on the key frame nearest the clock, which may be the
+    // one read last or one before it: those are passed over, so that no key
+    // frame shows twice and play never goes back.
+    for (int reads = 0; reads < kVideoQueueFrames && !m_bAtEnd; ++reads) {
+        Fill(1, false, true);
+        QueuedFrame head;
+        FrameBuffer data;
+        while (m_videoQueue.PeekHead(&head) && head.stamp <= last) {
+            m_videoQueue.Pop(&head, &data);
+            m_nLastKeyRead = 0;
+        }
+        if (m_videoQueue.GetCount() > 0)
+            return;
+    }
 }
 
 void CPlayer::NotePictureRead(const FileFrame &frame)
