@@ -109,6 +109,11 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
     if (lastPicture.skipped)
         m_recordingEnd = RecordingEndAfter(lastPicture);
 
+    // A scan window that could not be read would give another length.
+    if (m_file.ReadFailed()) {
+        m_file.Close();
+        return REELFMT_READ_ERROR;
+    }
     const int64_t firstStamp = firstKey.header.stamp;
     const int64_t lastStamp = lastPicture.stamp;
     m_fileInfo = FileInfo{};
@@ -132,6 +137,7 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
     m_chunkOffset = vrel::kDataStart;
     m_filePos = vrel::kDataStart;
     ResetBuffer();
+    m_bSeekUnread = false;
     return REELFMT_OK;
 }
 
@@ -154,6 +160,7 @@ int CFileVrel::SeekBegin()
     m_filePos = vrel::kDataStart;
     m_chunkOffset = vrel::kDataStart;
     ResetBuffer();
+    m_bSeekUnread = false;
     m_lastVideoStamp = m_fileInfo.llFirstStamp;
     return REELFMT_OK;
 }
@@ -164,6 +171,9 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
     if (m_bSteppingBack || m_bSteppingForward) {
+    if (m_bSeekUnread)
+        return REELFMT_READ_ERROR;
+    m_file.ClearReadFailed();
         // Reading goes on from the key chunk the step stands on.
         m_bSteppingBack = false;
         m_bSteppingForward = false;
@@ -246,6 +256,7 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
         return REELFMT_FAIL;
     m_bSteppingBack = false;
 
+    m_file.ClearReadFailed();
     // Estimate the place from the time; a file whose stamps are all equal
     // starts at the beginning.
     const int64_t end = m_recordingEnd != 0     ? m_recordingEnd
@@ -262,6 +273,9 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
         m_chunkOffset = vrel::kDataStart;
     }
     ResetBuffer();
+    // Answered as a seek that took place: a caller that falls back to the
+    // beginning on a failed seek would play the wrong pictures.
+    m_bSeekUnread = m_file.ReadFailed();
     return REELFMT_OK;
 }
 
@@ -325,6 +339,9 @@ int CFileVrel::NextIFrame(FileFrame *first, FileFrame *second)
     if (!m_file.IsOpen() || m_bSteppingBack)
         return REELFMT_FAIL;
     // Later steps search from the end of the key chunk stood on, so that a
+    if (m_bSeekUnread)
+        return REELFMT_READ_ERROR;
+    m_file.ClearReadFailed();
     // chunk's own data is never taken for the next tag.
     const int64_t from =
         m_bSteppingForward ? m_stepOffset + static_cast<int64_t>(m_stepChunkSize) : m_chunkOffset;
@@ -334,7 +351,7 @@ int CFileVrel::NextIFrame(FileFrame *first, FileFrame *second)
     m_bSteppingForward = true;
     RememberStepKey(key);
     m_filePos = key.offset;
-    return ReadKeyChunk(first, second);
+    return AnswerOf(m_file, ReadKeyChunk(first, second));
 }
 
 int CFileVrel::PrevIFrame(FileFrame *first, FileFrame *second)
@@ -343,19 +360,22 @@ int CFileVrel::PrevIFrame(FileFrame *first, FileFrame *second)
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
     m_bSteppingForward = false;
+    if (m_bSeekUnread)
+        return REELFMT_READ_ERROR;
+    m_file.ClearReadFailed();
     VrelKeyChunk key;
     if (!m_bSteppingBack) {
         if (!FindVrelKeyForward(m_file, m_chunkOffset, &key) &&
             !FindVrelKeyBackward(m_file, m_chunkOffset, &key))
-            return REELFMT_FAIL;
+            return StopResult();
         m_bSteppingBack = true;
     } else {
         if (m_stepBackDistance == 0 || m_stepBackDistance > m_stepOffset - vrel::kDataStart)
             return REELFMT_FAIL;
         if (!ReadVrelKeyProbe(m_file, m_stepOffset - m_stepBackDistance, &key))
-            return REELFMT_FAIL;
+            return StopResult();
     }
     RememberStepKey(key);
     m_filePos = key.offset;
-    return ReadKeyChunk(first, second);
+    return AnswerOf(m_file, ReadKeyChunk(first, second));
 }

@@ -1,4 +1,5 @@
 // corvane-recwriter: writes one synthetic recording and prints the paths of its files.
+#include "recwriter/Damage.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/VoiceAudio.h"
 
@@ -35,7 +36,17 @@ void Usage()
         "  --device ID                   device id in names and headers (CV0001)\n"
         "  --serial N                    sequence number in .grec names (1)\n"
         "  --origin LAT,LON              start of the drive (47.3769,8.5417)\n"
-        "  --fix-after MS                no GPS fix before this offset (0)\n",
+        "  --fix-after MS                no GPS fix before this offset (0)\n"
+        "damaged and reused cards:\n"
+        "  --h264-data-end               .h264 header records where the data ends\n"
+        "  --svr-unfinished              .svr header as a recorder that lost power leaves it\n"
+        "  --clock-jump MS,SECONDS       the recorder's clock jumps at MS into the recording\n"
+        "                                (SECONDS negative: back)\n"
+        "  --behind YYYY-MM-DDTHH:MM:SS  written over the files of a recording that started\n"
+        "                                then: its tail stays behind this one's end\n"
+        "  --behind-seconds N            that recording's length (20)\n"
+        "  --behind-at-chunk             its chunks start right at this one's end\n"
+        "  --flip-length PICTURE[,BIT]   flip one bit (20) of a picture's chunk length\n",
         stderr);
 }
 
@@ -53,6 +64,7 @@ int main(int argc, char **argv)
     RecordingPlan plan;
     plan.start = DateTime{2026, 1, 1, 8, 0, 0};
     Format format = Format::Grec;
+    Damage damage;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&]() -> const char * {
@@ -146,6 +158,28 @@ int main(int argc, char **argv)
                 return Usage(), 2;
         } else if (arg == "--fix-after") {
             plan.gpsFixAfterMs = std::atoi(value());
+        } else if (arg == "--h264-data-end") {
+            plan.h264DataEnd = true;
+        } else if (arg == "--svr-unfinished") {
+            plan.svrHeaderFinished = false;
+        } else if (arg == "--clock-jump") {
+            double seconds = 0;
+            if (std::sscanf(value(), "%d,%lf", &plan.clockJumpAtMs, &seconds) != 2)
+                return Usage(), 2;
+            plan.clockJumpUs = static_cast<int64_t>(seconds * 1e6);
+        } else if (arg == "--behind") {
+            DateTime t;
+            if (!ParseStart(value(), &t))
+                return Usage(), 2;
+            damage.behindStart = t;
+        } else if (arg == "--behind-seconds") {
+            damage.behindSeconds = std::atoi(value());
+        } else if (arg == "--behind-at-chunk") {
+            damage.behindAtChunk = true;
+        } else if (arg == "--flip-length") {
+            if (std::sscanf(value(), "%d,%d", &damage.flipLengthOfPicture, &damage.flipLengthBit) <
+                1)
+                return Usage(), 2;
         } else if (arg == "-h" || arg == "--help") {
             Usage();
             return 0;
@@ -160,7 +194,7 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        for (const auto &path : WriteRecording(format, plan))
+        for (const auto &path : WriteDamagedRecording(format, plan, damage))
             std::printf("%s\n", path.c_str());
     } catch (const std::exception &e) {
         std::fprintf(stderr, "corvane-recwriter: %s\n", e.what());

@@ -45,7 +45,8 @@ void ProduceChannel(const RecordingPlan &plan, int channel, const std::vector<Si
     bool previousStatusDue = false;
     for (int64_t i = 0; i < frames; ++i) {
         const int64_t stamp = VideoStamp(plan, i);
-        const EncodedVideo video = encoder.Encode(channel, stamp);
+        const int64_t written = RecorderStamp(plan, stamp);
+        const EncodedVideo video = encoder.Encode(channel, written);
         const bool statusDue = stamp >= nextStatusUs;
         if (statusDue) {
             while (nextStatusUs <= stamp)
@@ -57,7 +58,7 @@ void ProduceChannel(const RecordingPlan &plan, int channel, const std::vector<Si
         const bool needDrive = statusDue || sensorDue || video.key;
         if (needDrive)
             sample = drive.At(stamp);
-        const VideoFrameInfo info{stamp,     video.key, video.data, needDrive ? &sample : nullptr,
+        const VideoFrameInfo info{written,   video.key, video.data, needDrive ? &sample : nullptr,
                                   statusDue, sensorDue};
         for (const SinkTarget &t : sinks)
             t.sink->Video(info);
@@ -69,7 +70,7 @@ void ProduceChannel(const RecordingPlan &plan, int channel, const std::vector<Si
             s.source->PullBefore(until, &packets);
             for (const AudioPacket &p : packets) {
                 for (ChannelSink *sink : s.sinks)
-                    sink->Audio(p.stampUs, p.data);
+                    sink->Audio(RecorderStamp(plan, p.stampUs), p.data);
             }
         }
     }

@@ -65,7 +65,8 @@ void H264ChannelWriter::Finish()
     Put8(&h[40], static_cast<unsigned>(t.hour));
     Put8(&h[41], static_cast<unsigned>(t.minute));
     Put8(&h[42], static_cast<unsigned>(t.second));
-    Put32(&h[68], 0); // data runs to the end of the file
+    // Where the data ends, or 0: it runs to the end of the file.
+    Put32(&h[68], m_plan.h264DataEnd ? static_cast<uint32_t>(m_file.Position()) : 0);
     PutText(&h[80], m_plan.h264DeviceTag, 31);
     PutText(&h[372], m_plan.deviceId, 15);
     PutText(&h[388], "REC 1.0", 19);

@@ -37,6 +37,14 @@ int64_t VideoStamp(const RecordingPlan &plan, int64_t frameIndex)
     return ToStamp(plan.start) + frameIndex * 1000000 / plan.fps;
 }
 
+int64_t RecorderStamp(const RecordingPlan &plan, int64_t ownTimeUs)
+{
+    if (plan.clockJumpAtMs < 0 ||
+        ownTimeUs < ToStamp(plan.start) + int64_t{plan.clockJumpAtMs} * 1000)
+        return ownTimeUs;
+    return ownTimeUs + plan.clockJumpUs;
+}
+
 RecordingPlan MakePlan(const std::filesystem::path &root, const DateTime &start, int seconds,
                        int channels)
 {

@@ -79,7 +79,14 @@ struct RecordingPlan {
     GrecStatusLayout statusLayout = GrecStatusLayout::Flag;
     int statusIntervalMs = 1000; // one status record per interval
     bool alarm = false;
-    bool grecIndex = true;           // write the key-frame index at the end of ".grec" files
+    bool grecIndex = true;         // write the key-frame index at the end of ".grec" files
+    bool h264DataEnd = false;      // write where the data ends into ".h264" headers (else 0)
+    bool svrHeaderFinished = true; // else the ".svr" header a recorder that lost power leaves
+    // The recorder's clock jumps by clockJumpUs (back when negative) at clockJumpAtMs into the
+    // recording (a recorder that sets its clock from GPS): every stamp written from there on
+    // carries the jump; the pictures show the stamps written.
+    int clockJumpAtMs = -1;
+    int64_t clockJumpUs = 0;
     std::string deviceId = "CV0001"; // letters and digits; names and headers
     int serial = 1;                  // sequence number written into ".grec" names
     std::string h264DeviceTag = "JXB_DVR_10XX";
@@ -94,6 +101,9 @@ struct RecordingPlan {
 // ".grec" G-sensor record with the picture after it).
 int64_t VideoFrameCount(const RecordingPlan &plan);
 int64_t VideoStamp(const RecordingPlan &plan, int64_t frameIndex);
+// The stamp the recorder writes for a moment of the recording's own time (VideoStamp's): the
+// same, or shifted by the clock jump once the jump has happened.
+int64_t RecorderStamp(const RecordingPlan &plan, int64_t ownTimeUs);
 
 // A plan for "a recording of the given seconds" with every other field at its default.
 RecordingPlan MakePlan(const std::filesystem::path &root, const DateTime &start, int seconds,

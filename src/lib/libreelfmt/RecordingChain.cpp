@@ -1,0 +1,225 @@
+#include "RecordingChain.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+constexpr size_t kScanWindow = 65536;
+
+// Stamps come from the file: differences are taken wide.
+__int128 Diff(int64_t a, int64_t b)
+{
+    return static_cast<__int128>(a) - b;
+}
+
+bool Fits(const ChainChunk &chunk, int64_t end)
+{
+    return chunk.offset <= end && chunk.size <= static_cast<uint64_t>(end - chunk.offset);
+}
+
+} // namespace
+
+bool ContinuesRecording(const ChainChunk &last, const ChainChunk &found)
+{
+    if (!found.stamped || found.stream != last.stream)
+        return false;
+    const __int128 ahead = Diff(found.stamp, last.stamp);
+    return ahead >= -kResyncBehindUs && ahead <= kResyncAheadUs;
+}
+
+CRecordingChain::CRecordingChain(const CBinaryFile &file, const IChainFormat &format)
+    : m_file(file), m_format(format)
+{
+}
+
+void CRecordingChain::SetEnd(int64_t end)
+{
+    m_end = end;
+    Forget();
+}
+
+void CRecordingChain::Forget()
+{
+    m_hasLast = false;
+    m_scanFrom = -1;
+    m_scanTo = -1;
+    m_scanFound = false;
+}
+
+bool CRecordingChain::HeaderAt(int64_t at, ChainChunk *out) const
+{
+    uint8_t bytes[64];
+    const size_t want = std::min(m_format.HeaderBytes(), sizeof(bytes));
+    const size_t n = m_file.ReadAt(at, bytes, want);
+    return n > 0 && m_format.Parse(bytes, n, at, out);
+}
+
+bool CRecordingChain::TagAt(int64_t at) const
+{
+    uint8_t bytes[64];
+    const size_t want = std::min(m_format.HeaderBytes(), sizeof(bytes));
+    const size_t n = m_file.ReadAt(at, bytes, want);
+    return n > 0 && m_format.IsTag(bytes, n);
+}
+
+bool CRecordingChain::Anchored(const ChainChunk &chunk) const
+{
+    // The last chunk of the data, or one that leads to another.
+    const int64_t next = chunk.offset + static_cast<int64_t>(chunk.size);
+    if (m_end - next < 4)
+        return true;
+    return TagAt(next);
+}
+
+void CRecordingChain::Take(const ChainChunk &chunk)
+{
+    if (chunk.stamped) {
+        m_last = chunk;
+        m_hasLast = true;
+    }
+}
+
+bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
+{
+    if (m_scanFrom >= 0 && from >= m_scanFrom &&
+        from <= (m_scanFound ? m_scanResult.offset : m_scanTo)) {
+        if (m_scanFound)
+            *out = m_scanResult;
+        return m_scanFound;
+    }
+    m_scanFrom = from;
+    m_scanFound = false;
+    const int64_t limit = std::min(m_end, from + kResyncReachBytes);
+    const size_t overlap = m_format.HeaderBytes();
+    const auto window = std::make_unique_for_overwrite<uint8_t[]>(kScanWindow + overlap);
+    int64_t pos = from;
+    while (pos < limit) {
+        const size_t n = m_file.ReadAt(pos, window.get(), kScanWindow + overlap);
+        if (n == 0)
+            break;
+        const size_t span =
+            static_cast<size_t>(std::min<int64_t>(std::min(n, kScanWindow), limit - pos));
+        int64_t jumpTo = -1;
+        for (size_t p = 0; p < span; ++p) {
+            if (!m_format.IsTag(window.get() + p, n - p))
+                continue;
+            ChainChunk found;
+            const int64_t at = pos + static_cast<int64_t>(p);
+            if (!m_format.Parse(window.get() + p, n - p, at, &found) || !Fits(found, m_end) ||
+                !Anchored(found))
+                continue;
+            if (!m_format.MayResumeAt(found)) {
+                // Follow the chain from here to a chunk reading may go on at.
+                jumpTo = at + static_cast<int64_t>(found.size);
+                break;
+            }
+            // The first such chunk decides: what follows a break either goes
+            // on with this recording or is not this recording's.
+            m_scanTo = at;
+            m_scanFound = !m_hasLast || ContinuesRecording(m_last, found);
+            m_scanResult = found;
+            if (m_scanFound)
+                *out = found;
+            return m_scanFound;
+        }
+        pos = jumpTo >= 0 ? jumpTo : pos + static_cast<int64_t>(span);
+    }
+    m_scanTo = limit;
+    return false;
+}
+
+bool CRecordingChain::Next(int64_t at, ChainChunk *out)
+{
+    if (at >= m_end)
+        return false;
+    ChainChunk chunk;
+    const bool parsed = HeaderAt(at, &chunk);
+    if (parsed && Fits(chunk, m_end) && Anchored(chunk)) {
+        Take(chunk);
+        *out = chunk;
+        return true;
+    }
+    // A break at `at`: either this chunk's length is damaged (the chain goes
+    // on inside what it claims), or the chain ends behind it.
+    ChainChunk resume;
+    const bool found = FindResume(at + 1, &resume);
+    const bool continues =
+        parsed && (!chunk.stamped || !m_hasLast || ContinuesRecording(m_last, chunk));
+    if (continues && (!found || static_cast<uint64_t>(resume.offset - at) >= chunk.size)) {
+        Take(chunk);
+        *out = chunk;
+        return true;
+    }
+    if (!found)
+        return false;
+    Take(resume);
+    *out = resume;
+    return true;
+}
+
+const CRecorderClock::Span *CRecorderClock::SpanAt(int64_t offset) const
+{
+    if (m_spans.empty())
+        return nullptr;
+    auto it = std::upper_bound(m_spans.begin(), m_spans.end(), offset,
+                               [](int64_t o, const Span &s) { return o < s.offset; });
+    return it == m_spans.begin() ? &m_spans.front() : &*(it - 1);
+}
+
+int64_t CRecorderClock::Shift(const Span &span, int64_t stamp)
+{
+    if (span.startsAt == span.firstStamp)
+        return stamp;
+    // Wrapping, so that wild stamps stay defined.
+    return static_cast<int64_t>(static_cast<uint64_t>(stamp) -
+                                static_cast<uint64_t>(span.firstStamp) +
+                                static_cast<uint64_t>(span.startsAt));
+}
+
+void CRecorderClock::Note(const ChainChunk &chunk)
+{
+    if (!chunk.stamped)
+        return;
+    if (m_spans.empty() || chunk.offset < m_spans.back().offset) {
+        if (!m_spans.empty())
+            return; // notes come in chain order
+        Span first;
+        first.offset = chunk.offset;
+        first.firstStamp = first.startsAt = first.maxStamp = chunk.stamp;
+        first.lastPicture = chunk.stamp;
+        first.hasPicture = chunk.picture;
+        m_spans.push_back(first);
+        return;
+    }
+    Span &span = m_spans.back();
+    const __int128 step = Diff(chunk.stamp, span.maxStamp);
+    if (step < -kJumpBackUs || step > kJumpAheadUs) {
+        Span next;
+        next.offset = chunk.offset;
+        next.firstStamp = next.maxStamp = next.lastPicture = chunk.stamp;
+        next.hasPicture = chunk.picture;
+        next.period = span.period;
+        // The recording's own time runs on one picture after the span before.
+        next.startsAt = static_cast<int64_t>(static_cast<uint64_t>(Shift(span, span.maxStamp)) +
+                                             static_cast<uint64_t>(span.period));
+        m_spans.push_back(next);
+        return;
+    }
+    span.maxStamp = std::max(span.maxStamp, chunk.stamp);
+    if (!chunk.picture)
+        return;
+    constexpr int64_t kLongestPeriod = 1000000;
+    if (span.hasPicture && chunk.stamp > span.lastPicture &&
+        Diff(chunk.stamp, span.lastPicture) <= kLongestPeriod)
+        span.period = chunk.stamp - span.lastPicture;
+    span.lastPicture = chunk.stamp;
+    span.hasPicture = true;
+}
+
+int64_t CRecorderClock::Present(int64_t offset, int64_t stamp) const
+{
+    const Span *span = SpanAt(offset);
+    return span ? Shift(*span, stamp) : stamp;
+}

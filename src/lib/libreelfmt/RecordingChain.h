@@ -1,0 +1,128 @@
+// What belongs to a recording, the same for every format: the chain of chunks
+// its file holds from the data start on, each one leading to the next by its
+// length. Where the chain breaks (a damaged stretch, or the end of what this
+// recorder wrote over an older file), reading goes on behind the break only at
+// a chunk that continues this recording; anything else behind it is what was
+// on the card before, whatever its stamps.
+//
+// Inside the chain a jump of the stamps is a jump of the recorder's clock
+// (set from GPS, say): CRecorderClock turns the stamps into one time line on
+// which the recording's own time runs on across the jump.
+#pragma once
+
+#include "BinaryFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct ChainChunk {
+    int64_t offset = 0;
+    uint64_t size = 0; // header and data: the next chunk starts behind it
+    bool picture = false;
+    bool key = false;
+    bool stamped = false; // carries a stamp of its own
+    int64_t stamp = 0;    // as the recorder wrote it
+    uint32_t stream = 0;  // what must stay the same along a recording (the channel)
+};
+
+// One record-file format's chunk headers.
+class IChainFormat
+{
+public:
+    virtual ~IChainFormat() = default;
+    // Bytes a chunk header needs.
+    virtual size_t HeaderBytes() const = 0;
+    // The chunk whose header stands at p (n bytes there); false when none does.
+    virtual bool Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const = 0;
+    // Whether p starts a chunk a recorder writes (a scan through damaged bytes
+    // takes only these).
+    virtual bool IsTag(const uint8_t *p, size_t n) const = 0;
+    // Whether reading may go on at this chunk after a break.
+    virtual bool MayResumeAt(const ChainChunk &chunk) const { return chunk.stamped; }
+};
+
+// How far behind a break a recording may go on, in bytes and in its own time.
+constexpr int64_t kResyncReachBytes = 1 << 20;
+constexpr int64_t kResyncBehindUs = 2000000;
+constexpr int64_t kResyncAheadUs = 60000000;
+
+// Whether a chunk found behind a break continues the recording whose last
+// stamped chunk before the break is `last`: the same stream, stamped no more
+// than a little before it and within a minute after it.
+bool ContinuesRecording(const ChainChunk &last, const ChainChunk &found);
+
+// Walks a file's chain. The file must outlive it.
+class CRecordingChain
+{
+public:
+    CRecordingChain(const CBinaryFile &file, const IChainFormat &format);
+
+    // Where the data region ends (the chain never runs past it).
+    void SetEnd(int64_t end);
+    int64_t End() const { return m_end; }
+    // Starts afresh at a place a seek or step found: the chunk there is taken
+    // as it stands.
+    void Forget();
+
+    // The chunk of the chain at `at`, or the one where the recording goes on
+    // behind damage there. False at the end of the chain (the file's
+    // ReadFailed() tells a read error). A chunk that runs past the end is
+    // handed out only where nothing follows it; the caller decides.
+    bool Next(int64_t at, ChainChunk *out);
+
+private:
+    bool HeaderAt(int64_t at, ChainChunk *out) const;
+    bool TagAt(int64_t at) const;
+    bool Anchored(const ChainChunk &chunk) const;
+    // The first chunk from `from` on where reading may go on; true only when
+    // it continues the recording.
+    bool FindResume(int64_t from, ChainChunk *out);
+    void Take(const ChainChunk &chunk);
+
+    const CBinaryFile &m_file;
+    const IChainFormat &m_format;
+    int64_t m_end = 0;
+    ChainChunk m_last; // the last stamped chunk taken
+    bool m_hasLast = false;
+    // The last resume scan, so that a break right behind a taken chunk does
+    // not scan the same bytes again.
+    int64_t m_scanFrom = -1;
+    int64_t m_scanTo = -1;
+    bool m_scanFound = false;
+    ChainChunk m_scanResult;
+};
+
+// The recorder's clock along one recording: spans of the chain in which the
+// stamps run on, and the time each span starts at on the recording's own
+// time line (the span before it ends, plus one picture).
+class CRecorderClock
+{
+public:
+    void Reset() { m_spans.clear(); }
+    // A stamped chunk, in chain order.
+    void Note(const ChainChunk &chunk);
+    bool Jumped() const { return m_spans.size() > 1; }
+    // The stamp on the recording's time line of a stamp written at `offset`.
+    int64_t Present(int64_t offset, int64_t stamp) const;
+
+    // A clock that jumps back more than this, or forward more than the other,
+    // starts a new span.
+    static constexpr int64_t kJumpBackUs = 2000000;
+    static constexpr int64_t kJumpAheadUs = 10000000;
+
+private:
+    struct Span {
+        int64_t offset = 0;
+        int64_t firstStamp = 0; // as written
+        int64_t startsAt = 0;   // on the time line
+        int64_t maxStamp = 0;
+        int64_t lastPicture = 0;
+        bool hasPicture = false;
+        int64_t period = 40000; // between pictures
+    };
+    const Span *SpanAt(int64_t offset) const;
+    static int64_t Shift(const Span &span, int64_t stamp);
+
+    std::vector<Span> m_spans;
+};

@@ -1,0 +1,122 @@
+#include "recwriter/Damage.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace recwriter
+{
+namespace
+{
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::filesystem::path &file, const std::vector<uint8_t> &bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+uint32_t Get32(const std::vector<uint8_t> &b, size_t at)
+{
+    if (at + 4 > b.size())
+        throw std::runtime_error("chunk header beyond the end of the file");
+    return uint32_t{b[at]} | uint32_t{b[at + 1]} << 8 | uint32_t{b[at + 2]} << 16 |
+           uint32_t{b[at + 3]} << 24;
+}
+
+size_t DataStart(Format format)
+{
+    return format == Format::Grec ? 512 : 65536;
+}
+
+// Where the length field of the picture-th picture's chunk lies, walking the chunks as the
+// writers lay them out.
+size_t PictureLengthField(Format format, const std::vector<uint8_t> &b, int picture)
+{
+    int seen = 0;
+    switch (format) {
+    case Format::Grec:
+        for (size_t at = DataStart(format); at + 8 <= b.size();) {
+            const bool video = b[at + 2] == 'd' && (b[at + 1] == '0' || b[at + 1] == '1');
+            if (video && seen++ == picture)
+                return at + 4;
+            at += (video ? 32 : 16) + size_t{Get32(b, at + 4)};
+        }
+        break;
+    case Format::H264:
+        for (size_t at = DataStart(format); at + 8 <= b.size();) {
+            if (b[at + 2] == 'i') {
+                if (seen++ == picture)
+                    return at + 8;
+                at += 24 + size_t{uint16_t(Get32(b, at + 12))} + size_t{Get32(b, at + 8)};
+            } else {
+                at += 8 + size_t{uint16_t(Get32(b, at + 4))};
+            }
+        }
+        break;
+    case Format::Svr:
+        for (size_t at = DataStart(format); at + 32 <= b.size();) {
+            if (Get32(b, at) == 1 && seen++ == picture)
+                return at + 20;
+            at += 32 + size_t{Get32(b, at + 20)};
+        }
+        break;
+    }
+    throw std::runtime_error("no such picture");
+}
+
+} // namespace
+
+void FlipPictureLengthBit(Format format, const std::filesystem::path &file, int picture, int bit)
+{
+    std::vector<uint8_t> bytes = ReadAll(file);
+    const size_t field = PictureLengthField(format, bytes, picture);
+    bytes[field + size_t(bit / 8)] ^= static_cast<uint8_t>(1u << (bit % 8));
+    WriteAll(file, bytes);
+}
+
+PathList WriteDamagedRecording(Format format, const RecordingPlan &plan, const Damage &damage)
+{
+    PathList paths = WriteRecording(format, plan);
+    if (damage.behindStart) {
+        RecordingPlan behind = plan;
+        behind.start = *damage.behindStart;
+        behind.durationMs = damage.behindSeconds * 1000;
+        behind.clockJumpAtMs = -1;
+        behind.width = plan.width > 176 ? 176 : 352;
+        behind.height = plan.height > 144 ? 144 : 288;
+        behind.svrHeaderFinished = true;
+        behind.root = plan.root / (".behind-" + std::to_string(getpid()));
+        const PathList olderPaths = WriteRecording(format, behind);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            std::vector<uint8_t> bytes = ReadAll(paths[i]);
+            const std::vector<uint8_t> older = ReadAll(olderPaths[i]);
+            const size_t from = damage.behindAtChunk ? DataStart(format) : bytes.size();
+            if (older.size() > from)
+                bytes.insert(bytes.end(), older.begin() + static_cast<ptrdiff_t>(from),
+                             older.end());
+            WriteAll(paths[i], bytes);
+        }
+        std::filesystem::remove_all(behind.root);
+    }
+    if (damage.flipLengthOfPicture >= 0) {
+        for (const auto &path : paths)
+            FlipPictureLengthBit(format, path, damage.flipLengthOfPicture, damage.flipLengthBit);
+    }
+    return paths;
+}
+
+} // namespace recwriter
