@@ -2,7 +2,9 @@
 // each plug-in answers REELFMT_READ_ERROR from reads, steps and searches
 // that met one, after handing out what it could read.
 #include "FrameStamp.h"
+#include "LittleEndian.h"
 #include "PluginFixture.h"
+#include "ReadErrorOracle.h"
 #include "ReadFault.h"
 #include "SearchCollect.h"
 #include "SmallRecordingPlan.h"
@@ -10,6 +12,7 @@
 #include "recwriter/RecWriter.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -22,12 +25,72 @@ struct FailingFormat {
     const char *plugin;
     recwriter::PathList (*write)(const recwriter::RecordingPlan &);
     long long dataStart; // where the frames begin
+    // Where the file's index starts, from its first bytes; -1 without one.
+    long long (*indexAt)(const uint8_t *header);
 };
 
 const FailingFormat kFailingFormats[] = {
-    {"grec", "reelfmt_kzw", recwriter::WriteGrecRecording, 0},
-    {"h264", "reelfmt_vrel", recwriter::WriteH264Recording, 0x10000},
-    {"svr", "reelfmt_zosk", recwriter::WriteSvrRecording, 0x10000},
+    {"grec", "reelfmt_kzw", recwriter::WriteGrecRecording, 0,
+     [](const uint8_t *header) -> long long { return GetLe32(header + 68); }},
+    {"h264", "reelfmt_vrel", recwriter::WriteH264Recording, 0x10000,
+     [](const uint8_t *) -> long long { return -1; }},
+    {"svr", "reelfmt_zosk", recwriter::WriteSvrRecording, 0x10000,
+     [](const uint8_t *) -> long long { return 56; }},
+};
+
+// One reader handle of a loaded plug-in, in the form the oracle drives.
+class PluginReader
+{
+public:
+    explicit PluginReader(PluginLoader &plugin) : m_plugin(plugin) {}
+    ~PluginReader() { Close(); }
+    PluginReader(const PluginReader &) = delete;
+    PluginReader &operator=(const PluginReader &) = delete;
+
+    int Open(const std::string &path)
+    {
+        Close();
+        return m_plugin.REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &m_handle);
+    }
+    FileInfo Info()
+    {
+        FileInfo info{};
+        m_plugin.REELFMT_FEGetFileInfo(m_handle, &info);
+        return info;
+    }
+    int Read(FileFrame *frame)
+    {
+        FileFrame second{};
+        return m_plugin.REELFMT_FEReadFrame(m_handle, frame, &second);
+    }
+    int Next(FileFrame *frame)
+    {
+        FileFrame second{};
+        return m_plugin.REELFMT_FEBackwardIFrame(m_handle, frame, &second);
+    }
+    int Prev(FileFrame *frame)
+    {
+        FileFrame second{};
+        return m_plugin.REELFMT_FEForwardIFrame(m_handle, frame, &second);
+    }
+    int Seek(int64_t time)
+    {
+        const auto bits = static_cast<uint64_t>(time);
+        return m_plugin.REELFMT_FESeekIFrame(m_handle, static_cast<DWORD>(bits),
+                                             static_cast<DWORD>(bits >> 32));
+    }
+    int SeekBegin() { return m_plugin.REELFMT_FESeekBegin(m_handle); }
+
+private:
+    void Close()
+    {
+        if (m_handle)
+            m_plugin.REELFMT_FECloseFile(m_handle);
+        m_handle = nullptr;
+    }
+
+    PluginLoader &m_plugin;
+    void *m_handle = nullptr;
 };
 
 class ReadError : public PluginFixture, public ::testing::WithParamInterface<FailingFormat>
@@ -77,6 +140,53 @@ TEST_P(ReadError, ReadsAndStepsAnswerReadErrorWhereTheFileFails)
     EXPECT_EQ(Next().result, REELFMT_READ_ERROR);
     ASSERT_EQ(Seek(late), 0);
     EXPECT_EQ(Read().result, REELFMT_READ_ERROR);
+}
+
+// Compared call by call with a readable copy: every open, step, read and
+// index read that meets a failed read answers REELFMT_READ_ERROR; none takes
+// it for the end of the file or answers with another length or frame.
+TEST_P(ReadError, EveryCallWhoseReadFailsAnswersReadError)
+{
+    const std::filesystem::path written = Write(20, 1).at(0);
+    const std::filesystem::path relative = std::filesystem::relative(written, m_root.Path());
+    TempFolder copy;
+    std::filesystem::copy(m_root.Path(), copy.Path(), std::filesystem::copy_options::recursive);
+    const std::string clean = written.string();
+    const std::string failing = (std::filesystem::path(copy.Path()) / relative).string();
+    const auto size = static_cast<long long>(std::filesystem::file_size(written));
+
+    uint8_t header[512] = {};
+    std::ifstream(clean, std::ios::binary).read(reinterpret_cast<char *>(header), sizeof(header));
+    struct Place {
+        std::string what;
+        long long at;
+    };
+    std::vector<Place> places = {{"the header", 0}, {"the data start", GetParam().dataStart}};
+    if (const long long index = GetParam().indexAt(header); index > 0 && index < size)
+        places.push_back({"the index", index});
+    const long long data = GetParam().dataStart;
+    for (int eighth = 1; eighth < 8; ++eighth)
+        places.push_back(
+            {std::to_string(eighth) + "/8 of the data", data + (size - data) * eighth / 8});
+    places.push_back({"the last 4 KB", size - 4096});
+    places.push_back({"the last bytes", size - 64});
+
+    PluginReader failingReader(*m_plugin);
+    PluginReader cleanReader(*m_plugin);
+    int readErrors = 0;
+    for (const Place &place : places) {
+        for (const long long length : {-1LL, 4096LL}) {
+            SCOPED_TRACE(place.what + (length < 0 ? ", from there on" : ", one 4 KB stretch"));
+            ScopedReadFault fault(failing.c_str(), place.at, length);
+            std::vector<std::string> findings;
+            read_error_oracle::Compare(
+                failingReader, failing, cleanReader, clean,
+                [&](const std::string &finding) { findings.push_back(finding); });
+            EXPECT_TRUE(findings.empty()) << findings.size() << " calls, first: " << findings[0];
+            readErrors += ReadFault_Count() > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(readErrors, static_cast<int>(places.size() * 2)) << "every fault was met";
 }
 
 TEST_P(ReadError, SearchesCallBackWhatTheyFoundAndAnswerReadError)

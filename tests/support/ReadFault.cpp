@@ -20,6 +20,7 @@ struct Fault {
     std::mutex lock;
     char path[PATH_MAX] = {};
     long long after = 0;
+    long long until = LLONG_MAX; // the failing bytes end here
     std::atomic<bool> armed{false};
     std::atomic<int> count{0};
 };
@@ -35,8 +36,8 @@ template <typename Fn> Fn Next(const char *name)
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
-// True when the descriptor stands for the armed path.
-bool IsArmedFd(int fd, long long *after)
+// True when the descriptor stands for the armed path; until is optional.
+bool IsArmedFd(int fd, long long *after, long long *until = nullptr)
 {
     Fault &fault = TheFault();
     if (!fault.armed.load(std::memory_order_acquire) || fd < 0)
@@ -52,7 +53,19 @@ bool IsArmedFd(int fd, long long *after)
     if (std::strcmp(target, fault.path) != 0)
         return false;
     *after = fault.after;
+    if (until)
+        *until = fault.until;
     return true;
+}
+
+// How much of a read of count bytes at offset may go through: all of it, the
+// bytes before the failing ones, or -1 when it starts on a failing byte.
+long long AllowedBytes(long long offset, size_t count, long long after, long long until)
+{
+    const long long end = offset + static_cast<long long>(count);
+    if (end <= after || offset >= until)
+        return static_cast<long long>(count);
+    return offset >= after ? -1 : after - offset;
 }
 
 int Fail()
@@ -85,15 +98,18 @@ __attribute__((constructor)) void ArmFromEnvironment()
 {
     const char *path = std::getenv("CORVANE_READ_FAULT_PATH");
     const char *after = std::getenv("CORVANE_READ_FAULT_AFTER");
+    const char *length = std::getenv("CORVANE_READ_FAULT_LENGTH");
     if (path && *path)
-        ReadFault_Set(path, after ? std::atoll(after) : 0);
+        ReadFault_SetStretch(path, after ? std::atoll(after) : 0,
+                             length && *length ? std::atoll(length) : -1);
 }
 
 } // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) void ReadFault_Set(const char *path, long long after)
+__attribute__((visibility("default"))) void ReadFault_SetStretch(const char *path, long long from,
+                                                                 long long length)
 {
     Fault &fault = TheFault();
     std::lock_guard<std::mutex> hold(fault.lock);
@@ -103,8 +119,14 @@ __attribute__((visibility("default"))) void ReadFault_Set(const char *path, long
     g_listed = 0;
     if (!path || !realpath(path, fault.path))
         return;
-    fault.after = after;
+    fault.after = from;
+    fault.until = length < 0 || from > LLONG_MAX - length ? LLONG_MAX : from + length;
     fault.armed.store(true, std::memory_order_release);
+}
+
+__attribute__((visibility("default"))) void ReadFault_Set(const char *path, long long after)
+{
+    ReadFault_SetStretch(path, after, -1);
 }
 
 __attribute__((visibility("default"))) int ReadFault_Count(void)
@@ -117,10 +139,12 @@ __attribute__((visibility("default"))) ssize_t pread(int fd, void *buffer, size_
 {
     static const auto next = Next<ssize_t (*)(int, void *, size_t, off_t)>("pread");
     long long after = 0;
-    if (IsArmedFd(fd, &after) && offset + static_cast<long long>(count) > after) {
-        if (offset >= after)
+    long long until = 0;
+    if (IsArmedFd(fd, &after, &until)) {
+        const long long allowed = AllowedBytes(offset, count, after, until);
+        if (allowed < 0)
             return Fail();
-        count = static_cast<size_t>(after - offset);
+        count = static_cast<size_t>(allowed);
     }
     return next(fd, buffer, count, offset);
 }
@@ -135,12 +159,14 @@ __attribute__((visibility("default"))) ssize_t read(int fd, void *buffer, size_t
 {
     static const auto next = Next<ssize_t (*)(int, void *, size_t)>("read");
     long long after = 0;
-    if (IsArmedFd(fd, &after)) {
+    long long until = 0;
+    if (IsArmedFd(fd, &after, &until)) {
         const off_t at = lseek(fd, 0, SEEK_CUR);
-        if (at >= 0 && at + static_cast<long long>(count) > after) {
-            if (at >= after)
+        if (at >= 0) {
+            const long long allowed = AllowedBytes(at, count, after, until);
+            if (allowed < 0)
                 return Fail();
-            count = static_cast<size_t>(after - at);
+            count = static_cast<size_t>(allowed);
         }
     }
     return next(fd, buffer, count);

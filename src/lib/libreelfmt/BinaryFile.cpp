@@ -36,7 +36,6 @@ void CBinaryFile::Close()
 
 size_t CBinaryFile::ReadAt(int64_t offset, void *buffer, size_t count) const
 {
-    m_bReadFailed = false;
     if (m_fd < 0 || offset < 0 || !buffer)
         return 0;
     size_t done = 0;

@@ -21,9 +21,13 @@ public:
     // Reads up to count bytes at offset; returns the bytes read (0 at the end,
     // on an error or for a negative offset).
     size_t ReadAt(int64_t offset, void *buffer, size_t count) const;
-    // True when the last ReadAt stopped at an I/O error rather than at the
-    // end of the file: a short read is then not the end of the recording.
+    // True when a ReadAt since the open or the last ClearReadFailed stopped
+    // at an I/O error rather than at the end of the file. It stays set across
+    // later reads: a scan that reads on past a failed window must not take
+    // what it missed for the end of the recording.
     bool ReadFailed() const { return m_bReadFailed; }
+    // A reader clears it when one of its calls begins.
+    void ClearReadFailed() { m_bReadFailed = false; }
 
 private:
     int m_fd = -1;

@@ -55,6 +55,11 @@ void CRecFile::SetFrame(FileFrame *frame, int64_t stamp, const uint8_t *data, ui
     frame->dwType = type;
 }
 
+int CRecFile::AnswerOf(const CBinaryFile &file, int result)
+{
+    return file.ReadFailed() ? REELFMT_READ_ERROR : result;
+}
+
 void CRecFile::SetAudioFormat(int codec, int channels, int samplesPerSec, int bitsPerSample)
 {
     m_nCodec = codec;

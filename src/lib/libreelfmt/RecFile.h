@@ -54,6 +54,9 @@ protected:
     static void SetFrameStamp(FileFrame *frame, int64_t stamp);
     static void SetFrame(FileFrame *frame, int64_t stamp, const uint8_t *data, uint32_t length,
                          DWORD type);
+    // A call's answer once a read in it failed: what it found (a length, a
+    // key frame, an index) may lie in the bytes it could not read.
+    static int AnswerOf(const CBinaryFile &file, int result);
 
     CMutexLock m_lock;
     char m_szPath[MAX_PATH] = {};

@@ -85,7 +85,9 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
     TrimIndex(hasFirstPicture ? &firstPicture : nullptr, hasLastPicture ? &lastPicture : nullptr);
     int64_t first = 0;
     int64_t last = 0;
-    if (!FindFirstStamp(&first) || !FindLastStamp(&last)) {
+    // An index or a scan window that could not be read would give another
+    // length: the open fails instead.
+    if (!FindFirstStamp(&first) || !FindLastStamp(&last) || m_file.ReadFailed()) {
         const int result = StopResult();
         CloseFile();
         return result;
@@ -107,6 +109,7 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
     m_llLastStamp = first;
     m_llChunkOffset = DataBegin();
     m_llFilePos = DataBegin();
+    m_bSeekUnread = false;
     ResetBuffer();
     return REELFMT_OK;
 }
@@ -299,6 +302,7 @@ int CFileH264::SeekBegin()
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
     m_llFilePos = DataBegin();
+    m_bSeekUnread = false;
     ResetBuffer();
     m_llLastStamp = m_fileInfo.llFirstStamp;
     return REELFMT_OK;
@@ -354,6 +358,9 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
     CAutoLock lock(&m_lock);
     if (!m_file.IsOpen() || !first)
         return REELFMT_FAIL;
+    if (m_bSeekUnread)
+        return REELFMT_READ_ERROR;
+    m_file.ClearReadFailed();
     if (m_bSteppingBack || m_bSteppingForward) {
         // Reading goes on from where the step left the file.
         m_bSteppingBack = false;

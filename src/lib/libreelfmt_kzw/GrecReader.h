@@ -118,6 +118,9 @@ private:
 
     bool m_bSteppingBack = false;
     bool m_bSteppingForward = false;
+    // A seek could not read where it was to go: reads and steps answer a
+    // read error until the reader is positioned anew.
+    bool m_bSeekUnread = false;
     // Frame traces, decided once per open file: asking the environment per frame is costly.
     bool m_bTraceFrames = false;
     int64_t m_llLastStamp = 0; // the last video or audio frame delivered

@@ -168,6 +168,7 @@ int CFileH264::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
     // A seek starts navigation afresh: neither step continues from before it.
     m_bSteppingBack = false;
     m_bSteppingForward = false;
+    m_file.ClearReadFailed();
     if (HasIndex()) {
         const GrecIndexEntry &entry = m_index[FindIndexEntry(0, m_index.size() - 1, time)];
         m_llLastStamp = entry.llStamp;
@@ -182,6 +183,9 @@ int CFileH264::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
         position = std::clamp(position, DataBegin(), std::max(DataBegin(), DataEnd()));
         SeekWithoutIndex(time, position);
     }
+    // Answered as a seek that took place: a caller that falls back to the
+    // beginning on a failed seek would play the wrong pictures.
+    m_bSeekUnread = m_file.ReadFailed();
     ResetBuffer();
     return REELFMT_OK;
 }
@@ -222,6 +226,9 @@ int CFileH264::NextIFrame(FileFrame *first, FileFrame *)
     CAutoLock lock(&m_lock);
     if (!m_file.IsOpen() || !first || m_bSteppingBack)
         return REELFMT_FAIL;
+    if (m_bSeekUnread)
+        return REELFMT_READ_ERROR;
+    m_file.ClearReadFailed();
     GrecKeyChunk key;
     int64_t offset = 0;
     if (HasIndex()) {
@@ -245,7 +252,7 @@ int CFileH264::NextIFrame(FileFrame *first, FileFrame *)
         return StopResult();
     if (!HasIndex())
         RememberKey(key);
-    return REELFMT_OK;
+    return AnswerOf(m_file, REELFMT_OK);
 }
 
 int CFileH264::PrevIFrame(FileFrame *first, FileFrame *)
@@ -253,6 +260,9 @@ int CFileH264::PrevIFrame(FileFrame *first, FileFrame *)
     CAutoLock lock(&m_lock);
     if (!m_file.IsOpen() || !first)
         return REELFMT_FAIL;
+    if (m_bSeekUnread)
+        return REELFMT_READ_ERROR;
+    m_file.ClearReadFailed();
     m_bSteppingForward = false;
     int64_t offset = 0;
     if (HasIndex()) {
@@ -267,7 +277,7 @@ int CFileH264::PrevIFrame(FileFrame *first, FileFrame *)
     } else if (!m_bSteppingBack) {
         GrecKeyChunk key;
         if (!FindKeyForward(m_llChunkOffset, &key) && !FindKeyBackward(m_llChunkOffset, &key))
-            return REELFMT_FAIL;
+            return StopResult();
         offset = key.llOffset;
     } else {
         if (m_dwKeyBackDistance == 0 || m_llKeyOffset - int64_t(m_dwKeyBackDistance) <= 0)
@@ -283,5 +293,5 @@ int CFileH264::PrevIFrame(FileFrame *first, FileFrame *)
         m_llKeySize = int64_t(first->dwLength) + int64_t(kVideoHeaderSize);
         m_dwKeyBackDistance = backDistance;
     }
-    return REELFMT_OK;
+    return AnswerOf(m_file, REELFMT_OK);
 }

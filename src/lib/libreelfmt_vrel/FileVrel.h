@@ -62,6 +62,9 @@ private:
     int64_t m_chunkOffset = 0;  // the chunk last delivered
     bool m_bSteppingBack = false;
     bool m_bSteppingForward = false;
+    // A seek could not read where it was to go: reads and steps answer a
+    // read error until the reader is positioned anew.
+    bool m_bSeekUnread = false;
     int64_t m_lastVideoStamp = 0; // audio chunks carry none of their own
     int64_t m_stepOffset = 0;     // the key chunk a step stands on
     uint64_t m_stepChunkSize = 0;

@@ -196,6 +196,7 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
 {
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
+    m_file.ClearReadFailed();
     uint8_t headerBytes[zosk::kFrameHeaderSize];
     SvrFrameHeader header;
     for (;;) {
