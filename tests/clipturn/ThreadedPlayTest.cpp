@@ -579,3 +579,62 @@ TEST_F(MulPlayFixture, ControlFromAnotherThreadWhilePlaying)
     EXPECT_TRUE(WaitFor([&] { return Pictures(2).size() >= 3; }, kPatience));
     player->CloseAll();
 }
+
+// A day folder played on by itself, as the view does it: each recording's
+// end callback posts a message, and the controlling thread stops that
+// recording, opens the next, plays it at the rate it had and switches the
+// sound on. Through hundreds of short recordings every one plays to its end
+// and hands over to the next; none is left standing.
+TEST_F(MulPlayFixture, PlayRunsOnThroughHundredsOfShortRecordings)
+{
+    constexpr int kRecordings = 200;
+    constexpr int kPictures = 4;
+    struct Ends {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<int> posted; // the generation of each end message
+    } ends;
+    struct EndUser {
+        Ends *ends;
+        int generation;
+    };
+    auto onEnd = [](int, void *user) {
+        auto *end = static_cast<EndUser *>(user);
+        std::lock_guard<std::mutex> guard(end->ends->mutex);
+        end->ends->posted.push_back(end->generation);
+        end->ends->changed.notify_all();
+    };
+    std::vector<EndUser> users(kRecordings);
+    for (int i = 0; i < kRecordings; ++i) {
+        SCOPED_TRACE(i);
+        const uint64_t start = kStart + uint64_t(i) * 10000000;
+        std::vector<std::shared_ptr<FakeRecording>> channels;
+        for (int c = 0; c < 2; ++c) {
+            auto recording = MakeRecording(start, 1);
+            // Pictures, their sound and status records of the first few pictures.
+            std::erase_if(recording->frames, [&](const FakeFrame &f) {
+                return f.stamp >= start + kPictures * kUsPerFrame;
+            });
+            recording->info.nDuration = int((kPictures - 1) * kUsPerFrame / 1000);
+            recording->info.llLastStamp = INT64(start + (kPictures - 1) * kUsPerFrame);
+            channels.push_back(recording);
+        }
+        if (player)
+            player->Stop();
+        ASSERT_EQ(Open(channels), 0);
+        users[size_t(i)] = {&ends, i};
+        player->SetEndCallBack(&users[size_t(i)], onEnd);
+        player->Play();
+        player->SetPlayRate(0);
+        player->GetChannel(0)->SoundOn();
+        std::unique_lock<std::mutex> wait(ends.mutex);
+        const bool ended = ends.changed.wait_for(wait, kPatience, [&] {
+            return std::find(ends.posted.begin(), ends.posted.end(), i) != ends.posted.end();
+        });
+        ASSERT_TRUE(ended) << "clock " << player->GetClock() - start << " us into the recording";
+        EXPECT_EQ(std::count(ends.posted.begin(), ends.posted.end(), i), 1);
+    }
+    player->Stop();
+    for (int c = 0; c < 2; ++c)
+        EXPECT_GE(Pictures(c).size(), size_t(kRecordings * kPictures) * 9 / 10);
+}
