@@ -111,10 +111,6 @@ TEST_F(AviWriterTest, HeaderChunksAndIndex)
     AviFile *avi = AviOpenOutput(path.c_str());
     umask(oldMask);
     ASSERT_NE(avi, nullptr);
-    // A clip is made for other programs and users: it gets the permissions
-    // of any file the user saves.
-    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write |
-                                                  fs::perms::group_read | fs::perms::others_read);
     AviSetVideo(avi, 352, 288, 25.0, "H264");
     AviSetAudio(avi, 1, 8000, 16, 1, 128000);
     AviSetClipRange(avi, 100, 160);
@@ -124,6 +120,10 @@ TEST_F(AviWriterTest, HeaderChunksAndIndex)
     ASSERT_EQ(AviWriteText(avi, text.data(), long(text.size())), 0);
     ASSERT_EQ(AviWriteFrame(avi, frame.data(), 10, false), 0);
     ASSERT_EQ(AviClose(avi), 0);
+    // A clip is made for other programs and users: it gets the permissions
+    // of any file the user saves.
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::others_read);
 
     const auto b = Slurp(path);
     ASSERT_GT(b.size(), 2048u);

@@ -44,6 +44,9 @@ protected:
         slow.keyInterval = 15;
         slow.audio = recwriter::AudioKind::G711A;
         paths15 = recwriter::WriteGrecRecording(slow);
+        auto longer = recwriter::MakePlan(root / "long25", {2026, 3, 7, 15, 0, 0}, 17, 1);
+        longer.audio = recwriter::AudioKind::G711Mu;
+        long25 = recwriter::WriteGrecRecording(longer);
         ASSERT_EQ(CReelfmtMgr::GetInstance()->CheckFileName(paths25[0].c_str(), plugin), 0);
     }
     static void TearDownTestSuite() { folder.reset(); }
@@ -96,7 +99,7 @@ protected:
 
     static inline std::optional<TempFolder> folder;
     static inline fs::path root;
-    static inline recwriter::PathList paths25, paths15;
+    static inline recwriter::PathList paths25, paths15, long25;
     static inline char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     fs::path out;
 };
@@ -124,78 +127,121 @@ double DecodedAudioSeconds(const fs::path &file)
 
 TEST_F(ConversionTest, KeepsTheRecordedH264FramesOfTheRange)
 {
-    CAVConvert convert;
-    ASSERT_EQ(OpenConvert(convert, {paths25[0]}, 0), 0);
-    Progress progress;
-    convert.SetConvertCallBack(&progress, &Progress::Callback);
-    const fs::path file = out / "kept.avi";
-    ASSERT_EQ(convert.Start(2000, 6000, file.c_str(), 0), 0);
-    EXPECT_EQ(convert.Start(2000, 6000, file.c_str(), 0), 1); // already started
-    ASSERT_TRUE(progress.Wait());
-    EXPECT_EQ(convert.Stop(), 0);
-    ASSERT_FALSE(progress.calls.empty());
-    EXPECT_EQ(progress.calls.front().first, CLIPTURN_CONVERT_PROGRESS);
-    EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_DONE);
-
-    // The recorded frames of the range, read straight from the plug-in.
-    int result = 1;
-    auto reader =
-        CReelfmtMgr::GetInstance()->OpenFile(plugin, paths25[0].c_str(), 0, nullptr, 0, 1, &result);
-    ASSERT_TRUE(reader);
-    FileInfo info{};
-    reader->GetFileInfo(&info);
-    const uint64_t first = uint64_t(info.llFirstStamp);
-    reader->SeekIFrame(first + 2000000);
-    std::vector<std::vector<uint8_t>> expected;
-    bool past = false;
-    while (!past) {
-        FileFrame f[2] = {};
-        if (reader->ReadFrame(&f[0], &f[1]) != 0)
-            break;
-        for (int i = 1; i >= 0; --i) {
-            if (f[i].dwLength == 0 || f[i].dwType > 1)
-                continue;
-            const uint64_t stamp = (uint64_t(f[i].dwTimeHigh) << 32) | f[i].dwTimeLow;
-            if (stamp >= first + 6500000) {
-                past = true;
-                break;
+    // Short ranges too: the frames written reach half a second past the
+    // range's end, which a rate worked out from the range alone would miss.
+    struct Case {
+        const char *name;
+        const fs::path *source;
+        int startMs, endMs;
+    } cases[] = {
+        {"2 s", &paths25[0], 1000, 3000},
+        {"4 s", &paths25[0], 2000, 6000},
+        {"15 s", &long25[0], 1000, 16000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = out / (std::to_string(c.endMs - c.startMs) + "s");
+        fs::create_directories(folder);
+        const fs::path file = folder / "kept.avi";
+        CAVConvert convert;
+        ASSERT_EQ(OpenConvert(convert, {*c.source}, 0), 0);
+        // While the clip is made it is not under its name yet, but beside it.
+        struct Watch : Progress {
+            fs::path file;
+            std::atomic<int> seenUnderName{0}, seenBeside{0};
+        } progress;
+        progress.file = file;
+        convert.SetConvertCallBack(&progress, [](int code, int ms, void *user) {
+            auto *w = static_cast<Watch *>(user);
+            if (code == CLIPTURN_CONVERT_PROGRESS) {
+                w->seenUnderName += fs::exists(w->file);
+                w->seenBeside += !fs::is_empty(w->file.parent_path());
             }
-            expected.emplace_back(f[i].pData, f[i].pData + f[i].dwLength);
-        }
-    }
-    reader->Close();
+            Progress::Callback(code, ms, static_cast<Progress *>(w));
+        });
+        ASSERT_EQ(convert.Start(c.startMs, c.endMs, file.c_str(), 0), 0);
+        EXPECT_EQ(convert.Start(c.startMs, c.endMs, file.c_str(), 0), 1); // already started
+        ASSERT_TRUE(progress.Wait());
+        EXPECT_EQ(convert.Stop(), 0);
+        ASSERT_FALSE(progress.calls.empty());
+        EXPECT_EQ(progress.calls.front().first, CLIPTURN_CONVERT_PROGRESS);
+        EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_DONE);
+        EXPECT_EQ(progress.seenUnderName, 0);
+        EXPECT_GT(progress.seenBeside, 0);
+        // Once whole, the clip is the one file left.
+        std::vector<fs::path> left;
+        for (const auto &entry : fs::directory_iterator(folder))
+            left.push_back(entry.path());
+        EXPECT_EQ(left, std::vector<fs::path>{file});
 
-    const auto chunks = ReadMoviChunks(file.string());
-    ASSERT_FALSE(chunks.empty());
-    EXPECT_EQ(chunks.front().id, "00dc"); // a picture comes first, and it is the key frame
-    std::vector<std::vector<uint8_t>> video;
-    size_t audioBytes = 0, texts = 0;
-    for (const auto &c : chunks) {
-        if (c.id == "00dc")
-            video.push_back(c.data);
-        else if (c.id == "01wb")
-            audioBytes += c.data.size();
-        else if (c.id == "02tx") {
-            ++texts;
-            EXPECT_EQ(c.data.size(), kGpsTextRecordBytes);
-            EXPECT_EQ(std::memcmp(c.data.data() + kGpsTextEndOffset, "text end", 8), 0);
+        // The recorded frames of the range, read straight from the plug-in.
+        int result = 1;
+        auto reader = CReelfmtMgr::GetInstance()->OpenFile(plugin, c.source->c_str(), 0, nullptr, 0,
+                                                           1, &result);
+        ASSERT_TRUE(reader);
+        FileInfo info{};
+        reader->GetFileInfo(&info);
+        const uint64_t first = uint64_t(info.llFirstStamp);
+        reader->SeekIFrame(first + uint64_t(c.startMs) * 1000);
+        std::vector<std::vector<uint8_t>> expected;
+        bool past = false;
+        while (!past) {
+            FileFrame f[2] = {};
+            if (reader->ReadFrame(&f[0], &f[1]) != 0)
+                break;
+            for (int i = 1; i >= 0; --i) {
+                if (f[i].dwLength == 0 || f[i].dwType > 1)
+                    continue;
+                const uint64_t stamp = (uint64_t(f[i].dwTimeHigh) << 32) | f[i].dwTimeLow;
+                if (stamp >= first + uint64_t(c.endMs) * 1000 + 500000) {
+                    past = true;
+                    break;
+                }
+                expected.emplace_back(f[i].pData, f[i].pData + f[i].dwLength);
+            }
         }
-    }
-    ASSERT_EQ(video.size(), expected.size());
-    for (size_t i = 0; i < video.size(); ++i)
-        ASSERT_EQ(video[i], expected[i]) << "frame " << i;
-    EXPECT_GE(texts, 4u);
-    EXPECT_NEAR(double(audioBytes) / 16000.0, 4.5, 0.3); // 8 kHz 16-bit PCM for the range
+        reader->Close();
 
-    if (!HaveFfprobe())
-        GTEST_SKIP() << "ffprobe missing";
-    const std::string v =
-        Probe(file, "format=format_name:stream=codec_name,width,height,nb_read_frames,sample_rate");
-    EXPECT_NE(v.find("format_name=avi"), std::string::npos) << v;
-    EXPECT_NE(v.find("codec_name=h264"), std::string::npos) << v;
-    EXPECT_NE(v.find("codec_name=pcm_s16le"), std::string::npos) << v;
-    EXPECT_NE(v.find("width=352"), std::string::npos) << v;
-    EXPECT_NE(v.find("sample_rate=8000"), std::string::npos) << v;
+        const auto chunks = ReadMoviChunks(file.string());
+        ASSERT_FALSE(chunks.empty());
+        EXPECT_EQ(chunks.front().id, "00dc"); // a picture comes first, and it is the key frame
+        std::vector<std::vector<uint8_t>> video;
+        size_t audioBytes = 0, texts = 0;
+        for (const auto &k : chunks) {
+            if (k.id == "00dc")
+                video.push_back(k.data);
+            else if (k.id == "01wb")
+                audioBytes += k.data.size();
+            else if (k.id == "02tx") {
+                ++texts;
+                EXPECT_EQ(k.data.size(), kGpsTextRecordBytes);
+                EXPECT_EQ(std::memcmp(k.data.data() + kGpsTextEndOffset, "text end", 8), 0);
+            }
+        }
+        ASSERT_EQ(video.size(), expected.size());
+        for (size_t i = 0; i < video.size(); ++i)
+            ASSERT_EQ(video[i], expected[i]) << "frame " << i;
+        const double seconds = (c.endMs - c.startMs) / 1000.0;
+        EXPECT_GE(double(texts), seconds);
+        // 8 kHz 16-bit PCM for the range and its half-second end margin.
+        EXPECT_NEAR(double(audioBytes) / 16000.0, seconds + 0.5, 0.3);
+
+        if (!HaveFfprobe())
+            GTEST_SKIP() << "ffprobe missing";
+        const std::string v = Probe(file, "format=format_name:stream=codec_name,width,height,"
+                                          "nb_read_frames,sample_rate,time_base,duration");
+        EXPECT_NE(v.find("format_name=avi"), std::string::npos) << v;
+        EXPECT_NE(v.find("codec_name=h264"), std::string::npos) << v;
+        EXPECT_NE(v.find("codec_name=pcm_s16le"), std::string::npos) << v;
+        EXPECT_NE(v.find("width=352"), std::string::npos) << v;
+        EXPECT_NE(v.find("sample_rate=8000"), std::string::npos) << v;
+        // The header carries the recording's own rate, so pictures and sound
+        // last as long as each other, within a picture.
+        EXPECT_NE(v.find("time_base=1/25\n"), std::string::npos) << v;
+        EXPECT_NEAR(ProbeNumber(v, "duration"), double(expected.size()) / 25.0, 1e-6) << v;
+        EXPECT_NEAR(DecodedAudioSeconds(file), ProbeNumber(v, "duration"), 0.04) << v;
+        EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + file.string() + "' -f null - 2>&1"), "");
+    }
 }
 
 TEST_F(ConversionTest, TilesAndReencodesAtTwentyFiveFramesPerSecond)
@@ -271,7 +317,26 @@ TEST_F(ConversionTest, ASourceThatCannotBeReadFailsTheConversion)
         EXPECT_EQ(progress.calls.back().first, CLIPTURN_CONVERT_FAILED);
         EXPECT_LT(progress.calls.back().second, 9000) << "stopped where the source failed";
         EXPECT_EQ(convert.Failure(), CLIPTURN_CONVERT_READ_ERROR);
+        // Neither the clip nor the file it was made in is left.
+        EXPECT_TRUE(fs::is_empty(out));
     }
+}
+
+TEST_F(ConversionTest, AConversionStoppedPartWayLeavesNoFile)
+{
+    CAVConvert convert;
+    ASSERT_EQ(OpenConvert(convert, paths25, 1), 0); // tiled: seconds for the range
+    Progress progress;
+    convert.SetConvertCallBack(&progress, &Progress::Callback);
+    ASSERT_EQ(convert.Start(0, 10000, (out / "stopped.avi").c_str(), 0), 0);
+    ASSERT_TRUE(WaitFor([&progress] {
+        std::lock_guard<std::mutex> g(progress.lock);
+        return !progress.calls.empty();
+    }));
+    EXPECT_FALSE(fs::is_empty(out)); // being made
+    EXPECT_EQ(convert.Stop(), 0);
+    EXPECT_FALSE(progress.done) << "stopped before its end";
+    EXPECT_TRUE(fs::is_empty(out));
 }
 
 TEST_F(ConversionTest, AnEmptyChannelFileLeavesItsTileBlackAndFailsAlone)

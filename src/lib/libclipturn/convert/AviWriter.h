@@ -1,7 +1,9 @@
 // Writes RIFF AVI 1.0 files: one video stream, PCM audio tracks and status
 // chunks. The first 2048 bytes are reserved for the header, which is
 // written provisionally when the streams are set (so a file cut short still
-// reads) and for good at close, followed by the "idx1" index.
+// reads) and for good at close, followed by the "idx1" index. The file is
+// made under a name of its own beside the target and takes the target's
+// name only when closed whole, so nothing unfinished is ever seen there.
 #pragma once
 
 #include "platform/wintypes.h"
@@ -18,6 +20,7 @@ enum AviError {
     AVI_ERR_WRITE = 4,
     AVI_ERR_INDEX = 5,
     AVI_ERR_HEADER = 6,
+    AVI_ERR_RENAME = 7,
     AVI_ERR_NO_MEMORY = 8,
 };
 
@@ -25,7 +28,8 @@ enum AviError {
 // declared streams, which players skip. ("00tx" would be read as video.)
 constexpr char kAviTextChunkId[5] = "02tx";
 
-// The file is created or truncated (owner read/write). nullptr on failure.
+// Creates the file beside path (read/write for everyone the umask allows).
+// nullptr on failure.
 AviFile *AviOpenOutput(const char *path);
 // fourcc "RGB" is stored as 0.
 void AviSetVideo(AviFile *avi, int width, int height, double frameRate, const char *fourcc);
@@ -36,8 +40,12 @@ void AviSetAudio(AviFile *avi, int channels, long samplesPerSecond, int bits, in
 int AviWriteFrame(AviFile *avi, const void *data, long length, bool key);
 int AviWriteAudio(AviFile *avi, const void *data, long length);
 int AviWriteText(AviFile *avi, const void *data, long length);
-// Index, final header, close. 0, or -1 when the index or header failed.
+// Index, final header, close, then the file takes its name (replacing a file
+// of that name). 0, or -1 when the index or header failed or the name could
+// not be taken: the file is then removed and an older one of the name kept.
 int AviClose(AviFile *avi);
+// Closes and removes the file: nothing is left under either name.
+void AviDiscard(AviFile *avi);
 
 void AviSetClipRange(AviFile *avi, DWORD startSeconds, DWORD endSeconds);
 void AviSetAudioFlags(AviFile *avi, DWORD flags);

@@ -54,6 +54,9 @@ public:
     long FramesWritten() const { return m_nFramesWritten; }
     // Set when a video frame has been written since the range was set.
     bool WroteVideo() const { return m_nFramesWritten > 0; }
+    // H.264 kept: pictures per second of what was written since the range
+    // was set, from the master's stamps; 0 when that cannot be told.
+    double WrittenFrameRate() const;
 
 private:
     int WriteVideo(const uint8_t *data, int length, bool key);
@@ -78,5 +81,7 @@ private:
     // first step after SetRange writes them before reading on.
     bool m_bPositioned = false;
     long m_nFramesWritten = 0;
+    // Master stamps of the first and last frames written (H.264 kept).
+    uint64_t m_firstWrittenStamp = 0, m_lastWrittenStamp = 0;
     AviFile *m_avi = nullptr;
 };
