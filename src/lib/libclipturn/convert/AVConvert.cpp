@@ -5,6 +5,7 @@
 #include "common/CommonFunc.h"
 #include "common/LogWriter.h"
 
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -60,7 +61,9 @@ void CAVConvert::Report(int code, int ms)
 
 int CAVConvert::Start(int startMs, int endMs, const char *path, int option)
 {
-    if (m_avi || !m_sources || !m_sources->IsOpen())
+    // A thread held (running, or finished and not yet stopped) is a started
+    // conversion, whether or not it has closed its file.
+    if (m_thread.IsRunning() || m_avi || !m_sources || !m_sources->IsOpen())
         return 1;
     if (endMs <= startMs) // an empty range has nothing to write
         return 1;
@@ -101,8 +104,7 @@ int CAVConvert::Start(int startMs, int endMs, const char *path, int option)
     m_sources->SetAviFile(m_avi);
     m_sources->SetRange(startMs, endMs);
     if (!m_thread.Start(&CAVConvert::ConvertProc, this)) {
-        AviClose(m_avi);
-        m_avi = nullptr;
+        DiscardFile();
         return 1;
     }
     return 0;
@@ -132,16 +134,22 @@ DWORD CAVConvert::ConvertProc(void *context)
         if (count % 200 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    // The range written whole, the file takes its name before the end is told.
+    if (failure == 0 && !self->m_thread.WaitStop(0) && self->FinishFile() != 0)
+        failure = CLIPTURN_CONVERT_WRITE_ERROR;
     if (failure == CLIPTURN_CONVERT_READ_ERROR) {
         CLogWriter::Instance()->WriteFormat(2,
                                             "ConvertProcess: the recording could not be read "
                                             "at %d ms",
                                             ms);
-        self->m_nFailure = failure;
-        self->Report(CLIPTURN_CONVERT_FAILED, ms);
     } else if (failure != 0) {
         CLogWriter::Instance()->WriteFormat(2, "ConvertProcess write failed, error %d",
                                             AviGetLastError());
+    }
+    // A clip that is not whole (failed, or stopped part way) is gone before
+    // anything is told.
+    self->DiscardFile();
+    if (failure != 0) {
         self->m_nFailure = failure;
         self->Report(CLIPTURN_CONVERT_FAILED, ms);
     } else if (!self->m_thread.WaitStop(0)) {
@@ -238,32 +246,43 @@ void CAVConvert::WriteAudioFrame(const uint8_t *data, int length)
         WriteOrQueue(false, reinterpret_cast<const uint8_t *>(m_pcm.data()), count * 2);
 }
 
-int CAVConvert::Stop()
+int CAVConvert::FinishFile()
+{
+    if (m_sources->Type() == 0) {
+        // The stored rate may be off: a rate measured from the stamps of the
+        // frames written wins when it is off by more than 3. The frames reach
+        // past the range's end, so the range's length would not do.
+        const double measured = m_sources->WrittenFrameRate();
+        if (measured > 0 && std::abs(measured - m_sources->HighestFrameRate()) > 3)
+            AviSetVideo(m_avi, m_sources->OutputWidth(), m_sources->OutputHeight(), measured,
+                        m_fourcc);
+    }
+    m_sources->SetAviFile(nullptr);
+    const int result = AviClose(m_avi);
+    m_avi = nullptr;
+    return result;
+}
+
+void CAVConvert::DiscardFile()
 {
     if (!m_avi)
+        return;
+    if (m_sources)
+        m_sources->SetAviFile(nullptr);
+    AviDiscard(m_avi);
+    m_avi = nullptr;
+}
+
+int CAVConvert::Stop()
+{
+    if (!m_thread.IsRunning() && !m_avi)
         return 0;
     m_thread.Stop(INFINITE);
     m_audioDecoder.reset();
     m_bRawAudio = false;
     m_pending.clear();
     m_pendingBytes = 0;
-    if (m_sources && m_sources->Type() == 0) {
-        // The stored rate may be off: measure it from what was written.
-        CSrcFile *first = m_sources->Source(0);
-        if (first && first->CurrentStamp() >= first->FirstStamp()) {
-            uint64_t span = (first->CurrentStamp() - first->FirstStamp()) / 1000000u;
-            if (span != 0) {
-                if (m_clipEnd > m_clipStart && m_clipEnd - m_clipStart < span)
-                    span = m_clipEnd - m_clipStart;
-                const double rate = double(AviVideoFrames(m_avi)) / double(span);
-                if (std::abs(rate - m_sources->HighestFrameRate()) > 3)
-                    AviSetVideo(m_avi, m_sources->OutputWidth(), m_sources->OutputHeight(), rate,
-                                m_fourcc);
-            }
-        }
-    }
-    AviClose(m_avi);
-    m_avi = nullptr;
+    DiscardFile(); // the thread leaves none open; nothing unfinished outlives a stop
     return 0;
 }
 

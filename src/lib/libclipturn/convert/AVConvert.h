@@ -28,8 +28,10 @@ public:
              int passwordCount, int *widths, int *heights);
     void SetConvertCallBack(void *user, ConvertCallBack callback);
     // 1 when already started, without sources, for an empty range, or when
-    // the file cannot be created.
+    // the file cannot be created. The clip takes its name only when the range
+    // has been written whole, before the end is reported.
     int Start(int startMs, int endMs, const char *path, int option);
+    // Stops the thread; a clip that was not finished is removed.
     int Stop();
     void Release();
     // Why the last run failed: 0, CLIPTURN_CONVERT_WRITE_ERROR or
@@ -46,6 +48,10 @@ private:
     void WriteOrQueue(bool text, const uint8_t *data, int length);
     void FlushQueued();
     void Report(int code, int ms);
+    // Settles the frame rate and gives the file its name: 0, or -1.
+    int FinishFile();
+    // Closes and removes the unfinished file, if any.
+    void DiscardFile();
 
     std::mutex m_callbackLock;
     ConvertCallBack m_pfnProgress = nullptr; // m_callbackLock

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <random>
 #include <string>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -81,6 +85,8 @@ private:
 
 struct AviFile {
     int fd = -1;
+    std::string path;     // the name the file takes when whole
+    std::string madePath; // where it is made, beside it
     uint64_t position = kHeaderBytes;
     int width = 0, height = 0;
     double frameRate = 0;
@@ -294,11 +300,49 @@ int AppendChunk(AviFile *a, uint32_t id, uint32_t flags, const void *data, long 
     return 0;
 }
 
+// A new file beside path, named after it: the same folder, so that the
+// rename at close is one step on one file system. -1 when none can be made.
+int CreateBeside(const std::string &path, std::string *madePath)
+{
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // The name is cut where it would pass the longest name a folder holds.
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string base =
+        path.substr(0, nameStart + std::min<size_t>(path.size() - nameStart, 200));
+    std::minstd_rand random(uint32_t(::getpid()) ^
+                            uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = base + ".tmp";
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[random() % (sizeof kLetters - 1)];
+        // 0666 as any saved file: the umask decides who may read the clip.
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *madePath = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+void ReleaseAviFile(AviFile *a, bool remove)
+{
+    if (a->fd >= 0)
+        ::close(a->fd);
+    if (remove)
+        ::unlink(a->madePath.c_str());
+    delete a;
+}
+
 } // namespace
 
 AviFile *AviOpenOutput(const char *path)
 {
-    if (!path) {
+    if (!path || !*path) {
         SetError(AVI_ERR_OPEN);
         return nullptr;
     }
@@ -307,7 +351,14 @@ AviFile *AviOpenOutput(const char *path)
         SetError(AVI_ERR_NO_MEMORY);
         return nullptr;
     }
-    a->fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    try {
+        a->path = path;
+        a->fd = CreateBeside(a->path, &a->madePath);
+    } catch (const std::bad_alloc &) {
+        delete a;
+        SetError(AVI_ERR_NO_MEMORY);
+        return nullptr;
+    }
     if (a->fd < 0) {
         delete a;
         SetError(AVI_ERR_OPEN);
@@ -315,8 +366,7 @@ AviFile *AviOpenOutput(const char *path)
     }
     static const uint8_t zeros[kHeaderBytes] = {};
     if (!WriteAll(a->fd, zeros, kHeaderBytes, 0)) {
-        ::close(a->fd);
-        delete a;
+        ReleaseAviFile(a, true);
         SetError(AVI_ERR_WRITE);
         return nullptr;
     }
@@ -434,7 +484,28 @@ int AviClose(AviFile *a)
         SetError(AVI_ERR_HEADER);
         result = -1;
     }
-    ::close(a->fd);
-    delete a;
+    // On the disk before it takes its name: a crash then never leaves a
+    // short file under the clip's name.
+    if (result == 0 && ::fdatasync(a->fd) != 0) {
+        SetError(AVI_ERR_WRITE);
+        result = -1;
+    }
+    const int closed = ::close(a->fd);
+    a->fd = -1;
+    if (result == 0 && closed != 0) {
+        SetError(AVI_ERR_WRITE);
+        result = -1;
+    }
+    if (result == 0 && std::rename(a->madePath.c_str(), a->path.c_str()) != 0) {
+        SetError(AVI_ERR_RENAME);
+        result = -1;
+    }
+    ReleaseAviFile(a, result != 0);
     return result;
+}
+
+void AviDiscard(AviFile *a)
+{
+    if (a)
+        ReleaseAviFile(a, true);
 }

@@ -166,7 +166,16 @@ void CSrcData::SetRange(int startMs, int endMs)
     m_previousStamp = 0;
     m_nCarry = 0;
     m_nFramesWritten = 0;
+    m_firstWrittenStamp = m_lastWrittenStamp = 0;
     m_bPositioned = true;
+}
+
+double CSrcData::WrittenFrameRate() const
+{
+    // n frames stamped from first to last span n - 1 frame intervals.
+    if (m_nType != 0 || m_nFramesWritten < 2 || m_lastWrittenStamp <= m_firstWrittenStamp)
+        return 0;
+    return double(m_nFramesWritten - 1) * 1e6 / double(m_lastWrittenStamp - m_firstWrittenStamp);
 }
 
 bool CSrcData::ReadAll()
@@ -239,8 +248,13 @@ int CSrcData::WriteStep(int *ms)
             m_sources[i]->TakeFrame(m_output.data() + total, &taken, &key);
             total += size_t(taken);
         }
-        if (total > 0 && WriteVideo(m_output.data(), int(total), key != 0) != 0)
-            return -1;
+        if (total > 0) {
+            if (WriteVideo(m_output.data(), int(total), key != 0) != 0)
+                return -1;
+            m_lastWrittenStamp = master->CurrentStamp();
+            if (m_nFramesWritten == 1)
+                m_firstWrittenStamp = m_lastWrittenStamp;
+        }
     } else {
         // The tile size laid out at open: a channel's picture may change
         // size later on, and must then not reach past its tile.
