@@ -47,6 +47,11 @@ public:
     }
     void IndexEntry(uint32_t offset, int64_t stamp) { m_index.push_back({offset, stamp}); }
     void Truncate(size_t bytesOff) { m_bytes.resize(m_bytes.size() - bytesOff); }
+    // Bytes that are no frame (the cut-off rest of an older one).
+    void Raw(const std::vector<uint8_t> &bytes)
+    {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    }
 
     void Write(const std::string &path)
     {

@@ -408,6 +408,8 @@ TEST_F(ZoskPlugin, UnfinishedHeaderLastsUntilTheLastPicture)
             file.Frame(1, false, key + 800000, SvrFileBuilder::Payload(300, 3));
         }
         if (c.olderBehind) {
+            // The new recording ends inside an older frame: the rest of that frame first.
+            file.Raw(SvrFileBuilder::Payload(700, 9));
             for (int s = 0; s < 3; ++s) {
                 const int64_t key = kBase - 86400000000LL + s * 1000000LL;
                 file.Frame(1, true, key, SvrFileBuilder::Payload(2000, 7));

@@ -202,7 +202,8 @@ void CRecorderClock::Note(const ChainChunk &chunk)
         next.hasPicture = chunk.picture;
         next.period = span.period;
         // The recording's own time runs on one picture after the span before.
-        next.startsAt = static_cast<int64_t>(static_cast<uint64_t>(Shift(span, span.maxStamp)) +
+        const int64_t end = span.hasPicture ? span.lastPicture : span.maxStamp;
+        next.startsAt = static_cast<int64_t>(static_cast<uint64_t>(Shift(span, end)) +
                                              static_cast<uint64_t>(span.period));
         m_spans.push_back(next);
         return;

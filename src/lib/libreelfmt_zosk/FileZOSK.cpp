@@ -15,6 +15,9 @@ namespace
 // status data it is decoded from.
 constexpr size_t kStatusRecordAt = 200;
 
+// The sound and status behind a picture belong to it this far back.
+constexpr int64_t kMomentUs = 1000000;
+
 } // namespace
 
 CFileZOSK::CFileZOSK() : m_buffer(zosk::kFrameBufferSize)
@@ -78,13 +81,17 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
 
     int64_t firstStamp = m_header.firstStamp;
     int64_t lastStamp = m_header.lastStamp;
-    m_readEnd = 0;
-    if (lastStamp == 0 || lastStamp < firstStamp) {
-        WalkPictures(&firstStamp, &lastStamp);
-        if (m_file.ReadFailed())
-            return REELFMT_READ_ERROR;
-        m_llReadPos = zosk::kDataStart;
-    }
+    // A recorder that lost power leaves the last stamp unwritten.
+    const bool finished = lastStamp != 0;
+    if (!WalkChain(finished, &firstStamp, &lastStamp) && !finished)
+        lastStamp = firstStamp;
+    if (m_file.ReadFailed())
+        return REELFMT_READ_ERROR;
+    m_llReadPos = zosk::kDataStart;
+    m_chain.Forget();
+    // Seeks and steps go by the index on the recording's time line.
+    for (SvrIndexEntry &entry : m_index)
+        entry.stamp = m_clock.Present(entry.offset, entry.stamp);
     lastStamp = std::max(lastStamp, firstStamp);
     m_fileInfo = FileInfo{};
     const time_t seconds = static_cast<time_t>(firstStamp / 1000000);
@@ -125,17 +132,6 @@ int64_t CFileZOSK::FileSize() const
     return m_file.Size();
 }
 
-bool CFileZOSK::IsDamaged(const SvrFrameHeader &header, int64_t at) const
-{
-    if (header.kind == 0 || header.storedLength > m_buffer.size())
-        return true;
-    // A kind this reader does not know is passed over by its length, as
-    // long as that length stays inside the file.
-    const bool known = header.kind == zosk::kKindVideo || header.kind == zosk::kKindAudio ||
-                       header.kind == zosk::kKindStatus;
-    return !known && at + int64_t{zosk::kFrameHeaderSize} + header.storedLength > FileSize();
-}
-
 size_t CFileZOSK::EntryAfter(int64_t offset) const
 {
     // The nearest one in the file, whatever order a damaged index is in.
@@ -148,39 +144,92 @@ size_t CFileZOSK::EntryAfter(int64_t offset) const
     return found;
 }
 
-void CFileZOSK::WalkPictures(int64_t *first, int64_t *last)
+bool ZoskChainFormat::Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const
 {
-    const int64_t size = FileSize();
-    bool seen = false;
+    SvrFrameHeader header;
+    if (!ParseSvrFrameHeader(p, n, &header) || header.kind == 0 ||
+        header.storedLength > zosk::kFrameBufferSize)
+        return false;
+    const bool known = header.kind == zosk::kKindVideo || header.kind == zosk::kKindAudio ||
+                       header.kind == zosk::kKindStatus;
+    out->offset = offset;
+    out->size = zosk::kFrameHeaderSize + uint64_t{header.storedLength};
+    out->picture = header.kind == zosk::kKindVideo;
+    out->key = out->picture && header.keyFlag != 0;
+    out->stamped = known;
+    out->stamp = header.stamp;
+    out->stream = 0;
+    return true;
+}
+
+bool ZoskChainFormat::IsTag(const uint8_t *p, size_t n) const
+{
+    if (n < 4)
+        return false;
+    const uint32_t kind =
+        uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    return kind == zosk::kKindVideo || kind == zosk::kKindAudio || kind == zosk::kKindStatus;
+}
+
+bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
+{
+    m_clock.Reset();
+    m_readEnd = 0;
+    m_chain.SetEnd(FileSize());
+    // A finished header names the recording's last picture: the chain ends
+    // behind it and the frames of its moment, whatever follows. Along the
+    // index, only the stretches between two key frames whose stamps jump are
+    // walked.
+    const int64_t lastWritten = *last;
     int64_t at = zosk::kDataStart;
-    while (at + int64_t{zosk::kFrameHeaderSize} <= size) {
-        uint8_t headerBytes[zosk::kFrameHeaderSize];
-        SvrFrameHeader header;
-        if (!ParseSvrFrameHeader(headerBytes, m_file.ReadAt(at, headerBytes, sizeof(headerBytes)),
-                                 &header))
-            break;
-        if (IsDamaged(header, at)) {
-            const size_t entry = EntryAfter(at);
-            if (entry == m_index.size() || (seen && m_index[entry].stamp < *first))
-                break;
-            at = m_index[entry].offset;
-            continue;
+    if (finished && !m_index.empty()) {
+        ChainChunk key;
+        key.stamped = key.picture = key.key = true;
+        for (size_t entry = 0; entry + 1 < m_index.size(); ++entry) {
+            key.offset = m_index[entry].offset;
+            key.stamp = m_index[entry].stamp;
+            m_clock.Note(key);
+            const __int128 step = static_cast<__int128>(m_index[entry + 1].stamp) - key.stamp;
+            if (step >= 0 && step <= CRecorderClock::kJumpAheadUs)
+                continue;
+            ChainChunk chunk;
+            for (int64_t pos = key.offset;
+                 pos < m_index[entry + 1].offset && m_chain.Next(pos, &chunk);
+                 pos = chunk.offset + static_cast<int64_t>(chunk.size))
+                m_clock.Note(chunk);
         }
-        if (header.kind == zosk::kKindVideo) {
-            if (*first == 0 && !seen)
-                *first = header.stamp;
-            if (header.stamp < *first) {
-                // Stamped before this recording began: an older one's frames.
-                m_readEnd = at;
-                break;
-            }
-            *last = seen ? std::max(*last, header.stamp) : header.stamp;
-            seen = true;
-        }
-        at += int64_t{zosk::kFrameHeaderSize} + header.storedLength;
+        at = m_index.back().offset;
+        m_chain.Forget();
     }
-    if (!seen)
-        *last = *first;
+    bool seen = false;
+    bool atLast = false; // the picture the header names last was met
+    int64_t lastNoted = at;
+    ChainChunk chunk;
+    for (; m_chain.Next(at, &chunk); at = chunk.offset + static_cast<int64_t>(chunk.size)) {
+        if (atLast && (chunk.picture || !chunk.stamped || chunk.stamp > lastWritten ||
+                       chunk.stamp < lastWritten - kMomentUs)) {
+            m_readEnd = chunk.offset;
+            break;
+        }
+        m_clock.Note(chunk);
+        lastNoted = chunk.offset;
+        if (!chunk.picture)
+            continue;
+        const int64_t stamp = m_clock.Present(chunk.offset, chunk.stamp);
+        if (!seen && !finished)
+            *first = stamp;
+        *last = stamp;
+        seen = true;
+        atLast = finished && chunk.stamp == lastWritten;
+    }
+    // A finished header's last stamp stands, on the recording's time line.
+    if (finished)
+        *last = m_clock.Present(lastNoted, lastWritten);
+    if (m_readEnd != 0)
+        return seen;
+    if (m_readEnd == 0 && at < FileSize())
+        m_readEnd = at; // the chain breaks here; what follows is another's
+    return seen;
 }
 
 int CFileZOSK::SeekBegin()
@@ -189,6 +238,7 @@ int CFileZOSK::SeekBegin()
         return REELFMT_FAIL;
     m_llReadPos = zosk::kDataStart;
     m_cursor = 0;
+    m_chain.Forget();
     return REELFMT_OK;
 }
 
@@ -196,25 +246,21 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
 {
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
-    m_file.ClearReadFailed();
+    if (m_readEnd != 0 && m_llReadPos >= m_readEnd)
+        return REELFMT_FAIL;
+    ChainChunk chunk;
+    if (!m_chain.Next(m_llReadPos, &chunk))
+        return StopResult();
+    if (m_readEnd != 0 && chunk.offset >= m_readEnd)
+        return REELFMT_FAIL;
+    if (chunk.offset != m_llReadPos)
+        m_cursor = EntryAfter(chunk.offset - 1); // reading went on behind damage
+    m_llReadPos = chunk.offset;
     uint8_t headerBytes[zosk::kFrameHeaderSize];
     SvrFrameHeader header;
-    for (;;) {
-        const int64_t at = m_llReadPos;
-        if (m_readEnd != 0 && at >= m_readEnd)
-            return REELFMT_FAIL;
-        const size_t n = ReadOn(headerBytes, sizeof(headerBytes));
-        if (!ParseSvrFrameHeader(headerBytes, n, &header))
-            return StopResult();
-        if (!IsDamaged(header, at))
-            break;
-        // Reading goes on at the next key frame the index knows.
-        const size_t entry = EntryAfter(at);
-        if (entry == m_index.size())
-            return REELFMT_FAIL;
-        m_llReadPos = m_index[entry].offset;
-        m_cursor = entry;
-    }
+    if (!ParseSvrFrameHeader(headerBytes, ReadOn(headerBytes, sizeof(headerBytes)), &header))
+        return StopResult();
+    header.stamp = m_clock.Present(chunk.offset, header.stamp);
     const size_t got = ReadOn(m_buffer.data(), header.storedLength);
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
@@ -258,6 +304,7 @@ int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
         if (m_index[entry].stamp >= time) {
             m_cursor = entry;
             m_llReadPos = m_index[entry].offset;
+            m_chain.Forget();
             return REELFMT_OK;
         }
     }
@@ -268,6 +315,7 @@ int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *secon
 {
     m_llReadPos = m_index[entry].offset;
     m_cursor = entry;
+    m_chain.Forget();
     const int result = ReadFrame(first, second);
     // Behind this key frame even when the index points at something else,
     // so that a damaged index cannot hold a step in place.

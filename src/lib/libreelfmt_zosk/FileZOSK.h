@@ -5,10 +5,22 @@
 
 #include "lib/libreelfmt/BinaryFile.h"
 #include "lib/libreelfmt/RecFile.h"
+#include "lib/libreelfmt/RecordingChain.h"
 #include "libreelfmt_zosk/ZoskFormat.h"
 
 #include <cstdint>
 #include <vector>
+
+// The frame headers of ".svr" files, for the chain walk. After damage reading
+// goes on at a key frame.
+class ZoskChainFormat : public IChainFormat
+{
+public:
+    size_t HeaderBytes() const override { return zosk::kFrameHeaderSize; }
+    bool Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const override;
+    bool IsTag(const uint8_t *p, size_t n) const override;
+    bool MayResumeAt(const ChainChunk &chunk) const override { return chunk.key; }
+};
 
 class CFileZOSK : public CRecFile
 {
@@ -28,13 +40,13 @@ public:
 private:
     // Reads the frame at the index entry and leaves the cursor behind it.
     int ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second);
-    // A frame header no recorder writes: reading cannot follow it.
-    bool IsDamaged(const SvrFrameHeader &header, int64_t at) const;
     // The first index entry behind a file offset; the index size when none.
     size_t EntryAfter(int64_t offset) const;
-    // A header left unfinished (a recorder that lost power): the first and
-    // last pictures are found by walking the frames.
-    void WalkPictures(int64_t *first, int64_t *last);
+    // Follows the chain from the data start (a header left unfinished by a
+    // recorder that lost power), or along the index (a finished one) to the
+    // picture the header names last, noting the recorder's clock. The first
+    // and last pictures on the recording's time line; false when it holds none.
+    bool WalkChain(bool finished, int64_t *first, int64_t *last);
     int64_t FileSize() const;
 
     // Reads at the read position and moves it on by what was read.
@@ -47,6 +59,9 @@ private:
     SvrFileHeader m_header;
     std::vector<SvrIndexEntry> m_index;
     size_t m_cursor = 0;   // the number of the next key frame in the index
-    int64_t m_readEnd = 0; // where an older recording's frames start; 0: none
+    int64_t m_readEnd = 0; // where the recording's chain ends; 0: not known
+    ZoskChainFormat m_chainFormat;
+    CRecordingChain m_chain{m_file, m_chainFormat};
+    CRecorderClock m_clock;
     std::vector<uint8_t> m_buffer;
 };

@@ -52,17 +52,6 @@ void SvrChannelWriter::Audio(int64_t stampUs, std::span<const uint8_t> data)
 
 void SvrChannelWriter::Finish()
 {
-    if (!m_plan.svrHeaderFinished) {
-        // Power lost while recording: the header holds the magic, the rate and the first stamp,
-        // and neither the last stamp nor the index.
-        std::vector<uint8_t> h(kHeaderBytes, 0);
-        Put32(&h[0], kMagic);
-        Put32(&h[12], static_cast<uint32_t>(m_plan.fps));
-        Put64(&h[32], static_cast<uint64_t>(m_firstVideoUs < 0 ? 0 : m_firstVideoUs));
-        m_file.Patch(0, h);
-        m_file.Close();
-        return;
-    }
     std::vector<uint8_t> h(kHeaderBytes + m_index.size() * 16, 0);
     Put32(&h[0], kMagic);
     Put32(&h[4], static_cast<uint32_t>(m_plan.width) << 16 | static_cast<uint32_t>(m_plan.height));
@@ -70,8 +59,11 @@ void SvrChannelWriter::Finish()
     Put32(&h[20], m_hasAudio ? 1 : 0);
     Put32(&h[28], static_cast<uint32_t>(m_index.size()));
     Put64(&h[32], static_cast<uint64_t>(m_firstVideoUs < 0 ? 0 : m_firstVideoUs));
-    Put64(&h[40], static_cast<uint64_t>(m_lastVideoUs));
-    Put32(&h[52], kIndexComplete);
+    // Power lost while recording leaves the last stamp and the index state unwritten.
+    if (m_plan.svrHeaderFinished) {
+        Put64(&h[40], static_cast<uint64_t>(m_lastVideoUs));
+        Put32(&h[52], kIndexComplete);
+    }
     for (size_t i = 0; i < m_index.size(); ++i) {
         uint8_t *e = &h[kHeaderBytes + i * 16];
         Put32(e + 0, static_cast<uint32_t>(m_index[i].offset));
