@@ -246,6 +246,7 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
 {
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
+    m_file.ClearReadFailed();
     if (m_readEnd != 0 && m_llReadPos >= m_readEnd)
         return REELFMT_FAIL;
     ChainChunk chunk;
