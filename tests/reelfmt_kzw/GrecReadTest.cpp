@@ -1,10 +1,12 @@
 // Opening ".grec" files, file information, audio description and reading
 // frames in file order, through the plug-in's exports.
+#include "BytesRead.h"
 #include "GrecBuilder.h"
 #include "KzwPlugin.h"
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -521,4 +523,45 @@ TEST(GrecRead, FrameTracesFollowTheSettingAtOpen)
         EXPECT_EQ(lines, c.expectedLines);
     }
     unsetenv("CORVANE_TRACE");
+}
+
+TEST(GrecOpen, ReadsTheRecordingNotTheOlderTailBehindIt)
+{
+    // A 3-second recording without an index (the recorder lost power) over
+    // 150 MB of an older one, cut in the middle of a chunk.
+    TempFolder dir;
+    GrecBuilder b;
+    b.index = GrecBuilder::Index::None;
+    b.AddVideo(76, kT0, kFrameUs, 25, 800);
+    const std::string alonePath = WriteFixture(dir, b);
+    GrecBuilder older;
+    older.index = GrecBuilder::Index::None;
+    older.AddVideo(1500, kT0 - 86400000000LL, kFrameUs, 25, 800);
+    const std::vector<uint8_t> olderBytes = older.Build();
+    const std::string tail(olderBytes.begin() + 512 + 5, olderBytes.end());
+    const std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 2);
+    std::filesystem::copy_file(alonePath, path);
+    AppendUntil(path, tail, 150LL << 20);
+
+    const long long before = ProcessBytesRead();
+    if (before < 0)
+        GTEST_SKIP() << "the kernel keeps no read count";
+    long long alone = 0;
+    {
+        ReaderHandle reader(alonePath);
+        ASSERT_EQ(reader.OpenResult(), 0);
+        alone = ProcessBytesRead() - before;
+    }
+    const long long start = ProcessBytesRead();
+    ReaderHandle reader(path);
+    ASSERT_EQ(reader.OpenResult(), 0);
+    const long long withTail = ProcessBytesRead() - start;
+    const auto aloneSize = static_cast<long long>(std::filesystem::file_size(alonePath));
+    std::printf("bytes read to open: %lld alone, %lld over a %lld-byte older tail\n", alone,
+                withTail, static_cast<long long>(std::filesystem::file_size(path)) - aloneSize);
+    FileInfo info{};
+    ASSERT_EQ(Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info), 0);
+    EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 75 * kFrameUs);
+    // About what the recording holds: its bytes and a window or two.
+    EXPECT_LT(withTail, aloneSize + (256 << 10));
 }

@@ -1,4 +1,5 @@
 // The ".h264" plug-in through its exports, loaded as the engine loads it.
+#include "BytesRead.h"
 #include "CommandOutput.h"
 #include "FrameStamp.h"
 #include "PluginFixture.h"
@@ -273,6 +274,43 @@ TEST_F(VrelPlugin, AnOlderRecordingsTailIsNotPartOfTheRecording)
     EXPECT_EQ(frames, 18);
     EXPECT_EQ(olderFrames, 0);
     EXPECT_EQ(lastVideo, keys.back() + 800000);
+}
+
+TEST_F(VrelPlugin, OpeningReadsTheRecordingNotTheOlderTailBehindIt)
+{
+    // A 3-second recording without a data end over 150 MB of an older one.
+    const std::string alonePath = m_temp.Path() + ChannelFileName(0, "123045");
+    const auto keys = WriteClip(alonePath, 3);
+    VrelFileBuilder older;
+    for (int s = 0; s < 60; ++s) {
+        const int64_t key = kBase - 86400000000LL + s * 1000000LL;
+        older.Key(key, VrelFileBuilder::Payload(3000, 1));
+        for (int d = 1; d <= 4; ++d)
+            older.Delta(key + d * 200000LL, VrelFileBuilder::Payload(400, 2));
+    }
+    // Cut in the middle of a chunk, as where the newer recording ended.
+    const std::string tail(older.Bytes().begin() + 0x10000 + 5, older.Bytes().end());
+    const std::string path = m_temp.Path() + ChannelFileName(1, "123045");
+    fs::copy_file(alonePath, path);
+    AppendUntil(path, tail, 150LL << 20);
+
+    const long long before = ProcessBytesRead();
+    if (before < 0)
+        GTEST_SKIP() << "the kernel keeps no read count";
+    ASSERT_EQ(Open(alonePath), 0);
+    const long long alone = ProcessBytesRead() - before;
+    Close();
+
+    const long long start = ProcessBytesRead();
+    ASSERT_EQ(Open(path), 0);
+    const long long withTail = ProcessBytesRead() - start;
+    std::printf("bytes read to open: %lld alone, %lld over a %lld-byte older tail\n", alone,
+                withTail, static_cast<long long>(fs::file_size(path) - fs::file_size(alonePath)));
+    FileInfo info{};
+    ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+    EXPECT_EQ(int64_t{info.llLastStamp}, keys.back() + 800000);
+    // About what the recording holds: its bytes and a window or two.
+    EXPECT_LT(withTail, static_cast<long long>(fs::file_size(alonePath)) + (256 << 10));
 }
 
 TEST_F(VrelPlugin, ReadsVideoStatusAndAudioInFileOrder)

@@ -95,15 +95,16 @@ int CRoadlensApp::InitInstance()
         CLogWriter::FreeInstance();
         return 0;
     }
-    // A stop signal closes the main window without asking; before there is
-    // one it ends the question of start-up that is open, and the main window
-    // is never made.
+    // A stop signal closes the main window without asking and ends every
+    // event loop that runs, a message box's or a modal dialog's as well as
+    // the main one; loops opened after it return at once. Before there is a
+    // main window it ends the question of start-up that is open, and the
+    // main window is never made.
     m_stopSignals.Install();
     connect(&m_stopSignals, &CStopSignals::stopRequested, this, [this] {
         if (CRoadlensDlg *main = CRoadlensDlg::GetMainDlg())
             main->EndDialog();
-        else
-            exit(0);
+        exit(0);
     });
     StartHandOffServer();
     CUserMgr::GetInstance();
@@ -143,14 +144,20 @@ void CRoadlensApp::RunMainDialog()
     {
         CRoadlensDlg dialog;
         m_keys.SetTarget(&dialog);
-        connect(&dialog, &CRoadlensDlg::finished, this, [this] {
+        bool ended = false;
+        connect(&dialog, &CRoadlensDlg::finished, this, [this, &ended] {
+            ended = true;
             // From now on a second start finds nobody and starts in full:
             // this process no longer takes hand-offs.
             m_pHandOff.reset();
             exit(0);
         });
         dialog.OnInitDialog();
-        exec();
+        // The window can end inside its making, in the loop of a start-up
+        // message box (a stop signal); exec() would then wait for good, as
+        // it clears the request to quit.
+        if (!ended && m_stopSignals.Received() == 0)
+            exec();
         m_keys.SetTarget(nullptr);
     }
     removeEventFilter(&m_keys);

@@ -87,7 +87,8 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
     int64_t last = 0;
     // An index or a scan window that could not be read would give another
     // length: the open fails instead.
-    if (!FindFirstStamp(&first) || !FindLastStamp(&last) || m_file.ReadFailed()) {
+    if (!FindFirstStamp(&first) || !FindLastStamp(hasLastPicture ? &lastPicture : nullptr, &last) ||
+        m_file.ReadFailed()) {
         const int result = StopResult();
         CloseFile();
         return result;
@@ -198,21 +199,66 @@ bool CFileH264::ReadFirstPictureStamp(int64_t *stamp)
     return true;
 }
 
-bool CFileH264::FindLastStamp(int64_t *stamp)
+bool CFileH264::FindLastStamp(const int64_t *lastPicture, int64_t *stamp)
 {
     if (HasIndex()) {
         *stamp = m_index.back().llStamp;
         return true;
     }
-    return FindLastPictureStamp(stamp);
+    if (!lastPicture)
+        return false;
+    *stamp = *lastPicture;
+    return true;
+}
+
+bool GrecChainFormat::Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const
+{
+    if (n < kMinChunkBytes)
+        return false;
+    const ChunkKind kind = ClassifyTag(p);
+    if (kind == ChunkKind::None || n < HeaderSizeOf(kind))
+        return false;
+    out->offset = offset;
+    out->size = uint64_t(HeaderSizeOf(kind)) + ReadLE32(p + kChunkLength);
+    out->picture = IsVideoKind(kind);
+    out->key = kind == ChunkKind::VideoKey;
+    out->stamped = kind != ChunkKind::Status;
+    out->stamp = ReadStampLE(p + (out->picture ? kVideoStamp : kOtherStamp));
+    out->stream = p[0];
+    return true;
+}
+
+bool GrecChainFormat::IsTag(const uint8_t *p, size_t n) const
+{
+    return n >= kTagSize && ClassifyTag(p) != ChunkKind::None;
 }
 
 bool CFileH264::FindLastPictureStamp(int64_t *stamp)
 {
-    // Scan backwards from the end of the data for the last video chunk.
+    // Without an index nothing marks where the recording ends: a reused
+    // card may keep an older recording behind it, so the chunks are followed
+    // from the data start. With one, from the key chunk it names last.
+    const GrecChainFormat format;
+    CRecordingChain chain(m_file, format);
+    chain.SetEnd(DataEnd());
+    ChainChunk chunk;
+    bool found = false;
+    int64_t at = HasIndex() ? m_index.back().llOffset : DataBegin();
+    while (chain.Next(at, &chunk) &&
+           chunk.size <= static_cast<uint64_t>(DataEnd() - chunk.offset)) {
+        if (chunk.picture) {
+            *stamp = chunk.stamp;
+            found = true;
+        }
+        at = chunk.offset + static_cast<int64_t>(chunk.size);
+    }
+    if (found)
+        return true;
+    if (!HasIndex())
+        return false;
+    // An index entry that names no chunk: scan backwards from the index.
     // Each window is read with the 31 bytes behind it, so that a header
     // across the border is seen whole.
-    // Not past the index offset: what follows it may be anything.
     const int64_t end = DataEnd();
     constexpr size_t kCarry = kVideoHeaderSize - 1;
     CByteBuffer window(kLastStampWindow + kCarry);

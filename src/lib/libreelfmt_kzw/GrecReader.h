@@ -12,6 +12,7 @@
 #include "lib/libreelfmt/BinaryFile.h"
 #include "lib/libreelfmt/ByteBuffer.h"
 #include "lib/libreelfmt/RecFile.h"
+#include "lib/libreelfmt/RecordingChain.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,6 +40,15 @@ struct GrecKeyChunk {
     uint32_t dwDataLength = 0;
     uint32_t dwBackDistance = 0;
     int64_t llStamp = 0;
+};
+
+// The chunk headers of ".grec" files, for the chain walk.
+class GrecChainFormat : public IChainFormat
+{
+public:
+    size_t HeaderBytes() const override { return grec::kVideoHeaderSize; }
+    bool Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const override;
+    bool IsTag(const uint8_t *p, size_t n) const override;
 };
 
 class CFileH264 : public CRecFile
@@ -72,7 +82,8 @@ private:
     // pictures' range (a null bound is not checked).
     void TrimIndex(const int64_t *firstPicture, const int64_t *lastPicture);
     bool FindFirstStamp(int64_t *stamp);
-    bool FindLastStamp(int64_t *stamp);
+    // The last index entry's stamp, else the last picture's (null: none).
+    bool FindLastStamp(const int64_t *lastPicture, int64_t *stamp);
     // From the chunks alone: the video chunk at the data start, and the last
     // video chunk before the end of the data.
     bool ReadFirstPictureStamp(int64_t *stamp);

@@ -101,7 +101,8 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
     m_recordingEnd = 0;
     if (!ParseVrelHeader(headerBytes, n, &m_header) || !m_header.knownFamily ||
         !FindVrelKeyForward(m_file, vrel::kDataStart, &firstKey) ||
-        !FindVrelLastPicture(m_file, m_header.dataEnd, firstKey.header.stamp, &lastPicture)) {
+        !FindVrelLastPicture(m_file, m_header.dataEnd, firstKey.offset, firstKey.header.stamp,
+                             &lastPicture)) {
         const int result = StopResult();
         m_file.Close();
         return result;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lib/libreelfmt/BinaryFile.h"
+#include "lib/libreelfmt/RecordingChain.h"
 #include "libreelfmt_vrel/VrelFormat.h"
 
 #include <cstdint>
@@ -30,9 +31,22 @@ struct VrelLastPicture {
     bool skipped = false; // video chunks behind it were not taken
 };
 
-// The last video chunk of the recording, scanning back from 0x10000 past the
-// data end (or from the end of the file when the data end is 0). A chunk
-// stamped before the first stamp, or one that does not fit the file, is not
-// the recording's (a reused file keeps an older recording's tail).
-bool FindVrelLastPicture(const CBinaryFile &file, uint32_t dataEnd, int64_t firstStamp,
-                         VrelLastPicture *out);
+// The chunk headers of ".h264" files, for the chain walk. After damage
+// reading goes on at a video chunk.
+class VrelChainFormat : public IChainFormat
+{
+public:
+    size_t HeaderBytes() const override { return vrel::kVideoHeaderSize; }
+    bool Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const override;
+    bool IsTag(const uint8_t *p, size_t n) const override;
+};
+
+// The last video chunk of the recording. From 0x10000 past the data end (or
+// the end of the file when the data end is 0) a short scan back looks for
+// it; a chunk stamped before the first stamp, or one that does not fit the
+// file, is not the recording's (a reused file keeps an older recording's
+// tail). Where the scan meets such a tail, or no video chunk near the end,
+// the chain is walked from firstOffset instead of scanning back through the
+// tail.
+bool FindVrelLastPicture(const CBinaryFile &file, uint32_t dataEnd, int64_t firstOffset,
+                         int64_t firstStamp, VrelLastPicture *out);

@@ -484,6 +484,54 @@ TEST_F(ProcessTest, StopSignalEndsCleanlyAndTakesTheTemporaryFolderAlong)
     EXPECT_TRUE(ownFiles().isEmpty()) << ownFiles().join(' ').toStdString();
 }
 
+// A stop signal ends the program at once whatever window is open: the
+// message box that an empty start file brings up before the main loop runs,
+// or the question of a close in the main loop.
+TEST_F(ProcessTest, StopSignalEndsTheProgramWhileAMessageBoxIsOpen)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    const struct {
+        const char *name;
+        bool startUpBox; // else the close question
+        int signalNumber;
+    } cases[] = {
+        {"SIGTERM, start-up box", true, SIGTERM},
+        {"SIGINT, start-up box", true, SIGINT},
+        {"SIGTERM, close question", false, SIGTERM},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CorvaneHome home(0);
+        QStringList arguments;
+        if (c.startUpBox) {
+            const QString empty = QString::fromStdString(home.Folder().Sub("empty")) +
+                                  "2026-05-04-08-00-00_CH01.grec";
+            QFile out(empty);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            arguments << empty;
+        }
+        // Killed on the way out whatever happens.
+        CorvaneProcess program(home, arguments);
+        if (c.startUpBox) {
+            ASSERT_TRUE(program.WaitForTrace("CDlgMsgTip::DoModal("))
+                << program.Traces().toStdString();
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 1; },
+                                std::chrono::seconds(60)));
+            SettledScreen();
+            ASSERT_TRUE(Xdotool(At({500, 400}) + QStringList{"key", "Escape"}));
+        }
+        ASSERT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2; }))
+            << program.Traces().toStdString();
+
+        ::kill(static_cast<pid_t>(program.Process().processId()), c.signalNumber);
+        ASSERT_TRUE(program.Process().waitForFinished(10000)) << "still running after the signal";
+        EXPECT_EQ(program.Process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.Process().exitCode(), 128 + c.signalNumber);
+    }
+}
+
 TEST_F(ProcessTest, AConversionWhoseRecordingFailsToReadSaysSoAndLeavesNoClip)
 {
     if (!HaveXdotool())
