@@ -25,17 +25,23 @@ struct FailingFormat {
     const char *plugin;
     recwriter::PathList (*write)(const recwriter::RecordingPlan &);
     long long dataStart; // where the frames begin
-    // Where the file's index starts, from its first bytes; -1 without one.
-    long long (*indexAt)(const uint8_t *header);
+    // Where the file's index lies, from its header and size; {0, 0} without one.
+    std::pair<long long, long long> (*index)(const uint8_t *header, long long size);
 };
 
 const FailingFormat kFailingFormats[] = {
     {"grec", "reelfmt_kzw", recwriter::WriteGrecRecording, 0,
-     [](const uint8_t *header) -> long long { return GetLe32(header + 68); }},
+     [](const uint8_t *header, long long size) -> std::pair<long long, long long> {
+         return {GetLe32(header + 68), size};
+     }},
     {"h264", "reelfmt_vrel", recwriter::WriteH264Recording, 0x10000,
-     [](const uint8_t *) -> long long { return -1; }},
+     [](const uint8_t *, long long) -> std::pair<long long, long long> {
+         return {0, 0};
+     }},
     {"svr", "reelfmt_zosk", recwriter::WriteSvrRecording, 0x10000,
-     [](const uint8_t *) -> long long { return 56; }},
+     [](const uint8_t *header, long long) -> std::pair<long long, long long> {
+         return {56, 56 + 16LL * GetLe32(header + 28)};
+     }},
 };
 
 // One reader handle of a loaded plug-in, in the form the oracle drives.
@@ -99,9 +105,9 @@ protected:
     ReadError() : PluginFixture(BuiltPluginPath(GetParam().plugin)) {}
 
     // A recording of the given start under the temp folder; its channel files.
-    recwriter::PathList Write(int minute, int channels)
+    recwriter::PathList Write(int minute, int channels, int seconds = 4)
     {
-        recwriter::RecordingPlan plan = SmallRecordingPlan(m_root.Path(), 4, channels);
+        recwriter::RecordingPlan plan = SmallRecordingPlan(m_root.Path(), seconds, channels);
         plan.start.minute = minute;
         return GetParam().write(plan);
     }
@@ -147,7 +153,7 @@ TEST_P(ReadError, ReadsAndStepsAnswerReadErrorWhereTheFileFails)
 // it for the end of the file or answers with another length or frame.
 TEST_P(ReadError, EveryCallWhoseReadFailsAnswersReadError)
 {
-    const std::filesystem::path written = Write(20, 1).at(0);
+    const std::filesystem::path written = Write(20, 1, 40).at(0);
     const std::filesystem::path relative = std::filesystem::relative(written, m_root.Path());
     TempFolder copy;
     std::filesystem::copy(m_root.Path(), copy.Path(), std::filesystem::copy_options::recursive);
@@ -162,12 +168,14 @@ TEST_P(ReadError, EveryCallWhoseReadFailsAnswersReadError)
         long long at;
     };
     std::vector<Place> places = {{"the header", 0}, {"the data start", GetParam().dataStart}};
-    if (const long long index = GetParam().indexAt(header); index > 0 && index < size)
-        places.push_back({"the index", index});
+    if (const auto [begin, end] = GetParam().index(header, size); begin < end) {
+        places.push_back({"the index", begin});
+        places.push_back({"the middle of the index", (begin + end) / 2});
+    }
     const long long data = GetParam().dataStart;
-    for (int eighth = 1; eighth < 8; ++eighth)
+    for (int part = 1; part < 32; ++part)
         places.push_back(
-            {std::to_string(eighth) + "/8 of the data", data + (size - data) * eighth / 8});
+            {std::to_string(part) + "/32 of the data", data + (size - data) * part / 32});
     places.push_back({"the last 4 KB", size - 4096});
     places.push_back({"the last bytes", size - 64});
 
