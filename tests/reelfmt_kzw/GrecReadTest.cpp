@@ -332,7 +332,7 @@ TEST(GrecRead, GarbageBetweenChunksIsSkipped)
         EXPECT_EQ(frames[n].frameNumber, n);
 }
 
-TEST(GrecRead, DamagedChunkLengthsEndReadingWithoutCrash)
+TEST(GrecRead, ReadingGoesOnBehindADamagedChunkLength)
 {
     struct Case {
         const char *what;
@@ -351,10 +351,11 @@ TEST(GrecRead, DamagedChunkLengthsEndReadingWithoutCrash)
         b.AddVideo(12, kT0, kFrameUs, 4);
         std::vector<uint8_t> bytes = b.Build();
         PutLE32(bytes, size_t(b.chunks[8].offset) + 4, c.length);
+        // Only the damaged chunk is lost.
         std::vector<ReadFrameInfo> frames = FramesFromStart(WriteBytesFixture(dir, bytes));
-        ASSERT_EQ(frames.size(), 8u);
-        for (uint32_t n = 0; n < 8; ++n) {
-            EXPECT_EQ(frames[n].frameNumber, n);
+        ASSERT_EQ(frames.size(), 11u);
+        for (uint32_t n = 0; n < 11; ++n) {
+            EXPECT_EQ(frames[n].frameNumber, n < 8 ? n : n + 1);
             EXPECT_EQ(frames[n].length, 600u);
         }
     }
@@ -469,9 +470,11 @@ TEST(GrecRead, DurationOfWildStampsStaysInRange)
         int64_t first, last;
         int wantDuration;
     } cases[] = {
-        {INT64_MIN + 5, INT64_MAX - 5, INT32_MAX},
-        {kT0, kT0 + 3000000000000LL, INT32_MAX}, // 34 days
-        {INT64_MAX - 5, INT64_MIN + 5, 0},       // never negative
+        // Two pictures of one chain: however far the stamps lie apart, the
+        // recorder's clock jumped and the recording lasts one picture.
+        {INT64_MIN + 5, INT64_MAX - 5, 40},
+        {kT0, kT0 + 3000000000000LL, 40},  // 34 days
+        {INT64_MAX - 5, INT64_MIN + 5, 0}, // no room to run on: never negative
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.first);

@@ -60,7 +60,9 @@ int64_t CFileH264::DataEnd() const
 {
     int64_t size = m_file.Size();
     if (m_header.dwIndexOffset != 0)
-        return std::min<int64_t>(m_header.dwIndexOffset, size);
+        size = std::min<int64_t>(m_header.dwIndexOffset, size);
+    if (m_llChainEnd != 0)
+        size = std::min(m_llChainEnd, size);
     return size;
 }
 
@@ -75,14 +77,16 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
         CloseFile();
         return result;
     }
+    m_llChainEnd = 0;
+    m_clock.Reset();
     ReadIndex();
-    // The pictures' own range: an index entry outside it is not this
-    // recording's (a reused card leaves old bytes behind the index).
-    int64_t firstPicture = 0;
+    TrimIndex();
+    NoteIndexedClock();
     int64_t lastPicture = 0;
-    const bool hasFirstPicture = ReadFirstPictureStamp(&firstPicture);
     const bool hasLastPicture = FindLastPictureStamp(&lastPicture);
-    TrimIndex(hasFirstPicture ? &firstPicture : nullptr, hasLastPicture ? &lastPicture : nullptr);
+    // Seeks and steps go by the index on the recording's time line.
+    for (GrecIndexEntry &entry : m_index)
+        entry.llStamp = m_clock.Present(entry.llOffset, entry.llStamp);
     int64_t first = 0;
     int64_t last = 0;
     // An index or a scan window that could not be read would give another
@@ -111,6 +115,7 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
     m_llChunkOffset = DataBegin();
     m_llFilePos = DataBegin();
     m_bSeekUnread = false;
+    m_chain.SetEnd(DataEnd());
     ResetBuffer();
     return REELFMT_OK;
 }
@@ -159,8 +164,11 @@ void CFileH264::ReadIndex()
         for (size_t i = 0; i < entries; ++i) {
             const uint8_t *e = chunk.data() + i * kIndexEntrySize;
             const int64_t keyOffset = ReadLE32(e + kEntryOffset);
-            // The index ends at the first entry that points outside the data.
-            if (keyOffset < DataBegin() || keyOffset >= DataEnd())
+            // The index ends at the first entry that points outside the data
+            // or not behind the entry before it: the recorder writes them in
+            // file order, and old bytes may follow them.
+            if (keyOffset < DataBegin() || keyOffset >= DataEnd() ||
+                (!m_index.empty() && keyOffset <= m_index.back().llOffset))
                 return;
             m_index.push_back({keyOffset, ReadStampLE(e + kEntryStamp)});
         }
@@ -170,13 +178,35 @@ void CFileH264::ReadIndex()
     }
 }
 
-void CFileH264::TrimIndex(const int64_t *firstPicture, const int64_t *lastPicture)
+void CFileH264::TrimIndex()
 {
-    auto outside = [&](const GrecIndexEntry &entry) {
-        return (firstPicture && entry.llStamp < *firstPicture) ||
-               (lastPicture && entry.llStamp > *lastPicture);
-    };
-    m_index.erase(std::find_if(m_index.begin(), m_index.end(), outside), m_index.end());
+    // Whole entries of old bytes can still look like entries: the index
+    // ends with the last one that names a key chunk of its stamp.
+    GrecKeyChunk key;
+    while (!m_index.empty() &&
+           !(ReadKeyHeader(m_index.back().llOffset, &key) && key.llStamp == m_index.back().llStamp))
+        m_index.pop_back();
+}
+
+void CFileH264::NoteIndexedClock()
+{
+    // The index's key frames, and the chunks between two of them whose
+    // stamps jump, so that the jump is placed where the recorder made it.
+    ChainChunk key;
+    key.stamped = key.picture = key.key = true;
+    ChainChunk chunk;
+    for (size_t i = 0; i + 1 < m_index.size(); ++i) {
+        key.offset = m_index[i].llOffset;
+        key.stamp = m_index[i].llStamp;
+        m_clock.Note(key);
+        const __int128 step = static_cast<__int128>(m_index[i + 1].llStamp) - key.stamp;
+        if (step >= 0 && step <= CRecorderClock::kJumpAheadUs)
+            continue;
+        m_chain.SetEnd(DataEnd());
+        for (int64_t at = key.offset; at < m_index[i + 1].llOffset && m_chain.Next(at, &chunk);
+             at = chunk.offset + static_cast<int64_t>(chunk.size))
+            m_clock.Note(chunk);
+    }
 }
 
 bool CFileH264::FindFirstStamp(int64_t *stamp)
@@ -237,21 +267,23 @@ bool CFileH264::FindLastPictureStamp(int64_t *stamp)
 {
     // Without an index nothing marks where the recording ends: a reused
     // card may keep an older recording behind it, so the chunks are followed
-    // from the data start. With one, from the key chunk it names last.
-    const GrecChainFormat format;
-    CRecordingChain chain(m_file, format);
-    chain.SetEnd(DataEnd());
+    // from the data start. With one, from the key chunk it names last. The
+    // walk notes the recorder's clock and ends where the chain does.
+    m_chain.SetEnd(DataEnd());
     ChainChunk chunk;
     bool found = false;
     int64_t at = HasIndex() ? m_index.back().llOffset : DataBegin();
-    while (chain.Next(at, &chunk) &&
+    while (m_chain.Next(at, &chunk) &&
            chunk.size <= static_cast<uint64_t>(DataEnd() - chunk.offset)) {
+        m_clock.Note(chunk);
         if (chunk.picture) {
-            *stamp = chunk.stamp;
+            *stamp = m_clock.Present(chunk.offset, chunk.stamp);
             found = true;
         }
         at = chunk.offset + static_cast<int64_t>(chunk.size);
     }
+    if (at < DataEnd() && !m_file.ReadFailed())
+        m_llChainEnd = at; // what follows is not this recording's
     if (found)
         return true;
     if (!HasIndex())
@@ -356,47 +388,9 @@ int CFileH264::SeekBegin()
 
 void CFileH264::ResetBuffer()
 {
-    m_nFill = 0;
-    m_nParse = 0;
-    m_llBufferPos = m_llFilePos;
-}
-
-void CFileH264::CompactBuffer(size_t keepFrom)
-{
-    keepFrom = std::min(keepFrom, m_nFill);
-    if (keepFrom == 0)
-        return;
-    std::memmove(m_buffer.data(), m_buffer.data() + keepFrom, m_nFill - keepFrom);
-    m_llBufferPos += static_cast<int64_t>(keepFrom);
-    m_nFill -= keepFrom;
-    m_nParse = m_nParse > keepFrom ? m_nParse - keepFrom : 0;
-}
-
-size_t CFileH264::FillBuffer()
-{
-    int64_t readPos = m_llBufferPos + static_cast<int64_t>(m_nFill);
-    int64_t available = DataEnd() - readPos;
-    size_t room = m_buffer.size() - m_nFill;
-    if (available <= 0 || room == 0)
-        return 0;
-    size_t want = static_cast<size_t>(std::min<int64_t>(available, static_cast<int64_t>(room)));
-    size_t got = m_file.ReadAt(readPos, m_buffer.data() + m_nFill, want);
-    m_nFill += got;
-    m_llFilePos = m_llBufferPos + static_cast<int64_t>(m_nFill);
-    return got;
-}
-
-bool CFileH264::FindChunk(size_t *at, ChunkKind *kind) const
-{
-    for (size_t p = m_nParse; p + kMinChunkBytes <= m_nFill; ++p) {
-        ChunkKind k = ClassifyTag(m_buffer.data() + p);
-        if (k != ChunkKind::None) {
-            *at = p;
-            *kind = k;
-            return true;
-        }
-    }
-    return false;
+    // Reading starts afresh at m_llFilePos: the chunk there is taken as it
+    // stands.
+    m_chain.Forget();
 }
 
 int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
@@ -414,36 +408,22 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
         ResetBuffer();
     }
     for (;;) {
-        if (m_nFill - m_nParse < kMinChunkBytes) {
-            CompactBuffer(m_nParse);
-            if (FillBuffer() == 0)
-                return StopResult();
-            continue;
-        }
-        size_t at = 0;
-        ChunkKind kind = ChunkKind::None;
-        if (!FindChunk(&at, &kind)) {
-            constexpr size_t kKeep = kMinChunkBytes - 1;
-            CompactBuffer(m_nFill > kKeep ? std::max(m_nParse, m_nFill - kKeep) : m_nParse);
-            if (FillBuffer() == 0)
-                return StopResult();
-            continue;
-        }
-        size_t headerSize = HeaderSizeOf(kind);
-        uint32_t dataLength = ReadLE32(m_buffer.data() + at + kChunkLength);
-        // 64-bit: a header plus a 32-bit length must not wrap.
-        uint64_t total = uint64_t(headerSize) + dataLength;
-        if (total <= m_nFill - at) {
-            int64_t chunkOffset = m_llBufferPos + static_cast<int64_t>(at);
-            FillFileFrame(m_buffer.data() + at, headerSize, dataLength, kind, chunkOffset, first);
-            m_nParse = at + static_cast<size_t>(total);
-            return REELFMT_OK;
-        }
-        if (total >= m_buffer.size())
-            return REELFMT_FAIL; // cannot be held; reading ends here
-        CompactBuffer(at);
-        if (FillBuffer() == 0 || total > m_nFill)
+        // Along the chain, past damage where the recording goes on behind it.
+        ChainChunk chunk;
+        if (!m_chain.Next(m_llFilePos, &chunk))
             return StopResult();
+        if (chunk.size > static_cast<uint64_t>(DataEnd() - chunk.offset))
+            return StopResult(); // cut off by the end of the data
+        m_llFilePos = chunk.offset + static_cast<int64_t>(chunk.size);
+        if (chunk.size > m_buffer.size())
+            continue; // a picture no buffer holds is passed over
+        const size_t size = static_cast<size_t>(chunk.size);
+        if (m_file.ReadAt(chunk.offset, m_buffer.data(), size) != size)
+            return StopResult();
+        const ChunkKind kind = ClassifyTag(m_buffer.data());
+        FillFileFrame(m_buffer.data(), HeaderSizeOf(kind), ReadLE32(m_buffer.data() + kChunkLength),
+                      kind, chunk.offset, first);
+        return REELFMT_OK;
     }
 }
 
@@ -475,6 +455,7 @@ void CFileH264::FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t 
     }
     }
     if (kind != ChunkKind::Status) {
+        stamp = m_clock.Present(chunkOffset, stamp);
         m_llLastStamp = stamp;
         m_llChunkOffset = chunkOffset;
     }

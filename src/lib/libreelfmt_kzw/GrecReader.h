@@ -78,11 +78,12 @@ private:
     // Opening (GrecReader.cpp).
     bool ReadHeader();
     void ReadIndex();
-    // Ends the index at the first entry whose stamp lies outside the
-    // pictures' range (a null bound is not checked).
-    void TrimIndex(const int64_t *firstPicture, const int64_t *lastPicture);
+    // Ends the index with its last entry that names a key chunk.
+    void TrimIndex();
+    // The recorder's clock along an indexed file: its key frames, and the
+    // chunks between two of them whose stamps jump.
+    void NoteIndexedClock();
     bool FindFirstStamp(int64_t *stamp);
-    // The last index entry's stamp, else the last picture's (null: none).
     bool FindLastStamp(const int64_t *lastPicture, int64_t *stamp);
     // From the chunks alone: the video chunk at the data start, and the last
     // video chunk before the end of the data.
@@ -92,16 +93,15 @@ private:
     void SetupAudio();
     bool HasIndex() const { return !m_index.empty(); }
     int64_t DataBegin() const { return grec::kDataBase + m_header.dwDataStart; }
-    // Where the data region ends: the index offset, else the end of the file.
+    // Where the data region ends: the index offset, else the end of the file;
+    // sooner where the recording's chain ends.
     int64_t DataEnd() const;
 
     // Sequential reading (GrecReader.cpp).
+    // Reading starts afresh at m_llFilePos.
     void ResetBuffer();
-    size_t FillBuffer();
     // Why reading stopped: a read error, else the end (or damage) of the file.
     int StopResult() const { return m_file.ReadFailed() ? REELFMT_READ_ERROR : REELFMT_FAIL; }
-    void CompactBuffer(size_t keepFrom);
-    bool FindChunk(size_t *at, grec::ChunkKind *kind) const;
     void FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t dataLength,
                        grec::ChunkKind kind, int64_t chunkOffset, FileFrame *frame);
 
@@ -120,11 +120,13 @@ private:
     std::vector<GrecIndexEntry> m_index;
     size_t m_nIndexCursor = 0;
 
+    GrecChainFormat m_chainFormat;
+    CRecordingChain m_chain{m_file, m_chainFormat};
+    CRecorderClock m_clock;
+    int64_t m_llChainEnd = 0; // where the recording's chain breaks; 0: at the data end
+
     CByteBuffer m_buffer{kReadBufferSize};
-    size_t m_nFill = 0;          // bytes in the buffer
-    size_t m_nParse = 0;         // next unparsed byte
-    int64_t m_llBufferPos = 0;   // file offset of m_buffer[0]
-    int64_t m_llFilePos = 0;     // where the next read starts
+    int64_t m_llFilePos = 0;     // where the next chunk starts
     int64_t m_llChunkOffset = 0; // the chunk last delivered
 
     bool m_bSteppingBack = false;

@@ -56,7 +56,7 @@ bool CFileH264::ReadKeyHeader(int64_t offset, GrecKeyChunk *key) const
     key->llOffset = offset;
     key->dwDataLength = ReadLE32(head + kChunkLength);
     key->dwBackDistance = ReadLE32(head + kVideoBackDistance);
-    key->llStamp = ReadStampLE(head + kVideoStamp);
+    key->llStamp = m_clock.Present(offset, ReadStampLE(head + kVideoStamp));
     return true;
 }
 

@@ -40,52 +40,43 @@ int64_t CFileVrel::ReadLimit() const
     return limit;
 }
 
-int64_t CFileVrel::RecordingEndAfter(const VrelLastPicture &last) const
+bool CFileVrel::WalkChain(int64_t from, int64_t *last)
 {
-    // The sound that follows the last picture still belongs to it.
-    constexpr int kMostTrailingAudio = 64;
-    int64_t end = last.offset + static_cast<int64_t>(last.size);
-    for (int i = 0; i < kMostTrailingAudio; ++i) {
-        uint8_t bytes[vrel::kAudioHeaderSize];
-        VrelChunkHeader header;
-        if (m_file.ReadAt(end, bytes, sizeof(bytes)) != sizeof(bytes) ||
-            !ParseVrelChunkHeader(bytes, sizeof(bytes), &header) ||
-            header.kind != VrelChunkKind::Audio ||
-            end + static_cast<int64_t>(GetVrelChunkSize(header)) > m_file.Size())
-            break;
-        end += static_cast<int64_t>(GetVrelChunkSize(header));
+    // The recording is its chain of chunks from the first key frame on; the
+    // walk notes the recorder's clock and ends where the chain does, so an
+    // older recording's tail behind it is never read, whatever its stamps.
+    m_clock.Reset();
+    m_recordingEnd = 0;
+    const int64_t limit = ReadLimit();
+    m_chain.SetEnd(limit);
+    bool found = false;
+    ChainChunk chunk;
+    int64_t at = from;
+    while (m_chain.Next(at, &chunk) && chunk.size <= static_cast<uint64_t>(limit - chunk.offset)) {
+        m_clock.Note(chunk);
+        if (chunk.picture) {
+            *last = m_clock.Present(chunk.offset, chunk.stamp);
+            found = true;
+        }
+        at = chunk.offset + static_cast<int64_t>(chunk.size);
     }
-    return end;
+    if (at < limit && !m_file.ReadFailed())
+        m_recordingEnd = at;
+    m_chain.SetEnd(ReadLimit());
+    return found;
+}
+
+VrelKeyChunk CFileVrel::Presented(VrelKeyChunk key) const
+{
+    key.header.stamp = m_clock.Present(key.offset, key.header.stamp);
+    return key;
 }
 
 void CFileVrel::ResetBuffer()
 {
-    m_fill = 0;
-    m_parse = 0;
+    // Reading starts afresh at m_filePos: the chunk there is taken as it stands.
+    m_chain.Forget();
     m_bufferOffset = m_filePos;
-}
-
-void CFileVrel::CompactBuffer()
-{
-    const size_t keep = m_fill - m_parse;
-    if (m_parse > 0 && keep > 0)
-        std::memmove(m_buffer.data(), m_buffer.data() + m_parse, keep);
-    m_bufferOffset += static_cast<int64_t>(m_parse);
-    m_fill = keep;
-    m_parse = 0;
-}
-
-size_t CFileVrel::FillBuffer()
-{
-    const int64_t room = static_cast<int64_t>(m_buffer.size() - m_fill);
-    const int64_t left = ReadLimit() - m_filePos;
-    const int64_t want = std::min(room, left);
-    if (want <= 0)
-        return 0;
-    const size_t n = m_file.ReadAt(m_filePos, m_buffer.data() + m_fill, static_cast<size_t>(want));
-    m_fill += n;
-    m_filePos += static_cast<int64_t>(n);
-    return n;
 }
 
 int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
@@ -97,26 +88,22 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
     uint8_t headerBytes[vrel::kHeaderSize];
     const size_t n = m_file.ReadAt(0, headerBytes, sizeof(headerBytes));
     VrelKeyChunk firstKey;
-    VrelLastPicture lastPicture;
+    int64_t lastStamp = 0;
     m_recordingEnd = 0;
     if (!ParseVrelHeader(headerBytes, n, &m_header) || !m_header.knownFamily ||
         !FindVrelKeyForward(m_file, vrel::kDataStart, &firstKey) ||
-        !FindVrelLastPicture(m_file, m_header.dataEnd, firstKey.offset, firstKey.header.stamp,
-                             &lastPicture)) {
+        !WalkChain(firstKey.offset, &lastStamp)) {
         const int result = StopResult();
         m_file.Close();
         return result;
     }
-    if (lastPicture.skipped)
-        m_recordingEnd = RecordingEndAfter(lastPicture);
-
     // A scan window that could not be read would give another length.
     if (m_file.ReadFailed()) {
         m_file.Close();
         return REELFMT_READ_ERROR;
     }
+
     const int64_t firstStamp = firstKey.header.stamp;
-    const int64_t lastStamp = lastPicture.stamp;
     m_fileInfo = FileInfo{};
     m_fileInfo.stStart = m_header.start;
     m_fileInfo.nDuration = static_cast<int>(
@@ -137,8 +124,8 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
     m_lastVideoStamp = firstStamp;
     m_chunkOffset = vrel::kDataStart;
     m_filePos = vrel::kDataStart;
-    ResetBuffer();
     m_bSeekUnread = false;
+    ResetBuffer();
     return REELFMT_OK;
 }
 
@@ -160,8 +147,8 @@ int CFileVrel::SeekBegin()
         return REELFMT_FAIL;
     m_filePos = vrel::kDataStart;
     m_chunkOffset = vrel::kDataStart;
-    ResetBuffer();
     m_bSeekUnread = false;
+    ResetBuffer();
     m_lastVideoStamp = m_fileInfo.llFirstStamp;
     return REELFMT_OK;
 }
@@ -171,50 +158,33 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
     CAutoLock lock(&m_lock);
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
-    if (m_bSteppingBack || m_bSteppingForward) {
     if (m_bSeekUnread)
         return REELFMT_READ_ERROR;
     m_file.ClearReadFailed();
+    if (m_bSteppingBack || m_bSteppingForward) {
         // Reading goes on from the key chunk the step stands on.
         m_bSteppingBack = false;
         m_bSteppingForward = false;
         ResetBuffer();
     }
     for (;;) {
-        if (m_fill - m_parse < vrel::kTagWindow) {
-            CompactBuffer();
-            if (FillBuffer() == 0)
-                return StopResult();
-            continue;
-        }
-        size_t at = m_parse;
-        while (at + vrel::kTagWindow <= m_fill &&
-               ClassifyVrelTag(m_buffer.data() + at) == VrelChunkKind::None)
-            ++at;
-        if (at + vrel::kTagWindow > m_fill) {
-            // No tag: keep the tail, a tag may start in it.
-            m_parse = m_fill - (vrel::kTagWindow - 1);
-            CompactBuffer();
-            if (FillBuffer() == 0)
-                return StopResult();
-            continue;
-        }
-        VrelChunkHeader header;
-        const bool headerWhole = ParseVrelChunkHeader(m_buffer.data() + at, m_fill - at, &header);
-        if (headerWhole && GetVrelChunkSize(header) <= m_fill - at) {
-            FillFrames(at, header, first, second);
-            m_parse = at + static_cast<size_t>(GetVrelChunkSize(header));
-            return REELFMT_OK;
-        }
-        if (headerWhole && GetVrelChunkSize(header) > m_buffer.size())
-            return REELFMT_FAIL; // can never fit the buffer
-        m_parse = at;
-        CompactBuffer();
-        if (FillBuffer() == 0)
+        // Along the chain, past damage where the recording goes on behind it.
+        ChainChunk chunk;
+        if (!m_chain.Next(m_filePos, &chunk))
             return StopResult();
-        if (!ParseVrelChunkHeader(m_buffer.data(), m_fill, &header) ||
-            GetVrelChunkSize(header) > m_fill)
+        if (chunk.size > static_cast<uint64_t>(ReadLimit() - chunk.offset))
             return StopResult(); // cut off by the end of the data
+        m_filePos = chunk.offset + static_cast<int64_t>(chunk.size);
+        if (chunk.size > m_buffer.size())
+            continue; // a picture no buffer holds is passed over
+        const size_t size = static_cast<size_t>(chunk.size);
+        VrelChunkHeader header;
+        if (m_file.ReadAt(chunk.offset, m_buffer.data(), size) != size ||
+            !ParseVrelChunkHeader(m_buffer.data(), size, &header))
+            return StopResult();
+        m_bufferOffset = chunk.offset;
+        FillFrames(0, header, first, second);
+        return REELFMT_OK;
     }
 }
 
@@ -226,10 +196,12 @@ void CFileVrel::FillFrames(size_t chunkAt, const VrelChunkHeader &header, FileFr
         const uint8_t *ext = chunk + vrel::kVideoHeaderSize;
         const DWORD type = header.kind == VrelChunkKind::KeyFrame ? REELFMT_FRAME_VIDEO_KEY
                                                                   : REELFMT_FRAME_VIDEO_DELTA;
-        SetFrame(first, header.stamp, ext + header.extLength, header.videoLength, type);
-        m_lastVideoStamp = header.stamp;
+        const int64_t stamp =
+            m_clock.Present(m_bufferOffset + static_cast<int64_t>(chunkAt), header.stamp);
+        SetFrame(first, stamp, ext + header.extLength, header.videoLength, type);
+        m_lastVideoStamp = stamp;
         if (header.extLength != 0)
-            FillStatusFrame(ext, header.extLength, header.stamp, second);
+            FillStatusFrame(ext, header.extLength, stamp, second);
     } else {
         SetFrame(first, m_lastVideoStamp, chunk + vrel::kAudioHeaderSize, header.audioLength,
                  REELFMT_FRAME_AUDIO);
@@ -256,8 +228,8 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
     if (time < first || time > last)
         return REELFMT_FAIL;
     m_bSteppingBack = false;
-
     m_file.ClearReadFailed();
+
     // Estimate the place from the time; a file whose stamps are all equal
     // starts at the beginning.
     const int64_t end = m_recordingEnd != 0     ? m_recordingEnd
@@ -267,16 +239,17 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
         EstimateSeekOffset(vrel::kDataStart, end - vrel::kDataStart, first, last, time);
 
     VrelKeyChunk key;
-    if (FindVrelKeyForward(m_file, estimate, &key) || FindVrelKeyBackward(m_file, estimate, &key)) {
-        RefineSeek(time, key);
+    if ((FindVrelKeyForward(m_file, estimate, &key) && key.offset < ReadLimit()) ||
+        FindVrelKeyBackward(m_file, estimate, &key)) {
+        RefineSeek(time, Presented(key));
     } else {
         m_filePos = vrel::kDataStart;
         m_chunkOffset = vrel::kDataStart;
     }
-    ResetBuffer();
     // Answered as a seek that took place: a caller that falls back to the
     // beginning on a failed seek would play the wrong pictures.
     m_bSeekUnread = m_file.ReadFailed();
+    ResetBuffer();
     return REELFMT_OK;
 }
 
@@ -291,13 +264,13 @@ void CFileVrel::RefineSeek(int64_t time, VrelKeyChunk key)
                FindVrelKeyForward(m_file,
                                   key.offset + static_cast<int64_t>(GetVrelChunkSize(key.header)),
                                   &next) &&
-               (m_recordingEnd == 0 || next.offset < m_recordingEnd))
-            key = next;
+               next.offset < ReadLimit())
+            key = Presented(next);
     } else if (Diff(key.header.stamp, time) > kOneSecond) {
         VrelKeyChunk previous;
         while (Diff(key.header.stamp, time) > kOneSecond &&
                FindVrelKeyBackward(m_file, key.offset, &previous))
-            key = previous;
+            key = Presented(previous);
     }
     m_filePos = key.offset;
     m_chunkOffset = key.offset;
@@ -327,10 +300,10 @@ int CFileVrel::ReadKeyChunk(FileFrame *first, FileFrame *second)
         return StopResult();
 
     const uint8_t *ext = m_buffer.data() + vrel::kVideoHeaderSize;
-    SetFrame(first, header.stamp, ext + header.extLength, header.videoLength,
-             REELFMT_FRAME_VIDEO_KEY);
+    const int64_t stamp = m_clock.Present(m_filePos, header.stamp);
+    SetFrame(first, stamp, ext + header.extLength, header.videoLength, REELFMT_FRAME_VIDEO_KEY);
     if (header.extLength != 0)
-        FillStatusFrame(ext, header.extLength, header.stamp, second);
+        FillStatusFrame(ext, header.extLength, stamp, second);
     return REELFMT_OK;
 }
 
@@ -339,16 +312,18 @@ int CFileVrel::NextIFrame(FileFrame *first, FileFrame *second)
     CAutoLock lock(&m_lock);
     if (!m_file.IsOpen() || m_bSteppingBack)
         return REELFMT_FAIL;
-    // Later steps search from the end of the key chunk stood on, so that a
     if (m_bSeekUnread)
         return REELFMT_READ_ERROR;
     m_file.ClearReadFailed();
+    // Later steps search from the end of the key chunk stood on, so that a
     // chunk's own data is never taken for the next tag.
     const int64_t from =
         m_bSteppingForward ? m_stepOffset + static_cast<int64_t>(m_stepChunkSize) : m_chunkOffset;
     VrelKeyChunk key;
     if (!FindVrelKeyForward(m_file, from, &key))
         return StopResult();
+    if (key.offset >= ReadLimit())
+        return REELFMT_FAIL; // not this recording's
     m_bSteppingForward = true;
     RememberStepKey(key);
     m_filePos = key.offset;
@@ -360,10 +335,10 @@ int CFileVrel::PrevIFrame(FileFrame *first, FileFrame *second)
     CAutoLock lock(&m_lock);
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
-    m_bSteppingForward = false;
     if (m_bSeekUnread)
         return REELFMT_READ_ERROR;
     m_file.ClearReadFailed();
+    m_bSteppingForward = false;
     VrelKeyChunk key;
     if (!m_bSteppingBack) {
         if (!FindVrelKeyForward(m_file, m_chunkOffset, &key) &&

@@ -34,12 +34,12 @@ private:
     // Where reading stops: the header's data end, else the end of the file;
     // sooner where the recording's last picture and its sound end.
     int64_t ReadLimit() const;
-    int64_t RecordingEndAfter(const VrelLastPicture &last) const;
+    // Follows the chain from the first key frame to where it ends, noting the
+    // recorder's clock: the last picture on the recording's time line.
+    bool WalkChain(int64_t from, int64_t *last);
+    // A key chunk found by a scan, its stamp on the recording's time line.
+    VrelKeyChunk Presented(VrelKeyChunk key) const;
     void ResetBuffer();
-    // Moves the unparsed bytes to the buffer start.
-    void CompactBuffer();
-    // Appends file bytes behind the fill count; the number appended.
-    size_t FillBuffer();
     // Why reading stopped: a read error, else the end (or damage) of the file.
     int StopResult() const { return m_file.ReadFailed() ? REELFMT_READ_ERROR : REELFMT_FAIL; }
     void FillFrames(size_t chunkAt, const VrelChunkHeader &header, FileFrame *first,
@@ -53,10 +53,11 @@ private:
 
     CBinaryFile m_file;
     VrelFileHeader m_header;
-    int64_t m_recordingEnd = 0; // 0: nothing foreign behind the recording
+    int64_t m_recordingEnd = 0; // where the chain breaks; 0: at the data end
+    VrelChainFormat m_chainFormat;
+    CRecordingChain m_chain{m_file, m_chainFormat};
+    CRecorderClock m_clock;
     std::vector<uint8_t> m_buffer;
-    size_t m_fill = 0;          // bytes in the buffer
-    size_t m_parse = 0;         // next unparsed byte
     int64_t m_bufferOffset = 0; // file offset of m_buffer[0]
     int64_t m_filePos = 0;      // where the next buffer fill reads
     int64_t m_chunkOffset = 0;  // the chunk last delivered

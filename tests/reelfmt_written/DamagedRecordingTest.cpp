@@ -1,0 +1,160 @@
+// Recordings as damaged and reused cards hold them, read back through each
+// plug-in: what belongs to the recording is its file's chain of chunks from
+// the data start; a jump of the recorder's clock inside it loses nothing, and
+// reading goes on behind a damaged picture length.
+#include "FrameStamp.h"
+#include "PluginFixture.h"
+#include "SmallRecordingPlan.h"
+#include "TempFolder.h"
+#include "recwriter/Damage.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using recwriter::DateTime;
+using recwriter::Format;
+using recwriter::RecordingPlan;
+
+constexpr int64_t kSecond = 1000000;
+constexpr int64_t kHour = 3600 * kSecond;
+constexpr int kSeconds = 4;
+constexpr int64_t kFrameUs = 40000;
+constexpr int kPictures = kSeconds * 25 + 1;
+
+struct Layout {
+    const char *name;
+    const char *plugin;
+    Format format;
+    bool grecIndex;
+    bool h264DataEnd;
+    bool svrHeaderFinished;
+    bool resumesAtKey; // after damage, reading goes on at the next key frame
+    bool markedEnd;    // the header tells where the recording ends
+};
+
+const Layout kLayouts[] = {
+    {"grec with index", "reelfmt_kzw", Format::Grec, true, false, true, false, true},
+    {"grec without index", "reelfmt_kzw", Format::Grec, false, false, true, false, false},
+    {"h264", "reelfmt_vrel", Format::H264, true, false, true, false, false},
+    {"h264 with data end", "reelfmt_vrel", Format::H264, true, true, true, false, true},
+    {"svr", "reelfmt_zosk", Format::Svr, true, false, true, true, true},
+    {"svr with unfinished header", "reelfmt_zosk", Format::Svr, true, false, false, true, false},
+};
+
+struct Case {
+    const char *what;
+    int jumpAtMs;
+    int64_t jumpUs;
+    std::optional<DateTime> behind;
+    int flipPicture;
+    // The other recording's chunks start right at this one's end: only a header that marks the
+    // end tells them apart from a jump of the clock.
+    bool behindAtChunk = false;
+};
+
+const Case kCases[] = {
+    {"an older recording behind, 6 days earlier", -1, 0, DateTime{2026, 3, 1, 10, 20, 30}, -1},
+    {"a later-stamped recording behind, 46.7 h later", -1, 0, DateTime{2026, 3, 9, 9, 0, 0}, -1},
+    {"the clock jumps back 1 h", 2000, -kHour, std::nullopt, -1},
+    {"the clock jumps forward 1 h", 2000, kHour, std::nullopt, -1},
+    {"the 51st picture's length damaged", -1, 0, std::nullopt, 50},
+    {"an older recording's chunks right behind", -1, 0, DateTime{2026, 3, 1, 10, 20, 30}, -1, true},
+};
+
+class DamagedRecording : public PluginFixture, public ::testing::WithParamInterface<Layout>
+{
+protected:
+    DamagedRecording() : PluginFixture(BuiltPluginPath(GetParam().plugin)) {}
+
+    void Check(const Layout &layout, const Case &c);
+};
+
+} // namespace
+
+void DamagedRecording::Check(const Layout &layout, const Case &c)
+{
+    TempFolder root;
+    RecordingPlan plan = SmallRecordingPlan(root.Path(), kSeconds, 1);
+    plan.grecIndex = layout.grecIndex;
+    plan.h264DataEnd = layout.h264DataEnd;
+    plan.svrHeaderFinished = layout.svrHeaderFinished;
+    plan.clockJumpAtMs = c.jumpAtMs;
+    plan.clockJumpUs = c.jumpUs;
+    recwriter::Damage damage;
+    damage.behindStart = c.behind;
+    damage.behindAtChunk = c.behindAtChunk;
+    damage.flipLengthOfPicture = c.flipPicture;
+    const uint64_t plainSize =
+        std::filesystem::file_size(recwriter::WriteRecording(layout.format, plan).at(0));
+    const recwriter::PathList paths = recwriter::WriteDamagedRecording(layout.format, plan, damage);
+    if (c.behind)
+        ASSERT_GT(std::filesystem::file_size(paths.at(0)), plainSize) << "nothing behind";
+
+    // The pictures the recording holds, on its own time line.
+    const int64_t t0 = recwriter::ToStamp(plan.start);
+    std::vector<int64_t> want;
+    for (int i = 0; i < kPictures; ++i) {
+        const bool lost = c.flipPicture >= 0 &&
+                          (i == c.flipPicture || (layout.resumesAtKey && i > c.flipPicture &&
+                                                  i < c.flipPicture + plan.keyInterval));
+        if (!lost)
+            want.push_back(t0 + i * kFrameUs);
+    }
+
+    ASSERT_EQ(Open(paths.at(0).string()), 0);
+    FileInfo info{};
+    m_plugin->REELFMT_FEGetFileInfo(m_handle, &info);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, t0);
+    EXPECT_EQ(int64_t{info.llLastStamp}, want.back());
+    EXPECT_EQ(info.nDuration, kSeconds * 1000);
+
+    ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+    std::vector<int64_t> pictures;
+    int outside = 0;
+    for (Frames f = Read(); f.result == 0 && pictures.size() < 1000; f = Read()) {
+        const int64_t stamp = StampOf(f.first);
+        if (f.first.dwLength != 0 && (stamp < t0 || stamp > want.back() + kSecond))
+            ++outside;
+        if (f.first.dwType <= REELFMT_FRAME_VIDEO_DELTA && f.first.dwLength != 0)
+            pictures.push_back(stamp);
+    }
+    const size_t same = static_cast<size_t>(
+        std::mismatch(pictures.begin(), pictures.end(), want.begin(), want.end()).first -
+        pictures.begin());
+    EXPECT_TRUE(pictures == want) << pictures.size() << " pictures read of " << want.size()
+                                  << ", the first " << same << " as recorded";
+    EXPECT_EQ(outside, 0) << "frames that are not the recording's";
+
+    // A seek behind the middle lands there, not an hour away or on a frozen picture.
+    const int64_t target = t0 + 3 * kSecond;
+    ASSERT_EQ(Seek(target), 0);
+    Frames landed = Read();
+    while (landed.result == 0 && landed.first.dwType > REELFMT_FRAME_VIDEO_DELTA)
+        landed = Read();
+    ASSERT_EQ(landed.result, 0);
+    EXPECT_LE(std::llabs(StampOf(landed.first) - target), kSecond);
+}
+
+TEST_P(DamagedRecording, EveryPictureOfTheRecordingReadsInOrderToItsEndAndNothingBehindIt)
+{
+    for (const Case &c : kCases) {
+        if (c.behindAtChunk && !GetParam().markedEnd)
+            continue;
+        SCOPED_TRACE(c.what);
+        Check(GetParam(), c);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, DamagedRecording, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout> &info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
