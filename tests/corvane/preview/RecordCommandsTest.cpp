@@ -19,6 +19,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QMenu>
+#include <QScopeGuard>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -319,6 +320,13 @@ bool InkInRow(const QImage &image, const QRect &area, int y)
 // text whole, however the font draws it.
 TEST_F(RecordCommandsTest, DeleteMessagesShowWholeInTheirBox)
 {
+    // The paths are relative to the test folder: written in full they would
+    // hold its random name, and their width would change from run to run.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folders.Root()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    const QString folder = QStringLiteral("card-A/DCIM/2026-05-14/event/");
+    ASSERT_TRUE(QDir().mkpath(folder));
     const QFontMetrics metrics(CGlobalFont::GetNormalFont());
     for (const char *language : {"english", "chinese"}) {
         const QString file = folders.ProgramFolder() + "language/" + language;
@@ -327,9 +335,12 @@ TEST_F(RecordCommandsTest, DeleteMessagesShowWholeInTheirBox)
         for (const int channels : {1, 4, 16}) {
             SCOPED_TRACE(std::string(language) + ", " + std::to_string(channels) + " channels");
             QStringList paths;
-            for (int i = 1; i <= channels; ++i)
-                paths << File(QStringLiteral("2026-05-14-09-30-00_CH%1_ZH-1234_event.grec")
-                                  .arg(i, 2, 10, QChar('0')));
+            for (int i = 1; i <= channels; ++i) {
+                paths << folder + QStringLiteral("2026-05-14-09-30-00_CH%1_ZH-1234_event.grec")
+                                      .arg(i, 2, 10, QChar('0'));
+                QFile written(paths.back());
+                ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            }
             Load(Record(paths, 2));
             host.reports.clear();
             host.answer = true;
@@ -338,6 +349,7 @@ TEST_F(RecordCommandsTest, DeleteMessagesShowWholeInTheirBox)
             else
                 commands.DeleteAllChannelFiles();
             ASSERT_EQ(host.reports.size(), 1);
+            EXPECT_FALSE(QFileInfo::exists(paths.back())) << "the report is of deleted files";
             const QString texts[] = {host.question, host.reports[0]};
             for (int t = 0; t < 2; ++t) {
                 CDlgMsgTip box(t == 0 ? MB_OKCANCEL : MB_OK);
