@@ -445,6 +445,55 @@ TEST_F(RecordingFixture, SeekBetweenDistantKeyFramesShowsTheTargetAndPlaysOn)
     }
 }
 
+// A recorder that sets its clock from GPS jumps its stamps inside a
+// recording. Every picture plays in order, each at its place on the
+// recording's own time line, and play ends once the last one had its time:
+// no hour of still picture, nothing lost behind a jump back.
+TEST_F(RecordingFixture, PlayPassesOverAJumpOfTheRecordersClock)
+{
+    struct Case {
+        recwriter::Format format;
+        const char *plugin;
+        int64_t jumpUs;
+    } cases[] = {{recwriter::Format::Grec, "libreelfmt_kzw.so", 3600000000},
+                 {recwriter::Format::Grec, "libreelfmt_kzw.so", -3600000000},
+                 {recwriter::Format::H264, "libreelfmt_vrel.so", 3600000000},
+                 {recwriter::Format::H264, "libreelfmt_vrel.so", -3600000000},
+                 {recwriter::Format::Svr, "libreelfmt_zosk.so", 3600000000},
+                 {recwriter::Format::Svr, "libreelfmt_zosk.so", -3600000000}};
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.plugin << " jump " << c.jumpUs);
+        recwriter::RecordingPlan plan = recwriter::MakePlan(root / ("jump" + std::to_string(index)),
+                                                            {2026, 3, 7, 13, index++, 0}, 3, 1);
+        plan.width = 176;
+        plan.height = 144;
+        plan.clockJumpAtMs = 1500;
+        plan.clockJumpUs = c.jumpUs;
+        ASSERT_EQ(Open(recwriter::WriteRecording(c.format, plan), c.plugin), 0);
+        EXPECT_EQ(player->GetEarliestStart(), uint64_t(recwriter::VideoStamp(plan, 0)));
+        std::atomic<int> ends{0};
+        player->SetEndCallBack(&ends, CountEnd);
+        player->SetPlayTime(0);
+        for (int i = 0; i < 1000 && ends.load() == 0; ++i) {
+            CMulPlayTestPeer::ClockPass(*player, 10);
+            CPlayerTestPeer::Step(*player->GetChannel(0));
+        }
+        ASSERT_EQ(ends.load(), 1) << "play did not end within 10 s";
+        const std::vector<Shown> shown = Pictures(0);
+        const int64_t pictures = recwriter::VideoFrameCount(plan);
+        ASSERT_EQ(int64_t(shown.size()), pictures);
+        for (int64_t i = 0; i < pictures; ++i) {
+            const int64_t own = recwriter::VideoStamp(plan, i);
+            ASSERT_TRUE(shown[size_t(i)].readable);
+            EXPECT_EQ(shown[size_t(i)].drawn, recwriter::RecorderStamp(plan, own)) << i;
+            EXPECT_EQ(shown[size_t(i)].time, uint64_t(own)) << i;
+        }
+        Forget();
+        player.reset();
+    }
+}
+
 TEST_F(RecordingFixture, CapturesShowTheShownPicture)
 {
     ASSERT_EQ(Open(fourChannels), 0);
