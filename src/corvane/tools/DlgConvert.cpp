@@ -281,6 +281,7 @@ void CDlgConvert::StartJob(const std::vector<int> &rows, int type, int audioPlac
         !m_convertor.StartConvert(m_nStartOffset * 1000, (m_nStartOffset + m_nRangeLength) * 1000,
                                   target, gap)) {
         GetTargetEdit()->clear();
+        m_strTarget.clear(); // nothing was made
         FailRun(11094, FolderWriteProblem(folder));
         return;
     }
@@ -327,9 +328,11 @@ void CDlgConvert::FailRun(int textId, const QString &detail)
     std::fill(std::begin(m_pending), std::end(m_pending), -1);
     m_outcome = RunOutcome::Failed;
     QString lines = detail;
-    // A clip that ended part way would play as if it were whole: it goes.
-    if (!m_strTarget.isEmpty() && QFile::exists(m_strTarget)) {
-        const bool removed = QFile::remove(m_strTarget);
+    // A clip that ended part way would play as if it were whole: the engine
+    // removes what it had made, and any file left under the job's unique
+    // name goes too.
+    if (!m_strTarget.isEmpty()) {
+        const bool removed = !QFile::exists(m_strTarget) || QFile::remove(m_strTarget);
         CLogWriter::Instance()->WriteFormat(2, "Conversion failed: %s %s",
                                             m_strTarget.toUtf8().constData(),
                                             removed ? "removed" : "could not be removed");
