@@ -8,11 +8,6 @@ namespace
 
 constexpr size_t kForwardWindow = 65536;
 constexpr size_t kBackwardWindow = 32768;
-constexpr size_t kLastStampWindow = 4096;
-// How far the search for the last picture scans back from the end before it
-// walks the chain instead: past a cut chunk, not through a tail of zeros or
-// of another recording.
-constexpr int64_t kMostLastPictureScan = 1 << 20;
 // Kept from one window to the next so that a header across the border is
 // seen whole: one byte less than a video chunk header.
 constexpr size_t kOverlap = vrel::kVideoHeaderSize - 1;
@@ -124,63 +119,4 @@ bool VrelChainFormat::Parse(const uint8_t *p, size_t n, int64_t offset, ChainChu
 bool VrelChainFormat::IsTag(const uint8_t *p, size_t n) const
 {
     return n >= 4 && ClassifyVrelTag(p) != VrelChunkKind::None;
-}
-
-bool FindVrelLastPicture(const CBinaryFile &file, uint32_t dataEnd, int64_t firstOffset,
-                         int64_t firstStamp, VrelLastPicture *out)
-{
-    int64_t limit = dataEnd != 0 ? static_cast<int64_t>(dataEnd) + vrel::kDataStart : file.Size();
-    limit = std::min(limit, file.Size());
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(kLastStampWindow + kOverlap);
-    int64_t windowEnd = limit;
-    const int64_t scanFloor = std::max<int64_t>(firstOffset, limit - kMostLastPictureScan);
-    bool first = true;
-    bool skipped = false;
-    while (windowEnd > scanFloor) {
-        const int64_t windowStart =
-            std::max<int64_t>(scanFloor, windowEnd - static_cast<int64_t>(kLastStampWindow));
-        const size_t want = static_cast<size_t>(windowEnd - windowStart) + (first ? 0 : kOverlap);
-        const size_t n = file.ReadAt(windowStart, buffer.get(), want);
-        for (size_t p = n >= vrel::kVideoHeaderSize ? n - vrel::kVideoHeaderSize + 1 : 0;
-             p-- > 0;) {
-            VrelChunkHeader header;
-            if (!IsVrelVideoTag(ClassifyVrelTag(buffer.get() + p)))
-                continue;
-            if (!ParseVrelChunkHeader(buffer.get() + p, n - p, &header))
-                continue;
-            const int64_t offset = windowStart + static_cast<int64_t>(p);
-            const uint64_t size = GetVrelChunkSize(header);
-            if (header.stamp < firstStamp) {
-                // An older recording's tail: its end says nothing about
-                // where this recording ends.
-                windowEnd = scanFloor;
-                break;
-            }
-            if (static_cast<uint64_t>(offset) + size > static_cast<uint64_t>(file.Size())) {
-                skipped = true; // cut off by the end of the file
-                continue;
-            }
-            *out = VrelLastPicture{header.stamp, offset, size, skipped};
-            return true;
-        }
-        windowEnd = std::min(windowEnd, windowStart);
-        first = false;
-    }
-    // Each chunk starts where the one before it ends: the walk reads about
-    // what the recording holds and stops where its chain breaks.
-    const VrelChainFormat format;
-    CRecordingChain chain(file, format);
-    chain.SetEnd(limit);
-    ChainChunk chunk;
-    bool found = false;
-    int64_t at = firstOffset;
-    while (chain.Next(at, &chunk) && chunk.size <= static_cast<uint64_t>(limit - chunk.offset)) {
-        if (chunk.picture) {
-            *out = VrelLastPicture{chunk.stamp, chunk.offset, chunk.size, false};
-            found = true;
-        }
-        at = chunk.offset + static_cast<int64_t>(chunk.size);
-    }
-    out->skipped = at < limit;
-    return found;
 }

@@ -1,5 +1,5 @@
-// Scans of a ".h264" file for chunk tags: these files have no index, so the
-// first and last stamps, seeking and key-frame stepping all search the bytes.
+// Scans of a ".h264" file for key chunks (these files have no index: seeking
+// and key-frame stepping search the bytes), and its chunks for the chain walk.
 #pragma once
 
 #include "lib/libreelfmt/BinaryFile.h"
@@ -24,13 +24,6 @@ bool FindVrelKeyForward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *o
 // The last key chunk that starts before offset and at or after 0x10000.
 bool FindVrelKeyBackward(const CBinaryFile &file, int64_t offset, VrelKeyChunk *out);
 
-struct VrelLastPicture {
-    int64_t stamp = 0;
-    int64_t offset = 0;   // where its chunk starts
-    uint64_t size = 0;    // header, extension and video
-    bool skipped = false; // video chunks behind it were not taken
-};
-
 // The chunk headers of ".h264" files, for the chain walk. After damage
 // reading goes on at a video chunk.
 class VrelChainFormat : public IChainFormat
@@ -40,13 +33,3 @@ public:
     bool Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const override;
     bool IsTag(const uint8_t *p, size_t n) const override;
 };
-
-// The last video chunk of the recording. From 0x10000 past the data end (or
-// the end of the file when the data end is 0) a short scan back looks for
-// it; a chunk stamped before the first stamp, or one that does not fit the
-// file, is not the recording's (a reused file keeps an older recording's
-// tail). Where the scan meets such a tail, or no video chunk near the end,
-// the chain is walked from firstOffset instead of scanning back through the
-// tail.
-bool FindVrelLastPicture(const CBinaryFile &file, uint32_t dataEnd, int64_t firstOffset,
-                         int64_t firstStamp, VrelLastPicture *out);
