@@ -54,6 +54,7 @@ CRecordSearch::CRecordSearch(IRecordSearchOwner *owner) : m_pOwner(owner)
 
 CRecordSearch::~CRecordSearch()
 {
+    m_checkThread.Stop();
     m_searchThread.Stop();
     m_thumbThread.Stop();
 }
@@ -99,6 +100,7 @@ void CRecordSearch::StopAll()
 
 void CRecordSearch::StopSearchAndAll()
 {
+    StopFileCheck();
     m_searchThread.Stop();
     StopAll();
 }
@@ -155,8 +157,60 @@ void CRecordSearch::OpenRecordFile(const QString &path)
     }
     // Checked before anything stops: a file that cannot be read leaves the
     // lists and the recording that plays as they are.
-    if (CLIPTURN_CheckFileName(ansi, plugin) != 0 || !CanOpenRecordFile(plugin, ansi)) {
+    if (CLIPTURN_CheckFileName(ansi, plugin) != 0) {
         CLogWriter::Instance()->WriteFormat(2, "The file cannot be opened: %s", ansi);
+        m_pOwner->ClearIdleControlBar();
+        m_pOwner->ShowMessage(kUnknownFileText);
+        return;
+    }
+    StopFileCheck();
+    m_strCheckedFile = path;
+    std::memcpy(m_szCheckedPath, ansi, sizeof(m_szCheckedPath));
+    std::memcpy(m_szCheckedPlugin, plugin, sizeof(m_szCheckedPlugin));
+    m_bCheckedOpens = false;
+    // A search that runs keeps its own loading box up.
+    m_bCheckShowsLoading = !m_bBusy;
+    if (m_bCheckShowsLoading)
+        m_pOwner->ShowLoading();
+    if (!m_checkThread.Start(&CRecordSearch::CheckThreadProc, this))
+        HideCheckLoading();
+}
+
+void CRecordSearch::HideCheckLoading()
+{
+    if (m_bCheckShowsLoading)
+        m_pOwner->HideLoading();
+    m_bCheckShowsLoading = false;
+}
+
+DWORD CRecordSearch::CheckThreadProc(void *context)
+{
+    auto *self = static_cast<CRecordSearch *>(context);
+    self->m_bCheckedOpens = CanOpenRecordFile(self->m_szCheckedPlugin, self->m_szCheckedPath);
+    PostWndMessage(self->m_pOwner->GetMainWindow(), WM_SEARCH_REQUEST, kFileChecked,
+                   self->m_nCheckNumber);
+    return 0;
+}
+
+void CRecordSearch::StopFileCheck()
+{
+    if (!m_checkThread.IsRunning())
+        return;
+    m_checkThread.Stop();
+    ++m_nCheckNumber; // its message no longer counts
+    HideCheckLoading();
+}
+
+void CRecordSearch::OnFileChecked(LPARAM number)
+{
+    if (number != m_nCheckNumber || !m_checkThread.IsRunning())
+        return;
+    m_checkThread.Stop();
+    ++m_nCheckNumber;
+    HideCheckLoading();
+    const QString path = m_strCheckedFile;
+    if (!m_bCheckedOpens) {
+        CLogWriter::Instance()->WriteFormat(2, "The file cannot be opened: %s", m_szCheckedPath);
         m_pOwner->ClearIdleControlBar();
         m_pOwner->ShowMessage(kUnknownFileText);
         return;
@@ -228,6 +282,10 @@ QString CRecordSearch::GetDayFolder(const CalendarDate &date)
 
 void CRecordSearch::OnSearchRequest(WPARAM command, LPARAM k)
 {
+    if (command == kFileChecked) {
+        OnFileChecked(k);
+        return;
+    }
     if (command == kSearchPanelFolder) {
         const QString folder = m_pOwner->GetSearchPanelFolder();
         if (folder.size() > 3)

@@ -31,6 +31,8 @@ enum RecordSearchCommand : WPARAM {
     kCalendarDayPicked = 1026,
     kSearchPanelFolder = 1027,
     kFilterAgain = 1032,
+    // The open check of a file the user named is done (LPARAM: its number).
+    kFileChecked = 1033,
 };
 
 // Plug-ins the search knows by name.
@@ -61,7 +63,8 @@ public:
     bool HandleMessage(const CWndMessageEvent &message);
 
     // Stops the search and thumbnail threads, playback and the preview's
-    // worker (before closing, or before another request).
+    // worker (before closing, or before another request); a file's open
+    // check that runs is forgotten.
     void StopSearchAndAll();
     void StopAll();
 
@@ -100,6 +103,8 @@ public:
     DWORD GetSearchThreadId() const { return m_searchThread.GetThreadId(); }
     unsigned GetThumbnailGeneration() const { return m_nThumbGeneration.load(); }
     bool IsSearching() const { return m_searchThread.IsRunning(); }
+    // A file the user named is being opened to see whether it can be read.
+    bool IsCheckingFile() const { return m_checkThread.IsRunning(); }
 
     // Keeps the records that pass every test that is on (the time test with
     // both times given, the alarm test with alarmMask not -1 or with the
@@ -109,6 +114,13 @@ public:
                               const SYSTEMTIME *end, int alarmMask, int hourMask, bool alarmOnly);
 
 protected:
+    // File check thread: opens the file the user named, as reading it may
+    // take long (a card, a large file); the main thread goes on meanwhile.
+    static DWORD CheckThreadProc(void *context);
+    void OnFileChecked(LPARAM number);
+    void StopFileCheck();
+    void HideCheckLoading();
+
     // Search thread.
     static DWORD SearchThreadProc(void *context);
     void DoOpenFolder();
@@ -200,6 +212,16 @@ private:
     bool m_bBusy = false;
     // Bumped whenever a thumbnail pass ends or is stopped.
     std::atomic<unsigned> m_nThumbGeneration{1};
+
+    // The file check: written by the main thread while no check runs; the
+    // result is read after the check's message.
+    CThreadBase m_checkThread;
+    QString m_strCheckedFile;
+    char m_szCheckedPath[REELFMT_PATH_LEN] = {};
+    PluginName m_szCheckedPlugin{};
+    bool m_bCheckedOpens = false;
+    LPARAM m_nCheckNumber = 0; // the check whose message counts
+    bool m_bCheckShowsLoading = false;
 
     CMutexLock m_handOffLock;
     int m_nHandOffState = 0; // 0 idle, 1 a request is being handled, 2 one more came

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -351,7 +352,13 @@ TEST_F(RecordSearchTest, PendingFileIsForgottenAfterAnEmptyResult)
 TEST_F(RecordSearchTest, AnyOtherSearchForgetsTheOpenedFile)
 {
     search.OpenRecordFile(f.file2359);
-    EXPECT_EQ(search.GetPendingStartFile(), f.file2359);
+    // Once the file opened, its search runs.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return search.GetPendingStartFile() == f.file2359;
+        },
+        kSearchTimeout));
     ASSERT_TRUE(search.StartSearch(f.other, TRUE)); // before the file's search ended
     EXPECT_TRUE(search.GetPendingStartFile().isEmpty());
     ASSERT_TRUE(WaitIdle(*owner));
@@ -518,6 +525,38 @@ TEST_F(RecordSearchTest, InputNamesOfEventsStopAtTheirField)
     EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504) << "the first event's day";
 }
 
+TEST_F(RecordSearchTest, AHandedOverFileIsOpenedOffTheMainThread)
+{
+    // What this thread has read, as the kernel counts it.
+    const auto threadBytesRead = [] {
+        std::ifstream io("/proc/thread-self/io");
+        std::string key;
+        long long value = 0;
+        while (io >> key >> value)
+            if (key == "rchar:")
+                return value;
+        return -1LL;
+    };
+    const long long before = threadBytesRead();
+    if (before < 0)
+        GTEST_SKIP() << "the kernel keeps no read count";
+    // Reading a large file or a slow card would hold the window up.
+    search.OnSecondInstance(1, f.file0000);
+    const long long read = threadBytesRead() - before;
+    EXPECT_LT(read, QFileInfo(f.file0000).size() / 4) << "the file was opened on this thread";
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->played, QStringList{f.file0000});
+    EXPECT_TRUE(owner->messages.empty());
+
+    // A file handed over while another one's check runs takes its place.
+    owner->played.clear();
+    search.OnSecondInstance(1, DamagedFiles().front());
+    search.OnSecondInstance(1, f.file0830);
+    ASSERT_TRUE(WaitIdle(*owner));
+    EXPECT_EQ(owner->played, QStringList{f.file0830});
+    EXPECT_TRUE(owner->messages.empty());
+}
+
 TEST_F(RecordSearchTest, AFileThatCannotBeReadIsNamedAndStopsNothing)
 {
     search.OpenRecordFile(f.file0000);
@@ -533,6 +572,7 @@ TEST_F(RecordSearchTest, AFileThatCannotBeReadIsNamedAndStopsNothing)
         owner->messages.clear();
         const int clears = owner->idleBarClears;
         search.OnSecondInstance(1, file);
+        ASSERT_TRUE(WaitIdle(*owner));
         EXPECT_EQ(owner->messages, std::vector<int>{10501});
         EXPECT_EQ(owner->idleBarClears, clears + 1) << "an idle bar keeps no range";
         EXPECT_EQ(owner->playbackStops, stops) << "what plays goes on";
