@@ -7,6 +7,34 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace
+{
+// What a label's line may take above and below its row, and what its glyphs
+// leave free to the next row's.
+constexpr int kLabelReach = 2;
+constexpr int kLabelGap = 2;
+
+QFont LabelFont(int size)
+{
+    return CreateUiFont(size, 700);
+}
+
+// Chinese glyphs fill more of the line than Latin ones: both count.
+bool LabelFits(const QString &label, int size, int rowHeight)
+{
+    const QFontMetrics metrics(LabelFont(size));
+    return metrics.height() <= rowHeight + kLabelReach &&
+           metrics.tightBoundingRect(label).height() + kLabelGap <= rowHeight;
+}
+} // namespace
+
+int CDrawColorCell::LeastRowHeight() const
+{
+    const QFontMetrics metrics(LabelFont(kLeastLabelSize));
+    const int ink = m_strLabel.isEmpty() ? 0 : metrics.tightBoundingRect(m_strLabel).height();
+    return std::max(metrics.height() - kLabelReach, ink + kLabelGap);
+}
+
 void CDrawColorCell::SetRange(double minimum, double maximum)
 {
     if (maximum <= minimum)
@@ -85,11 +113,12 @@ void CDrawColorCell::Draw(QPainter &p, int left, int top, int right, int bottom,
     if (!m_strLabel.isEmpty()) {
         p.save();
         // Rows lie close together: in a low row the label gets smaller rather
-        // than reaching into the rows beside it.
-        int size = 14;
-        while (size > 7 && QFontMetrics(CreateUiFont(size, 700)).height() > bottom - top + 2)
+        // than reaching into the rows beside it, but never too small to read
+        // (the bars show fewer rows instead).
+        int size = kLabelSize;
+        while (size > kLeastLabelSize && !LabelFits(m_strLabel, size, bottom - top))
             --size;
-        p.setFont(CreateUiFont(size, 700));
+        p.setFont(LabelFont(size));
         p.setPen(Qt::black);
         DrawTextLine(p, left - 102, top - 3, left - 2, bottom + 3, m_strLabel,
                      Qt::AlignRight | Qt::AlignVCenter);

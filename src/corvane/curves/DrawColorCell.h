@@ -27,7 +27,16 @@ struct ColorBar {
 class CDrawColorCell
 {
 public:
+    // A row's label shrinks from 14 px to fit its row, down to this size;
+    // smaller text could no longer be read.
+    static constexpr int kLabelSize = 14;
+    static constexpr int kLeastLabelSize = 10;
+
     virtual ~CDrawColorCell() = default;
+
+    // The lowest row whose label is still readable and keeps to its own
+    // row, clear of the labels beside it.
+    int LeastRowHeight() const;
 
     void SetLabel(const QString &label) { m_strLabel = label; }
     const QString &GetLabel() const { return m_strLabel; }

@@ -168,18 +168,58 @@ void CWndChannelRecord::SetRowCount(int count)
     const QString prefix = CLanguage::GetInstance()->GetString(10004);
     for (int i = 0; i < count; ++i)
         m_rows[i].SetLabel(prefix + QString::number(i + 1));
+    // Longer labels may need the plot's room above the scale.
+    RecalcLayout();
+    UpdateRowsShown();
+    UpdateRowBar();
+}
+
+void CWndChannelRecord::UpdateRowBar()
+{
     // A first row left over from more rows would show nothing.
-    m_nFirstRow = std::clamp(m_nFirstRow, 0, std::max(count - kRowsShown, 0));
-    GetRowBar()->SetThumbRatio(static_cast<double>(kRowsShown) / count);
-    GetRowBar()->SetRange(0, count);
-    ShowVerticalBar(count > kRowsShown);
+    m_nFirstRow = std::clamp(m_nFirstRow, 0, std::max(m_nRowCount - m_nRowsShown, 0));
+    GetRowBar()->SetThumbRatio(static_cast<double>(m_nRowsShown) / m_nRowCount);
+    GetRowBar()->SetRange(0, m_nRowCount);
+    ShowVerticalBar(m_nRowCount > m_nRowsShown);
     InvalidateCurve();
+}
+
+int CWndChannelRecord::LeastRowHeight() const
+{
+    int least = m_allFiles.LeastRowHeight();
+    for (int i = 0; i < m_nRowCount; ++i)
+        least = std::max(least, m_rows[i].LeastRowHeight());
+    return least;
+}
+
+int CWndChannelRecord::GetNeededPlotHeight() const
+{
+    return (kRowsShown + 1) * LeastRowHeight();
+}
+
+void CWndChannelRecord::resizeEvent(QResizeEvent *event)
+{
+    CWndCurveBase::resizeEvent(event);
+    if (UpdateRowsShown() && m_bRowsSet)
+        UpdateRowBar();
+}
+
+bool CWndChannelRecord::UpdateRowsShown()
+{
+    const RECT &plot = GetAreas().plot;
+    const int rows = (plot.bottom - plot.top) / LeastRowHeight() - 1;
+    const int shown = std::clamp(rows, 1, kRowsShown);
+    if (shown == m_nRowsShown)
+        return false;
+    m_nRowsShown = shown;
+    InvalidateCurve();
+    return true;
 }
 
 void CWndChannelRecord::SetFirstRow(int row)
 {
-    if (row + kRowsShown > m_nRowCount)
-        row = m_nRowCount - kRowsShown;
+    if (row + m_nRowsShown > m_nRowCount)
+        row = m_nRowCount - m_nRowsShown;
     if (row < 0 || row >= m_nRowCount)
         return;
     m_nFirstRow = row;
@@ -189,7 +229,7 @@ void CWndChannelRecord::SetFirstRow(int row)
 void CWndChannelRecord::ScrollToRow(int row)
 {
     const int maximum = GetRowBar()->GetRangeMax();
-    if (row + 3 >= maximum)
+    if (row + m_nRowsShown - 1 >= maximum)
         row = maximum;
     SetFirstRow(row);
 }
@@ -205,11 +245,12 @@ void CWndChannelRecord::SetTimeRange(double start, double end)
 void CWndChannelRecord::DrawData(QPainter &p, const RECT &plot, double start, double end)
 {
     const int l = plot.left, t = plot.top, r = plot.right;
-    const double h = (plot.bottom - t) / 5.0; // four channel rows and the all-files row
+    // The channel rows shown and the all-files row.
+    const double h = (plot.bottom - t) / static_cast<double>(m_nRowsShown + 1);
     const int allBottom = static_cast<int>(t + h);
     FillSolidRect(p, l, t, r, allBottom, RGB(221, 228, 234));
     m_allFiles.Draw(p, l, t, r, allBottom, start, end);
-    const int last = std::min(m_nFirstRow + kRowsShown, m_nRowCount) - 1;
+    const int last = std::min(m_nFirstRow + m_nRowsShown, m_nRowCount) - 1;
     for (int row = m_nFirstRow, i = 1; row <= last; ++row, ++i) {
         const int top = static_cast<int>(t + i * h);
         const int bottom = static_cast<int>(t + (i + 1) * h);

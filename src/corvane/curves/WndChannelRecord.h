@@ -23,6 +23,8 @@ class CWndChannelRecord : public CWndCurveBase
     Q_OBJECT
 public:
     static constexpr int kChannels = 16;
+    // Channel rows shown at once, beside the all-files row; a window too low
+    // for them shows fewer, as many as keep their labels readable.
     static constexpr int kRowsShown = 4;
     static constexpr int kPlayAtTimeTag = 1034; // wParam of the play-at-time message
     static constexpr COLORREF kNormalColour = RGB(123, 201, 66);
@@ -73,6 +75,8 @@ protected:
     void DrawBackground(QPainter &p, const RECT &client) override;
     void OnDblClkTime(double second, QPoint point) override;
     void ScrollToRow(int row) override;
+    int GetNeededPlotHeight() const override;
+    void resizeEvent(QResizeEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -80,6 +84,12 @@ private:
     // The rows a loaded list needs: its highest channel row with a span plus
     // one, 4 to 16.
     int CountRowsWithSpans();
+    // The row bar for the row count and the rows shown.
+    void UpdateRowBar();
+    // The rows shown for the plot's height and the labels; true on a change.
+    bool UpdateRowsShown();
+    // The lowest row that keeps every label readable and apart.
+    int LeastRowHeight() const;
 
     std::array<CDrawColorCell, kChannels> m_rows;
     CDrawColorCell m_allFiles;
@@ -89,5 +99,6 @@ private:
     int m_nRowCount = 8;
     bool m_bRowsSet = false; // SetRowCount has labelled the rows
     int m_nFirstRow = 0;
+    int m_nRowsShown = kRowsShown; // 1 to kRowsShown, from the plot's height
     QPointer<QObject> m_playTarget;
 };

@@ -79,7 +79,10 @@ void CWndCurveBase::RecalcLayout()
     // The scale's labels rise above its strip: the strip goes down so far
     // that they end below the cursor's time text.
     constexpr int kScaleHeight = 20;
-    const int st = T + th + 4 + CDrawTimeScale::LabelReach(kScaleHeight);
+    const int reach = CDrawTimeScale::LabelReach(kScaleHeight);
+    const int plotBelowStrip = (B - 22) - (T + th + 4 + reach + kScaleHeight + 4);
+    m_bTextOverScale = plotBelowStrip < GetNeededPlotHeight();
+    const int st = T + (m_bTextOverScale ? 0 : th) + 4 + reach;
     const int sb = st + kScaleHeight;
     m_areas.data = {dl, T + 4, dr, B - 22};
     m_areas.labelStrip = {dl, T + 4, dr, T + th + 4};
@@ -275,6 +278,14 @@ void CWndCurveBase::DrawOverlay(QPainter &p)
     if (!m_strTimeText.isEmpty()) {
         p.setFont(CreateUiFont(12, 400));
         p.setPen(Qt::black);
+        if (m_bTextOverScale) {
+            // Over the scale's labels the text needs a ground of its own.
+            const QRect text = p.fontMetrics().boundingRect(m_strTimeText);
+            const QRect label = ToQRect(m_rcLabel);
+            QRect ground(0, 0, text.width() + 6, text.height());
+            ground.moveCenter(QPoint(label.center().x(), label.bottom() - text.height() / 2));
+            p.fillRect(ground.intersected(label), Qt::white);
+        }
         DrawTextLine(p, m_rcLabel.left, m_rcLabel.top, m_rcLabel.right, m_rcLabel.bottom,
                      m_strTimeText, Qt::AlignBottom | Qt::AlignHCenter);
     }

@@ -68,6 +68,10 @@ protected:
     virtual void DrawBackground(QPainter &p, const RECT &client);
     virtual void OnDblClkTime(double second, QPoint point);
     virtual void ScrollToRow(int row);
+    // The plot height the window's data needs to be read. A window too low
+    // for it gives up the strip above the scale: the cursor's time text is
+    // then laid over the scale's labels.
+    virtual int GetNeededPlotHeight() const { return 0; }
 
     // A content area changed: the off-screen picture is redrawn at the next
     // paint and the rectangle repainted.
@@ -84,8 +88,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
-private:
+    // The areas anew, after what they depend on has changed.
     void RecalcLayout();
+
+private:
     void MoveCursor(int x);
     void SyncCursor();
     void Zoom(bool in);
@@ -105,6 +111,7 @@ private:
     RECT m_rcCursor{};
     RECT m_rcLabel{};
     int m_nTextHeight = 14;
+    bool m_bTextOverScale = false; // no strip of its own for the time text
     BOOL m_bZoomBoxShown = FALSE;
     std::unique_ptr<CImgBase> m_cursorPicture;
     QString m_strTimeText;

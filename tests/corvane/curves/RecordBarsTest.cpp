@@ -1,7 +1,9 @@
 // The channel record bars and the template curves.
 #include "MessageRecorder.h"
+#include "PlaybackTestEnv.h"
 #include "corvane/curves/WndChannelRecord.h"
 #include "corvane/curves/WndCurveTemplate.h"
+#include "corvane/foundation/Language.h"
 #include "corvane/foundation/TimeFormat.h"
 #include "corvane/widgets/PrivateMessages.h"
 #include "corvane/widgets/WndPickerSlider.h"
@@ -226,6 +228,91 @@ TEST(WndChannelRecord, LoadingOnAWorkerWhilePainting)
     QCoreApplication::sendPostedEvents(&w);
     EXPECT_EQ(w.GetAllFilesRow().GetCells().size(), 1000u);
     EXPECT_EQ(w.GetRowCount(), 16);
+}
+
+namespace
+{
+
+// The runs of one colour down the column at x between top and bottom: the
+// rows the bars drew there.
+std::vector<std::pair<int, int>> ColourRuns(const QImage &shot, int x, int top, int bottom)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int y = top; y < bottom; ++y) {
+        if (runs.empty() || shot.pixel(x, y) != shot.pixel(x, y - 1))
+            runs.emplace_back(y, y + 1);
+        else
+            runs.back().second = y + 1;
+    }
+    return runs;
+}
+
+// The bands of lines between top and bottom that hold dark text pixels
+// between the columns left and right.
+std::vector<std::pair<int, int>> InkBands(const QImage &shot, int left, int right, int top,
+                                          int bottom)
+{
+    std::vector<std::pair<int, int>> bands;
+    bool inBand = false;
+    for (int y = top; y < bottom; ++y) {
+        bool ink = false;
+        for (int x = left; x < right && !ink; ++x)
+            ink = qGray(shot.pixel(x, y)) < 100;
+        if (ink && !inBand)
+            bands.emplace_back(y, y + 1);
+        else if (ink)
+            bands.back().second = y + 1;
+        inBand = ink;
+    }
+    return bands;
+}
+
+} // namespace
+
+TEST(WndChannelRecord, RowLabelsStandApartInEitherLanguage)
+{
+    // The least window (800 x 500) leaves a file panel of 798 x 439 under
+    // the top bar and a fifth of it to the bars; 130 is the normal window's.
+    const struct {
+        int height;
+        int rows; // at least
+    } sizes[] = {{87, 2}, {130, 5}};
+    const struct {
+        int index;
+        const char *file;
+    } languages[] = {{1, "english"}, {2, "chinese"}};
+    for (const auto &language : languages) {
+        WriteIni("LANGUAGE", "LANG", language.index);
+        ReloadSettings();
+        CLanguage::GetInstance()->Load(QStringLiteral(CORVANE_SOURCE_DIR) +
+                                       "/src/corvane/res/language/" + language.file);
+        for (const auto &size : sizes) {
+            SCOPED_TRACE(std::string(language.file) + ", " + std::to_string(size.height) + " px");
+            Bars w;
+            w.resize(792, size.height);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            w.LoadAndSettle({Record(Date(2024, 5, 1, 8), 600, 0, {0, 1, 2, 3, 4, 5})});
+            const QImage shot = w.grab().toImage();
+            const RECT &plot = w.GetAreas().plot;
+            // Left of the spans, each row shows its own fill.
+            const auto rows = ColourRuns(shot, plot.left + 4, plot.top, plot.bottom);
+            const auto labels = InkBands(shot, 2, plot.left - 2, plot.top - 3, plot.bottom + 3);
+            EXPECT_GE(rows.size(), size_t(size.rows));
+            ASSERT_EQ(labels.size(), rows.size()) << "a label for each row, none over another";
+            for (size_t i = 0; i < rows.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_GE(labels[i].second - labels[i].first, 7) << "too small to read";
+                const int middle = (labels[i].first + labels[i].second) / 2;
+                EXPECT_GE(middle, rows[i].first - 1);
+                EXPECT_LE(middle, rows[i].second + 1);
+            }
+        }
+    }
+    WriteIni("LANGUAGE", "LANG", 1);
+    ReloadSettings();
+    CLanguage::GetInstance()->Load(QStringLiteral(CORVANE_SOURCE_DIR) +
+                                   "/src/corvane/res/language/english");
 }
 
 TEST(WndCurveTemplate, SeriesStayUntilTheNextTemplates)
