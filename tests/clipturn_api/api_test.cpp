@@ -1,4 +1,5 @@
 #include "CommandOutput.h"
+#include "ReadFault.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
 #include "clipturn_api.h"
@@ -480,4 +481,21 @@ TEST_F(EngineApiTest, ConvertsAndSeparatesThroughTheExports)
     EXPECT_EQ(e.CLIPTURN_CloseSeparation(separation), 0);
     EXPECT_EQ(texts.ends, 1);
     EXPECT_GE(texts.records, 5);
+
+    // A bad sector halfway through a ".grec" (which opens from its index):
+    // the separation ends with the read error.
+    const auto &[grecFormat, grecRoot] = g_formats[0];
+    ASSERT_EQ(e.CLIPTURN_CheckFolder(grecRoot.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 0);
+    const auto grec = recwriter::ChannelFilePath(grecFormat, grecRoot, g_plan, 0);
+    ScopedReadFault fault(grec.c_str(), static_cast<long long>(fs::file_size(grec)) / 2, 4096);
+    ASSERT_EQ(e.CLIPTURN_OpenGPSDataSeparation(plugin, grec.c_str(), 0, nullptr, &separation), 0);
+    std::atomic<int> end{0};
+    e.CLIPTURN_SetGPSDataMsgCallBack(separation, &end, [](int code, int, void *user) {
+        static_cast<std::atomic<int> *>(user)->store(code);
+    });
+    ASSERT_EQ(e.CLIPTURN_StartSeparation(separation), 0);
+    EXPECT_TRUE(WaitFor([&] { return end != 0; }, 60s));
+    EXPECT_EQ(e.CLIPTURN_CloseSeparation(separation), 0);
+    EXPECT_EQ(end, CLIPTURN_SEPARATION_READ_ERROR);
+    EXPECT_GT(ReadFault_Count(), 0);
 }

@@ -1,9 +1,10 @@
 // Two readers of the same recording, one of them over a copy whose reads fail
 // (ReadFault.h), called alike and compared call by call. A call of the failing
-// one may answer REELFMT_READ_ERROR, or what the other answered; a step or an
-// open in which a read failed must answer REELFMT_READ_ERROR, as what it found
-// may lie in the bytes it could not read. A read may still hand out a frame
-// read whole before the failing bytes. Used by the tests and the fuzz target.
+// one may answer REELFMT_READ_ERROR, or what the other answered: a read or a
+// step may still hand out a frame read whole before the failing bytes (behind
+// which a reader may have read ahead). An open in which a read failed must
+// answer REELFMT_READ_ERROR, as the length it found may lie in the bytes it
+// could not read. Used by the tests and the fuzz target.
 #pragma once
 
 #include "ReadFault.h"
@@ -76,8 +77,7 @@ inline std::string Judge(Call call, bool readFailed, const Answer &failing, cons
     if (failing.result == REELFMT_READ_ERROR)
         return ReadFault_Count() > 0 ? std::string()
                                      : std::string(CallName(call)) + ": read error, none failed";
-    const bool mustFail = call == Call::Open || call == Call::Next || call == Call::Prev;
-    if (readFailed && mustFail)
+    if (readFailed && call == Call::Open)
         return std::string(CallName(call)) + ": a read failed, yet it answered " +
                Describe(failing);
     if (failing == clean)

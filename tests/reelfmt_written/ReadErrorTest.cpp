@@ -213,6 +213,7 @@ TEST_P(ReadError, SearchesCallBackWhatTheyFoundAndAnswerReadError)
     const Case cases[] = {
         // Listed with the channel that reads.
         {"a file of the later recording", late.at(0).string(), 0, 2},
+        {"a file of the later recording past its first 2,000 bytes", late.at(0).string(), 2000, 2},
         {"the day folder's listing", day, 0, 0},
     };
     for (const Case &c : cases) {

@@ -22,6 +22,7 @@ namespace
 {
 
 constexpr int kTextNotWritten = 11202;
+constexpr int kTextNotRead = 11207;
 
 int TrackoutKind(int entry)
 {
@@ -241,16 +242,18 @@ void CGPSExport::OnTaskProgress(const CTaskProgressEvent &event)
     if (!IsBusy() || event.Job() != m_target.job)
         return; // stopped meanwhile, or an earlier job's late end
     GetProgress()->setValue(100);
+    const bool unread = event.Position() == TROUT_END_READ_FAILED;
     const bool written = StopExport() && event.Position() != TROUT_END_WRITE_FAILED;
-    if (!written) {
+    if (!written || unread) {
         std::fill(std::begin(m_pending), std::end(m_pending), -1); // the run ends here
         // What was written of it is no export: it goes, so that nothing
         // looks complete that is not.
-        CLogWriter::Instance()->WriteFormat(2, "GPS export: %s could not be written",
-                                            m_strTarget.toUtf8().constData());
+        CLogWriter::Instance()->WriteFormat(
+            2, "GPS export: %s %s", m_strTarget.toUtf8().constData(),
+            unread ? "stopped: the recording could not be read" : "could not be written");
         QFile::remove(m_strTarget);
         GetTargetEdit()->clear();
-        ShowMessage(kTextNotWritten);
+        ShowMessage(unread ? kTextNotRead : kTextNotWritten);
         return;
     }
     if (m_pOneFile->isChecked())

@@ -24,6 +24,7 @@ namespace
 {
 
 constexpr int kOpenFailedText = 10501;
+constexpr int kOpenUnreadableText = 10504;
 constexpr int kNoSoundText = 11205;
 constexpr int kUnreadableText = 10502;
 
@@ -110,7 +111,11 @@ int CDlgVideo::Play(const FileGroupEx &record)
     if (result != 0) {
         // Nothing plays: the bar must not keep a range of its own.
         m_pCtrlBar->ClearFileInfo();
-        ShowMessageTip(LangText(kOpenFailedText), MB_OK, this);
+        const bool unread = result == REELFMT_READ_ERROR;
+        if (unread)
+            CLogWriter::Instance()->WriteFormat(2, "CDlgVideo: %s could not be read",
+                                                group.szPath[0]);
+        ShowMessageTip(LangText(unread ? kOpenUnreadableText : kOpenFailedText), MB_OK, this);
         return 0;
     }
     TraceStartupStep("engine open");

@@ -43,7 +43,8 @@ int CMulPlay::Open(const char *pluginName, const char (*paths)[MAX_PATH], const 
         if (result != 0) {
             TraceDebug("CMulPlay::Open channel %d left empty (%s): %s", i,
                        ReelfmtResultText(result), paths[i]);
-            if (firstFailure == 0)
+            // A read error wins: the card failed, the files may be recordings.
+            if (firstFailure == 0 || result == REELFMT_READ_ERROR)
                 firstFailure = result;
             m_pChannels[i]->SetOwner(nullptr, 0);
             m_pChannels[i]->Close();

@@ -172,6 +172,9 @@ std::unique_ptr<CReelfmt> CReelfmtMgr::OpenFile(const char *pluginName, const ch
         *result = 1;
         return nullptr;
     }
+    // A plug-in that took the file for its own but could not read it tells
+    // more than the others' "not mine".
+    bool readFailed = false;
     for (auto &[name, entity] : m_plugins) {
         void *handle = nullptr;
         *result = entity->OpenFile(path, channel, passwords, passwordCount, openFlag, &handle);
@@ -179,7 +182,10 @@ std::unique_ptr<CReelfmt> CReelfmtMgr::OpenFile(const char *pluginName, const ch
             return std::make_unique<CReelfmt>(handle, entity);
         if (*result == 2)
             return nullptr;
+        readFailed = readFailed || *result == REELFMT_READ_ERROR;
     }
+    if (readFailed)
+        *result = REELFMT_READ_ERROR;
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "lib/libreelfmt/RecSearch.h"
 
 #include "common/CommonFunc.h"
+#include "common/LogWriter.h"
 #include "lib/libreelfmt/FolderListing.h"
 
 #include <algorithm>
@@ -333,8 +334,13 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
         std::unique_ptr<CRecFile> reader(
             CreateReader(path, group->nChannel[0], nullptr, 0, 0, &result));
         if (!reader) {
-            if (result == REELFMT_READ_ERROR && readFailed)
-                *readFailed = true;
+            // Not "no recording": the card failed to read it. The search
+            // answers a read error, so the user learns the list may lack it.
+            if (result == REELFMT_READ_ERROR) {
+                CLogWriter::Instance()->WriteFormat(2, "Search: %s could not be read", path);
+                if (readFailed)
+                    *readFailed = true;
+            }
             continue;
         }
         FileInfo info = {};

@@ -252,6 +252,9 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
     ChainChunk chunk;
     if (!m_chain.Next(m_llReadPos, &chunk))
         return StopResult();
+    // The chain reads ahead: a failure behind this frame is not this
+    // frame's, the reads below tell whether it was read whole.
+    m_file.ClearReadFailed();
     if (m_readEnd != 0 && chunk.offset >= m_readEnd)
         return REELFMT_FAIL;
     if (chunk.offset != m_llReadPos)

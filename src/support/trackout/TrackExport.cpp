@@ -130,8 +130,11 @@ void CTrackExport::ExportRange()
             break; // the first channel with status records is the export's
     }
     const bool written = !m_writer || m_writer->Finish();
+    int code = written ? TROUT_END_DONE : TROUT_END_WRITE_FAILED;
+    if (m_bReadFailed)
+        code = TROUT_END_READ_FAILED; // what was written stops short of the range
     if (!m_thread.WaitStop(0) && m_pfnEnd)
-        m_pfnEnd(written ? TROUT_END_DONE : TROUT_END_WRITE_FAILED, m_pEndUser);
+        m_pfnEnd(code, m_pEndUser);
 }
 
 bool CTrackExport::ExportChannel(Channel &channel)
@@ -140,8 +143,15 @@ bool CTrackExport::ExportChannel(Channel &channel)
     channel.file->SeekBegin();
     while (!m_thread.WaitStop(0)) {
         FileFrame frames[2] = {};
-        if (channel.file->ReadFrame(&frames[0], &frames[1]) != 0)
+        if (const int read = channel.file->ReadFrame(&frames[0], &frames[1]); read != 0) {
+            if (read == REELFMT_READ_ERROR) {
+                CLogWriter::Instance()->WriteFormat(
+                    1, "Trackout: channel %d could not be read to the range's end", channel.number);
+                m_bReadFailed = true;
+                return true;
+            }
             break;
+        }
         bool pastEnd = false;
         // The second record of a read is the earlier one.
         for (int i = 1; i >= 0; --i) {

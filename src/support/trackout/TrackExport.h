@@ -38,7 +38,7 @@ private:
     static DWORD ExportProc(void *context);
     void ExportRange();
     // Reads one channel's records of the range; true when the file holds
-    // status records at all.
+    // status records at all, or could not be read on (m_bReadFailed).
     bool ExportChannel(Channel &channel);
     void Deliver(int channel, const FileFrame &frame, uint64_t stamp);
 
@@ -53,5 +53,6 @@ private:
     uint64_t m_rangeFrom = 0; // stamps, set before the thread starts
     uint64_t m_rangeTo = 0;
     bool m_bStarted = false;
+    bool m_bReadFailed = false; // export thread
     CThreadBase m_thread;
 };

@@ -4,6 +4,7 @@
 #include "FoundationTestEnv.h"
 #include "FullFolder.h"
 #include "PeripheryTestUtil.h"
+#include "ReadFault.h"
 #include "ToolsTestUtil.h"
 #include "TrackoutRecordings.h"
 #include "WaitFor.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace
@@ -215,6 +217,26 @@ TEST_F(GpsExportWindow, AFullDiskEndsWithTheWriteFailureAndLeavesNoFile)
         }
         EXPECT_EQ(m_messages, std::vector<int>{11202});
         EXPECT_TRUE(QDir(m_out.path()).isEmpty()) << "no file that looks like an export";
+        EXPECT_TRUE(m_window.GetTargetEdit()->text().isEmpty());
+    }
+}
+
+TEST_F(GpsExportWindow, AReadFaultEndsWithTheReasonAndLeavesNoFile)
+{
+    // A bad sector halfway through the channel the export reads.
+    const std::string path = Recording().paths[0].string();
+    const auto size = static_cast<long long>(std::filesystem::file_size(path));
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        m_window.GetKindCombo()->setCurrentIndex(kind);
+        m_messages.clear();
+        {
+            ScopedReadFault fault(path.c_str(), size / 2, 4096);
+            RunToEnd();
+            EXPECT_GT(ReadFault_Count(), 0);
+        }
+        EXPECT_EQ(m_messages, std::vector<int>{11207});
+        EXPECT_TRUE(QDir(m_out.path()).isEmpty()) << "no half file that looks like an export";
         EXPECT_TRUE(m_window.GetTargetEdit()->text().isEmpty());
     }
 }

@@ -1,5 +1,7 @@
 #include "GpsDataSeparation.h"
 
+#include "common/LogWriter.h"
+
 CGPSDataSeparation::~CGPSDataSeparation()
 {
     Close();
@@ -67,6 +69,14 @@ DWORD CGPSDataSeparation::SeparationProc(void *context)
     }
     if (self->m_thread.WaitStop(0))
         return 0;
+    // A read error is not the end of the file: what was handed out stops
+    // short of it.
+    const int code =
+        source.ReadFailed() ? CLIPTURN_SEPARATION_READ_ERROR : CLIPTURN_SEPARATION_DONE;
+    if (code == CLIPTURN_SEPARATION_READ_ERROR)
+        CLogWriter::Instance()->WriteFormat(
+            2, "GPS-data separation (%s): the recording could not be read on",
+            source.PluginFileName());
     GPSDataMsgCallBack callback;
     void *user;
     {
@@ -76,7 +86,7 @@ DWORD CGPSDataSeparation::SeparationProc(void *context)
         user = self->m_pMsgUser;
     }
     if (callback)
-        callback(1, 0, user);
+        callback(code, 0, user);
     self->m_bFinished = true;
     return 0;
 }

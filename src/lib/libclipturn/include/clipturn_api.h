@@ -57,7 +57,10 @@ typedef int (*DecCallBack)(int channel, const uint8_t *y, int yStride, const uin
 /* Conversion progress: code, position in ms from the recording's start
  * (convert thread). */
 typedef void (*ConvertCallBack)(int code, int positionMs, void *user);
-/* A separation ended by itself: code 1 (separation thread). */
+/* A separation ended by itself: a CLIPTURN_SEPARATION_ code (separation
+ * thread). */
+#define CLIPTURN_SEPARATION_DONE 1       /* the file was read to its end */
+#define CLIPTURN_SEPARATION_READ_ERROR 2 /* the file could not be read on */
 typedef void (*GPSDataMsgCallBack)(int code, int reserved, void *user);
 /* type 2 an audio frame as stored, 3 a 432-byte GPS text record (separation thread). */
 typedef void (*GPSDataFrameCallBack)(int type, const void *data, int length, uint32_t timeLow,
@@ -100,7 +103,8 @@ CORVANE_EXPORT int CLIPTURN_CopyFile(const char *pluginName, const char *source,
 
 /* ---- Open, close, information ------------------------------------------- */
 /* pluginName NULL tries every plug-in. 0 and *player; else the first failing
- * channel's result (2 password needed) and no handle. */
+ * channel's result (2 password needed, 4 a channel could not be read, before
+ * any other) and no handle. */
 CORVANE_EXPORT int CLIPTURN_OpenFile(const char *pluginName, const char (*paths)[REELFMT_PATH_LEN],
                                      const int *channelNumbers, const HWND *windows, int count,
                                      const FilePassword *passwords, int passwordCount, int openFlag,

@@ -31,6 +31,7 @@ typedef struct TrackoutExport TrackoutExport; /* one opened recording */
 /* Codes of the end callback. */
 #define TROUT_END_DONE 1         /* the range was exported */
 #define TROUT_END_WRITE_FAILED 2 /* the range was read, the file could not be written */
+#define TROUT_END_READ_FAILED 3  /* the recording could not be read to the range's end */
 
 #define TROUT_PATH_BYTES 260
 
