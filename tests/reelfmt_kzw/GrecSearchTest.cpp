@@ -193,8 +193,9 @@ TEST(GrecSearch, GroupsChannelFilesIntoRecordings)
         EXPECT_EQ(g.nChannel[i], 0);
         EXPECT_EQ(g.szPath[i][0], 0);
     }
-    // The first file with a duration describes the recording.
-    EXPECT_EQ(g.nDuration, 2000);
+    // The first file with a duration describes the recording; it lasts as
+    // long as its longest channel, as the player plays it.
+    EXPECT_EQ(g.nDuration, 3000);
     EXPECT_EQ(g.stStart.wYear, 2026);
     EXPECT_EQ(g.stStart.wHour, 10); // from the file's header
     EXPECT_EQ(g.nAlarm, 0);

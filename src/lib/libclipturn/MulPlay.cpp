@@ -2,6 +2,7 @@
 
 #include "common/CommonFunc.h"
 #include "platform/tick.h"
+#include "reelfmt_span.h"
 
 #include <algorithm>
 #include <latch>
@@ -61,17 +62,14 @@ int CMulPlay::Open(const char *pluginName, const char (*paths)[MAX_PATH], const 
         m_nChannelCount = 0;
         return firstFailure;
     }
-    int64_t duration = 0;
+    // The search lists a recording with the same span.
+    std::vector<ReelfmtChannelSpan> spans;
     for (int i = 0; i < count; ++i) {
-        if (!m_pChannels[i])
-            continue;
-        const int64_t d =
-            static_cast<int64_t>((m_pChannels[i]->GetFirstStamp() - m_nEarliestStart) / 1000) +
-            m_pChannels[i]->GetFileInfo().nDuration;
-        if (d > duration)
-            duration = d;
+        if (m_pChannels[i])
+            spans.push_back(
+                {m_pChannels[i]->GetFirstStamp(), m_pChannels[i]->GetFileInfo().nDuration});
     }
-    m_nDuration = static_cast<int>(duration);
+    m_nDuration = RecordingSpanMs(spans.data(), static_cast<int>(spans.size()));
     m_nEnd = m_nEarliestStart + static_cast<uint64_t>(m_nDuration) * 1000;
     return 0;
 }

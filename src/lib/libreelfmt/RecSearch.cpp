@@ -3,6 +3,7 @@
 #include "common/CommonFunc.h"
 #include "common/LogWriter.h"
 #include "lib/libreelfmt/FolderListing.h"
+#include "reelfmt_span.h"
 
 #include <algorithm>
 #include <cstring>
@@ -323,11 +324,13 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
     // A channel file that does not open (an unplugged camera leaves an empty
     // one) hides neither the recording nor its other channels: the first
     // channel that opens with a length describes the recording, else the
-    // last that opens.
+    // last that opens. Its length is the span the player plays: from the
+    // earliest first stamp to the latest end of the channels that open.
     int count = std::min(group->nCount, REELFMT_MAX_CHANNELS);
     std::unique_ptr<CRecFile> described;
     FileInfo describedInfo = {};
     const char *describedPath = nullptr;
+    std::vector<ReelfmtChannelSpan> spans;
     for (int slot = 0; slot < count; ++slot) {
         const char *path = group->szPath[slot];
         int result = REELFMT_FAIL;
@@ -345,11 +348,12 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
         }
         FileInfo info = {};
         reader->GetFileInfo(&info);
+        spans.push_back({static_cast<uint64_t>(info.llFirstStamp), info.nDuration});
+        if (described && describedInfo.nDuration != 0)
+            continue;
         described = std::move(reader);
         describedInfo = info;
         describedPath = path;
-        if (info.nDuration != 0)
-            break;
     }
     if (!described)
         return false;
@@ -359,7 +363,7 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
         group->stStart = describedInfo.stStart;
     else
         GetStartTime(describedPath, &group->stStart);
-    group->nDuration = describedInfo.nDuration;
+    group->nDuration = RecordingSpanMs(spans.data(), static_cast<int>(spans.size()));
     group->nAlarm = GetAlarmType(describedPath) != 0 ? 1 : 0;
     return true;
 }

@@ -525,6 +525,43 @@ TEST_F(RecordSearchTest, InputNamesOfEventsStopAtTheirField)
     EXPECT_EQ(Key(owner->calendar.GetDate()), 20260504) << "the first event's day";
 }
 
+TEST_F(RecordSearchTest, TheListedLengthIsWhatThePlayerPlays)
+{
+    // The first camera stopped after 2 s, the others recorded 6 s.
+    for (const recwriter::Format format : recwriter::kAllFormats) {
+        SCOPED_TRACE(recwriter::FormatExtension(format));
+        QTemporaryDir dir;
+        recwriter::RecordingPlan plan =
+            recwriter::MakePlan(dir.path().toStdString(), {2026, 7, 2, 10, 0, 0}, 6, 4);
+        plan.fps = 5;
+        plan.keyInterval = 5;
+        plan.width = 176;
+        plan.height = 144;
+        const recwriter::PathList paths = recwriter::WriteRecording(format, plan);
+        plan.durationMs = 2000;
+        plan.channelCount = 1;
+        ASSERT_EQ(recwriter::WriteRecording(format, plan).front(), paths.front());
+
+        ASSERT_TRUE(search.StartSearch(dir.path(), TRUE));
+        ASSERT_TRUE(WaitIdle(*owner));
+        ASSERT_EQ(owner->playList.size(), 1u);
+
+        char opened[4][REELFMT_PATH_LEN] = {};
+        for (size_t i = 0; i < paths.size(); ++i)
+            std::snprintf(opened[i], sizeof(opened[i]), "%s", paths[i].c_str());
+        const int channels[4] = {0, 1, 2, 3};
+        const HWND windows[4] = {};
+        ClipturnPlayer *player = nullptr;
+        ASSERT_EQ(CLIPTURN_OpenFile(nullptr, opened, channels, windows, 4, nullptr, 0, 0, &player),
+                  0);
+        FileInfo played{};
+        CLIPTURN_GetFileInfo(player, &played);
+        CLIPTURN_CloseFile(player);
+        EXPECT_EQ(played.nDuration, 6000);
+        EXPECT_EQ(owner->playList[0].group.nDuration, played.nDuration);
+    }
+}
+
 TEST_F(RecordSearchTest, AHandedOverFileIsOpenedOffTheMainThread)
 {
     // What this thread has read, as the kernel counts it.
