@@ -1,12 +1,14 @@
 #include "RecordingChain.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace
 {
 
 constexpr size_t kScanWindow = 65536;
+constexpr size_t kPeekWindow = 65536;
 
 // Stamps come from the file: differences are taken wide.
 __int128 Diff(int64_t a, int64_t b)
@@ -37,6 +39,7 @@ CRecordingChain::CRecordingChain(const CBinaryFile &file, const IChainFormat &fo
 void CRecordingChain::SetEnd(int64_t end)
 {
     m_end = end;
+    m_windowFill = 0;
     Forget();
 }
 
@@ -48,11 +51,33 @@ void CRecordingChain::Forget()
     m_scanFound = false;
 }
 
+size_t CRecordingChain::Peek(int64_t at, uint8_t *out, size_t count) const
+{
+    if (at < 0)
+        return 0;
+    const bool inside = m_windowFill != 0 && at >= m_windowAt &&
+                        static_cast<uint64_t>(at - m_windowAt) + count <= m_windowFill;
+    if (!inside) {
+        // Not past the data end by more than a header: what lies behind it
+        // is not read.
+        m_window.resize(kPeekWindow);
+        const int64_t want =
+            std::clamp<int64_t>(m_end + static_cast<int64_t>(m_format.HeaderBytes()) - at,
+                                static_cast<int64_t>(count), static_cast<int64_t>(kPeekWindow));
+        m_windowAt = at;
+        m_windowFill = m_file.ReadAt(at, m_window.data(), static_cast<size_t>(want));
+    }
+    const size_t offset = static_cast<size_t>(at - m_windowAt);
+    const size_t n = offset < m_windowFill ? std::min(count, m_windowFill - offset) : 0;
+    std::memcpy(out, m_window.data() + offset, n);
+    return n;
+}
+
 bool CRecordingChain::HeaderAt(int64_t at, ChainChunk *out) const
 {
     uint8_t bytes[64];
     const size_t want = std::min(m_format.HeaderBytes(), sizeof(bytes));
-    const size_t n = m_file.ReadAt(at, bytes, want);
+    const size_t n = Peek(at, bytes, want);
     return n > 0 && m_format.Parse(bytes, n, at, out);
 }
 
@@ -60,7 +85,7 @@ bool CRecordingChain::TagAt(int64_t at) const
 {
     uint8_t bytes[64];
     const size_t want = std::min(m_format.HeaderBytes(), sizeof(bytes));
-    const size_t n = m_file.ReadAt(at, bytes, want);
+    const size_t n = Peek(at, bytes, want);
     return n > 0 && m_format.IsTag(bytes, n);
 }
 

@@ -72,6 +72,9 @@ public:
     bool Next(int64_t at, ChainChunk *out);
 
 private:
+    // Bytes at `at` through a window read ahead, so that a walk along small
+    // chunks reads the file in large pieces.
+    size_t Peek(int64_t at, uint8_t *out, size_t count) const;
     bool HeaderAt(int64_t at, ChainChunk *out) const;
     bool TagAt(int64_t at) const;
     bool Anchored(const ChainChunk &chunk) const;
@@ -83,6 +86,9 @@ private:
     const CBinaryFile &m_file;
     const IChainFormat &m_format;
     int64_t m_end = 0;
+    mutable std::vector<uint8_t> m_window;
+    mutable int64_t m_windowAt = 0;
+    mutable size_t m_windowFill = 0;
     ChainChunk m_last; // the last stamped chunk taken
     bool m_hasLast = false;
     // The last resume scan, so that a break right behind a taken chunk does
