@@ -9,10 +9,13 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
 
 CDlgPopupBase::CDlgPopupBase(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -96,11 +99,41 @@ void CDlgPopupBase::resizeEvent(QResizeEvent *event)
             m_pTitle->setGeometry(1, 1, std::max(0, width() - 2), m_nTitleHeight);
     }
     OnPopupSize(0, width(), height());
+    // A shown popup that grows (a longer path) stays on the screen.
+    if (isVisible())
+        KeepOnScreen();
     if (!CPathManager::Instance().IsFlatDesign())
         ApplyRoundRegion(this);
     else
         clearMask();
     update();
+}
+
+void CDlgPopupBase::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Sent before the window is mapped: it comes up where it stays.
+    KeepOnScreen();
+}
+
+void CDlgPopupBase::KeepOnScreen()
+{
+    const QScreen *screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize most = (area.size() - frame).expandedTo(QSize(1, 1));
+    if (width() > most.width() || height() > most.height())
+        resize(size().boundedTo(most));
+    const QRect now = frameGeometry();
+    // Too large still: the top left corner, with the title bar, is kept.
+    const int x = std::max(std::min(now.left(), area.right() + 1 - now.width()), area.left());
+    const int y = std::max(std::min(now.top(), area.bottom() + 1 - now.height()), area.top());
+    if (x != now.left() || y != now.top())
+        move(pos() + QPoint(x - now.left(), y - now.top()));
 }
 
 void CDlgPopupBase::PaintPopup(QPainter &painter)

@@ -48,6 +48,7 @@ protected:
     virtual void OnPopupSize(int, int, int) {}
 
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -58,6 +59,9 @@ protected:
 private:
     void PaintPopup(QPainter &painter);
     void ApplyCtrlBackground();
+    // No larger than the screen's free area, as far as the layout lets it,
+    // and moved into it: the title bar and the buttons stay within reach.
+    void KeepOnScreen();
 
     CWndPopoTitle *m_pTitle = nullptr; // child, owned by Qt
     int m_nTitleHeight = 30;

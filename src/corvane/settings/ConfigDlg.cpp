@@ -13,12 +13,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <tuple>
 
@@ -262,7 +264,37 @@ BOOL CConfigDlg::OnInitDialog()
     Ctrl<QCheckBox>(kShowBar)->setChecked(settings->GetShowBar() != 0);
     Ctrl<QCheckBox>(kLoop)->setChecked(settings->GetLoop() != 0);
     Ctrl<QCheckBox>(kMulti)->setChecked(settings->IsMultiInstance() != 0);
+    FitScreenHeight();
     return TRUE;
+}
+
+void CConfigDlg::FitScreenHeight()
+{
+    const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen || !layout())
+        return;
+    const int room = screen->availableGeometry().height();
+    if (layout()->totalSizeHint().height() <= room)
+        return;
+    // The gaps between the rows, in the groups and between them, give way.
+    constexpr int kCloseRows = 3;
+    for (int id : {kGeneralGroup, kMapGroup, kOtherGroup, kOsdGroup}) {
+        QWidget *group = GetCtrl(id);
+        if (auto *grid = qobject_cast<QGridLayout *>(group->layout())) {
+            grid->setVerticalSpacing(kCloseRows);
+            // The dialog's layout learns the group's new height now, not
+            // after it has been shown at the old one.
+            group->updateGeometry();
+        }
+    }
+    auto *outer = static_cast<QBoxLayout *>(layout());
+    outer->setSpacing(6);
+    QMargins margins = outer->contentsMargins();
+    margins.setTop(GetTitleHeight() + 6);
+    margins.setBottom(8);
+    outer->setContentsMargins(margins);
+    outer->activate();
 }
 
 void CConfigDlg::OnSplitChanged(int index)

@@ -52,6 +52,8 @@ private:
 
     void BuildControls();
     void SetTexts();
+    // On a screen too low for the dialog, its rows move closer together.
+    void FitScreenHeight();
     void OnSplitChanged(int index);
     void OnClearPassword();
     void OnFileAssociation();

@@ -29,6 +29,8 @@ void ShowCentred(QWidget *window)
 {
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
+        // Centred at the size it comes up with: never more than the screen.
+        window->resize(window->size().boundedTo(area.size()));
         window->move(area.center() - window->rect().center());
     }
     window->show();
