@@ -37,6 +37,10 @@ public:
     }
     void FilterAgain() override { PostWndMessage(&m_window, WM_SEARCH_REQUEST, kFilterAgain, 0); }
     void StopPlayback() override { m_window.GetPanelVideo()->GetVideo()->Stop(); }
+    void CloseRemovedRecording() override
+    {
+        m_window.GetPanelVideo()->GetVideo()->CloseRemovedRecording();
+    }
     QStringList GetFilesHeldOpen() override
     {
         QStringList files;

@@ -17,6 +17,17 @@ constexpr int kTextDeleteQuestion = 20603;
 constexpr int kTextCopied = 20607;
 constexpr int kTextCopyFailed = 20608;
 
+QString ThumbnailOf(const FileGroupEx &record)
+{
+    return FromLibraryText(record.szThumbPath, sizeof(record.szThumbPath));
+}
+
+bool NamesThumbnail(const std::vector<FileGroupEx> &list, const QString &path)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&path](const FileGroupEx &record) { return ThumbnailOf(record) == path; });
+}
+
 QString ChannelLine(const FileGroup &group, int position)
 {
     return QStringLiteral("%1%2:%3\n")
@@ -100,8 +111,22 @@ std::vector<RecordMenuChannel> CRecordCommands::GetMenuChannels() const
 
 void CRecordCommands::RemoveRecord()
 {
-    if (const FileGroupEx *record = CurrentRecord())
-        RemoveFromLists(FileGroup(record->group));
+    if (const FileGroupEx *record = CurrentRecord()) {
+        const FileGroup group = record->group;
+        RemoveFromLists(group, IsPlaying(group));
+    }
+}
+
+bool CRecordCommands::IsPlaying(const FileGroup &group)
+{
+    const QStringList open = m_host.GetFilesHeldOpen();
+    const int count = ChannelCount(group);
+    if (count == 0 || open.size() != count)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (open[i] != ChannelPath(group, i))
+            return false;
+    return true;
 }
 
 QString CRecordCommands::ConfirmationText(const FileGroup &group, int position) const
@@ -135,6 +160,7 @@ void CRecordCommands::DeleteFiles(int position)
     const FileGroup original = CurrentRecord()->group; // the lists may change under the questions
     if (!m_host.Confirm(ConfirmationText(original, position)))
         return;
+    const bool playing = IsPlaying(original);
     QSet<QString> heldOpen;
     if (position >= 0)
         m_host.StopPlayback();
@@ -173,7 +199,7 @@ void CRecordCommands::DeleteFiles(int position)
     if (kept > 0)
         ApplyToLists(original, changed);
     else
-        RemoveFromLists(original);
+        RemoveFromLists(original, playing);
 }
 
 void CRecordCommands::ApplyToLists(const FileGroup &original, const FileGroup &changed)
@@ -190,17 +216,27 @@ void CRecordCommands::ApplyToLists(const FileGroup &original, const FileGroup &c
     });
 }
 
-void CRecordCommands::RemoveFromLists(const FileGroup &original)
+void CRecordCommands::RemoveFromLists(const FileGroup &original, bool playing)
 {
+    if (playing)
+        m_host.CloseRemovedRecording();
     std::vector<FileGroupEx> &playback = m_host.GetPlaybackList();
     const int index = FindRecording(playback, original);
-    if (index >= 0)
+    QString thumbnail;
+    if (index >= 0) {
+        thumbnail = ThumbnailOf(playback[static_cast<size_t>(index)]);
         playback.erase(playback.begin() + index);
+    }
+    bool shownNamesIt = false;
     m_host.ChangeShownList([&](std::vector<FileGroupEx> &shown) {
         const int i = FindRecording(shown, original);
         if (i >= 0)
             shown.erase(shown.begin() + i);
+        shownNamesIt = !thumbnail.isEmpty() && NamesThumbnail(shown, thumbnail);
     });
+    // The list owns its pictures: a new list deletes only those it names.
+    if (!thumbnail.isEmpty() && !shownNamesIt && !NamesThumbnail(playback, thumbnail))
+        QFile::remove(thumbnail);
     m_host.FilterAgain();
 }
 

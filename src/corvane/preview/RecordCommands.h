@@ -26,6 +26,10 @@ public:
     // A recording left the lists: the views take them again.
     virtual void FilterAgain() = 0;
     virtual void StopPlayback() = 0;
+    // The recording open in the playback view is leaving the lists: the view
+    // closes it and keeps no record current, so that its control bar shows
+    // nothing open and play starts nothing until a recording is chosen.
+    virtual void CloseRemovedRecording() = 0;
     // Files of the recording open in the playback view (Linux lets an open
     // file be unlinked, so they are kept by rule).
     virtual QStringList GetFilesHeldOpen() = 0;
@@ -81,10 +85,14 @@ private:
     // position -1: every channel is a candidate.
     void DeleteFiles(int position);
     QString ConfirmationText(const FileGroup &group, int position) const;
+    // The recording is the one open in the playback view.
+    bool IsPlaying(const FileGroup &group);
     // Writes the changed recording into both lists, or removes it from both
     // when no channel is left.
     void ApplyToLists(const FileGroup &original, const FileGroup &changed);
-    void RemoveFromLists(const FileGroup &original);
+    // Removes it with its thumbnail picture; playing: it is the one the
+    // playback view had open.
+    void RemoveFromLists(const FileGroup &original, bool playing);
 
     IRecordCommandHost &m_host;
     int m_nCurrent = -1;

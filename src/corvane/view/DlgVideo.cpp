@@ -148,7 +148,10 @@ void CDlgVideo::DeleteThumbnails()
 
 void CDlgVideo::SetFileList(std::vector<FileGroupEx> list)
 {
-    m_nCurrent = 0;
+    // A list that follows the removal of the recording that played has no
+    // record current either: play must not start one the user did not choose.
+    if (m_nCurrent >= 0)
+        m_nCurrent = 0;
     DeleteThumbnails();
     m_list = std::move(list);
 }

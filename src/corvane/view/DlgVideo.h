@@ -56,6 +56,10 @@ public:
     int PlayFile(const QString &path);
     int Play(const FileGroupEx &record);
     void Stop();
+    // The current record is being removed from the list: it stops, the
+    // control bar shows nothing open, and no record is current (play while
+    // closed starts nothing, also after a new list) until one is played.
+    void CloseRemovedRecording();
     // While nothing is open, the control bar shows no range or time.
     void ClearIdleControlBar();
     int GetCurrentIndex() const { return m_nCurrent; }
@@ -189,7 +193,7 @@ private:
     TerminalInfo m_terminal{};
     FileInfo m_fileInfo{};
     std::vector<FileGroupEx> m_list;
-    int m_nCurrent = 0;
+    int m_nCurrent = 0;  // -1: none (the one that played was removed)
     int m_nOpened = 0;   // channels of the open recording
     int m_nChannels = 0; // channel count of the playing record (at most 9)
     QString m_strLongitude;

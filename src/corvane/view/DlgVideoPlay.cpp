@@ -190,6 +190,14 @@ int CDlgVideo::Play(const FileGroupEx &record)
     return 1;
 }
 
+void CDlgVideo::CloseRemovedRecording()
+{
+    Stop();
+    m_nCurrent = -1;
+    SetClipMarks(-1, -1, false);
+    m_pCtrlBar->ClearFileInfo();
+}
+
 void CDlgVideo::ClearIdleControlBar()
 {
     if (!m_player.IsOpen())

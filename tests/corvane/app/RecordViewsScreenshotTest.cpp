@@ -178,6 +178,7 @@ TEST_F(RecordViewsScreenshot, FilePanelAndRecordMenu)
         void ChangeShownList(const std::function<void(std::vector<FileGroupEx> &)> &) override {}
         void FilterAgain() override {}
         void StopPlayback() override {}
+        void CloseRemovedRecording() override {}
         QStringList GetFilesHeldOpen() override { return {}; }
         bool Confirm(const QString &) override { return false; }
         void Report(const QString &) override {}

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -35,6 +36,7 @@ public:
     }
     void FilterAgain() override { ++filtered; }
     void StopPlayback() override { ++stopped; }
+    void CloseRemovedRecording() override { ++closed; }
     QStringList GetFilesHeldOpen() override { return heldOpen; }
     bool Confirm(const QString &text) override
     {
@@ -60,6 +62,7 @@ public:
     QByteArray plugin;
     int filtered = 0;
     int stopped = 0;
+    int closed = 0;
 };
 
 class RecordCommandsTest : public ::testing::Test
@@ -79,7 +82,8 @@ protected:
         }
         return path;
     }
-    static FileGroupEx Record(const QStringList &paths, int minute = 0)
+    // Its thumbnail is named in the test folder (not written).
+    FileGroupEx Record(const QStringList &paths, int minute = 0)
     {
         FileGroupEx record{};
         FileGroup &group = record.group;
@@ -90,7 +94,8 @@ protected:
             group.nChannel[i] = i;
         }
         group.stStart = SYSTEMTIME{2026, 12, 1, 14, 9, static_cast<WORD>(minute), 0, 0};
-        std::snprintf(record.szThumbPath, sizeof(record.szThumbPath), "/tmp/thumb%d.bmp", minute);
+        std::snprintf(record.szThumbPath, sizeof(record.szThumbPath), "%s/thumb%d.bmp",
+                      folders.Root().toUtf8().constData(), minute);
         return record;
     }
     // The record at index 1 of the playback list; the shown list holds the
@@ -223,6 +228,56 @@ TEST_F(RecordCommandsTest, CancelAndInvalidRecordsChangeNothing)
     EXPECT_EQ(host.playback.size(), 2u);
     EXPECT_EQ(host.shown.size(), 3u);
     EXPECT_EQ(host.filtered, 1);
+}
+
+// A recording that leaves the list takes its thumbnail picture along, unless
+// another record still names it; the one that plays is closed, the others
+// are left to the filter that follows.
+TEST_F(RecordCommandsTest, ARemovedRecordingTakesItsThumbnailAndClosesWhenItPlays)
+{
+    struct Case {
+        const char *name;
+        bool playing;
+        bool deleteLastChannel; // else "remove from list"
+        bool sharedThumbnail;   // another record of the list names it too
+    } cases[] = {
+        {"removed", false, false, false},
+        {"removed while it plays", true, false, false},
+        {"last channel deleted while it plays", true, true, false},
+        {"last channel deleted", false, true, false},
+        {"removed, picture shared", false, false, true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host = FakeHost();
+        const QString file = File(QString::number(++n) + ".grec");
+        const FileGroupEx record = Record({file}, 2);
+        Load(record);
+        if (c.sharedThumbnail)
+            std::memcpy(host.playback[2].szThumbPath, record.szThumbPath,
+                        sizeof(record.szThumbPath));
+        for (const FileGroupEx &r : host.playback) {
+            QFile thumbnail(QString::fromUtf8(r.szThumbPath));
+            ASSERT_TRUE(thumbnail.open(QIODevice::WriteOnly));
+        }
+        if (c.playing)
+            host.heldOpen = {file};
+        else
+            host.heldOpen = {CRecordCommands::ChannelPath(host.playback[0].group, 0)};
+        if (c.deleteLastChannel)
+            commands.DeleteChannelFile(0);
+        else
+            commands.RemoveRecord();
+
+        ASSERT_EQ(host.playback.size(), 2u);
+        EXPECT_EQ(host.shown.size(), 3u);
+        EXPECT_EQ(host.closed, c.playing ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(QString::fromUtf8(record.szThumbPath)), c.sharedThumbnail);
+        for (const FileGroupEx &r : host.playback)
+            EXPECT_TRUE(QFileInfo::exists(QString::fromUtf8(r.szThumbPath))) << r.szThumbPath;
+        EXPECT_EQ(host.filtered, 1);
+    }
 }
 
 TEST_F(RecordCommandsTest, EveryChannelOfALargeRecordingHasItsOwnCommands)

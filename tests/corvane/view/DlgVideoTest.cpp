@@ -216,6 +216,39 @@ TEST_F(DlgVideoTest, PositionReadsTheWholeLengthAtTheEnd)
     CSetting::GetInstance()->SetLoop(1);
 }
 
+// A day folder of short recordings played on by itself: each engine end
+// opens the next and plays it with its sound, through the list and round
+// again. Every hand-over opens the next recording, and none is left standing
+// with the clock at its start.
+TEST_F(DlgVideoTest, PlayRunsOnThroughAListOfShortRecordings)
+{
+    std::vector<TestRecording> day;
+    for (int i = 0; i < 4; ++i) {
+        recwriter::RecordingPlan plan = recwriter::MakePlan(
+            (TestHome() + "/recordings/short").toStdString() + std::to_string(i),
+            {2026, 5, 4, 11, i, 0}, 1, 4);
+        plan.audio = recwriter::AudioKind::G711Mu;
+        plan.fps = 10;
+        plan.keyInterval = 10;
+        plan.durationMs = 400;
+        day.push_back(WriteTestRecording(plan, recwriter::Format::Grec));
+    }
+    std::vector<FileGroupEx> list;
+    for (int round = 0; round < 15; ++round)
+        for (const TestRecording &r : day)
+            list.push_back(r.record);
+    view->SetFileList(list);
+    view->SetPluginName(day[0].plugin);
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    for (int i = 1; i < int(list.size()); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->GetCurrentIndex() == i; }, 15000))
+            << "standing at " << view->GetCurrentIndex() << ", open " << view->IsOpen()
+            << ", position " << view->GetCtrlBar()->GetPositionText().toStdString();
+        EXPECT_TRUE(view->IsOpen());
+    }
+}
+
 TEST_F(DlgVideoTest, StaleEndMessageIsIgnored)
 {
     UseList({&g_first, &g_second});
@@ -284,6 +317,42 @@ TEST_F(DlgVideoTest, PlayWhileClosed)
     EXPECT_EQ(view->GetCurrentIndex(), 1) << "the current record plays again";
     view->OnPlayCommand(1115);
     EXPECT_TRUE(view->GetPlayer()->IsPaused());
+}
+
+// The record menu removes the recording that plays, then the filter hands
+// the view the list without it: nothing is open, the bar shows no recording
+// and play starts none until one is chosen.
+TEST_F(DlgVideoTest, RemovingThePlayingRecordingLeavesNothingToPlay)
+{
+    UseList({&g_first, &g_second});
+    ASSERT_EQ(view->PlayIndex(1), 1);
+    view->SetClipMarks(1000, 2000, true);
+    view->CloseRemovedRecording();
+    view->EditFileList().erase(view->EditFileList().begin() + 1);
+    UseList({&g_first});
+
+    const CDlgCtrlBar *bar = view->GetCtrlBar();
+    EXPECT_FALSE(view->IsOpen());
+    EXPECT_EQ(bar->GetPeriodText(), QString());
+    EXPECT_EQ(bar->GetDateTimeText(), QString());
+    EXPECT_EQ(bar->GetPositionText(), "00:00/00:00");
+    int a = 0, b = 0;
+    view->GetClipMarks(&a, &b);
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, -1);
+    EXPECT_EQ(view->GetCurrentRecord(), nullptr);
+    view->OnPlayCommand(1115);
+    EXPECT_FALSE(view->IsOpen()) << "play starts no other recording";
+    view->OnPlayCommand(1149);
+    EXPECT_FALSE(view->IsOpen());
+
+    // A recording chosen again is current as before.
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    EXPECT_FALSE(bar->GetPeriodText().isEmpty());
+    view->OnPlayCommand(1116);
+    view->OnPlayCommand(1115);
+    EXPECT_TRUE(view->IsOpen());
+    EXPECT_EQ(view->GetCurrentIndex(), 0);
 }
 
 TEST_F(DlgVideoTest, SeekDragKeepsThePauseState)
