@@ -42,9 +42,9 @@ int CRoadlensApp::ParseStartPath(const QStringList &arguments, QString *path)
 {
     if (arguments.size() < 2 || arguments.at(1).isEmpty())
         return 0;
+    // A path that does not exist goes on as a file: opening it tells the
+    // user so.
     const QFileInfo info(arguments.at(1));
-    if (!info.exists())
-        return 0;
     if (path)
         *path = info.absoluteFilePath();
     return info.isDir() ? 2 : 1;

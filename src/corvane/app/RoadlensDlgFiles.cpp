@@ -1,6 +1,7 @@
 // Where the main window's records come from: the folder picker, dropped
 // paths, the command line's start item and mounted volumes.
 #include "common/LogWriter.h"
+#include "corvane/app/RoadlensApp.h"
 #include "corvane/app/RoadlensDlg.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/search/DlgFileType.h"
@@ -31,10 +32,13 @@ void CRoadlensDlg::OnFileOpen()
 void CRoadlensDlg::OpenStartItem()
 {
     const CSetting *settings = CSetting::GetInstance();
+    QString missing;
     if (!settings->GetStartFile().isEmpty())
         OpenRecordFile(settings->GetStartFile());
     else if (!settings->GetStartFolder().isEmpty())
         StartSearch(settings->GetStartFolder(), true);
+    else if (CRoadlensApp::ParseStartPath(QCoreApplication::arguments(), &missing) != 0)
+        OpenRecordFile(missing); // the settings drop a path that does not exist: named
 }
 
 void CRoadlensDlg::dragEnterEvent(QDragEnterEvent *event)

@@ -86,7 +86,8 @@ bool IsValidHandOff(int type, const QString &path)
     case kHandOffNothing:
         return path.isEmpty();
     case kHandOffFile:
-        return !path.isEmpty() && QFileInfo(path).isFile();
+        // A file that does not exist is taken too: the running window says so.
+        return !path.isEmpty() && (QFileInfo(path).isFile() || !QFileInfo::exists(path));
     case kHandOffFolder:
         return !path.isEmpty() && QFileInfo(path).isDir();
     default:

@@ -5,11 +5,13 @@
 
 #include "common/CommonFunc.h"
 #include "common/LogWriter.h"
+#include "corvane/foundation/Language.h"
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TextCodec.h"
 #include "corvane/search/RecordSearchOwner.h"
 #include "corvane/widgets/PrivateMessages.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,7 @@
 namespace
 {
 constexpr int kUnknownFileText = 10501;
+constexpr int kMissingPathText = 10505;
 
 // The file opens as one channel of a recording; a password it asks for is
 // asked again when it plays.
@@ -149,6 +152,12 @@ void CRecordSearch::OpenRecordFile(const QString &path)
 {
     if (path.isEmpty())
         return;
+    if (!QFileInfo::exists(path)) {
+        CLogWriter::Instance()->WriteFormat(2, "Does not exist: %s", path.toUtf8().constData());
+        m_pOwner->ClearIdleControlBar();
+        m_pOwner->ShowMessageText(LangText(kMissingPathText) + QLatin1Char('\n') + path);
+        return;
+    }
     char ansi[REELFMT_PATH_LEN] = {};
     PluginName plugin{};
     if (UnicodeToAnsi(path, ansi, sizeof(ansi)) == 0) {

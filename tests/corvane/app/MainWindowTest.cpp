@@ -344,7 +344,7 @@ TEST(StartPath, FolderFileOrNothing)
         {{"Corvane", ""}, 0},
         {{"Corvane", folder}, 2},
         {{"Corvane", file}, 1},
-        {{"Corvane", file + ".missing"}, 0},
+        {{"Corvane", file + ".missing"}, 1}, // opened as a file, which names it
         {{"Corvane", folder, file}, 2},
     };
     for (const auto &c : cases) {

@@ -217,6 +217,7 @@ TEST(FoundationHandOff, ValidityOfRequests)
         {0, {}, true},
         {0, folders.Root(), false},
         {1, folders.Root() + "/f", true},
+        {1, folders.Root() + "/missing", true}, // the running window names it
         {1, folders.Root(), false},
         {2, folders.Root(), true},
         {2, folders.Root() + "/f", false},

@@ -594,6 +594,26 @@ TEST_F(RecordSearchTest, AHandedOverFileIsOpenedOffTheMainThread)
     EXPECT_TRUE(owner->messages.empty());
 }
 
+TEST_F(RecordSearchTest, APathThatDoesNotExistIsNamedAndStopsNothing)
+{
+    search.OpenRecordFile(f.file0000);
+    ASSERT_TRUE(WaitIdle(*owner));
+    const int stops = owner->playbackStops;
+    const QString missing = f.day5 + "/gone.grec";
+    // Opened from the command line or dropped, or handed over.
+    for (const std::function<void()> &open : std::initializer_list<std::function<void()>>{
+             [&] { search.OpenRecordFile(missing); },
+             [&] { search.OnSecondInstance(1, missing); }}) {
+        owner->messageTexts.clear();
+        open();
+        ASSERT_TRUE(WaitIdle(*owner));
+        ASSERT_EQ(owner->messageTexts.size(), 1);
+        EXPECT_EQ(owner->messageTexts[0], LangText(10505) + '\n' + missing);
+        EXPECT_EQ(owner->playbackStops, stops);
+        EXPECT_EQ(owner->played, QStringList{f.file0000});
+    }
+}
+
 TEST_F(RecordSearchTest, AFileThatCannotBeReadIsNamedAndStopsNothing)
 {
     search.OpenRecordFile(f.file0000);
