@@ -145,6 +145,42 @@ protected:
     }
 };
 
+// A channel whose file the card fails to read: the open answers the read
+// error, whichever plug-in answers last and whatever other channels fail.
+TEST_F(EngineApiTest, AChannelThatCannotBeReadOpensWithTheReadError)
+{
+    const Engine &e = g_engine;
+    const auto &[format, root] = g_formats[0]; // ".grec": its open reads the index at the end
+    char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
+    ASSERT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 0);
+    const fs::path unreadable = recwriter::ChannelFilePath(format, root, g_plan, 1);
+    char paths[2][REELFMT_PATH_LEN] = {};
+    std::snprintf(paths[0], sizeof(paths[0]), "%s", (g_root / "gone.grec").c_str());
+    std::snprintf(paths[1], sizeof(paths[1]), "%s", unreadable.c_str());
+    int channels[2] = {0, 1};
+    HWND windows[2] = {};
+    ScopedReadFault fault(unreadable.c_str(),
+                          static_cast<long long>(fs::file_size(unreadable)) - 64);
+    struct Case {
+        const char *what;
+        const char *plugin;
+        int first;
+        int count;
+    };
+    const Case cases[] = {{"its plug-in named", plugin, 1, 1},
+                          {"every plug-in tried", nullptr, 1, 1},
+                          {"behind a channel that does not exist", plugin, 0, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ClipturnPlayer *player = nullptr;
+        EXPECT_EQ(e.CLIPTURN_OpenFile(c.plugin, paths + c.first, channels + c.first, windows,
+                                      c.count, nullptr, 0, 0, &player),
+                  REELFMT_READ_ERROR);
+        EXPECT_EQ(player, nullptr);
+    }
+    EXPECT_GT(ReadFault_Count(), 0);
+}
+
 struct Found {
     std::vector<DayEntry> days;
     std::vector<FileGroup> groups;
