@@ -12,7 +12,7 @@ namespace
 // What a label's line may take above and below its row, and what its glyphs
 // leave free to the next row's.
 constexpr int kLabelReach = 2;
-constexpr int kLabelGap = 2;
+constexpr int kLabelGap = 1;
 
 QFont LabelFont(int size)
 {
