@@ -25,6 +25,12 @@ struct Answer {
     int64_t stamp = 0;
     std::vector<uint8_t> bytes;
 
+    static Answer Of(int result)
+    {
+        Answer answer;
+        answer.result = result;
+        return answer;
+    }
     static Answer Of(int result, const FileFrame &frame)
     {
         Answer answer;
@@ -157,14 +163,16 @@ void Compare(Reader &failing, const std::string &failingPath, Reader &clean,
     clean.SeekBegin();
     run(Call::Read, mostReads);
 
-    const int64_t first = cleanInfo.llFirstStamp;
-    const int64_t span = cleanInfo.llLastStamp - first;
-    for (const int64_t time :
-         {first, first + span / 4, first + span / 2, first + span * 3 / 4, cleanInfo.llLastStamp}) {
+    // Stamps come from the file: reckoned unsigned, so that none overflows.
+    const auto first = static_cast<uint64_t>(cleanInfo.llFirstStamp);
+    const uint64_t span = static_cast<uint64_t>(cleanInfo.llLastStamp) - first;
+    for (const uint64_t at :
+         {first, first + span / 4, first + span / 2, first + span / 4 * 3, first + span}) {
+        const auto time = static_cast<int64_t>(at);
         for (const Call call : {Call::Next, Call::Prev, Call::Read}) {
             const bool seeked = judge(
-                Call::Seek, [&] { return Answer{failing.Seek(time)}; },
-                [&] { return Answer{clean.Seek(time)}; });
+                Call::Seek, [&] { return Answer::Of(failing.Seek(time)); },
+                [&] { return Answer::Of(clean.Seek(time)); });
             if (seeked)
                 run(call, call == Call::Read ? 8 : 3);
         }
