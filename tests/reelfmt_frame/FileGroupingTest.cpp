@@ -114,3 +114,30 @@ TEST(FileGrouping, IndexGroupsAsAWalkOverEveryFile)
         EXPECT_EQ(GroupWithIndex(search, files), GroupByWalk(search, files));
     }
 }
+
+// Channel files whose names give the same clock time belong together only on
+// the same day: a folder may hold recordings of two days (a recorder whose
+// clock was set anew), and channel 2 of the next morning is no channel of
+// this one. A name without a usable date still groups by its clock time.
+TEST(FileGrouping, SameClockTimeOnAnotherDayIsAnotherRecording)
+{
+    struct Case {
+        WORD secondMonth, secondDay;
+        size_t groups;
+    };
+    for (const Case &c : {Case{1, 1, 1}, Case{1, 2, 2}, Case{2, 1, 2}, Case{13, 2, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.secondMonth << "-" << c.secondDay);
+        ChannelFileList files(2);
+        for (size_t i = 0; i < files.size(); ++i) {
+            std::snprintf(files[i].szPath, sizeof files[i].szPath, "%zu", i);
+            files[i].nChannel = int(i);
+            files[i].stStart = {2026, 1, 0, 1, 8, 0, 0, 0};
+        }
+        files[1].stStart.wMonth = c.secondMonth;
+        files[1].stStart.wDay = c.secondDay;
+        for (const int nearSeconds : {0, 10}) {
+            GroupingSearch search(nearSeconds);
+            EXPECT_EQ(GroupWithIndex(search, files).size(), c.groups) << nearSeconds;
+        }
+    }
+}

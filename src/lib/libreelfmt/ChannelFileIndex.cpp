@@ -58,9 +58,17 @@ std::vector<size_t> CChannelFileIndex::SameClockTime(const SYSTEMTIME &start) co
     const auto found = m_byClockTime.find(ClockKey(start));
     if (found == m_byClockTime.end())
         return out;
-    for (size_t i : found->second)
-        if (!m_taken[i])
+    // The same clock time on another day is another recording; a name whose
+    // date is unusable goes by its clock time alone.
+    const bool dated = HasUsableDate(start);
+    for (size_t i : found->second) {
+        const SYSTEMTIME &t = m_files[i].stStart;
+        const bool otherDay =
+            dated && HasUsableDate(t) &&
+            (t.wYear != start.wYear || t.wMonth != start.wMonth || t.wDay != start.wDay);
+        if (!m_taken[i] && !otherDay)
             out.push_back(i);
+    }
     return out;
 }
 

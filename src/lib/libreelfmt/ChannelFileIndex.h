@@ -36,7 +36,7 @@ public:
     void Take(size_t index) { m_taken[index] = true; }
 
     // Files in no group yet, in listing order, with the hour, minute and
-    // second of start.
+    // second of start, on its day (on any day when either date is unusable).
     std::vector<size_t> SameClockTime(const SYSTEMTIME &start) const;
     // Files in no group yet, in listing order, that may start near start:
     // within kNearSeconds of it, and every file whose name gives no usable
