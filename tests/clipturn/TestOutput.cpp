@@ -194,7 +194,7 @@ const OutputApi kTestOutput = {
     NoArg,     Draw,      Osd,  Rect,     Xyz,    IntArg,   Mosaics,
     Xy,        IntArg,    Xyz,  Xy,       IntArg, OpenWave, CloseWave,
     Format,    WaveCb,    Play, StopWave, Pause,  WaveInt,  testmedia::Yv12ToBgr,
-    FlushWave,
+    FlushWave, nullptr,
 };
 
 } // namespace

@@ -287,8 +287,9 @@ TEST_F(MulPlayFixture, ClockStandsUntilAnyChannelShowsAndForASlowOneOnlySoLong)
         }
         gate.Open();
         ASSERT_TRUE(WaitFor([&] { return !Pictures(channels - 1).empty(); }, 10s));
-        if (channels == 1)
+        if (channels == 1) {
             EXPECT_EQ(Pictures(0).front().number, 0);
+        }
         player->Stop();
         slow->onRead = nullptr;
         player->CloseAll();

@@ -382,8 +382,9 @@ TEST_F(ConversionTest, AnEmptyChannelFileLeavesItsTileBlackAndFailsAlone)
             EXPECT_GT(count("00dc"), 25);
             // The sound chosen is the first channel's: when its file is the
             // empty one, the sound of a channel that opened is taken instead.
-            if (sound)
+            if (sound) {
                 EXPECT_GT(count("01wb"), 0);
+            }
             if (HaveFfprobe()) {
                 // The empty channel's tile is black; the others show their
                 // strongly coloured pictures.

@@ -94,8 +94,9 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     const uint64_t plainSize =
         std::filesystem::file_size(recwriter::WriteRecording(layout.format, plan).at(0));
     const recwriter::PathList paths = recwriter::WriteDamagedRecording(layout.format, plan, damage);
-    if (c.behind)
+    if (c.behind) {
         ASSERT_GT(std::filesystem::file_size(paths.at(0)), plainSize) << "nothing behind";
+    }
 
     // The pictures the recording holds, on its own time line.
     const int64_t t0 = recwriter::ToStamp(plan.start);

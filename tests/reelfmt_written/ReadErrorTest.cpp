@@ -222,8 +222,9 @@ TEST_P(ReadError, SearchesCallBackWhatTheyFoundAndAnswerReadError)
         EXPECT_EQ(m_plugin->REELFMT_SearchFile(day.c_str(), &groups, &CollectGroup),
                   REELFMT_READ_ERROR);
         ASSERT_EQ(groups.size(), c.found);
-        if (c.found > 0)
+        if (c.found > 0) {
             EXPECT_EQ(std::string(groups[0].szPath[0]), early.at(0).string());
+        }
         EXPECT_GT(ReadFault_Count(), 0);
     }
     {

@@ -74,7 +74,7 @@ void CDlgRangeTask::SetPluginName(const char *name)
 {
     std::memset(m_szPluginName, 0, sizeof(m_szPluginName));
     if (name)
-        std::strncpy(m_szPluginName, name, sizeof(m_szPluginName) - 1);
+        qstrncpy(m_szPluginName, name, sizeof(m_szPluginName));
 }
 
 BOOL CDlgRangeTask::OnInitDialog()

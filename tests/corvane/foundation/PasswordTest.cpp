@@ -22,7 +22,7 @@ const QByteArray kKey = "0123456789012345678901234567890123456789";
 FilePassword Entry(const char *text)
 {
     FilePassword entry{};
-    std::strncpy(entry.szPassword, text, sizeof(entry.szPassword));
+    std::strncpy(entry.szPassword, text, sizeof(entry.szPassword) - 1);
     return entry;
 }
 

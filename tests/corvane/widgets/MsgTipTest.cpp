@@ -118,8 +118,9 @@ TEST_F(MsgTipTest, BoxHoldsItsTextUpToTheScreenAndScrollsBeyond)
         for (const QString &line : c.text.split('\n')) {
             const int width = metrics.horizontalAdvance(line);
             lines += std::max(1, (width + area.width() - 1) / area.width());
-            if (line.size() <= 80)
+            if (line.size() <= 80) {
                 EXPECT_LE(width, area.width()) << "a line this short is not broken";
+            }
         }
         EXPECT_GE(area.height() + box.GetScrollRange(), lines * metrics.height());
         EXPECT_EQ(box.GetScrollRange() > 0, c.scrolls);
@@ -131,8 +132,9 @@ TEST_F(MsgTipTest, BoxHoldsItsTextUpToTheScreenAndScrollsBeyond)
         }
         const QImage image = box.RenderToImage();
         EXPECT_GT(InkLines(image, area), 0);
-        if (!c.scrolls)
+        if (!c.scrolls) {
             EXPECT_FALSE(InkInRow(image, area, area.top())) << "a line cut at the top";
+        }
         EXPECT_FALSE(InkInRow(image, area, area.bottom())) << "a line cut at the bottom";
         box.hide();
     }
