@@ -23,6 +23,10 @@ public:
     // Sets a variable of the environment the processes get (DISPLAY among
     // them: another X server than the tests' own).
     void SetVariable(const QString &name, const QString &value) { m_variables[name] = value; }
+    // Preloads a library into the processes. Under a sanitizer whose runtime
+    // is a shared library, the runtime goes first: ASan refuses to start
+    // behind another preloaded library.
+    void Preload(const QString &library);
     QString SocketPath() const;
     // The program's TMPDIR.
     QString TempPath() const;
@@ -42,7 +46,11 @@ public:
     // the process's own, else the test's.
     CorvaneProcess(const CorvaneHome &home, const QStringList &arguments, bool traces = true,
                    const QString &workingFolder = QString());
+    // Kills and reaps the process if it still runs; a test that dies
+    // without this (a crash, a timeout's kill) takes the process along too.
     ~CorvaneProcess();
+    CorvaneProcess(const CorvaneProcess &) = delete;
+    CorvaneProcess &operator=(const CorvaneProcess &) = delete;
 
     QProcess &Process() { return m_process; }
     bool IsRunning() const { return m_process.state() != QProcess::NotRunning; }
@@ -61,6 +69,14 @@ private:
     QString m_display; // the X server it runs on
 };
 
+// Starts a program that dies with the test. Under ThreadSanitizer only
+// while the test runs no thread of its own (see RunTool).
+void StartProcess(QProcess &process, const QString &program, const QStringList &arguments);
+// Runs a tool (on PATH) to its end with DISPLAY set to display, safely beside
+// the test's threads: its exit code, -1 when it could not start or outlasted
+// the timeout; output gets what it printed.
+int RunTool(const QString &program, const QStringList &arguments, const QString &display,
+            QString *output, std::chrono::milliseconds timeout);
 // The program in the build's program folder.
 QString CorvaneProgram();
 // Runs xdotool on the tests' X server (or on display); false when it failed

@@ -451,13 +451,12 @@ TEST_F(ProcessTest, RestoreGivesTheNormalSizeAndOnlyTheRestoredWindowMoves)
     EXPECT_TRUE(WaitFor([&] { return WindowGeometry(window) == normal.translated(40, 30); }));
 
     // The window carries the program's icon.
-    QProcess property;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", QString::fromStdString(SharedXvfb().Display()));
-    property.setProcessEnvironment(env);
-    property.start("xprop", {"-id", window, "_NET_WM_ICON"});
-    ASSERT_TRUE(property.waitForFinished(30000));
-    EXPECT_TRUE(property.readAllStandardOutput().startsWith("_NET_WM_ICON(CARDINAL) = "));
+    QString property;
+    ASSERT_EQ(RunTool("xprop", {"-id", window, "_NET_WM_ICON"},
+                      QString::fromStdString(SharedXvfb().Display()), &property,
+                      std::chrono::seconds(30)),
+              0);
+    EXPECT_TRUE(property.startsWith("_NET_WM_ICON(CARDINAL) = "));
 }
 
 TEST_F(ProcessTest, StopSignalEndsCleanlyAndTakesTheTemporaryFolderAlong)
@@ -551,7 +550,7 @@ TEST_F(ProcessTest, AConversionWhoseRecordingFailsToReadSaysSoAndLeavesNoClip)
     const QString first = QString::fromStdString(paths.front());
     // Far past what opening and the first seconds of play read; the
     // conversion, which runs faster than play, gets there first.
-    home.SetVariable("LD_PRELOAD", QStringLiteral(CORVANE_READ_FAULT_LIBRARY));
+    home.Preload(QStringLiteral(CORVANE_READ_FAULT_LIBRARY));
     home.SetVariable("CORVANE_READ_FAULT_PATH", first);
     home.SetVariable("CORVANE_READ_FAULT_AFTER", QString::number(QFileInfo(first).size() * 3 / 4));
 
