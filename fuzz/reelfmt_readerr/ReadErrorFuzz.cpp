@@ -3,7 +3,10 @@
 // stretch) and the file itself. A reader over a copy that fails is compared
 // call by call with one over a copy that reads; a call that hides a failed
 // read (takes it for the end, answers with another length or frame) stops
-// the run.
+// the run. A call in which a read failed may hand out a frame only when it
+// is the one the readable copy gives (read whole before a read-ahead that
+// failed); any other answer than a read error stops the run even where the
+// readable copy answers alike (both at the end, say).
 //   Input: byte 0 the reader (modulo 3: .grec, .h264, .svr), byte 1 bit 0
 //   one 4 KB stretch, bytes 2-5 the failing offset (little-endian, modulo the
 //   file size), bytes 6-7 the length of the file's head (little-endian), then
@@ -31,7 +34,7 @@ namespace
 class FuzzReader
 {
 public:
-    explicit FuzzReader(int kind) : m_kind(kind) {}
+    FuzzReader(int kind, bool failing) : m_kind(kind), m_failing(failing) {}
 
     int Open(const std::string &path)
     {
@@ -56,28 +59,57 @@ public:
     }
     int Read(FileFrame *frame)
     {
-        FileFrame second = {};
-        return m_reader->ReadFrame(frame, &second);
+        return Watch("read", [&] {
+            FileFrame second = {};
+            return m_reader->ReadFrame(frame, &second);
+        });
     }
     int Next(FileFrame *frame)
     {
-        FileFrame second = {};
-        return m_reader->NextIFrame(frame, &second);
+        return Watch("next key frame", [&] {
+            FileFrame second = {};
+            return m_reader->NextIFrame(frame, &second);
+        });
     }
     int Prev(FileFrame *frame)
     {
-        FileFrame second = {};
-        return m_reader->PrevIFrame(frame, &second);
+        return Watch("previous key frame", [&] {
+            FileFrame second = {};
+            return m_reader->PrevIFrame(frame, &second);
+        });
     }
     int Seek(int64_t time)
     {
-        const auto bits = static_cast<uint64_t>(time);
-        return m_reader->SeekIFrame(DWORD(bits), DWORD(bits >> 32), 0);
+        return Watch("seek", [&] {
+            const auto bits = static_cast<uint64_t>(time);
+            return m_reader->SeekIFrame(DWORD(bits), DWORD(bits >> 32), 0);
+        });
     }
-    int SeekBegin() { return m_reader->SeekBegin(); }
+    int SeekBegin()
+    {
+        return Watch("seek to the start", [&] { return m_reader->SeekBegin(); });
+    }
 
 private:
+    // A call of the failing reader in which a read failed answers a read
+    // error or a frame (which the oracle compares); never the end, "no key
+    // frame" or another failure.
+    template <typename Call> int Watch(const char *name, Call &&call)
+    {
+        const int before = ReadFault_Count();
+        const int result = call();
+        if (m_failing && ReadFault_Count() > before && result != REELFMT_OK &&
+            result != REELFMT_READ_ERROR) {
+            std::fprintf(stderr,
+                         "read error hidden (reader %d): %s answered %s after a failed read\n",
+                         m_kind, name, ReelfmtResultText(result));
+            std::abort();
+        }
+        return result;
+    }
+
     int m_kind;
+    bool m_failing;
     std::unique_ptr<CRecFile> m_reader;
 };
 
@@ -128,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!WriteFile(clean, file) || !WriteFile(failing, file))
         return 0;
 
-    FuzzReader failingReader(kind);
-    FuzzReader cleanReader(kind);
+    FuzzReader failingReader(kind, true);
+    FuzzReader cleanReader(kind, false);
     ScopedReadFault fault(failing.c_str(), offset % fileSize, stretch ? 4096 : -1);
     read_error_oracle::Compare(
         failingReader, failing, cleanReader, clean,

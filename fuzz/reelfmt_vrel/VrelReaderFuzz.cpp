@@ -1,11 +1,13 @@
-// Feeds arbitrary chunk data to the ".h264" reader: a valid header, then the
-// fuzzer's bytes from 0x10000 on. Reads, seeks and steps must never crash
-// nor read outside their buffers.
+// Feeds arbitrary ".h264" files to the reader: the input's first 592 bytes
+// are the file header, every field of it as given, and the rest is the chunk
+// data from 0x10000 on. Reads, seeks and steps must never crash nor read
+// outside their buffers.
 #include "MemoryFile.h"
 #include "libreelfmt_vrel/FileVrel.h"
 #include "libreelfmt_vrel/VrelFileName.h"
 #include "libreelfmt_vrel/VrelFormat.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,9 @@
 
 namespace
 {
+
+// Where the header holds its device-family tag.
+constexpr size_t kFamilyAt = 80;
 
 void Exercise(CFileVrel &reader)
 {
@@ -53,16 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     VrelGetStartTime(name.c_str(), &start);
     VrelGetFrameRate(name.c_str());
 
-    if (size < 4)
-        return 0;
-    // The first four bytes choose the header's data end (0 most of the time).
-    uint32_t dataEnd = 0;
-    if (data[0] & 1)
-        dataEnd = static_cast<uint32_t>(vrel::kDataStart) + ((data[1] | (data[2] << 8)) << 2);
     std::vector<uint8_t> file(vrel::kDataStart, 0);
-    std::memcpy(file.data() + 80, (data[0] & 2) ? "ipc_350_62xx" : "JXB_DVR_10XX", 12);
-    std::memcpy(file.data() + 68, &dataEnd, sizeof(dataEnd));
-    file.insert(file.end(), data + 4, data + size);
+    const size_t headerBytes = std::min(size, vrel::kHeaderSize);
+    std::memcpy(file.data(), data, headerBytes);
+    // A file of an unknown device family is never read on: unless the low
+    // half of the first byte (which no reader looks at) is all ones, an
+    // unknown tag is replaced by one of the two known ones, so that mutated
+    // headers still reach the data.
+    if ((file[0] & 0x0F) != 0x0F &&
+        !IsVrelDeviceFamily(file.data() + kFamilyAt, vrel::kHeaderSize - kFamilyAt)) {
+        std::memset(file.data() + kFamilyAt, 0, 16);
+        std::memcpy(file.data() + kFamilyAt, (file[0] & 0x10) ? "ipc_350_62xx" : "JXB_DVR_10XX",
+                    12);
+    }
+    file.insert(file.end(), data + headerBytes, data + size);
 
     MemoryFile memory("vrel-fuzz", file);
     if (memory.Path().empty())

@@ -1,12 +1,19 @@
 // Feeds arbitrary headers, index entries and frames to the ".svr" reader.
-// The input holds the 56-byte header, up to 64 index entries whose offsets
-// count from the data start, and the frames placed at 0x10000.
+//   Input: the 56-byte header, every field as given (the magic is set right
+//   unless the low half of its first byte is all ones); a little-endian
+//   16-bit word whose low 12 bits give how many index entries follow (up to
+//   the 4092 a file holds, and no more than the input has) and whose top bit
+//   takes their offsets as counted from the data start, modulo 64 KiB, rather
+//   than as file offsets; the entries; then the frames placed at 0x10000.
+// The header's own entry count is independent of the entries given, as in a
+// damaged file.
 #include "LittleEndian.h"
 #include "MemoryFile.h"
 #include "libreelfmt_zosk/FileZOSK.h"
 #include "libreelfmt_zosk/ZoskFileName.h"
 #include "libreelfmt_zosk/ZoskFormat.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,19 +59,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int channel = 0;
     ZoskGetChannel(name.c_str(), &channel);
 
-    if (size < zosk::kHeaderSize)
+    constexpr size_t kControl = 2;
+    if (size < zosk::kHeaderSize + kControl)
         return 0;
     std::vector<uint8_t> file(zosk::kDataStart, 0);
     std::memcpy(file.data(), data, zosk::kHeaderSize);
     // Keep the magic right most of the time so that the rest gets parsed.
     if ((data[0] & 0x0F) != 0x0F)
         PutLe32(file.data(), zosk::kMagic);
-    size_t at = zosk::kHeaderSize;
-    const uint32_t entries = data[28] % 65;
-    for (uint32_t i = 0; i < entries && at + zosk::kIndexEntrySize <= size; ++i) {
+    const uint16_t control = GetLe16(data + zosk::kHeaderSize);
+    const bool fromDataStart = (control & 0x8000) != 0;
+    size_t at = zosk::kHeaderSize + kControl;
+    const size_t entries = std::min<size_t>(
+        {control & 0x0FFFu, zosk::kMaxIndexEntries, (size - at) / zosk::kIndexEntrySize});
+    for (size_t i = 0; i < entries; ++i) {
         uint8_t *entry = file.data() + zosk::kHeaderSize + i * zosk::kIndexEntrySize;
         std::memcpy(entry, data + at, zosk::kIndexEntrySize);
-        PutLe32(entry, static_cast<uint32_t>(zosk::kDataStart) + (GetLe32(data + at) & 0xFFFF));
+        if (fromDataStart)
+            PutLe32(entry, static_cast<uint32_t>(zosk::kDataStart) + (GetLe32(data + at) & 0xFFFF));
         at += zosk::kIndexEntrySize;
     }
     file.insert(file.end(), data + at, data + size);
