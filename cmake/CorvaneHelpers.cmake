@@ -319,6 +319,12 @@ function(corvane_test_headers target)
     endif()
   endforeach()
   target_precompile_headers(${target} REUSE_FROM ${owner})
+  # GCC 12 behind these headers takes a long string moved by operator+ for one
+  # in its small buffer and warns of a copy out of bounds that never happens.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      "$<$<COMPILE_LANGUAGE:CXX>:-Wno-array-bounds;-Wno-stringop-overflow>")
+  endif()
 endfunction()
 
 # corvane_label_targets()
