@@ -5,6 +5,7 @@
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TextCodec.h"
 #include "corvane/foundation/UniquePath.h"
+#include "corvane/tools/TaskOpenFailure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,6 @@ constexpr int kTypeTiled = 1;
 constexpr int kTextConversionFailed = 11075;
 constexpr int kTextUnfinishedRemoved = 11203;
 constexpr int kTextRecordingUnreadable = 11079;
-constexpr int kTextTaskNotOpened = 11081;
 constexpr int kTextChannelsUnreadable = 11206;
 
 QString TimeDigits(const QTime &t)
@@ -257,7 +257,11 @@ void CDlgConvert::StartJob(const std::vector<int> &rows, int type, int audioPlac
         }
         std::fill(std::begin(m_pending), std::end(m_pending), -1);
         m_outcome = RunOutcome::Failed;
-        ReportFailure(kTextTaskNotOpened);
+        QStringList names;
+        for (const auto &path : paths)
+            names << FromLibraryText(path.data(), REELFMT_PATH_LEN);
+        const TaskOpenFailure failure = DescribeTaskOpenFailure(names, opened);
+        ReportFailure(failure.textId, failure.detail);
         return;
     }
     m_nStartOffset = GetStartOffset();

@@ -6,6 +6,7 @@
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/TextCodec.h"
 #include "corvane/foundation/UniquePath.h"
+#include "corvane/tools/TaskOpenFailure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,8 +133,13 @@ void CGPSExport::StartExport(const std::vector<int> &rows)
                                  channels.data(), int(channels.size()), &handle);
     });
     if (!handle) {
-        if (opened != 2)
-            ShowMessage(11081);
+        if (opened != 2) {
+            QStringList names;
+            for (const auto &path : paths)
+                names << FromLibraryText(path.data(), TROUT_PATH_BYTES);
+            const TaskOpenFailure failure = DescribeTaskOpenFailure(names, opened);
+            ShowMessage(failure.textId, MB_OK, failure.detail);
+        }
         return;
     }
     m_pHandle = handle;

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -163,6 +164,27 @@ TEST_F(ConvertWindow, ChannelsOneByOneInRowOrderThenOneMessage)
     }
     KeepToolsArtifact(m_out.path() + '/' + clips[0], "clip-per-channel.avi");
     EXPECT_EQ(m_window.GetChannelList()->topLevelItem(0)->text(1), "352 X 288");
+}
+
+TEST_F(ConvertWindow, ARecordingWhoseCardIsGoneIsNamedAsGone)
+{
+    // The recording's files, taken away after the window got them.
+    QTemporaryDir card;
+    FileGroup group = m_group;
+    for (int i = 0; i < group.nCount; ++i) {
+        const QString copy =
+            card.path() + '/' + QFileInfo(QString::fromUtf8(group.szPath[i])).fileName();
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(group.szPath[i]), copy));
+        std::snprintf(group.szPath[i], REELFMT_PATH_LEN, "%s", copy.toUtf8().constData());
+    }
+    m_window.LoadFileGroup(&group, &m_terminal);
+    ASSERT_TRUE(card.remove());
+    m_window.GetTiledCheck()->setChecked(true);
+    m_window.SetTimeRange(0, 3);
+    RunToEnd();
+    EXPECT_EQ(m_messages, std::vector<int>{10505});
+    EXPECT_EQ(m_window.GetRunOutcome(), CDlgConvert::RunOutcome::Failed);
+    EXPECT_TRUE(Clips().isEmpty());
 }
 
 TEST_F(ConvertWindow, TiledClipIsOneMpeg4AviOfTheChannels)

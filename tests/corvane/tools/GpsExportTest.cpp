@@ -241,6 +241,23 @@ TEST_F(GpsExportWindow, AReadFaultEndsWithTheReasonAndLeavesNoFile)
     }
 }
 
+TEST_F(GpsExportWindow, ARecordingWhoseCardIsGoneIsNamedAsGone)
+{
+    // The recording's files, taken away after the window got them.
+    QTemporaryDir card;
+    FileGroup group = m_group;
+    for (int i = 0; i < group.nCount; ++i) {
+        const QString copy = card.path() + QString("/%1.grec").arg(i);
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(group.szPath[i]), copy));
+        std::snprintf(group.szPath[i], REELFMT_PATH_LEN, "%s", copy.toUtf8().constData());
+    }
+    m_window.LoadFileGroup(&group);
+    ASSERT_TRUE(card.remove());
+    RunToEnd();
+    EXPECT_EQ(m_messages, std::vector<int>{10505});
+    EXPECT_TRUE(QDir(m_out.path()).isEmpty());
+}
+
 TEST_F(GpsExportWindow, AChosenFolderThatCannotBeMadeIsNamedWithTheReason)
 {
     WriteTextFile(m_out.path() + "/blocker", "x");
