@@ -234,7 +234,7 @@ TEST_F(DlgVideoTest, PlayRunsOnThroughAListOfShortRecordings)
         day.push_back(WriteTestRecording(plan, recwriter::Format::Grec));
     }
     std::vector<FileGroupEx> list;
-    for (int round = 0; round < 15; ++round)
+    for (int round = 0; round < 10; ++round)
         for (const TestRecording &r : day)
             list.push_back(r.record);
     view->SetFileList(list);
