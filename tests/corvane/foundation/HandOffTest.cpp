@@ -80,7 +80,12 @@ TEST(FoundationHandOff, SecondProcessHandsAPathToTheRunningOne)
         {"folder", {name, "2", folder}, 0, 2, folder},
         {"file", {name, "1", file}, 0, 1, file},
         {"folder sent as file", {name, "1", folder}, 1, -1, {}},
-        {"missing file", {name, "1", folders.Root() + "/missing.grec"}, 1, -1, {}},
+        // Taken: the running window says that it does not exist.
+        {"missing file",
+         {name, "1", folders.Root() + "/missing.grec"},
+         0,
+         1,
+         folders.Root() + "/missing.grec"},
         {"unknown type", {name, "3", file}, 1, -1, {}},
         {"type 0 with a path", {name, "0", file}, 1, -1, {}},
         {"junk frame", {name, "--garbage"}, 1, -1, {}},
