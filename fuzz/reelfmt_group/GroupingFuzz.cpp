@@ -57,8 +57,12 @@ public:
 
     bool FillGroupInfo(FileGroup *group, bool *) override
     {
+        // None when the name of each file gives a channel beyond the 16 a
+        // recording holds; such a group opens nothing.
+        if (group->nCount == 0)
+            return false;
         const size_t most = std::min<size_t>(this->MaxGroupFiles(), REELFMT_MAX_CHANNELS);
-        if (group->nCount < 1 || static_cast<size_t>(group->nCount) > most)
+        if (group->nCount < 0 || static_cast<size_t>(group->nCount) > most)
             Finding("a group of " + std::to_string(group->nCount) + " files");
         std::set<int> channels;
         for (int slot = 0; slot < group->nCount; ++slot) {
