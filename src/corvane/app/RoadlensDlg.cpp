@@ -53,6 +53,9 @@ CRoadlensDlg::CRoadlensDlg(QWidget *parent) : QWidget(parent, Qt::Window | Qt::F
 {
     setObjectName(QStringLiteral("Corvane"));
     setMinimumSize(kLeastWidth, kLeastHeight);
+    // paintEvent fills the whole window: no background fill under it, which
+    // at a desktop's size is a screenful of pixels on every repaint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     g_mainDlg = this;
     const CSetting *settings = CSetting::GetInstance();
     for (int i = 0; i < kEventTypes; ++i)
@@ -86,9 +89,12 @@ void CRoadlensDlg::OnInitDialog()
     if (startFile)
         CDlgVideo::StartSoundCheck();
     CreateFilePanel();
-    // The File tab comes up first, then what the start item found.
+    // The File tab comes up first, then what the start item found. A start
+    // file plays on the Video tab: that tab comes up at once, as laying out
+    // and painting the File tab first would only hold its first pictures up.
+    const int firstTab = startFile ? CDlgTop::kVideoTab : CDlgTop::kFileTab;
     QMetaObject::invokeMethod(
-        this, [this] { m_pTop->OnCommand(CDlgTop::kFileTab); }, Qt::QueuedConnection);
+        this, [this, firstTab] { m_pTop->OnCommand(firstTab); }, Qt::QueuedConnection);
     // A start folder's search needs no more of the window than the file
     // panel's filter: it runs while the rest is made.
     if (!startFile)
