@@ -14,6 +14,7 @@
 #include "platform/trace.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QString>
 #include <atomic>
 #include <cstring>
@@ -27,6 +28,7 @@ constexpr int kOpenFailedText = 10501;
 constexpr int kOpenUnreadableText = 10504;
 constexpr int kNoSoundText = 11205;
 constexpr int kUnreadableText = 10502;
+constexpr int kUnreadableChannelText = 10506;
 
 // Sound is checked once per run, when it is first switched on.
 std::atomic<bool> g_soundChecked{false};
@@ -122,9 +124,17 @@ int CDlgVideo::Play(const FileGroupEx &record)
     ++m_nGeneration;
     m_nOpened = n;
     // A channel file that did not open leaves its place empty: nothing draws
-    // into that cell, so Qt paints it as an empty cell.
-    for (int i = 0; i < kCells; ++i)
-        m_cells[static_cast<size_t>(i)]->GetView()->SetPlaying(i < n && m_player.HasChannel(i));
+    // into that cell, so Qt paints it as an empty cell. An unplugged camera
+    // leaves an empty file; a file with data that did not open is damaged
+    // or unreadable, and its cell says so.
+    for (int i = 0; i < kCells; ++i) {
+        const bool plays = i < n && m_player.HasChannel(i);
+        CWndView *view = m_cells[static_cast<size_t>(i)]->GetView();
+        view->SetPlaying(plays);
+        const bool unreadable =
+            i < n && !plays && QFileInfo(QString::fromUtf8(group.szPath[i])).size() > 0;
+        view->SetNote(unreadable ? LangText(kUnreadableChannelText) : QString());
+    }
 
     m_nClipsAdded = 0;
     SetClipMarks(-1, -1, false);
@@ -385,6 +395,7 @@ void CDlgVideo::ResetCells()
         cell->ResetZoom();
         if (!m_player.IsOpen()) {
             cell->GetView()->SetPlaying(false);
+            cell->GetView()->SetNote(QString());
             // Painted now, before a next recording opens: a cell whose
             // channel file does not open keeps no picture of this one.
             cell->GetView()->repaint();

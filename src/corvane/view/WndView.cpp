@@ -47,6 +47,18 @@ void CWndView::paintEvent(QPaintEvent *)
     const QImage background = m_pCell ? m_pCell->GetVideoBackground() : QImage();
     if (!background.isNull())
         p.drawImage(rect(), background);
+    if (!m_strNote.isEmpty()) {
+        p.setPen(Qt::white);
+        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_strNote);
+    }
+}
+
+void CWndView::SetNote(const QString &note)
+{
+    if (m_strNote == note)
+        return;
+    m_strNote = note;
+    update();
 }
 
 void CWndView::resizeEvent(QResizeEvent *event)

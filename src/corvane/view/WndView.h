@@ -4,6 +4,7 @@
 // nothing is drawn over the engine's pictures.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 class CWndVideo;
@@ -17,6 +18,9 @@ public:
 
     void SetPlaying(bool playing);
     bool IsPlaying() const { return m_bPlaying; }
+    // A line shown in the empty cell (why its channel does not play), or none.
+    void SetNote(const QString &note);
+    QString GetNote() const { return m_strNote; }
     QPaintEngine *paintEngine() const override;
 
 protected:
@@ -30,4 +34,5 @@ protected:
 private:
     CWndVideo *m_pCell;
     bool m_bPlaying = false;
+    QString m_strNote;
 };

@@ -135,6 +135,36 @@ TEST_F(DlgVideoTest, TwelveChannelsOpenNineInThreeByThree)
         EXPECT_TRUE(view->GetVideoCell(i)->isVisible()) << i;
 }
 
+// An unplugged camera's empty file leaves its cell empty without a word; a
+// channel file with data that does not open says so in its cell.
+TEST_F(DlgVideoTest, AnUnreadableChannelFileIsNamedInItsCell)
+{
+    TestRecording damaged = WriteTestRecording("damaged", 4, 2, 10, 30);
+    const QString path = QString::fromUtf8(damaged.record.group.szPath[1]);
+    const QString kept = path + ".kept";
+    ASSERT_TRUE(QFile::rename(path, kept));
+    struct Case {
+        QByteArray content;
+        bool named;
+    } cases[] = {{QByteArray(), false}, {QByteArray(4096, '\x5a'), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.content.size());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        UseList({&damaged});
+        ASSERT_EQ(view->PlayIndex(0), 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(view->GetVideoCell(i)->GetView()->GetNote().isEmpty(), i != 1 || !c.named)
+                << i;
+        view->Stop();
+        EXPECT_TRUE(view->GetVideoCell(1)->GetView()->GetNote().isEmpty());
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(kept, path));
+}
+
 TEST_F(DlgVideoTest, AnEmptyChannelFileLeavesItsCellEmpty)
 {
     // A recorder leaves an empty file for a camera that is unplugged.
