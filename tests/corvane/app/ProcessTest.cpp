@@ -548,11 +548,15 @@ TEST_F(ProcessTest, AConversionWhoseRecordingFailsToReadSaysSoAndLeavesNoClip)
     const recwriter::PathList paths = recwriter::WriteRecording(recwriter::Format::Grec, plan);
     ASSERT_FALSE(paths.empty());
     const QString first = QString::fromStdString(paths.front());
-    // Far past what opening and the first seconds of play read; the
-    // conversion, which runs faster than play, gets there first.
+    // A bad stretch in the middle of the recording, far past what the first
+    // seconds of play read and away from the header, the index at the end
+    // and the last chunk, which opening reads; the conversion, which runs
+    // faster than play, gets there first.
     home.Preload(QStringLiteral(CORVANE_READ_FAULT_LIBRARY));
     home.SetVariable("CORVANE_READ_FAULT_PATH", first);
-    home.SetVariable("CORVANE_READ_FAULT_AFTER", QString::number(QFileInfo(first).size() * 3 / 4));
+    const qint64 size = QFileInfo(first).size();
+    home.SetVariable("CORVANE_READ_FAULT_AFTER", QString::number(size / 2));
+    home.SetVariable("CORVANE_READ_FAULT_LENGTH", QString::number(size / 8));
 
     CorvaneProcess program(home, {first});
     ASSERT_TRUE(program.WaitForTrace("CRoadlensDlg::OnFileOpened"))
