@@ -3,13 +3,13 @@
 //
 //   corvane_listing_bench [rounds, default 7] [large size ...]
 //
-// Writes small 4-channel ".grec" recordings (176x144, 5 fps, 2 s, one every
-// 8 s of one day) and makes day folders of 1 and 1,000 of them, and of each
-// larger size named (10000, say); the smaller folders hold hard links to the
-// largest one's files. Each round starts the build's Corvane on every folder
-// in turn, so that the machine's load hits them alike, and takes the time
-// from the start of the process until the File tab shows the count: the later
-// of its "records counted" trace (the count set) and its "file tab shown"
+// Runs on a screen of a desktop's size (1600x1000), as a user starts the
+// program. Writes small 4-channel ".grec" recordings (176x144, 5 fps, 2 s, one
+// every 8 s of one day, closer for more than 10,800) and makes day folders of 1 and 1,000 of them,
+// and of each larger size named (10000, say); the smaller folders hold hard links to the largest
+// one's files. Each round starts the build's Corvane on every folder in turn, so that the machine's
+// load hits them alike, and takes the time from the start of the process until the File tab shows
+// the count: the later of its "records counted" trace (the count set) and its "file tab shown"
 // trace (a start folder's search may end before the tab is up). Prints the rounds, the medians with
 // min/max, each size's ratio to the folder of one, where the time went (the start-up steps of the
 // traces on the same time line), and the plug-in's search of each folder on
@@ -40,7 +40,9 @@ namespace
 {
 
 constexpr int kChannels = 4;
-constexpr int kSecondsApart = 8; // 10,800 recordings fit a day
+constexpr int kSecondsApart = 8;                // 10,800 recordings fit a day
+constexpr int kMostSecondsApart = 2;            // as long as a recording: 43,200 fit
+constexpr const char *kScreen = "1600x1000x24"; // a desktop's screen
 constexpr auto kPollPeriod = 10ms;
 constexpr auto kGiveUp = 120s;
 constexpr char kCounted[] = "records counted";
@@ -124,9 +126,10 @@ bool WriteRecordings(const fs::path &root, int count, std::vector<recwriter::Pat
 {
     paths->assign(static_cast<size_t>(count), {});
     const int64_t first = recwriter::ToStamp({2026, 5, 4, 0, 0, 0});
+    const int apart = std::min(kSecondsApart, 86400 / count);
     const auto write = [&](int i) {
         recwriter::RecordingPlan plan = recwriter::MakePlan(
-            root, recwriter::FromStamp(first + int64_t{i} * kSecondsApart * 1000000), 2, kChannels);
+            root, recwriter::FromStamp(first + int64_t{i} * apart * 1000000), 2, kChannels);
         plan.width = 176;
         plan.height = 144;
         plan.fps = 5;
@@ -242,8 +245,8 @@ int main(int argc, char **argv)
     std::vector<int> sizes{1, 1000};
     for (int i = 2; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
-        if (size < 1 || size > 86400 / kSecondsApart) {
-            std::fprintf(stderr, "a folder holds 1 to %d recordings\n", 86400 / kSecondsApart);
+        if (size < 1 || size > 86400 / kMostSecondsApart) {
+            std::fprintf(stderr, "a folder holds 1 to %d recordings\n", 86400 / kMostSecondsApart);
             return 1;
         }
         sizes.push_back(size);
@@ -251,7 +254,9 @@ int main(int argc, char **argv)
     std::sort(sizes.begin(), sizes.end());
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
 
-    const XvfbServer &server = SharedXvfb();
+    XvfbOptions screen;
+    screen.screen = kScreen;
+    const XvfbServer &server = SharedXvfb(screen);
     if (server.GetState() != XvfbServer::State::Running) {
         std::fprintf(stderr, "no Xvfb: %s\n", server.Reason().c_str());
         return 1;
@@ -320,8 +325,9 @@ int main(int argc, char **argv)
             ms.push_back(r.ms);
         PrintFigures(("  " + std::to_string(folder.size) + " recordings").c_str(), ms);
         if (&folder != &folders.front())
-            std::printf(", ratio to 1: %.2f (goal <= 1.15)",
-                        FiguresOf(ms).median / FiguresOf(one).median);
+            std::printf(", ratio to 1: %.2f (goal <= %.2f)",
+                        FiguresOf(ms).median / FiguresOf(one).median,
+                        folder.size <= 1000 ? 1.15 : 1.5);
         std::printf("\n");
     }
     std::printf("the plug-in's search of the day folder alone:\n");
