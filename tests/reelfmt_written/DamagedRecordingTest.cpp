@@ -4,6 +4,7 @@
 // reading goes on behind a damaged picture length.
 #include "FrameStamp.h"
 #include "PluginFixture.h"
+#include "SearchCollect.h"
 #include "SmallRecordingPlan.h"
 #include "TempFolder.h"
 #include "recwriter/Damage.h"
@@ -115,6 +116,16 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     EXPECT_EQ(int64_t{info.llFirstStamp}, t0);
     EXPECT_EQ(int64_t{info.llLastStamp}, want.back());
     EXPECT_EQ(info.nDuration, kSeconds * 1000);
+
+    // The search lists it as long as it plays, whatever lies behind it.
+    std::vector<FileGroup> groups;
+    const std::string day = paths.at(0).parent_path().string() + "/";
+    m_plugin->REELFMT_SearchFile(day.c_str(), &groups, &CollectGroup);
+    const auto listed = std::find_if(groups.begin(), groups.end(), [&](const FileGroup &g) {
+        return paths.at(0).string() == g.szPath[0];
+    });
+    ASSERT_NE(listed, groups.end()) << groups.size() << " recordings listed";
+    EXPECT_EQ(listed->nDuration, kSeconds * 1000);
 
     ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
     std::vector<int64_t> pictures;

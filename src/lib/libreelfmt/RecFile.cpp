@@ -21,6 +21,11 @@ void CRecFile::SetDefaultWaveFormat(WAVEFORMATEX *wfx)
     wfx->cbSize = 0;
 }
 
+int CRecFile::OpenSpan(const char *path, int channel)
+{
+    return OpenFile(path, channel, nullptr, 0, 0);
+}
+
 bool CRecFile::ReopenPath(CBinaryFile &file, const char *path)
 {
     CloseFile();

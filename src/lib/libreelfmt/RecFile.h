@@ -23,6 +23,11 @@ public:
     // Opens and parses the file; 0 when opened, else the reader's result.
     virtual int OpenFile(const char *path, int channel, const FilePassword *passwords,
                          int passwordCount, int openFlag) = 0;
+    // Opens for the recording's span alone (a search listing it): the file
+    // info and names as OpenFile gives them, read from what the file's own
+    // structure points to where it says enough. Frames cannot be read after
+    // it. By default the whole open.
+    virtual int OpenSpan(const char *path, int channel);
     virtual int CloseFile() = 0;
     // Back to the first frame; 1 when no file is open.
     virtual int SeekBegin() = 0;

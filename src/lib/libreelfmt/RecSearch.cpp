@@ -327,16 +327,17 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
     // last that opens. Its length is the span the player plays: from the
     // earliest first stamp to the latest end of the channels that open.
     int count = std::min(group->nCount, REELFMT_MAX_CHANNELS);
-    std::unique_ptr<CRecFile> described;
+    bool described = false;
     FileInfo describedInfo = {};
     const char *describedPath = nullptr;
-    std::vector<ReelfmtChannelSpan> spans;
+    ReelfmtChannelSpan spans[REELFMT_MAX_CHANNELS];
+    int spanCount = 0;
     for (int slot = 0; slot < count; ++slot) {
         const char *path = group->szPath[slot];
-        int result = REELFMT_FAIL;
-        std::unique_ptr<CRecFile> reader(
-            CreateReader(path, group->nChannel[0], nullptr, 0, 0, &result));
-        if (!reader) {
+        // Only the channel's span is read, not its whole chain.
+        const std::unique_ptr<CRecFile> reader = NewReader();
+        const int result = reader ? reader->OpenSpan(path, group->nChannel[0]) : REELFMT_FAIL;
+        if (result != REELFMT_OK) {
             // Not "no recording": the card failed to read it. The search
             // answers a read error, so the user learns the list may lack it.
             if (result == REELFMT_READ_ERROR) {
@@ -348,22 +349,21 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
         }
         FileInfo info = {};
         reader->GetFileInfo(&info);
-        spans.push_back({static_cast<uint64_t>(info.llFirstStamp), info.nDuration});
+        spans[spanCount++] = {static_cast<uint64_t>(info.llFirstStamp), info.nDuration};
         if (described && describedInfo.nDuration != 0)
             continue;
-        described = std::move(reader);
+        described = true;
         describedInfo = info;
         describedPath = path;
+        reader->GetIOName(&group->ioName);
     }
     if (!described)
         return false;
-    described->GetIOName(&group->ioName);
-    described.reset();
     if (describedInfo.stStart.wYear != 0)
         group->stStart = describedInfo.stStart;
     else
         GetStartTime(describedPath, &group->stStart);
-    group->nDuration = RecordingSpanMs(spans.data(), static_cast<int>(spans.size()));
+    group->nDuration = RecordingSpanMs(spans, spanCount);
     group->nAlarm = GetAlarmType(describedPath) != 0 ? 1 : 0;
     return true;
 }

@@ -120,6 +120,68 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
     return REELFMT_OK;
 }
 
+int CFileH264::OpenSpan(const char *path, int channel)
+{
+    {
+        CAutoLock lock(&m_lock);
+        if (!ReopenPath(m_file, path))
+            return REELFMT_FAIL;
+        if (!ReadHeader()) {
+            const int result = StopResult();
+            CloseFile();
+            return result;
+        }
+        m_llChainEnd = 0;
+        m_clock.Reset();
+        ReadIndex();
+        TrimIndex();
+        NoteIndexedClock();
+        if (m_index.size() >= 2 && !m_file.ReadFailed()) {
+            // The open's walk from the last key chunk notes that chunk first;
+            // what follows it moves no index stamp.
+            ChainChunk key;
+            key.stamped = key.picture = key.key = true;
+            key.offset = m_index.back().llOffset;
+            key.stamp = m_index.back().llStamp;
+            m_clock.Note(key);
+            PresentIndex();
+            int64_t first = 0;
+            int64_t last = 0;
+            if (IndexedSpan(&first, &last)) {
+                m_fileInfo.llFirstStamp = first;
+                m_fileInfo.llLastStamp = last;
+                FillFileInfo();
+                CloseFile();
+                return REELFMT_OK;
+            }
+        }
+    }
+    // Without an index that spans time only the chain tells where the
+    // recording ends.
+    return OpenFile(path, channel, nullptr, 0, 0);
+}
+
+void CFileH264::PresentIndex()
+{
+    // As the open does: the index on the recording's time line.
+    for (GrecIndexEntry &entry : m_index)
+        entry.llStamp = m_clock.Present(entry.llOffset, entry.llStamp);
+}
+
+bool CFileH264::IndexedSpan(int64_t *first, int64_t *last) const
+{
+    if (m_index.empty())
+        return false;
+    *first = m_index.front().llStamp;
+    *last = m_index.back().llStamp;
+    if (*last < *first) {
+        // A last entry that went backwards: the open takes the largest later stamp.
+        for (size_t i = 1; i < m_index.size(); ++i)
+            *last = std::max(*last, m_index[i].llStamp);
+    }
+    return *last > *first;
+}
+
 bool CFileH264::ReadHeader()
 {
     uint8_t header[kHeaderSize];

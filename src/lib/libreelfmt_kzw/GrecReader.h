@@ -64,6 +64,8 @@ public:
 
     int OpenFile(const char *path, int channel, const FilePassword *passwords, int passwordCount,
                  int openFlag) override;
+    // Header and index, and the key chunk the index names last: no walk.
+    int OpenSpan(const char *path, int channel) override;
     int CloseFile() override;
     int SeekBegin() override;
     int ReadFrame(FileFrame *first, FileFrame *second) override;
@@ -83,6 +85,11 @@ private:
     // The recorder's clock along an indexed file: its key frames, and the
     // chunks between two of them whose stamps jump.
     void NoteIndexedClock();
+    // The index's stamps on the recording's time line.
+    void PresentIndex();
+    // The span from the first index entry to the last; false when the index
+    // does not give one.
+    bool IndexedSpan(int64_t *first, int64_t *last) const;
     bool FindFirstStamp(int64_t *stamp);
     bool FindLastStamp(const int64_t *lastPicture, int64_t *stamp);
     // From the chunks alone: the video chunk at the data start, and the last
