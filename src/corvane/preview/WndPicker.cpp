@@ -147,11 +147,17 @@ void CWndPicker::LoadItems()
         QPainter painter(&strip);
         painter.setFont(CreateUiFont(10, 400));
         const QPoint shift = m_bVertical ? QPoint(1, 0) : QPoint(0, 2);
+        // Items that share a picture (the placeholders before a search fills
+        // the strip) decode it once.
+        QString lastPath;
+        QImage image;
         for (int i = 0; i < n; ++i) {
             const QPoint origin = m_bVertical ? QPoint(0, i * step) : QPoint(i * step, 0);
             const QRect picture = m_rcPicture.translated(origin + shift);
-            const QImage image =
-                LoadScaled(m_items[static_cast<size_t>(i)].picture, picture.size());
+            const QString &path = m_items[static_cast<size_t>(i)].picture;
+            if (i == 0 || path != lastPath)
+                image = LoadScaled(path, picture.size());
+            lastPath = path;
             if (!image.isNull())
                 painter.drawImage(picture, image);
             painter.setPen(ColorFromRef(kCaptionText));
