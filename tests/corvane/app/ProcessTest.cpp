@@ -295,7 +295,8 @@ std::map<std::string, double> StepTimes(const CorvaneProcess &program)
 }
 
 // What the first pictures do not need waits for them: the map layer comes
-// once all four cells drew.
+// once all four cells drew, and the File tab is never laid out and painted
+// before them.
 TEST_F(ProcessTest, MapWaitsForTheStartFilesFirstPictures)
 {
     CorvaneHome home(0);
@@ -317,6 +318,8 @@ TEST_F(ProcessTest, MapWaitsForTheStartFilesFirstPictures)
     for (const auto &[channel, ms] : firstDrawn)
         lastPicture = std::max(lastPicture, ms);
     EXPECT_GT(at.at("map started"), lastPicture) << program.Traces().toStdString();
+    EXPECT_TRUE(!at.count("file tab shown") || at.at("file tab shown") > lastPicture)
+        << program.Traces().toStdString();
 }
 
 // Without a start file nothing holds the map back.
