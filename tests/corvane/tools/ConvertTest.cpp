@@ -368,8 +368,10 @@ TEST_F(ConvertWindow, ARecordingThatCannotBeReadEndsTheRunWithItsReason)
     Check({0, 1});
     m_window.SetTimeRange(0, 6);
     const std::string source = Recording().paths[0].string();
-    ScopedReadFault fault(source.c_str(),
-                          static_cast<long long>(std::filesystem::file_size(source) / 2));
+    // A bad stretch inside the range, away from the header, the index and
+    // the last chunk, which the open reads.
+    const auto size = static_cast<long long>(std::filesystem::file_size(source));
+    ScopedReadFault fault(source.c_str(), size / 2, size / 8);
     RunToEnd();
     EXPECT_GT(ReadFault_Count(), 0);
     EXPECT_EQ(m_messages, std::vector<int>{11079}) << "never 11082 (finished)";
