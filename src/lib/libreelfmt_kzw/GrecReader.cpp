@@ -69,19 +69,9 @@ int64_t CFileH264::DataEnd() const
 int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
 {
     CAutoLock lock(&m_lock);
-    if (!ReopenPath(m_file, path))
-        return REELFMT_FAIL;
-    m_bTraceFrames = IsDebugTraceEnabled();
-    if (!ReadHeader()) {
-        const int result = StopResult();
-        CloseFile();
+    if (const int result = OpenHeaderAndIndex(path); result != REELFMT_OK)
         return result;
-    }
-    m_llChainEnd = 0;
-    m_clock.Reset();
-    ReadIndex();
-    TrimIndex();
-    NoteIndexedClock();
+    m_bTraceFrames = IsDebugTraceEnabled();
     int64_t lastPicture = 0;
     const bool hasLastPicture = FindLastPictureStamp(&lastPicture);
     // Seeks and steps go by the index on the recording's time line.
@@ -120,22 +110,30 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
     return REELFMT_OK;
 }
 
+int CFileH264::OpenHeaderAndIndex(const char *path)
+{
+    // The caller holds m_lock.
+    if (!ReopenPath(m_file, path))
+        return REELFMT_FAIL;
+    if (!ReadHeader()) {
+        const int result = StopResult();
+        CloseFile();
+        return result;
+    }
+    m_llChainEnd = 0;
+    m_clock.Reset();
+    ReadIndex();
+    TrimIndex();
+    NoteIndexedClock();
+    return REELFMT_OK;
+}
+
 int CFileH264::OpenSpan(const char *path, int channel)
 {
     {
         CAutoLock lock(&m_lock);
-        if (!ReopenPath(m_file, path))
-            return REELFMT_FAIL;
-        if (!ReadHeader()) {
-            const int result = StopResult();
-            CloseFile();
+        if (const int result = OpenHeaderAndIndex(path); result != REELFMT_OK)
             return result;
-        }
-        m_llChainEnd = 0;
-        m_clock.Reset();
-        ReadIndex();
-        TrimIndex();
-        NoteIndexedClock();
         if (m_index.size() >= 2 && !m_file.ReadFailed()) {
             // The open's walk from the last key chunk notes that chunk first;
             // what follows it moves no index stamp.

@@ -85,6 +85,8 @@ private:
     // The recorder's clock along an indexed file: its key frames, and the
     // chunks between two of them whose stamps jump.
     void NoteIndexedClock();
+    // Opens the file and reads its header and index, as every open starts.
+    int OpenHeaderAndIndex(const char *path);
     // The index's stamps on the recording's time line.
     void PresentIndex();
     // The span from the first index entry to the last; false when the index
