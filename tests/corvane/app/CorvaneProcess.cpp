@@ -161,6 +161,10 @@ QProcessEnvironment CorvaneHome::Environment() const
     // A machine without sound would have the program say so.
     if (!env.contains("SDL_AUDIODRIVER"))
         env.insert("SDL_AUDIODRIVER", "dummy");
+    // No session bus started on the program's behalf (through fork, which
+    // hangs under the thread sanitizer).
+    if (!env.contains("DBUS_SESSION_BUS_ADDRESS"))
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus");
     for (auto it = m_variables.begin(); it != m_variables.end(); ++it)
         env.insert(it.key(), it.value());
     return env;

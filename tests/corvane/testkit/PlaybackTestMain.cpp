@@ -81,6 +81,12 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!std::getenv("SDL_AUDIODRIVER"))
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // With no session bus named, the sound library's bus connection would
+    // start one through fork(): under the thread sanitizer a fork from a
+    // threaded process can hang the child, and the parent reads its answer
+    // for ever. A bus that is not there fails at once.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus", 1);
     const int result = RunTests(argc, argv);
     PlaybackTestTearDown(); // the X server goes after the application
     return result;

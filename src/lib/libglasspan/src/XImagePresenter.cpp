@@ -8,6 +8,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 namespace glasspan
@@ -18,6 +19,28 @@ namespace
 // Longest wait for the server to finish a put; a window destroyed under us
 // sends no completion, only its destroy event or an error.
 constexpr std::chrono::milliseconds kCompletionTimeout{250};
+
+// Attaches a shared segment anywhere in the address space.
+char *AttachSegment(int shmid, size_t size)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The thread sanitizer does not see shmat: a segment placed where a
+    // finished thread's stack was would keep that thread's accesses in its
+    // shadow and every picture drawn into it would be taken for a race. An
+    // anonymous mapping, which it does see, takes the place first and the
+    // segment replaces it.
+    void *place = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (place == MAP_FAILED)
+        return reinterpret_cast<char *>(-1);
+    void *attached = shmat(shmid, place, SHM_REMAP);
+    if (attached == reinterpret_cast<void *>(-1))
+        munmap(place, size);
+    return static_cast<char *>(attached);
+#else
+    (void)size;
+    return static_cast<char *>(shmat(shmid, nullptr, 0));
+#endif
+}
 
 int LowestBit(unsigned long mask)
 {
@@ -150,10 +173,10 @@ XImage *XImagePresenter::MakeSharedImage(XShmSegmentInfo &shm)
     if (!image)
         return nullptr;
     bool attached = false;
-    shm.shmid =
-        shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * image->height, IPC_CREAT | 0600);
+    const size_t size = size_t(image->bytes_per_line) * image->height;
+    shm.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (shm.shmid >= 0) {
-        shm.shmaddr = static_cast<char *>(shmat(shm.shmid, nullptr, 0));
+        shm.shmaddr = AttachSegment(shm.shmid, size);
         // Marked for removal now so that the segment goes with the process.
         shmctl(shm.shmid, IPC_RMID, nullptr);
         if (shm.shmaddr != reinterpret_cast<char *>(-1)) {
