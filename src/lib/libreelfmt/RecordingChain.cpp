@@ -136,8 +136,20 @@ bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
                 !Anchored(found))
                 continue;
             if (!m_format.MayResumeAt(found)) {
-                // Follow the chain from here to a chunk reading may go on at.
-                jumpTo = at + static_cast<int64_t>(found.size);
+                // A chunk stamped outside the recording tells already that
+                // the chain behind the break is another's.
+                if (found.stamped && m_hasLast && !ContinuesRecording(m_last, found)) {
+                    m_scanTo = at;
+                    return false;
+                }
+                // Follow the chain from here to a chunk reading may go on at,
+                // inside this window where it lies there.
+                const int64_t next = at + static_cast<int64_t>(found.size);
+                if (next - pos < static_cast<int64_t>(span)) {
+                    p = static_cast<size_t>(next - pos) - 1;
+                    continue;
+                }
+                jumpTo = next;
                 break;
             }
             // The first such chunk decides: what follows a break either goes
@@ -181,6 +193,16 @@ bool CRecordingChain::Next(int64_t at, ChainChunk *out)
         return false;
     Take(resume);
     *out = resume;
+    return true;
+}
+
+bool CRecordingChain::ChunkAt(int64_t at, ChainChunk *out)
+{
+    ChainChunk chunk;
+    if (at >= m_end || !HeaderAt(at, &chunk) || !Fits(chunk, m_end))
+        return false;
+    Take(chunk);
+    *out = chunk;
     return true;
 }
 

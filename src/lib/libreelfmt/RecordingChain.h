@@ -70,6 +70,10 @@ public:
     // ReadFailed() tells a read error). A chunk that runs past the end is
     // handed out only where nothing follows it; the caller decides.
     bool Next(int64_t at, ChainChunk *out);
+    // The chunk whose header stands at `at` and that fits the data, without a
+    // look behind a break: for a walk that already knows where the recording
+    // ends, so that the bytes behind it are not scanned.
+    bool ChunkAt(int64_t at, ChainChunk *out);
 
 private:
     // Bytes at `at` through a window read ahead, so that a walk along small

@@ -212,14 +212,14 @@ void CFileH264::ReadIndex()
     if (m_file.ReadAt(offset, head, sizeof(head)) != sizeof(head) || ReadLE32(head) != kIndexMagic)
         return;
     offset += sizeof(head);
-    // Whole entries only; the buffer holds a whole number of them.
-    int64_t rest = std::max<int64_t>(m_file.Size() - offset, 0);
-    size_t chunkSize = static_cast<size_t>(
-        std::min<int64_t>(rest, kReadBufferSize / kIndexEntrySize * kIndexEntrySize));
-    chunkSize = std::max(chunkSize / kIndexEntrySize, size_t(1)) * kIndexEntrySize;
-    CByteBuffer chunk(chunkSize);
-    for (;;) {
-        size_t got = m_file.ReadAt(offset, chunk.data(), chunk.size());
+    // Whole entries only; each piece holds a whole number of them. The
+    // pieces grow from a small first one, so that the old bytes a reused
+    // file keeps behind a short index are hardly read.
+    constexpr size_t kFirstPiece = 4096 / kIndexEntrySize * kIndexEntrySize;
+    constexpr size_t kLargestPiece = kReadBufferSize / kIndexEntrySize * kIndexEntrySize;
+    CByteBuffer chunk(kLargestPiece);
+    for (size_t piece = kFirstPiece;; piece = std::min(piece * 2, kLargestPiece)) {
+        size_t got = m_file.ReadAt(offset, chunk.data(), piece);
         size_t entries = got / kIndexEntrySize;
         for (size_t i = 0; i < entries; ++i) {
             const uint8_t *e = chunk.data() + i * kIndexEntrySize;
@@ -232,7 +232,7 @@ void CFileH264::ReadIndex()
                 return;
             m_index.push_back({keyOffset, ReadStampLE(e + kEntryStamp)});
         }
-        if (got < chunk.size())
+        if (got < piece)
             break;
         offset += static_cast<int64_t>(got);
     }

@@ -205,7 +205,10 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
     bool atLast = false; // the picture the header names last was met
     int64_t lastNoted = at;
     ChainChunk chunk;
-    for (; m_chain.Next(at, &chunk); at = chunk.offset + static_cast<int64_t>(chunk.size)) {
+    // Behind the last picture only the frames of its moment may follow: what
+    // does not stand right there is not looked for further on.
+    for (; atLast ? m_chain.ChunkAt(at, &chunk) : m_chain.Next(at, &chunk);
+         at = chunk.offset + static_cast<int64_t>(chunk.size)) {
         if (atLast && (chunk.picture || !chunk.stamped || chunk.stamp > lastWritten ||
                        chunk.stamp < lastWritten - kMomentUs)) {
             m_readEnd = chunk.offset;
