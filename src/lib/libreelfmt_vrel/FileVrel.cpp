@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -79,20 +80,38 @@ void CFileVrel::ResetBuffer()
     m_bufferOffset = m_filePos;
 }
 
+int CFileVrel::OpenHeaderAndFirstKey(const char *path, VrelKeyChunk *firstKey)
+{
+    // The caller holds m_lock.
+    if (!ReopenPath(m_file, path))
+        return REELFMT_FAIL;
+    uint8_t headerBytes[vrel::kHeaderSize];
+    const size_t n = m_file.ReadAt(0, headerBytes, sizeof(headerBytes));
+    m_recordingEnd = 0;
+    m_clock.Reset();
+    if (!ParseVrelHeader(headerBytes, n, &m_header) || !m_header.knownFamily ||
+        !FindVrelKeyForward(m_file, vrel::kDataStart, firstKey)) {
+        const int result = StopResult();
+        m_file.Close();
+        return result;
+    }
+    return REELFMT_OK;
+}
+
 int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
 {
     CAutoLock lock(&m_lock);
-    if (!ReopenPath(m_file, path))
-        return REELFMT_FAIL;
-
-    uint8_t headerBytes[vrel::kHeaderSize];
-    const size_t n = m_file.ReadAt(0, headerBytes, sizeof(headerBytes));
     VrelKeyChunk firstKey;
+    if (const int result = OpenHeaderAndFirstKey(path, &firstKey); result != REELFMT_OK)
+        return result;
+    return OpenAlongChain(firstKey);
+}
+
+int CFileVrel::OpenAlongChain(const VrelKeyChunk &firstKey)
+{
+    // The caller holds m_lock.
     int64_t lastStamp = 0;
-    m_recordingEnd = 0;
-    if (!ParseVrelHeader(headerBytes, n, &m_header) || !m_header.knownFamily ||
-        !FindVrelKeyForward(m_file, vrel::kDataStart, &firstKey) ||
-        !WalkChain(firstKey.offset, &lastStamp)) {
+    if (!WalkChain(firstKey.offset, &lastStamp)) {
         const int result = StopResult();
         m_file.Close();
         return result;
@@ -102,8 +121,37 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
         m_file.Close();
         return REELFMT_READ_ERROR;
     }
+    FillFileInfo(firstKey.header.stamp, lastStamp);
+    m_lastVideoStamp = firstKey.header.stamp;
+    m_chunkOffset = vrel::kDataStart;
+    m_filePos = vrel::kDataStart;
+    m_bSeekUnread = false;
+    ResetBuffer();
+    return REELFMT_OK;
+}
 
-    const int64_t firstStamp = firstKey.header.stamp;
+int CFileVrel::OpenSpan(const char *path, int)
+{
+    CAutoLock lock(&m_lock);
+    VrelKeyChunk firstKey;
+    if (const int result = OpenHeaderAndFirstKey(path, &firstKey); result != REELFMT_OK)
+        return result;
+    int64_t lastStamp = 0;
+    const bool told = SpanFromDataEnd(firstKey, &lastStamp);
+    // What could not be read may hold another length.
+    if (m_file.ReadFailed()) {
+        m_file.Close();
+        return REELFMT_READ_ERROR;
+    }
+    if (!told)
+        return OpenAlongChain(firstKey); // only the chain tells where the recording ends
+    FillFileInfo(firstKey.header.stamp, lastStamp);
+    m_file.Close();
+    return REELFMT_OK;
+}
+
+void CFileVrel::FillFileInfo(int64_t firstStamp, int64_t lastStamp)
+{
     m_fileInfo = FileInfo{};
     m_fileInfo.stStart = m_header.start;
     m_fileInfo.nDuration = static_cast<int>(
@@ -120,13 +168,107 @@ int CFileVrel::OpenFile(const char *path, int, const FilePassword *, int, int)
     m_ioName = IOName{};
     m_ioName.nCount = 4;
     m_bHasIOName = TRUE;
+}
 
-    m_lastVideoStamp = firstStamp;
-    m_chunkOffset = vrel::kDataStart;
-    m_filePos = vrel::kDataStart;
-    m_bSeekUnread = false;
-    ResetBuffer();
-    return REELFMT_OK;
+bool CFileVrel::SpanFromDataEnd(const VrelKeyChunk &firstKey, int64_t *last)
+{
+    // A cut file (a data end behind its end) is left to the walk.
+    const int64_t end = m_header.dataEnd;
+    if (end == 0 || end > m_file.Size() || end <= firstKey.offset)
+        return false;
+    std::vector<ChainChunk> group;
+    VrelKeyChunk key;
+    if (!FindLastGroup(firstKey.offset, end, &group) ||
+        !ReadVrelKeyProbe(m_file, group.front().offset, &key))
+        return false;
+    // Back along the key chunks to the first, each naming the distance to
+    // the one before it.
+    std::vector<VrelKeyChunk> keys{key};
+    while (key.offset > firstKey.offset) {
+        if (key.backDistance == 0 || key.backDistance > key.offset - firstKey.offset ||
+            !ReadVrelKeyProbe(m_file, key.offset - key.backDistance, &key))
+            return false;
+        keys.push_back(key);
+    }
+    std::reverse(keys.begin(), keys.end());
+
+    // The recorder's clock as a walk of the chain notes it: the key chunks,
+    // the chunks between two of them whose stamps jump, and the last group.
+    m_clock.Reset();
+    m_chain.SetEnd(end);
+    ChainChunk chunk;
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        ChainChunk keyChunk;
+        keyChunk.offset = keys[i].offset;
+        keyChunk.size = GetVrelChunkSize(keys[i].header);
+        keyChunk.picture = keyChunk.key = keyChunk.stamped = true;
+        keyChunk.stamp = keys[i].header.stamp;
+        m_clock.Note(keyChunk);
+        const __int128 step = Diff(keys[i + 1].header.stamp, keyChunk.stamp);
+        if (step >= 0 && step <= CRecorderClock::kJumpAheadUs)
+            continue;
+        m_chain.Forget();
+        int64_t at = keyChunk.offset;
+        while (at < keys[i + 1].offset && m_chain.Next(at, &chunk)) {
+            m_clock.Note(chunk);
+            at = chunk.offset + static_cast<int64_t>(chunk.size);
+        }
+        // A chain that breaks or runs past the next key chunk: damage the
+        // walk decides on.
+        if (at != keys[i + 1].offset)
+            return false;
+    }
+    bool found = false;
+    for (const ChainChunk &c : group) {
+        m_clock.Note(c);
+        if (c.picture) {
+            *last = m_clock.Present(c.offset, c.stamp);
+            found = true;
+        }
+    }
+    return found && !m_file.ReadFailed();
+}
+
+bool CFileVrel::FindLastGroup(int64_t floor, int64_t end, std::vector<ChainChunk> *chunks)
+{
+    // Read back from the data end, a window at a time; a key chunk whose
+    // chain ends right at the data end starts the last group. A group this
+    // far back, or damage in it, is left to the walk.
+    constexpr int64_t kWindow = 65536;
+    constexpr int64_t kReach = 4 << 20;
+    constexpr int kMostTries = 64; // key tags in picture data fail the check
+    const int64_t reach = std::min(end - floor, kReach);
+    const int64_t base = end - reach;
+    const auto tail = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(reach));
+    int tries = 0;
+    for (int64_t from = end; from > base;) {
+        const int64_t start = std::max(base, from - kWindow);
+        const auto count = static_cast<size_t>(from - start);
+        if (m_file.ReadAt(start, tail.get() + (start - base), count) != count)
+            return false;
+        for (int64_t at = from; at-- > start;) {
+            const uint8_t *p = tail.get() + (at - base);
+            if (end - at < static_cast<int64_t>(vrel::kVideoHeaderSize) ||
+                ClassifyVrelTag(p) != VrelChunkKind::KeyFrame)
+                continue;
+            if (++tries > kMostTries)
+                return false;
+            chunks->clear();
+            int64_t pos = at;
+            ChainChunk chunk;
+            while (pos < end &&
+                   m_chainFormat.Parse(tail.get() + (pos - base), static_cast<size_t>(end - pos),
+                                       pos, &chunk) &&
+                   chunk.size <= static_cast<uint64_t>(end - pos)) {
+                chunks->push_back(chunk);
+                pos += static_cast<int64_t>(chunk.size);
+            }
+            if (pos == end)
+                return true;
+        }
+        from = start;
+    }
+    return false;
 }
 
 int CFileVrel::CloseFile()

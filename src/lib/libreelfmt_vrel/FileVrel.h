@@ -21,6 +21,10 @@ public:
 
     int OpenFile(const char *path, int channel, const FilePassword *passwords, int passwordCount,
                  int openFlag) override;
+    // With a data end in the header: the first key chunk, the key chunks back
+    // from the last one along their back distances and the last group of
+    // pictures, no walk of the chain. Else the whole open.
+    int OpenSpan(const char *path, int channel) override;
     int CloseFile() override;
     int SeekBegin() override;
     int ReadFrame(FileFrame *first, FileFrame *second) override;
@@ -31,6 +35,19 @@ public:
     static constexpr size_t kBufferSize = 512000;
 
 private:
+    // Opens the file, reads its header and finds the first key chunk, as
+    // every open starts; 0 when they are there, else the open's result.
+    int OpenHeaderAndFirstKey(const char *path, VrelKeyChunk *firstKey);
+    // The rest of the open: the chain walked from the first key chunk.
+    int OpenAlongChain(const VrelKeyChunk &firstKey);
+    void FillFileInfo(int64_t firstStamp, int64_t lastStamp);
+    // The last picture on the recording's time line from what the header's
+    // data end points to; false when that does not tell it (no data end, no
+    // back distances, damage), and the chain is to be walked instead.
+    bool SpanFromDataEnd(const VrelKeyChunk &firstKey, int64_t *last);
+    // The chunks from the last key chunk before the data end on, whose chain
+    // ends right at the data end; none are looked for before `floor`.
+    bool FindLastGroup(int64_t floor, int64_t end, std::vector<ChainChunk> *chunks);
     // Where reading stops: the header's data end, else the end of the file;
     // sooner where the recording's last picture and its sound end.
     int64_t ReadLimit() const;

@@ -1,0 +1,228 @@
+// What a search reads to list a recording: the recording's span from what its
+// file's structure points to (header, index, data end, the last group of
+// pictures), never the older recording a reused card file keeps behind it;
+// the same length a full open gives, and a read error where a read fails.
+#include "BytesRead.h"
+#include "PluginFixture.h"
+#include "ReadFault.h"
+#include "SearchCollect.h"
+#include "SmallRecordingPlan.h"
+#include "TempFolder.h"
+#include "recwriter/Damage.h"
+#include "recwriter/VoiceAudio.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using recwriter::Format;
+using recwriter::RecordingPlan;
+
+constexpr int64_t kHour = 3600000000LL;
+
+struct Layout {
+    const char *name;
+    const char *plugin;
+    Format format;
+    bool grecIndex;
+    bool h264DataEnd;
+    bool svrHeaderFinished;
+    bool markedEnd; // the header or index tells where the recording ends
+};
+
+const Layout kLayouts[] = {
+    {"grec with index", "reelfmt_kzw", Format::Grec, true, false, true, true},
+    {"grec without index", "reelfmt_kzw", Format::Grec, false, false, true, false},
+    {"h264 with data end", "reelfmt_vrel", Format::H264, true, true, true, true},
+    {"h264 without data end", "reelfmt_vrel", Format::H264, true, false, true, false},
+    {"svr", "reelfmt_zosk", Format::Svr, true, false, true, true},
+    {"svr with unfinished header", "reelfmt_zosk", Format::Svr, true, false, false, false},
+};
+
+std::string ReadAll(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SpanRead : public PluginFixture, public ::testing::WithParamInterface<Layout>
+{
+protected:
+    SpanRead() : PluginFixture(BuiltPluginPath(GetParam().plugin)) {}
+
+    RecordingPlan Plan(const fs::path &root, int durationMs) const
+    {
+        RecordingPlan plan = SmallRecordingPlan(root, 1, 1);
+        plan.durationMs = durationMs;
+        plan.grecIndex = GetParam().grecIndex;
+        plan.h264DataEnd = GetParam().h264DataEnd;
+        plan.svrHeaderFinished = GetParam().svrHeaderFinished;
+        return plan;
+    }
+
+    // The search of the day folder the file lies in: its answer and what it listed.
+    int Search(const fs::path &file, std::vector<FileGroup> *groups)
+    {
+        const std::string day = file.parent_path().string() + "/";
+        return m_plugin->REELFMT_SearchFile(day.c_str(), groups, &CollectGroup);
+    }
+    FileInfo OpenInfo(const fs::path &file)
+    {
+        FileInfo info{};
+        EXPECT_EQ(Open(file.string()), 0);
+        m_plugin->REELFMT_FEGetFileInfo(m_handle, &info);
+        Close();
+        return info;
+    }
+};
+
+} // namespace
+
+TEST_P(SpanRead, AThreeSecondRecordingOverA150MbOlderOneIsListedFromItsOwnStructure)
+{
+    if (ProcessBytesRead() < 0)
+        GTEST_SKIP() << "the kernel keeps no read count";
+    TempFolder root;
+    TempFolder olderRoot;
+    // Pictures as large as a recorder's, so that reading the recording shows.
+    RecordingPlan plan = Plan(root.Path(), 3000);
+    plan.width = 352;
+    plan.height = 288;
+    plan.picture = recwriter::PictureKind::Textured;
+    plan.videoKbps = 4000;
+    const fs::path path = recwriter::WriteRecording(GetParam().format, plan).at(0);
+    const auto recordingSize = static_cast<long long>(fs::file_size(path));
+
+    RecordingPlan olderPlan = plan;
+    olderPlan.root = olderRoot.Path();
+    olderPlan.start.day -= 6;
+    olderPlan.durationMs = 20000;
+    olderPlan.width = 176;
+    olderPlan.height = 144;
+    olderPlan.svrHeaderFinished = true;
+    const std::string older =
+        ReadAll(recwriter::WriteRecording(GetParam().format, olderPlan).at(0));
+    // The older recording's chunks from its data start, cut in the middle of one as where the
+    // newer recording ended.
+    const size_t dataStart = GetParam().format == Format::Grec ? 512 : 0x10000;
+    AppendUntil(path.string(), older.substr(dataStart + 5), 150LL << 20);
+    const long long tail = static_cast<long long>(fs::file_size(path)) - recordingSize;
+
+    long long before = ProcessBytesRead();
+    const FileInfo opened = OpenInfo(path);
+    const long long openBytes = ProcessBytesRead() - before;
+    std::vector<FileGroup> groups;
+    before = ProcessBytesRead();
+    EXPECT_EQ(Search(path, &groups), 0);
+    const long long listBytes = ProcessBytesRead() - before;
+    std::printf("%s: %lld-byte recording over a %lld-byte older tail: a full open reads %lld "
+                "bytes, the search's span read %lld\n",
+                GetParam().name, recordingSize, tail, openBytes, listBytes);
+
+    EXPECT_EQ(opened.nDuration, 3000);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].nDuration, opened.nDuration);
+    // Never the older tail: at most the recording and a window or two.
+    EXPECT_LT(openBytes, recordingSize + (256 << 10));
+    EXPECT_LT(listBytes, recordingSize + (256 << 10));
+    // Where the file marks the end, a small part of the recording.
+    if (GetParam().markedEnd) {
+        EXPECT_LT(listBytes, recordingSize / 4);
+    }
+}
+
+TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
+{
+    struct Case {
+        const char *what;
+        int durationMs;
+        int jumpAtMs;
+        int64_t jumpUs;
+        bool sound;
+        int flipPicture;
+    };
+    // 3.5 s: the last group of pictures holds more than its key frame.
+    const Case cases[] = {
+        {"plain", 3500, -1, 0, false, -1},
+        {"with sound", 3500, -1, 0, true, -1},
+        {"one group of pictures", 600, -1, 0, false, -1},
+        {"the clock jumps back 1 h inside a group", 3500, 1300, -kHour, false, -1},
+        {"the clock jumps forward 1 h inside a group", 3500, 1300, kHour, false, -1},
+        {"the clock jumps back 1 h inside the last group", 3500, 3200, -kHour, false, -1},
+        {"the clock jumps forward 1 h inside the last group", 3500, 3200, kHour, false, -1},
+        {"the clock jumps forward 5 s", 3500, 1300, 5000000, false, -1},
+        {"a damaged picture length in the middle", 3500, -1, 0, false, 40},
+        {"a damaged picture length in the last group", 3500, -1, 0, false, 80},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        RecordingPlan plan = Plan(root.Path(), c.durationMs);
+        plan.clockJumpAtMs = c.jumpAtMs;
+        plan.clockJumpUs = c.jumpUs;
+        if (c.sound) {
+            plan.audio = GetParam().format == Format::Grec ? recwriter::AudioKind::G711Mu
+                                                           : recwriter::AudioKind::Voice;
+            plan.voice = recwriter::ChipVoiceEncoder();
+        }
+        recwriter::Damage damage;
+        damage.flipLengthOfPicture = c.flipPicture;
+        const fs::path path =
+            recwriter::WriteDamagedRecording(GetParam().format, plan, damage).at(0);
+
+        const FileInfo opened = OpenInfo(path);
+        std::vector<FileGroup> groups;
+        EXPECT_EQ(Search(path, &groups), 0);
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].nDuration, opened.nDuration);
+    }
+}
+
+TEST_P(SpanRead, AReadErrorInWhatTheSpanReadsIsAReadError)
+{
+    TempFolder root;
+    const fs::path path =
+        recwriter::WriteRecording(GetParam().format, Plan(root.Path(), 3500)).at(0);
+    const auto size = static_cast<long long>(fs::file_size(path));
+    std::vector<FileGroup> clean;
+    ASSERT_EQ(Search(path, &clean), 0);
+    ASSERT_EQ(clean.size(), 1u);
+
+    const long long places[] = {0, 0x10000, size / 2, size - 4096, size - 64};
+    for (const long long at : places) {
+        for (const long long length : {-1LL, 4096LL}) {
+            SCOPED_TRACE("a fault at " + std::to_string(at) +
+                         (length < 0 ? " on" : ", one 4 KB stretch"));
+            std::optional<ScopedReadFault> fault;
+            if (length < 0)
+                fault.emplace(path.c_str(), at);
+            else
+                fault.emplace(path.c_str(), at, length);
+            std::vector<FileGroup> groups;
+            const int result = Search(path, &groups);
+            EXPECT_EQ(result, ReadFault_Count() > 0 ? REELFMT_READ_ERROR : 0);
+            // Listed only as the clean file is.
+            if (!groups.empty()) {
+                EXPECT_EQ(groups[0].nDuration, clean[0].nDuration);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SpanRead, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout> &info) {
+                             std::string name = info.param.name;
+                             for (char &c : name)
+                                 c = c == ' ' ? '_' : c;
+                             return name;
+                         });
