@@ -65,6 +65,8 @@ const Case kCases[] = {
     {"a later-stamped recording behind, 46.7 h later", -1, 0, DateTime{2026, 3, 9, 9, 0, 0}, -1},
     {"the clock jumps back 1 h", 2000, -kHour, std::nullopt, -1},
     {"the clock jumps forward 1 h", 2000, kHour, std::nullopt, -1},
+    {"the clock jumps back 1 h right after a key frame", 2040, -kHour, std::nullopt, -1},
+    {"the clock jumps forward 1 h right after a key frame", 2040, kHour, std::nullopt, -1},
     {"the 51st picture's length damaged", -1, 0, std::nullopt, 50},
     {"an older recording's chunks right behind", -1, 0, DateTime{2026, 3, 1, 10, 20, 30}, -1, true},
 };

@@ -151,19 +151,30 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
         bool sound;
         int flipPicture;
     };
-    // 3.5 s: the last group of pictures holds more than its key frame.
+    // 3.5 s: the last group of pictures holds more than its key frame. Key frames every second.
     const Case cases[] = {
         {"plain", 3500, -1, 0, false, -1},
         {"with sound", 3500, -1, 0, true, -1},
         {"one group of pictures", 600, -1, 0, false, -1},
         {"the clock jumps back 1 h inside a group", 3500, 1300, -kHour, false, -1},
         {"the clock jumps forward 1 h inside a group", 3500, 1300, kHour, false, -1},
+        {"the clock jumps back 1 h right after a key frame", 3500, 1040, -kHour, false, -1},
+        {"the clock jumps forward 1 h right after a key frame", 3500, 1040, kHour, false, -1},
         {"the clock jumps back 1 h inside the last group", 3500, 3200, -kHour, false, -1},
         {"the clock jumps forward 1 h inside the last group", 3500, 3200, kHour, false, -1},
+        {"the clock jumps back 1 h right after the last key frame", 3500, 3040, -kHour, false, -1},
+        {"the clock jumps forward 1 h right after the last key frame", 3500, 3040, kHour, false,
+         -1},
         {"the clock jumps forward 5 s", 3500, 1300, 5000000, false, -1},
         {"a damaged picture length in the middle", 3500, -1, 0, false, 40},
         {"a damaged picture length in the last group", 3500, -1, 0, false, 80},
     };
+    // The recording's own time runs on across a jump of the recorder's clock: as long as
+    // without the jump.
+    TempFolder plainRoot;
+    const int plainMs =
+        OpenInfo(recwriter::WriteRecording(GetParam().format, Plan(plainRoot.Path(), 3500)).at(0))
+            .nDuration;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder root;
@@ -181,6 +192,9 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
             recwriter::WriteDamagedRecording(GetParam().format, plan, damage).at(0);
 
         const FileInfo opened = OpenInfo(path);
+        if (c.jumpUs == kHour || c.jumpUs == -kHour) {
+            EXPECT_EQ(opened.nDuration, plainMs);
+        }
         std::vector<FileGroup> groups;
         EXPECT_EQ(Search(path, &groups), 0);
         ASSERT_EQ(groups.size(), 1u);

@@ -206,6 +206,26 @@ bool CRecordingChain::ChunkAt(int64_t at, ChainChunk *out)
     return true;
 }
 
+bool CRecordingChain::ClockJumpsBehind(const ChainChunk &key) const
+{
+    constexpr int kMostChunks = 8;
+    uint8_t bytes[64];
+    const size_t want = std::min(m_format.HeaderBytes(), sizeof(bytes));
+    ChainChunk chunk;
+    int64_t at = key.offset;
+    for (int i = 0; i <= kMostChunks && at < m_end; ++i) {
+        const size_t n = m_file.ReadAt(at, bytes, want);
+        if (n == 0 || !m_format.Parse(bytes, n, at, &chunk) || !Fits(chunk, m_end))
+            return false;
+        if (i > 0 && chunk.stamped && CRecorderClock::Jumps(key.stamp, chunk.stamp))
+            return true;
+        if (i > 0 && chunk.picture)
+            return false;
+        at += static_cast<int64_t>(chunk.size);
+    }
+    return false;
+}
+
 const CRecorderClock::Span *CRecorderClock::SpanAt(int64_t offset) const
 {
     if (m_spans.empty())
@@ -225,6 +245,12 @@ int64_t CRecorderClock::Shift(const Span &span, int64_t stamp)
                                 static_cast<uint64_t>(span.startsAt));
 }
 
+bool CRecorderClock::Jumps(int64_t before, int64_t after)
+{
+    const __int128 step = Diff(after, before);
+    return step < -kJumpBackUs || step > kJumpAheadUs;
+}
+
 void CRecorderClock::Note(const ChainChunk &chunk)
 {
     if (!chunk.stamped)
@@ -241,8 +267,7 @@ void CRecorderClock::Note(const ChainChunk &chunk)
         return;
     }
     Span &span = m_spans.back();
-    const __int128 step = Diff(chunk.stamp, span.maxStamp);
-    if (step < -kJumpBackUs || step > kJumpAheadUs) {
+    if (Jumps(span.maxStamp, chunk.stamp)) {
         Span next;
         next.offset = chunk.offset;
         next.firstStamp = next.maxStamp = next.lastPicture = chunk.stamp;
@@ -270,4 +295,42 @@ int64_t CRecorderClock::Present(int64_t offset, int64_t stamp) const
 {
     const Span *span = SpanAt(offset);
     return span ? Shift(*span, stamp) : stamp;
+}
+
+bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
+                        const std::vector<ChainChunk> &keys)
+{
+    if (keys.empty())
+        return true;
+    // The groups to walk: those whose key chunks' stamps jump, and the group
+    // before each, whose pictures give the period before the jump.
+    const size_t last = keys.size() - 1;
+    std::vector<bool> walk(last, false);
+    for (size_t i = 0; i < last; ++i) {
+        const __int128 step = static_cast<__int128>(keys[i + 1].stamp) - keys[i].stamp;
+        if (step >= 0 && step <= CRecorderClock::kJumpAheadUs)
+            continue;
+        walk[i] = true;
+        if (i > 0)
+            walk[i - 1] = true;
+    }
+    if (last > 0 && chain.ClockJumpsBehind(keys[last]))
+        walk[last - 1] = true;
+
+    bool whole = true;
+    ChainChunk chunk;
+    for (size_t i = 0; i < last; ++i) {
+        clock.Note(keys[i]);
+        if (!walk[i])
+            continue;
+        chain.Forget();
+        int64_t at = keys[i].offset;
+        while (at < keys[i + 1].offset && chain.Next(at, &chunk)) {
+            clock.Note(chunk);
+            at = chunk.offset + static_cast<int64_t>(chunk.size);
+        }
+        whole = whole && at == keys[i + 1].offset;
+    }
+    chain.Forget();
+    return whole;
 }

@@ -74,6 +74,10 @@ public:
     // look behind a break: for a walk that already knows where the recording
     // ends, so that the bytes behind it are not scanned.
     bool ChunkAt(int64_t at, ChainChunk *out);
+    // Whether the recorder's clock jumps behind a key chunk before or at the
+    // next picture, read header by header (a few chunks at most, no window,
+    // no look behind a break).
+    bool ClockJumpsBehind(const ChainChunk &key) const;
 
 private:
     // Bytes at `at` through a window read ahead, so that a walk along small
@@ -113,6 +117,8 @@ public:
     // A stamped chunk, in chain order.
     void Note(const ChainChunk &chunk);
     bool Jumped() const { return m_spans.size() > 1; }
+    // Whether a stamp written after `before` starts a new span.
+    static bool Jumps(int64_t before, int64_t after);
     // The stamp on the recording's time line of a stamp written at `offset`.
     int64_t Present(int64_t offset, int64_t stamp) const;
 
@@ -136,3 +142,14 @@ private:
 
     std::vector<Span> m_spans;
 };
+
+// Notes the recorder's clock along a recording's key chunks (in chain order
+// from its first) as a walk of the whole chain would, reading little: where
+// the stamps jump between two key chunks the chain between them is walked,
+// and the group of pictures before it too, so that the recording's own time
+// runs on one picture after the last one before the jump, not one group. The
+// group behind the last key chunk is the caller's to walk; the group before
+// it is walked here when the clock jumps right behind the last key chunk.
+// False when a walk ends before the key chunk it walks to.
+bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
+                        const std::vector<ChainChunk> &keys);

@@ -250,23 +250,16 @@ void CFileH264::TrimIndex()
 
 void CFileH264::NoteIndexedClock()
 {
-    // The index's key frames, and the chunks between two of them whose
-    // stamps jump, so that the jump is placed where the recorder made it.
-    ChainChunk key;
-    key.stamped = key.picture = key.key = true;
-    ChainChunk chunk;
-    for (size_t i = 0; i + 1 < m_index.size(); ++i) {
-        key.offset = m_index[i].llOffset;
-        key.stamp = m_index[i].llStamp;
-        m_clock.Note(key);
-        const __int128 step = static_cast<__int128>(m_index[i + 1].llStamp) - key.stamp;
-        if (step >= 0 && step <= CRecorderClock::kJumpAheadUs)
-            continue;
-        m_chain.SetEnd(DataEnd());
-        for (int64_t at = key.offset; at < m_index[i + 1].llOffset && m_chain.Next(at, &chunk);
-             at = chunk.offset + static_cast<int64_t>(chunk.size))
-            m_clock.Note(chunk);
+    // The index's key frames, and the chunks around two of them whose stamps
+    // jump, so that the jump is placed where the recorder made it.
+    std::vector<ChainChunk> keys(m_index.size());
+    for (size_t i = 0; i < m_index.size(); ++i) {
+        keys[i].stamped = keys[i].picture = keys[i].key = true;
+        keys[i].offset = m_index[i].llOffset;
+        keys[i].stamp = m_index[i].llStamp;
     }
+    m_chain.SetEnd(DataEnd());
+    NoteClockAlongKeys(m_chain, m_clock, keys);
 }
 
 bool CFileH264::FindFirstStamp(int64_t *stamp)

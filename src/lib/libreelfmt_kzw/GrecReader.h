@@ -83,7 +83,7 @@ private:
     // Ends the index with its last entry that names a key chunk.
     void TrimIndex();
     // The recorder's clock along an indexed file: its key frames, and the
-    // chunks between two of them whose stamps jump.
+    // chunks around two of them whose stamps jump.
     void NoteIndexedClock();
     // Opens the file and reads its header and index, as every open starts.
     int OpenHeaderAndIndex(const char *path);

@@ -183,41 +183,29 @@ bool CFileVrel::SpanFromDataEnd(const VrelKeyChunk &firstKey, int64_t *last)
         return false;
     // Back along the key chunks to the first, each naming the distance to
     // the one before it.
-    std::vector<VrelKeyChunk> keys{key};
+    const auto keyChunk = [](const VrelKeyChunk &k) {
+        ChainChunk chunk;
+        chunk.offset = k.offset;
+        chunk.size = GetVrelChunkSize(k.header);
+        chunk.picture = chunk.key = chunk.stamped = true;
+        chunk.stamp = k.header.stamp;
+        return chunk;
+    };
+    std::vector<ChainChunk> keys{keyChunk(key)};
     while (key.offset > firstKey.offset) {
         if (key.backDistance == 0 || key.backDistance > key.offset - firstKey.offset ||
             !ReadVrelKeyProbe(m_file, key.offset - key.backDistance, &key))
             return false;
-        keys.push_back(key);
+        keys.push_back(keyChunk(key));
     }
     std::reverse(keys.begin(), keys.end());
 
-    // The recorder's clock as a walk of the chain notes it: the key chunks,
-    // the chunks between two of them whose stamps jump, and the last group.
+    // The recorder's clock as a walk of the chain notes it; where a walk
+    // breaks, the walk of the whole chain decides.
     m_clock.Reset();
     m_chain.SetEnd(end);
-    ChainChunk chunk;
-    for (size_t i = 0; i + 1 < keys.size(); ++i) {
-        ChainChunk keyChunk;
-        keyChunk.offset = keys[i].offset;
-        keyChunk.size = GetVrelChunkSize(keys[i].header);
-        keyChunk.picture = keyChunk.key = keyChunk.stamped = true;
-        keyChunk.stamp = keys[i].header.stamp;
-        m_clock.Note(keyChunk);
-        const __int128 step = Diff(keys[i + 1].header.stamp, keyChunk.stamp);
-        if (step >= 0 && step <= CRecorderClock::kJumpAheadUs)
-            continue;
-        m_chain.Forget();
-        int64_t at = keyChunk.offset;
-        while (at < keys[i + 1].offset && m_chain.Next(at, &chunk)) {
-            m_clock.Note(chunk);
-            at = chunk.offset + static_cast<int64_t>(chunk.size);
-        }
-        // A chain that breaks or runs past the next key chunk: damage the
-        // walk decides on.
-        if (at != keys[i + 1].offset)
-            return false;
-    }
+    if (!NoteClockAlongKeys(m_chain, m_clock, keys))
+        return false;
     bool found = false;
     for (const ChainChunk &c : group) {
         m_clock.Note(c);

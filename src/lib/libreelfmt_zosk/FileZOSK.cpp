@@ -178,26 +178,18 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
     m_chain.SetEnd(FileSize());
     // A finished header names the recording's last picture: the chain ends
     // behind it and the frames of its moment, whatever follows. Along the
-    // index, only the stretches between two key frames whose stamps jump are
+    // index, only the stretches around two key frames whose stamps jump are
     // walked.
     const int64_t lastWritten = *last;
     int64_t at = zosk::kDataStart;
     if (finished && !m_index.empty()) {
-        ChainChunk key;
-        key.stamped = key.picture = key.key = true;
-        for (size_t entry = 0; entry + 1 < m_index.size(); ++entry) {
-            key.offset = m_index[entry].offset;
-            key.stamp = m_index[entry].stamp;
-            m_clock.Note(key);
-            const __int128 step = static_cast<__int128>(m_index[entry + 1].stamp) - key.stamp;
-            if (step >= 0 && step <= CRecorderClock::kJumpAheadUs)
-                continue;
-            ChainChunk chunk;
-            for (int64_t pos = key.offset;
-                 pos < m_index[entry + 1].offset && m_chain.Next(pos, &chunk);
-                 pos = chunk.offset + static_cast<int64_t>(chunk.size))
-                m_clock.Note(chunk);
+        std::vector<ChainChunk> keys(m_index.size());
+        for (size_t i = 0; i < m_index.size(); ++i) {
+            keys[i].stamped = keys[i].picture = keys[i].key = true;
+            keys[i].offset = m_index[i].offset;
+            keys[i].stamp = m_index[i].stamp;
         }
+        NoteClockAlongKeys(m_chain, m_clock, keys);
         at = m_index.back().offset;
         m_chain.Forget();
     }
