@@ -168,6 +168,8 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
         {"the clock jumps forward 5 s", 3500, 1300, 5000000, false, -1},
         {"a damaged picture length in the middle", 3500, -1, 0, false, 40},
         {"a damaged picture length in the last group", 3500, -1, 0, false, 80},
+        {"the clock jumps right behind a key frame whose length is damaged", 3500, 2040, kHour,
+         false, 50},
     };
     // The recording's own time runs on across a jump of the recorder's clock: as long as
     // without the jump.
@@ -192,7 +194,7 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
             recwriter::WriteDamagedRecording(GetParam().format, plan, damage).at(0);
 
         const FileInfo opened = OpenInfo(path);
-        if (c.jumpUs == kHour || c.jumpUs == -kHour) {
+        if ((c.jumpUs == kHour || c.jumpUs == -kHour) && c.flipPicture < 0) {
             EXPECT_EQ(opened.nDuration, plainMs);
         }
         std::vector<FileGroup> groups;

@@ -51,6 +51,14 @@ void CRecordingChain::Forget()
     m_scanFound = false;
 }
 
+void CRecordingChain::StartAt(int64_t at)
+{
+    Forget();
+    ChainChunk chunk;
+    if (HeaderAt(at, &chunk))
+        Take(chunk);
+}
+
 size_t CRecordingChain::Peek(int64_t at, uint8_t *out, size_t count) const
 {
     if (at < 0)
@@ -323,7 +331,12 @@ bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
         clock.Note(keys[i]);
         if (!walk[i])
             continue;
-        chain.Forget();
+        // Walked on from the group before, the chain knows the recording's
+        // last stamp before this key chunk, as a walk from the first does.
+        if (i == 0)
+            chain.Forget();
+        else if (!walk[i - 1])
+            chain.StartAt(keys[i].offset);
         int64_t at = keys[i].offset;
         while (at < keys[i + 1].offset && chain.Next(at, &chunk)) {
             clock.Note(chunk);

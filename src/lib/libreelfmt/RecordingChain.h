@@ -64,6 +64,9 @@ public:
     // Starts afresh at a place a seek or step found: the chunk there is taken
     // as it stands.
     void Forget();
+    // Starts afresh at a key chunk whose group before it was not walked: its
+    // own stamp stands for the recording's last one before it.
+    void StartAt(int64_t at);
 
     // The chunk of the chain at `at`, or the one where the recording goes on
     // behind damage there. False at the end of the chain (the file's
