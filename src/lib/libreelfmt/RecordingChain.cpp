@@ -322,8 +322,14 @@ bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
         if (i > 0)
             walk[i - 1] = true;
     }
+    // A group whose clock jumps right behind its key chunk takes its period
+    // from the group before it.
     if (last > 0 && chain.ClockJumpsBehind(keys[last]))
         walk[last - 1] = true;
+    for (size_t i = last; i-- > 1;) {
+        if (walk[i] && !walk[i - 1] && chain.ClockJumpsBehind(keys[i]))
+            walk[i - 1] = true;
+    }
 
     bool whole = true;
     ChainChunk chunk;
