@@ -1,4 +1,5 @@
 // The record filter of the search: day range, alarm types and hours.
+#include "corvane/search/RecordRoom.h"
 #include "corvane/search/RecordSearch.h"
 #include "corvane/search/RecordTime.h"
 
@@ -25,23 +26,18 @@ void CRecordSearch::FilterRecords(const std::vector<FileGroupEx> &source,
     // when every alarm type is chosen.
     const bool alarmTest = alarmMask != -1 || alarmOnly;
     const bool hourTest = hourMask != -1;
-    if (!timeTest && !alarmTest && !hourTest) {
-        target = source;
-        return;
-    }
+    const INT64 first = timeTest ? RecordTimeKey(*start) : 0;
+    const INT64 last = timeTest ? RecordTimeKey(*end) : 0;
     target.clear();
-    target.reserve(source.size());
-    for (const FileGroupEx &record : source) {
+    AppendRecords(target, source, [&](const FileGroupEx &record) {
         const SYSTEMTIME &t = record.group.stStart;
         if (timeTest) {
             const INT64 key = RecordTimeKey(t);
-            if (key < RecordTimeKey(*start) || key > RecordTimeKey(*end))
-                continue;
+            if (key < first || key > last)
+                return false;
         }
         if (hourTest && (t.wHour > 23 || (hourMask & (1 << t.wHour)) == 0))
-            continue;
-        if (alarmTest && !PassesAlarm(record.group.nAlarm, alarmMask, alarmOnly))
-            continue;
-        target.push_back(record);
-    }
+            return false;
+        return !alarmTest || PassesAlarm(record.group.nAlarm, alarmMask, alarmOnly);
+    });
 }

@@ -125,7 +125,6 @@ protected:
     static DWORD SearchThreadProc(void *context);
     void DoOpenFolder();
     void OpenFolder(const QString &folder);
-    void PreparePlayListRoom();
     static void SearchDayProc(const DayEntry *day, void *user);
     static void SearchFileProc(const FileGroup *group, void *user);
     static void SearchEventProc(const EventEntry *event, void *user);
@@ -133,8 +132,9 @@ protected:
     void AddFoundRecord(const FileGroup &group);
     void AddFoundEvent(const EventEntry &event);
     // The folders and files under folder that the plug-ins pass over because
-    // their paths do not fit a record, into m_longPaths.
-    void FindLongPaths(const QString &folder);
+    // their paths do not fit a record, into m_longPaths; answers the number of
+    // files right in folder.
+    size_t FindLongPaths(const QString &folder);
 
     // Main thread, on the search's messages.
     void OnDaysReady(WPARAM threadId);
@@ -194,11 +194,6 @@ private:
     // Every record of the result is of the shown day: the shown list stands
     // for all records too, and m_allRecords is empty.
     bool m_bAllShown = false;
-    // Room for the play list of a new result, its pages touched by the
-    // search thread: fresh pages are slow to fault in, and a day folder's
-    // list runs to megabytes. Empty, with the capacity of the result's
-    // largest day (the most a filter keeps).
-    std::vector<FileGroupEx> m_playListRoom;
     std::vector<EventEntry> m_events;
     std::vector<DayEntry> m_searchDays;
     std::vector<DayEntry> m_fileDays;

@@ -5,6 +5,7 @@
 #include "corvane/foundation/Setting.h"
 #include "corvane/foundation/SiblingProgram.h"
 #include "corvane/foundation/TextCodec.h"
+#include "corvane/search/RecordRoom.h"
 #include "corvane/search/RecordSearch.h"
 #include "corvane/search/RecordSearchOwner.h"
 #include "corvane/widgets/PrivateMessages.h"
@@ -137,7 +138,8 @@ void CRecordSearch::SeparateAllRecords()
 {
     if (!m_bAllShown)
         return;
-    m_allRecords = m_shownRecords;
+    m_allRecords.clear();
+    AppendRecords(m_allRecords, m_shownRecords, [](const FileGroupEx &) { return true; });
     m_bAllShown = false;
 }
 
@@ -160,9 +162,8 @@ void CRecordSearch::FilterDay(BOOL newResult)
                 return start.wYear == date.nYear && start.wMonth == date.nMonth &&
                        start.wDay == date.nDay;
             };
-            const size_t count = static_cast<size_t>(
-                std::count_if(m_allRecords.begin(), m_allRecords.end(), ofDate));
-            if (newResult && count == m_allRecords.size()) {
+            const bool allOfDate = std::all_of(m_allRecords.begin(), m_allRecords.end(), ofDate);
+            if (newResult && allOfDate) {
                 // A day folder's result is all of that day: one list, no copy
                 // of thousands of records.
                 m_shownRecords = std::move(m_allRecords);
@@ -170,9 +171,7 @@ void CRecordSearch::FilterDay(BOOL newResult)
                 m_bAllShown = true;
             } else {
                 std::vector<FileGroupEx> ofDay;
-                ofDay.reserve(count);
-                std::copy_if(m_allRecords.begin(), m_allRecords.end(), std::back_inserter(ofDay),
-                             ofDate);
+                AppendRecords(ofDay, m_allRecords, ofDate);
                 m_shownRecords = std::move(ofDay);
             }
         }
@@ -240,8 +239,6 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
     std::vector<FileGroupEx> filtered;
     {
         CAutoLock lock(&m_listLock);
-        if (newResult)
-            filtered = std::exchange(m_playListRoom, {});
         FilterRecords(m_shownRecords, filtered, &start, &end, alarmMask, hourMask, alarmOnly);
     }
 

@@ -2,8 +2,8 @@
 // callbacks copy each found day, recording and event into the lists.
 #include "common/LogWriter.h"
 #include "corvane/engine/GpsText.h"
-#include "corvane/foundation/FileGroupRecord.h"
 #include "corvane/foundation/TextCodec.h"
+#include "corvane/search/RecordRoom.h"
 #include "corvane/search/RecordSearch.h"
 #include "corvane/search/RecordSearchOwner.h"
 #include "corvane/search/RecordTime.h"
@@ -18,6 +18,8 @@
 namespace
 {
 constexpr size_t kFirstRecordRoom = 1024;
+// More than a day of recordings two seconds apart.
+constexpr size_t kMostRecordRoom = 65536;
 
 void Log(const char *text)
 {
@@ -49,15 +51,22 @@ bool FitsPathField(const QString &path)
 }
 
 // Whether every entry of folder (ending in a separator) that filters keeps
-// has a path that fits; the names alone, unsorted.
-bool AllPathsFit(const QString &folder, QDir::Filters filters)
+// has a path that fits; the names alone, unsorted. With count, every name is
+// read and counted.
+bool AllPathsFit(const QString &folder, QDir::Filters filters, size_t *count = nullptr)
 {
+    bool fit = true;
     for (QDirIterator it(folder, filters); it.hasNext();) {
         it.next();
-        if (!FitsPathField(folder + it.fileName()))
-            return false;
+        if (count)
+            ++*count;
+        if (fit && !FitsPathField(folder + it.fileName())) {
+            fit = false;
+            if (!count)
+                break;
+        }
     }
-    return true;
+    return fit;
 }
 
 // The plug-ins know their files by the name part of a whole path.
@@ -92,33 +101,9 @@ void CRecordSearch::DoOpenFolder()
     Log("CRoadlensDlg::DoOpenFolder()---2");
     if (m_searchThread.WaitStop(0))
         return;
-    PreparePlayListRoom();
     // Every result, also of a day-folder search, is filtered on the main
     // thread, which owns the calendar and the views.
     PostSearchMessage(WM_DAYS_READY);
-}
-
-void CRecordSearch::PreparePlayListRoom()
-{
-    size_t largestDay = 0;
-    {
-        CAutoLock lock(&m_listLock);
-        // The list is in time order: a day's records stand together.
-        size_t run = 0;
-        const SYSTEMTIME *previous = nullptr;
-        for (const FileGroupEx &record : m_shownRecords) {
-            const SYSTEMTIME &start = record.group.stStart;
-            const bool sameDay = previous && previous->wYear == start.wYear &&
-                                 previous->wMonth == start.wMonth && previous->wDay == start.wDay;
-            run = sameDay ? run + 1 : 1;
-            largestDay = std::max(largestDay, run);
-            previous = &start;
-        }
-    }
-    std::vector<FileGroupEx> room(largestDay); // zeroed: every page written once
-    room.clear();
-    CAutoLock lock(&m_listLock);
-    m_playListRoom = std::move(room);
 }
 
 void CRecordSearch::PostSearchMessage(UINT message)
@@ -142,7 +127,6 @@ void CRecordSearch::OpenFolder(const QString &given)
             m_bAllShown = false;
         }
         m_shownRecords.clear();
-        m_playListRoom = {};
         m_events.clear();
         if (m_bByDay) {
             m_searchDays.clear();
@@ -162,7 +146,14 @@ void CRecordSearch::OpenFolder(const QString &given)
         m_longPaths = {given};
         return; // too long for the plug-ins: nothing found
     }
-    FindLongPaths(folder);
+    // The folder's recordings are no more than its files: their room is made
+    // once, ahead of them (a folder of other files asks for no more than
+    // kMostRecordRoom; a longer list grows).
+    const size_t files = FindLongPaths(folder);
+    {
+        CAutoLock lock(&m_listLock);
+        ReserveRecords(m_shownRecords, std::min(files, kMostRecordRoom));
+    }
     Log("CRoadlensDlg::OpenFolder---2");
     int result;
     if (!m_strPendingFile.isEmpty()) {
@@ -235,7 +226,7 @@ void CRecordSearch::OpenFolder(const QString &given)
     Log("CRoadlensDlg::OpenFolder---10");
 }
 
-void CRecordSearch::FindLongPaths(const QString &folder)
+size_t CRecordSearch::FindLongPaths(const QString &folder)
 {
     // The plug-ins pass over what their records cannot hold: the folder's
     // files and subfolders, and the files of the subfolders, as far as they
@@ -248,11 +239,12 @@ void CRecordSearch::FindLongPaths(const QString &folder)
     // A day folder holds thousands of files and almost never a long path: a
     // plain pass over the names tells whether the sorted listing, which
     // reads every file's details, is needed at all.
-    const bool filesFit = AllPathsFit(base, QDir::Files | all);
+    size_t files = 0;
+    const bool filesFit = AllPathsFit(base, QDir::Files | all, &files);
     const QDir::Filters top = filesFit ? QDir::Dirs | all : QDir::Files | QDir::Dirs | all;
     for (const QFileInfo &entry : QDir(base).entryInfoList(top)) {
         if (m_searchThread.WaitStop(0))
-            return;
+            return files;
         const QString path = base + entry.fileName();
         if (!entry.isDir()) {
             if (!FitsPathField(path) && IsRecordFileName(path))
@@ -275,6 +267,7 @@ void CRecordSearch::FindLongPaths(const QString &folder)
     }
     CAutoLock lock(&m_listLock);
     m_longPaths = found;
+    return files;
 }
 
 void CRecordSearch::SearchDayProc(const DayEntry *day, void *user)
@@ -305,24 +298,28 @@ void CRecordSearch::AddFoundDay(const DayEntry &day)
 
 void CRecordSearch::AddFoundRecord(const FileGroup &group)
 {
-    FileGroupEx source{};
-    source.group = group;
+    // Made here and copied into its place once: a record is 4.9 KB, and the
+    // list's fresh pages are slow to fault in.
+    FileGroupEx found;
+    MakeFoundRecord(found, group);
     const SYSTEMTIME start = group.stStart;
+    const INT64 key = RecordTimeKey(start);
 
     CAutoLock lock(&m_listLock);
-    // The list stays in time order; a recording goes behind those of its
-    // time. A search finds them mostly in order: a binary search, not a walk.
-    // Each growth copies the whole list into fresh pages; a day folder holds
-    // thousands, so grow in large steps (the untouched room costs nothing).
+    // Each growth moves the whole list: grow in large steps (the untouched
+    // room costs nothing).
     if (m_shownRecords.size() == m_shownRecords.capacity())
-        m_shownRecords.reserve(std::max<size_t>(kFirstRecordRoom, m_shownRecords.size() * 4));
-    const INT64 key = RecordTimeKey(start);
-    const auto later = std::upper_bound(
-        m_shownRecords.begin(), m_shownRecords.end(), key,
-        [](INT64 k, const FileGroupEx &r) { return k < RecordTimeKey(r.group.stStart); });
-    // Copied straight into its place: a record is 4.9 KB.
-    FileGroupEx &record = *m_shownRecords.emplace(later);
-    CopyFileGroupEx(record, source);
+        ReserveRecords(m_shownRecords,
+                       std::max<size_t>(kFirstRecordRoom, m_shownRecords.size() * 4));
+    // The list stays in time order; a recording goes behind those of its
+    // time. A search finds them mostly in order: most go to the end, the rest
+    // by a binary search.
+    auto later = m_shownRecords.end();
+    if (!m_shownRecords.empty() && key < RecordTimeKey(m_shownRecords.back().group.stStart))
+        later = std::upper_bound(
+            m_shownRecords.begin(), m_shownRecords.end(), key,
+            [](INT64 k, const FileGroupEx &r) { return k < RecordTimeKey(r.group.stStart); });
+    const FileGroupEx &record = *m_shownRecords.insert(later, found);
 
     const bool dayKnown = std::any_of(m_fileDays.begin(), m_fileDays.end(), [&](const DayEntry &d) {
         return d.nYear == start.wYear && d.nMonth == start.wMonth && d.nDay == start.wDay;

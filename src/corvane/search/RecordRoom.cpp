@@ -1,0 +1,49 @@
+#include "corvane/search/RecordRoom.h"
+
+#include <cstdint>
+#include <cstring>
+#include <sys/mman.h>
+
+namespace
+{
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+// A smaller room holds no whole huge page wherever it starts.
+constexpr size_t kHugeRoom = size_t{4} << 20;
+
+// Asks for huge pages over the part of [start, start + bytes) that they can
+// cover; where the system gives none, the room stays as it is.
+void AdviseHugePages(void *start, size_t bytes)
+{
+    if (bytes < kHugeRoom)
+        return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
+} // namespace
+
+void ReserveRecords(std::vector<FileGroupEx> &list, size_t count)
+{
+    if (list.capacity() >= count)
+        return;
+    std::vector<FileGroupEx> room;
+    room.reserve(count);
+    // Advised before anything is written, so that the first touch of each
+    // 2 MB brings in one page instead of 512.
+    AdviseHugePages(room.data(), count * sizeof(FileGroupEx));
+    room.insert(room.end(), list.begin(), list.end());
+    list.swap(room);
+}
+
+void MakeFoundRecord(FileGroupEx &record, const FileGroup &group)
+{
+    std::memcpy(&record.group, &group, sizeof(group));
+    for (char(&path)[REELFMT_PATH_LEN] : record.group.szPath) {
+        const void *end = std::memchr(path, 0, sizeof(path));
+        const size_t length =
+            end ? static_cast<size_t>(static_cast<const char *>(end) - path) : sizeof(path) - 1;
+        std::memset(path + length, 0, sizeof(path) - length);
+    }
+    std::memset(record.szThumbPath, 0, sizeof(record.szThumbPath));
+}

@@ -1,0 +1,34 @@
+// The lists of found recordings: a day folder's list of 4.9 KB records runs
+// to tens of megabytes, and each fresh 4 KB page the list touches costs a
+// page fault, which is most of what building a long list takes. Each record
+// is written into its place once, and a long list's room is asked for in
+// huge pages.
+#pragma once
+
+#include "reelfmt_api.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+// Makes room for at least count records, keeping what the list holds in its
+// order.
+void ReserveRecords(std::vector<FileGroupEx> &list, size_t count);
+
+// Copies the records of source that keep passes to the end of target, in
+// their order, making room for them once (keep is asked twice a record).
+template <typename Keep>
+void AppendRecords(std::vector<FileGroupEx> &target, const std::vector<FileGroupEx> &source,
+                   Keep keep)
+{
+    const auto kept = static_cast<size_t>(std::count_if(source.begin(), source.end(), keep));
+    ReserveRecords(target, target.size() + kept);
+    for (const FileGroupEx &record : source)
+        if (keep(record))
+            target.push_back(record);
+}
+
+// The found recording as the lists keep it: every channel path ends in
+// zeros (a path that fills its field is cut by a byte), and no thumbnail
+// yet; the rest as found.
+void MakeFoundRecord(FileGroupEx &record, const FileGroup &group);
