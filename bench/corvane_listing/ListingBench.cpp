@@ -3,6 +3,10 @@
 //
 //   corvane_listing_bench [rounds, default 7] [large size ...]
 //
+// With CORVANE_LISTING_OTHER set to another build's program folder, each
+// round also starts that build's Corvane on every folder, right after this
+// build's, and its figures are printed beside (before and after a change on
+// the same folders and the same load).
 // Runs on a screen of a desktop's size (1600x1000), as a user starts the
 // program. Writes small 4-channel ".grec" recordings (176x144, 5 fps, 2 s, one
 // every 8 s of one day, closer for more than 10,800) and makes day folders of 1 and 1,000 of them,
@@ -58,12 +62,14 @@ struct Folder {
     fs::path root; // given to Corvane
     fs::path day;  // the day folder, for the plug-in's search
     std::vector<Round> rounds;
+    std::vector<Round> otherRounds; // of the other build's program
     std::vector<double> searchMs;
 };
 
 // Starts the program on a folder and waits for its count to show on the File
 // tab; the time is the traces', the polling only notices them.
-Round Measure(const QString &folder, const QProcessEnvironment &env, const QString &traceFile)
+Round Measure(const QString &program, const QString &folder, const QProcessEnvironment &env,
+              const QString &traceFile)
 {
     Round round;
     QFile::remove(traceFile);
@@ -72,7 +78,7 @@ Round Measure(const QString &folder, const QProcessEnvironment &env, const QStri
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(traceFile);
     const double start = MonotonicMs();
-    process.start(CorvaneProgram(), {folder});
+    process.start(program, {folder});
     if (!process.waitForStarted(30000))
         return round;
     // The traces name every listed file: read only what was added, a line at a time.
@@ -228,12 +234,36 @@ void PrintFigures(const char *what, const std::vector<double> &values)
     std::printf("%s median %8.1f ms, min %8.1f, max %8.1f", what, f.median, f.min, f.max);
 }
 
-void PrintSteps(const Folder &folder)
+void PrintSteps(const Folder &folder, const std::vector<Round> &rounds, const std::string &whose)
 {
     std::vector<std::vector<StartupStep>> steps;
-    for (const Round &round : folder.rounds)
+    for (const Round &round : rounds)
         steps.push_back(round.steps);
-    PrintMedianSteps("start-up steps of " + std::to_string(folder.size) + " recordings", steps);
+    PrintMedianSteps("start-up steps of " + std::to_string(folder.size) + " recordings" + whose,
+                     steps);
+}
+
+std::vector<double> Times(const std::vector<Round> &rounds)
+{
+    std::vector<double> ms;
+    for (const Round &r : rounds)
+        ms.push_back(r.ms);
+    return ms;
+}
+
+// The medians with min/max of each folder and each size's ratio to the
+// folder of one.
+void PrintListing(const std::vector<Folder> &folders, std::vector<Round> Folder::*rounds)
+{
+    const double one = FiguresOf(Times(folders.front().*rounds)).median;
+    for (const Folder &folder : folders) {
+        const std::vector<double> ms = Times(folder.*rounds);
+        PrintFigures(("  " + std::to_string(folder.size) + " recordings").c_str(), ms);
+        if (&folder != &folders.front())
+            std::printf(", ratio to 1: %.2f (goal <= %.2f)", FiguresOf(ms).median / one,
+                        folder.size <= 1000 ? 1.15 : 1.5);
+        std::printf("\n");
+    }
 }
 
 } // namespace
@@ -268,7 +298,7 @@ int main(int argc, char **argv)
     for (int size : sizes) {
         const fs::path root = work / ("records-" + std::to_string(size));
         const std::string day = recwriter::DateFolderName({2026, 5, 4, 0, 0, 0});
-        folders.push_back({size, root, root / day, {}, {}});
+        folders.push_back({size, root, root / day, {}, {}, {}});
     }
     const double writeStart = MonotonicMs();
     std::vector<recwriter::PathList> paths;
@@ -280,21 +310,38 @@ int main(int argc, char **argv)
     std::printf("%d recordings of %d channels written in %.1f s\n", largest, kChannels,
                 (MonotonicMs() - writeStart) / 1e3);
 
-    const QProcessEnvironment env = home.Environment();
+    QProcessEnvironment env = home.Environment();
     const QString traces = QString::fromStdString(home.Folder().Path()) + "traces.txt";
+    const QString program = CorvaneProgram();
+    const QString otherFolder = env.value("CORVANE_LISTING_OTHER");
+    env.remove("CORVANE_LISTING_OTHER");
+    const QString other = otherFolder.isEmpty() ? QString() : otherFolder + "/Corvane";
+    if (!other.isEmpty())
+        std::printf("each round also times %s (\"other\")\n", other.toUtf8().constData());
     // A first round warms the disk cache and the fonts; it does not count.
-    for (const Folder &folder : folders)
-        Measure(QString::fromStdString(folder.root.string()), env, traces);
+    for (const Folder &folder : folders) {
+        Measure(program, QString::fromStdString(folder.root.string()), env, traces);
+        if (!other.isEmpty())
+            Measure(other, QString::fromStdString(folder.root.string()), env, traces);
+    }
     for (int i = 0; i < rounds; ++i) {
         std::printf("round %d:", i + 1);
         for (Folder &folder : folders) {
-            const Round r = Measure(QString::fromStdString(folder.root.string()), env, traces);
+            const QString root = QString::fromStdString(folder.root.string());
+            const Round r = Measure(program, root, env, traces);
             std::printf("  %5d: %7.1f ms", folder.size, r.ms);
-            if (r.ms < 0) {
+            Round o;
+            if (!other.isEmpty()) {
+                o = Measure(other, root, env, traces);
+                std::printf(" (other %7.1f)", o.ms);
+            }
+            if (r.ms < 0 || (!other.isEmpty() && o.ms < 0)) {
                 std::fprintf(stderr, "\nthe count of %d never showed\n", folder.size);
                 return 1;
             }
             folder.rounds.push_back(r);
+            if (!other.isEmpty())
+                folder.otherRounds.push_back(o);
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -316,26 +363,20 @@ int main(int argc, char **argv)
     std::printf("start to the count on the File tab (the later of \"%s\" and \"%s\"), %d "
                 "interleaved rounds:\n",
                 kCounted, kFileTabShown, rounds);
-    std::vector<double> one;
-    for (const Round &r : folders.front().rounds)
-        one.push_back(r.ms);
-    for (const Folder &folder : folders) {
-        std::vector<double> ms;
-        for (const Round &r : folder.rounds)
-            ms.push_back(r.ms);
-        PrintFigures(("  " + std::to_string(folder.size) + " recordings").c_str(), ms);
-        if (&folder != &folders.front())
-            std::printf(", ratio to 1: %.2f (goal <= %.2f)",
-                        FiguresOf(ms).median / FiguresOf(one).median,
-                        folder.size <= 1000 ? 1.15 : 1.5);
-        std::printf("\n");
+    PrintListing(folders, &Folder::rounds);
+    if (!other.isEmpty()) {
+        std::printf("the same of the other build:\n");
+        PrintListing(folders, &Folder::otherRounds);
     }
     std::printf("the plug-in's search of the day folder alone:\n");
     for (const Folder &folder : folders) {
         PrintFigures(("  " + std::to_string(folder.size) + " recordings").c_str(), folder.searchMs);
         std::printf(", %.3f ms a recording\n", FiguresOf(folder.searchMs).median / folder.size);
     }
-    for (const Folder &folder : folders)
-        PrintSteps(folder);
+    for (const Folder &folder : folders) {
+        PrintSteps(folder, folder.rounds, "");
+        if (!other.isEmpty())
+            PrintSteps(folder, folder.otherRounds, " (other)");
+    }
     return 0;
 }
