@@ -132,8 +132,8 @@ protected:
     void AddFoundRecord(const FileGroup &group);
     void AddFoundEvent(const EventEntry &event);
     // The folders and files under folder that the plug-ins pass over because
-    // their paths do not fit a record, into m_longPaths; answers the number of
-    // files right in folder.
+    // their paths do not fit a record, into m_longPaths; answers the most
+    // files that folder or one of its subfolders holds right in it.
     size_t FindLongPaths(const QString &folder);
 
     // Main thread, on the search's messages.

@@ -146,8 +146,9 @@ void CRecordSearch::OpenFolder(const QString &given)
         m_longPaths = {given};
         return; // too long for the plug-ins: nothing found
     }
-    // The folder's recordings are no more than its files: their room is made
-    // once, ahead of them (a folder of other files asks for no more than
+    // The recordings listed, of the folder or of a day folder under it, are
+    // no more than the files of one folder: their room is made once, ahead
+    // of them (a folder of other files asks for no more than
     // kMostRecordRoom; a longer list grows).
     const size_t files = FindLongPaths(folder);
     {
@@ -257,7 +258,10 @@ size_t CRecordSearch::FindLongPaths(const QString &folder)
                 found << sub;
             continue;
         }
-        if (AllPathsFit(sub, QDir::Files | all))
+        size_t subFiles = 0;
+        const bool subFit = AllPathsFit(sub, QDir::Files | all, &subFiles);
+        files = std::max(files, subFiles);
+        if (subFit)
             continue;
         for (const QFileInfo &file : QDir(sub).entryInfoList(QDir::Files | all)) {
             const QString filePath = sub + file.fileName();
