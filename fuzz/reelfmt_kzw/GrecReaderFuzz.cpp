@@ -123,5 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ReadSome(*reader, 5);
     }
     reader->CloseFile();
+    // The search's read of the span only: header, index and the last key chunk.
+    if (reader->OpenSpan(path.c_str(), 0) == REELFMT_OK)
+        reader->GetFileInfo(&info);
+    reader->CloseFile();
     return 0;
 }

@@ -89,5 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (reader.OpenFile(memory.Path().c_str(), 0, nullptr, 0, 0) == REELFMT_OK)
         Exercise(reader);
     reader.CloseFile();
+    // The search's read of the span only, whether the whole open took the file or not.
+    if (reader.OpenSpan(memory.Path().c_str(), 0) == REELFMT_OK) {
+        FileInfo info = {};
+        reader.GetFileInfo(&info);
+    }
+    reader.CloseFile();
     return 0;
 }
