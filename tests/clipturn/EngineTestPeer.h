@@ -82,9 +82,6 @@ public:
     {
         channel.m_onDecoded = std::move(hook);
     }
-    // Waits until the sound device, opened on a thread of its own, is open
-    // (or found not wanted).
-    static void AwaitSoundDevice(CPlayer &channel) { channel.JoinSoundOpener(); }
     // Passes the channel's thread made so far.
     static int Passes(CPlayer &channel) { return channel.m_nPasses.load(); }
     // The output library's player behind the channel's sound.

@@ -143,7 +143,6 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     ASSERT_GT(CPlayerTestPeer::AudioCount(*ch), 0);
     EXPECT_EQ(ch->SoundOn(), 0);
     EXPECT_EQ(ch->SoundOn(), 1);
-    CPlayerTestPeer::AwaitSoundDevice(*ch);
     EXPECT_EQ(TestOutput().wavePlays, 1);
     // Audio up to the clock, and the first frame after it, was dropped.
     uint64_t head = 0;
@@ -153,7 +152,6 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     EXPECT_EQ(TestOutput().waveStops, 1);
     EXPECT_TRUE(ch->IsSoundOn());
     player->SetPlayRate(0);
-    CPlayerTestPeer::AwaitSoundDevice(*ch);
     EXPECT_EQ(TestOutput().wavePlays, 2);
     EXPECT_EQ(ch->SoundOff(), 0);
     EXPECT_EQ(ch->SoundOff(), 1);

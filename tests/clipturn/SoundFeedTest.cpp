@@ -241,7 +241,6 @@ protected:
             player->Pause(1);
         CPlayer *channel = player->GetChannel(0);
         channel->SoundOn();
-        CPlayerTestPeer::AwaitSoundDevice(*channel);
         // The stream the switch installed.
         CWavePlayer *wave = CPlayerTestPeer::WavePlayer(*channel);
         if (start == Start::WhilePaused) {

@@ -397,7 +397,7 @@ int CMulPlay::SetPlayRate(int index)
     // Back at 1x the sound devices open again, with no lock held.
     for (CPlayer *channel : soundToOpen) {
         if (channel != nullptr)
-            channel->OpenSoundDeviceApart();
+            channel->OpenSoundDevice();
     }
     return 0;
 }

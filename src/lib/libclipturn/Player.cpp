@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstring>
 #include <sched.h>
-#include <system_error>
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -143,8 +142,6 @@ int CPlayer::Close()
 
 int CPlayer::Stop()
 {
-    // An open under way reads the owner and the sound switch: it ends first.
-    JoinSoundOpener();
     if (!m_thread.IsRunning())
         return 1;
     m_thread.Stop();
@@ -171,7 +168,7 @@ int CPlayer::Restart()
             ReadSoundAhead();
     }
     m_thread.Start(&CPlayer::ChannelThreadProc, this);
-    OpenSoundDeviceApart();
+    OpenSoundDevice();
     return 0;
 }
 
@@ -1065,55 +1062,13 @@ int CPlayer::SoundOn()
         m_bSoundOn = 1;
     }
     Wake(); // the sound is now read ahead too
-    OpenSoundDeviceApart();
+    OpenSoundDevice();
     return 0;
 }
 
 bool CPlayer::WantsSoundDevice() const
 {
     return m_bSoundOn && m_pOwner != nullptr && m_pOwner->GetRate() == 0 && !m_pWave->IsPlaying();
-}
-
-void CPlayer::OpenSoundDeviceApart()
-{
-    {
-        std::lock_guard<std::mutex> guard(m_openerLock);
-        if (m_bOpenerBusy) {
-            m_bOpenAgain = true;
-            return;
-        }
-        if (m_soundOpener.joinable())
-            m_soundOpener.join(); // done with its last open
-        try {
-            m_soundOpener = std::thread([this] {
-                for (;;) {
-                    OpenSoundDevice();
-                    std::lock_guard<std::mutex> again(m_openerLock);
-                    if (!m_bOpenAgain) {
-                        m_bOpenerBusy = false;
-                        return;
-                    }
-                    m_bOpenAgain = false;
-                }
-            });
-            m_bOpenerBusy = true;
-            return;
-        } catch (const std::system_error &) {
-        }
-    }
-    OpenSoundDevice(); // no thread to be had: the caller waits instead
-}
-
-void CPlayer::JoinSoundOpener()
-{
-    std::thread opener;
-    {
-        std::lock_guard<std::mutex> guard(m_openerLock);
-        opener = std::move(m_soundOpener);
-        m_bOpenAgain = false;
-    }
-    if (opener.joinable())
-        opener.join();
 }
 
 void CPlayer::OpenSoundDevice()

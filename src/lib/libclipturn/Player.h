@@ -13,10 +13,9 @@
 // Inside the read lock the owner's callback lock may be taken; the queues and
 // the decoder's plane lock are innermost. m_soundLock, between the channel
 // lock and the read lock, makes the sound switches, pauses, rate changes,
-// stops and closes one after another. The sound device opens on a thread of
-// its own with none of these locks held (it may take seconds): the stream,
-// opened apart, is installed under m_soundLock when the sound is still
-// wanted; a stop waits for an open under way. The sound is
+// stops and closes one after another. The sound device opens with none of
+// these locks held (it may take seconds): the stream, opened apart, is
+// installed under m_soundLock when the sound is still wanted. The sound is
 // pulled on the output library's thread without any of these locks.
 #pragma once
 
@@ -34,8 +33,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 class CADEC;
 class CMulPlay;
@@ -91,13 +88,12 @@ public:
     int SoundOff();
     void PauseSound(int pause);
     // The sound follows the rate: stopped at any rate but 1x. True when the
-    // device is to open again: the caller does that (OpenSoundDeviceApart)
-    // once it holds no lock of the engine.
+    // device is to open again: the caller does that (OpenSoundDevice) once
+    // it holds no lock of the engine.
     bool FollowRate();
-    // Opens the sound device on a thread of its own when the sound is on at
-    // 1x and no stream plays: a slow or hanging device holds up neither the
-    // caller nor a picture. The caller holds no lock of the engine.
-    void OpenSoundDeviceApart();
+    // Opens the sound device when the sound is on at 1x and no stream plays;
+    // the caller holds no lock of the engine.
+    void OpenSoundDevice();
     bool IsSoundOn() const { return m_bSoundOn.load() != 0; }
     bool IsAtEnd() const { return m_bAtEnd.load() != 0; }
     // Played forward to the end of its file: the clock time at which its
@@ -212,22 +208,11 @@ private:
     void ReadSoundAhead();
     // The sound is on at 1x and no stream plays (m_soundLock held).
     bool WantsSoundDevice() const;
-    // The device open itself, on the opener thread (or the caller's where no
-    // thread can be made).
-    void OpenSoundDevice();
-    // Waits for an open under way; before the channel stops or goes.
-    void JoinSoundOpener();
     // The owner's clock stands: paused, or the first pictures still to come.
     bool IsClockStanding() const;
     static uint64_t StampOf(const FileFrame &frame);
 
     CWakeableThread m_thread;
-    // The sound device's opener; m_openerLock is taken with no other lock
-    // of the engine held.
-    std::mutex m_openerLock;
-    std::thread m_soundOpener;     // m_openerLock
-    bool m_bOpenerBusy = false;    // m_openerLock
-    bool m_bOpenAgain = false;     // m_openerLock: asked again while it opened
     std::atomic<int> m_nPasses{0}; // passes of the thread, for tests
     std::atomic<bool> m_bRedrawSoon{false};
     // For tests: called on the channel's thread after each picture decoded
