@@ -1,5 +1,7 @@
 #include "SessionBus.h"
 
+#include "EndDaemon.h"
+
 #include <QStandardPaths>
 #include <chrono>
 #include <thread>
@@ -43,13 +45,7 @@ SessionBus::SessionBus(const fs::path &folder)
 
 SessionBus::~SessionBus()
 {
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(5000)) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(5000);
-        }
-    }
+    EndDaemon(m_daemon);
 }
 
 void SessionBus::Apply(QProcessEnvironment &env) const

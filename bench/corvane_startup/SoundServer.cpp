@@ -1,5 +1,7 @@
 #include "SoundServer.h"
 
+#include "EndDaemon.h"
+
 #include <QStandardPaths>
 #include <chrono>
 #include <thread>
@@ -46,13 +48,7 @@ SoundServer::SoundServer(const fs::path &folder)
 
 SoundServer::~SoundServer()
 {
-    if (m_server.state() != QProcess::NotRunning) {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
+    EndDaemon(m_server);
 }
 
 bool SoundServer::StartPrivate(const fs::path &folder)

@@ -8,8 +8,12 @@
 
 static_assert(sizeof(FileGroupEx) == 4856, "FileGroupEx layout");
 
-// Copies the recording (every channel path as a terminated text, channel
-// numbers, count, start, duration, alarm mask, I/O names); the destination's
+// The found recording as the lists keep it: every channel path ends in
+// zeros (a path that fills its field is cut by a byte), and no thumbnail
+// yet; the rest as found.
+void MakeFileGroupEx(FileGroupEx &record, const FileGroup &group);
+
+// Copies the recording as MakeFileGroupEx keeps it; the destination's
 // thumbnail path is emptied.
 void CopyFileGroupEx(FileGroupEx &destination, const FileGroupEx &source);
 

@@ -1,7 +1,6 @@
 #include "corvane/search/RecordRoom.h"
 
 #include <cstdint>
-#include <cstring>
 #include <sys/mman.h>
 
 namespace
@@ -34,16 +33,4 @@ void ReserveRecords(std::vector<FileGroupEx> &list, size_t count)
     AdviseHugePages(room.data(), count * sizeof(FileGroupEx));
     room.insert(room.end(), list.begin(), list.end());
     list.swap(room);
-}
-
-void MakeFoundRecord(FileGroupEx &record, const FileGroup &group)
-{
-    std::memcpy(&record.group, &group, sizeof(group));
-    for (char(&path)[REELFMT_PATH_LEN] : record.group.szPath) {
-        const void *end = std::memchr(path, 0, sizeof(path));
-        const size_t length =
-            end ? static_cast<size_t>(static_cast<const char *>(end) - path) : sizeof(path) - 1;
-        std::memset(path + length, 0, sizeof(path) - length);
-    }
-    std::memset(record.szThumbPath, 0, sizeof(record.szThumbPath));
 }

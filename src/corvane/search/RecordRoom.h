@@ -27,8 +27,3 @@ void AppendRecords(std::vector<FileGroupEx> &target, const std::vector<FileGroup
         if (keep(record))
             target.push_back(record);
 }
-
-// The found recording as the lists keep it: every channel path ends in
-// zeros (a path that fills its field is cut by a byte), and no thumbnail
-// yet; the rest as found.
-void MakeFoundRecord(FileGroupEx &record, const FileGroup &group);

@@ -2,6 +2,7 @@
 // callbacks copy each found day, recording and event into the lists.
 #include "common/LogWriter.h"
 #include "corvane/engine/GpsText.h"
+#include "corvane/foundation/FileGroupRecord.h"
 #include "corvane/foundation/TextCodec.h"
 #include "corvane/search/RecordRoom.h"
 #include "corvane/search/RecordSearch.h"
@@ -305,7 +306,7 @@ void CRecordSearch::AddFoundRecord(const FileGroup &group)
     // Made here and copied into its place once: a record is 4.9 KB, and the
     // list's fresh pages are slow to fault in.
     FileGroupEx found;
-    MakeFoundRecord(found, group);
+    MakeFileGroupEx(found, group);
     const SYSTEMTIME start = group.stStart;
     const INT64 key = RecordTimeKey(start);
 

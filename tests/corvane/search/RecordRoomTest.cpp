@@ -20,7 +20,7 @@ TEST(RecordRoom, AFoundRecordIsKeptAsACopiedOneIs)
 
     FileGroupEx found;
     std::memset(&found, 'y', sizeof(found));
-    MakeFoundRecord(found, group);
+    MakeFileGroupEx(found, group);
     FileGroupEx source{};
     source.group = group;
     FileGroupEx copied{};
