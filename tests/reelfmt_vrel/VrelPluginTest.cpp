@@ -675,11 +675,13 @@ TEST_F(VrelPlugin, GroupsChannelFilesIntoRecordings)
     WriteClip(day + ChannelFileName(0, "130000", '1'), 2);
     WriteClip(day + ChannelFileName(1, "130010"), 1);
     WriteClip(day + ChannelFileName(2, "130011"), 1);
-    // A channel file that does not open drops its recording.
+    // A channel file that does not open drops its recording, and the search
+    // says so.
     std::ofstream(day + ChannelFileName(5, "140000")) << "damaged";
 
     std::vector<FileGroup> groups;
-    EXPECT_EQ(m_plugin->REELFMT_SearchFile(day.c_str(), &groups, &CollectGroup), 0);
+    EXPECT_EQ(m_plugin->REELFMT_SearchFile(day.c_str(), &groups, &CollectGroup),
+              REELFMT_DAMAGED_LEFT_OUT);
     std::multiset<std::string> summary;
     for (const FileGroup &group : groups) {
         std::string line =

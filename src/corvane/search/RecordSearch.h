@@ -139,7 +139,7 @@ protected:
     // Main thread, on the search's messages.
     void OnDaysReady(WPARAM threadId);
     // Says so when a read error left the search incomplete.
-    void ReportUnreadFolder();
+    void ReportUnlistedFiles();
     void OnEventsReady(WPARAM threadId);
     void OnFilesReady(WPARAM threadId);
     void FillCalendar();
@@ -184,6 +184,8 @@ private:
     int m_nCheckResult = 1;
     // A read error kept part of the folder from being searched.
     bool m_bReadFailed = false;
+    // Files named like recordings that hold no readable recording were left out.
+    bool m_bDamagedLeftOut = false;
     // The search panel's alarm filter when the search started.
     bool m_bAlarmOnly = false;
     int m_nAlarmMask = -1;

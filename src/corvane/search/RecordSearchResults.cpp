@@ -24,6 +24,7 @@ constexpr int kLongPathsText = 11200;
 constexpr int kMoreLongPathsText = 11201;
 constexpr int kLongPathsShown = 10;
 constexpr int kFolderUnreadText = 10503;
+constexpr int kDamagedLeftOutText = 10507;
 
 bool HoldsFile(const FileGroupEx &record, const QString &file)
 {
@@ -65,7 +66,7 @@ void CRecordSearch::OnDaysReady(WPARAM threadId)
     }
     if (!m_bByDay) {
         FilterDay(TRUE);
-        ReportUnreadFolder();
+        ReportUnlistedFiles();
         return;
     }
     {
@@ -81,16 +82,19 @@ void CRecordSearch::OnDaysReady(WPARAM threadId)
         m_pOwner->SetIONames(m_ioName);
         FilterDay(TRUE);
     }
-    ReportUnreadFolder();
+    ReportUnlistedFiles();
 }
 
-void CRecordSearch::ReportUnreadFolder()
+void CRecordSearch::ReportUnlistedFiles()
 {
-    if (!m_bReadFailed)
-        return;
-    CLogWriter::Instance()->WriteFormat(2, "Search of %s: the folder could not be read to its end",
-                                        m_strSearchFolder.toUtf8().constData());
-    m_pOwner->ShowMessage(kFolderUnreadText);
+    if (m_bReadFailed) {
+        CLogWriter::Instance()->WriteFormat(2,
+                                            "Search of %s: the folder could not be read to its end",
+                                            m_strSearchFolder.toUtf8().constData());
+        m_pOwner->ShowMessage(kFolderUnreadText);
+    }
+    if (m_bDamagedLeftOut)
+        m_pOwner->ShowMessage(kDamagedLeftOutText);
 }
 
 bool CRecordSearch::HandOffToSibling()

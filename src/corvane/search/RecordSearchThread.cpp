@@ -140,6 +140,7 @@ void CRecordSearch::OpenFolder(const QString &given)
         m_nCheckResult = 1;
         m_longPaths.clear();
         m_bReadFailed = false;
+        m_bDamagedLeftOut = false;
     }
     char ansi[REELFMT_PATH_LEN] = {};
     if (UnicodeToAnsi(folder, ansi, sizeof(ansi)) == 0) {
@@ -177,10 +178,13 @@ void CRecordSearch::OpenFolder(const QString &given)
 
     const bool alarmOnly = m_bAlarmOnly;
     const int alarmMask = m_nAlarmMask;
-    // What was found before a read error is kept; the error is noted.
+    // What was found before a read error is kept; the error is noted, as
+    // are damaged files left out.
     auto note = [this](int searched) {
         if (searched == REELFMT_READ_ERROR)
             m_bReadFailed = true;
+        else if (searched == REELFMT_DAMAGED_LEFT_OUT)
+            m_bDamagedLeftOut = true;
     };
     auto searchFiles = [&](const char *where) {
         if (alarmOnly)

@@ -38,6 +38,13 @@ int SecondsOfDay(const SYSTEMTIME &t)
     return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
 }
 
+// A file with bytes in it (an unplugged camera leaves an empty one).
+bool HoldsData(const char *path)
+{
+    struct stat st = {};
+    return stat(path, &st) == 0 && st.st_size > 0;
+}
+
 } // namespace
 
 bool IsSameClockTime(const SYSTEMTIME &a, const SYSTEMTIME &b)
@@ -289,6 +296,7 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
         return REELFMT_OK;
     ChannelFileList listed;
     bool readFailed = !ListFolder(dayFolder, pattern, listed);
+    bool damagedLeftOut = false;
     CChannelFileIndex files(std::move(listed));
     auto fileGroup = std::make_unique<FileGroup>();
     size_t first = 0;
@@ -311,13 +319,15 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
             std::memcpy(fileGroup->szPath[slot], member->szPath, MAX_PATH);
             fileGroup->nChannel[slot] = channel;
         }
-        if (FillGroupInfo(fileGroup.get(), &readFailed) && callback)
+        if (FillGroupInfo(fileGroup.get(), &readFailed, &damagedLeftOut) && callback)
             callback(fileGroup.get(), user);
     }
-    return readFailed ? REELFMT_READ_ERROR : REELFMT_OK;
+    if (readFailed)
+        return REELFMT_READ_ERROR;
+    return damagedLeftOut ? REELFMT_DAMAGED_LEFT_OUT : REELFMT_OK;
 }
 
-bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
+bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed, bool *damagedLeftOut)
 {
     if (!group || group->nCount <= 0)
         return false;
@@ -332,6 +342,10 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
     const char *describedPath = nullptr;
     ReelfmtChannelSpan spans[REELFMT_MAX_CHANNELS];
     int spanCount = 0;
+    // Files with data that hold no readable recording: named in the log if
+    // the whole group is left out for them.
+    const char *damaged[REELFMT_MAX_CHANNELS] = {};
+    int damagedCount = 0;
     for (int slot = 0; slot < count; ++slot) {
         const char *path = group->szPath[slot];
         // Only the channel's span is read, not its whole chain.
@@ -344,6 +358,8 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
                 CLogWriter::Instance()->WriteFormat(2, "Search: %s could not be read", path);
                 if (readFailed)
                     *readFailed = true;
+            } else if (HoldsData(path)) {
+                damaged[damagedCount++] = path;
             }
             continue;
         }
@@ -357,8 +373,16 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed)
         describedPath = path;
         reader->GetIOName(&group->ioName);
     }
-    if (!described)
+    if (!described) {
+        // An unplugged camera's empty files are no damage; a group that
+        // holds data and no recording is, and the user is told.
+        for (int i = 0; i < damagedCount; ++i)
+            CLogWriter::Instance()->WriteFormat(
+                2, "Search: %s is damaged: no recording was found in it", damaged[i]);
+        if (damagedCount > 0 && damagedLeftOut)
+            *damagedLeftOut = true;
         return false;
+    }
     if (describedInfo.stStart.wYear != 0)
         group->stStart = describedInfo.stStart;
     else

@@ -61,8 +61,10 @@ public:
     virtual bool GetFrameRate(const char *path, int *frameRate);
     // Fills start, duration, alarm and I/O names from the group's files;
     // false when one of the files needed does not open (*readFailed, when
-    // given, is set when that was a read error).
-    virtual bool FillGroupInfo(FileGroup *group, bool *readFailed = nullptr);
+    // given, is set when that was a read error; *damagedLeftOut when the
+    // group is left out although a file of it holds data).
+    virtual bool FillGroupInfo(FileGroup *group, bool *readFailed = nullptr,
+                               bool *damagedLeftOut = nullptr);
     // Appends one entry per channel of every matching file of the listing;
     // false when a read error kept part of the folder from being listed.
     virtual bool ListFolder(const std::string &folder, const char *pattern,

@@ -641,6 +641,48 @@ TEST_F(RecordSearchTest, AFileThatCannotBeReadIsNamedAndStopsNothing)
     }
 }
 
+TEST_F(RecordSearchTest, DamagedFilesLeftOutOfTheListAreNamed)
+{
+    for (const recwriter::Format format : recwriter::kAllFormats) {
+        SCOPED_TRACE(recwriter::FormatExtension(format));
+        QTemporaryDir dir;
+        const auto write = [&](int minute) {
+            recwriter::RecordingPlan plan =
+                recwriter::MakePlan(dir.path().toStdString(), {2026, 7, 2, 10, minute, 0}, 1, 1);
+            plan.fps = 5;
+            plan.keyInterval = 5;
+            plan.width = 176;
+            plan.height = 144;
+            return QString::fromStdString(recwriter::WriteRecording(format, plan).front().string());
+        };
+        write(0);
+        const QString unplugged = write(5);
+        const QString damaged = write(10);
+        const auto overwrite = [](const QString &path, const QByteArray &bytes) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+        // An unplugged camera's empty file is no damage.
+        overwrite(unplugged, {});
+        overwrite(damaged, QByteArray(4096, '\x5a'));
+        struct Case {
+            const char *what;
+            std::vector<int> messages;
+        };
+        for (const Case &c : {Case{"a damaged file", {10507}}, Case{"an empty file only", {}}}) {
+            SCOPED_TRACE(c.what);
+            owner->messages.clear();
+            ASSERT_TRUE(search.StartSearch(dir.path(), TRUE));
+            ASSERT_TRUE(WaitIdle(*owner));
+            Drain();
+            EXPECT_EQ(owner->playList.size(), 1u);
+            EXPECT_EQ(owner->messages, c.messages);
+            QFile::remove(damaged);
+        }
+    }
+}
+
 TEST_F(RecordSearchTest, ASearchThatFindsNothingEmptiesTheViews)
 {
     ASSERT_TRUE(search.StartSearch(f.other, TRUE));

@@ -30,6 +30,9 @@ enum ReelfmtResult {
      * sector). Not the end of the file; a caller that knows only 0 and 1
      * still stops there as at the end. */
     REELFMT_READ_ERROR = 4,
+    /* A search left out files named like recordings that hold data but no
+     * recording that can be read (damaged). A read error (4) outranks it. */
+    REELFMT_DAMAGED_LEFT_OUT = 5,
     REELFMT_BAD_MAGIC = -1
 };
 
@@ -46,6 +49,8 @@ static inline const char *ReelfmtResultText(int result)
         return "recognised, handed on";
     case REELFMT_READ_ERROR:
         return "read error";
+    case REELFMT_DAMAGED_LEFT_OUT:
+        return "damaged files left out";
     case REELFMT_BAD_MAGIC:
         return "wrong magic number";
     default:
@@ -284,7 +289,9 @@ REELFMT_EXPORT_FUNCTIONS(REELFMT_DECLARE_PFN)
  *    opens; else the last attempt's result (1 when nothing matched).
  *  REELFMT_SearchDay / SearchFile / SearchEvent: callbacks, then 0;
  *    SearchDay / SearchFile: 4 (read error) when part of the folder or of
- *    its files could not be read, after calling back what was found.
+ *    its files could not be read, after calling back what was found;
+ *    SearchFile: else 5 when files named like recordings were left out as
+ *    damaged (the plug-in logs each one).
  *  REELFMT_SearchAlarmFile: optional; no plug-in here exports it.
  *  REELFMT_FEOpenFile: 0 and a handle, else the reader's result (4 when the
  *    file could not be read), no handle.
