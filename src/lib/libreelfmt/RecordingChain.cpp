@@ -9,6 +9,8 @@ namespace
 
 constexpr size_t kScanWindow = 65536;
 constexpr size_t kPeekWindow = 65536;
+// Pictures further apart than this are not taken for one picture period.
+constexpr int64_t kLongestPicturePeriodUs = 1000000;
 
 // Stamps come from the file: differences are taken wide.
 __int128 Diff(int64_t a, int64_t b)
@@ -40,6 +42,7 @@ void CRecordingChain::SetEnd(int64_t end)
 {
     m_end = end;
     m_windowFill = 0;
+    m_period = 0;
     Forget();
 }
 
@@ -49,6 +52,10 @@ void CRecordingChain::Forget()
     m_scanFrom = -1;
     m_scanTo = -1;
     m_scanFound = false;
+    m_broke = false;
+    m_awaitKey = false;
+    m_checkStep = false;
+    m_hasPicture = false;
 }
 
 void CRecordingChain::StartAt(int64_t at)
@@ -177,6 +184,7 @@ bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
 
 bool CRecordingChain::Next(int64_t at, ChainChunk *out)
 {
+    m_broke = false;
     if (at >= m_end)
         return false;
     ChainChunk chunk;
@@ -200,8 +208,61 @@ bool CRecordingChain::Next(int64_t at, ChainChunk *out)
     if (!found)
         return false;
     Take(resume);
+    m_broke = true;
+    m_brokeAtPicture = parsed && chunk.picture;
     *out = resume;
     return true;
+}
+
+bool CRecordingChain::FollowsLastPicture(int64_t stamp) const
+{
+    if (!m_hasPicture)
+        return false; // nothing it could refer to was handed out
+    const __int128 step = Diff(stamp, m_lastPicture);
+    if (m_period == 0)
+        return step > 0 && step <= kLongestPicturePeriodUs;
+    return step > 0 && step * 2 <= static_cast<__int128>(m_period) * 3;
+}
+
+bool CRecordingChain::NextToPlay(int64_t at, ChainChunk *out, ChainChunk *passed)
+{
+    if (passed)
+        passed->offset = -1;
+    for (;;) {
+        if (!Next(at, out))
+            return false;
+        if (m_broke) {
+            // Without a picture's header at the break, the stamps tell
+            // whether one was lost.
+            m_awaitKey = m_awaitKey || m_brokeAtPicture;
+            m_checkStep = !m_brokeAtPicture;
+        }
+        if (!out->picture)
+            return true;
+        if (m_checkStep) {
+            m_checkStep = false;
+            m_awaitKey = m_awaitKey || (!out->key && !FollowsLastPicture(out->stamp));
+        }
+        if (m_awaitKey && !out->key) {
+            if (passed)
+                *passed = *out;
+            at = out->offset + static_cast<int64_t>(out->size);
+            continue;
+        }
+        m_awaitKey = false;
+        if (m_hasPicture && out->stamp > m_lastPicture &&
+            Diff(out->stamp, m_lastPicture) <= kLongestPicturePeriodUs)
+            m_period = out->stamp - m_lastPicture;
+        m_lastPicture = out->stamp;
+        m_hasPicture = true;
+        return true;
+    }
+}
+
+void CRecordingChain::PassedOver(const ChainChunk &chunk)
+{
+    if (chunk.picture)
+        m_awaitKey = true;
 }
 
 bool CRecordingChain::ChunkAt(int64_t at, ChainChunk *out)
@@ -291,9 +352,8 @@ void CRecorderClock::Note(const ChainChunk &chunk)
     span.maxStamp = std::max(span.maxStamp, chunk.stamp);
     if (!chunk.picture)
         return;
-    constexpr int64_t kLongestPeriod = 1000000;
     if (span.hasPicture && chunk.stamp > span.lastPicture &&
-        Diff(chunk.stamp, span.lastPicture) <= kLongestPeriod)
+        Diff(chunk.stamp, span.lastPicture) <= kLongestPicturePeriodUs)
         span.period = chunk.stamp - span.lastPicture;
     span.lastPicture = chunk.stamp;
     span.hasPicture = true;

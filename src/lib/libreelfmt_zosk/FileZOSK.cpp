@@ -245,7 +245,7 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
     if (m_readEnd != 0 && m_llReadPos >= m_readEnd)
         return REELFMT_FAIL;
     ChainChunk chunk;
-    if (!m_chain.Next(m_llReadPos, &chunk))
+    if (!m_chain.NextToPlay(m_llReadPos, &chunk))
         return StopResult();
     // The chain reads ahead: a failure behind this frame is not this
     // frame's, the reads below tell whether it was read whole.
