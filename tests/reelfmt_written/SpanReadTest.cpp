@@ -16,14 +16,30 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace
 {
+
+// Bytes the process holds from the allocator.
+size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 using recwriter::Format;
 using recwriter::RecordingPlan;
@@ -233,6 +249,31 @@ TEST_P(SpanRead, AReadErrorInWhatTheSpanReadsIsAReadError)
             }
         }
     }
+}
+
+TEST_P(SpanRead, OpenReadersHoldNoFrameBufferUntilTheyReadAFrame)
+{
+    // The search opens a reader on every channel file: the 512,000-byte frame
+    // buffer is made by the first frame read, not by the open.
+    TempFolder root;
+    const fs::path path =
+        recwriter::WriteRecording(GetParam().format, Plan(root.Path(), 1000)).at(0);
+    constexpr size_t kReaders = 16;
+    constexpr size_t kFrameBuffer = 512000;
+    std::vector<void *> handles(kReaders, nullptr);
+    const size_t before = AllocatedBytes();
+    for (void *&handle : handles)
+        ASSERT_EQ(m_plugin->REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &handle), 0);
+    const size_t opened = AllocatedBytes();
+    FileFrame first{};
+    FileFrame second{};
+    for (void *handle : handles)
+        EXPECT_EQ(m_plugin->REELFMT_FEReadFrame(handle, &first, &second), 0);
+    const size_t read = AllocatedBytes();
+    for (void *handle : handles)
+        m_plugin->REELFMT_FECloseFile(handle);
+    EXPECT_LT(opened - before, kReaders * kFrameBuffer / 4) << "bytes held by the open readers";
+    EXPECT_GE(read - opened, kReaders * kFrameBuffer) << "bytes the first reads made";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SpanRead, ::testing::ValuesIn(kLayouts),

@@ -21,7 +21,7 @@ __int128 Diff(int64_t a, int64_t b)
 
 } // namespace
 
-CFileVrel::CFileVrel(int audioType) : m_buffer(kBufferSize)
+CFileVrel::CFileVrel(int audioType)
 {
     m_nCodec = audioType != 0 ? 1 : 0;
 }

@@ -20,7 +20,7 @@ constexpr int64_t kMomentUs = 1000000;
 
 } // namespace
 
-CFileZOSK::CFileZOSK() : m_buffer(zosk::kFrameBufferSize)
+CFileZOSK::CFileZOSK()
 {
     m_nCodec = 2;
     m_nCodecParam = 1;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lib/libreelfmt/BinaryFile.h"
+#include "lib/libreelfmt/ByteBuffer.h"
 #include "lib/libreelfmt/RecFile.h"
 #include "lib/libreelfmt/RecordingChain.h"
 #include "libreelfmt_zosk/ZoskFormat.h"
@@ -63,5 +64,5 @@ private:
     ZoskChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
-    std::vector<uint8_t> m_buffer;
+    CByteBuffer m_buffer{zosk::kFrameBufferSize};
 };
