@@ -9,6 +9,7 @@
 #include "SmallRecordingPlan.h"
 #include "TempFolder.h"
 #include "recwriter/Damage.h"
+#include "recwriter/VoiceAudio.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -91,6 +92,11 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     plan.svrHeaderFinished = layout.svrHeaderFinished;
     plan.clockJumpAtMs = c.jumpAtMs;
     plan.clockJumpUs = c.jumpUs;
+    if (c.flipPicture >= 0) {
+        plan.audio = layout.format == Format::Grec ? recwriter::AudioKind::G711Mu
+                                                   : recwriter::AudioKind::Voice;
+        plan.voice = recwriter::ChipVoiceEncoder();
+    }
     recwriter::Damage damage;
     damage.behindStart = c.behind;
     damage.behindAtChunk = c.behindAtChunk;
@@ -133,10 +139,14 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     std::vector<int64_t> pictures;
     int outside = 0;
     std::optional<DWORD> firstTypeBehindLoss;
+    int soundsWhilePicturesWait = 0;
     for (Frames f = Read(); f.result == 0 && pictures.size() < 1000; f = Read()) {
         const int64_t stamp = StampOf(f.first);
         if (f.first.dwLength != 0 && (stamp < t0 || stamp > want.back() + kSecond))
             ++outside;
+        if (f.first.dwType == REELFMT_FRAME_AUDIO && stamp > t0 + c.flipPicture * kFrameUs &&
+            stamp < t0 + nextKey * kFrameUs)
+            ++soundsWhilePicturesWait;
         if (f.first.dwType > REELFMT_FRAME_VIDEO_DELTA || f.first.dwLength == 0)
             continue;
         pictures.push_back(stamp);
@@ -155,6 +165,8 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
         ASSERT_TRUE(firstTypeBehindLoss.has_value());
         EXPECT_EQ(*firstTypeBehindLoss, DWORD{REELFMT_FRAME_VIDEO_KEY})
             << "the first picture behind the lost one is not a key frame";
+        // The sound goes on meanwhile.
+        EXPECT_GT(soundsWhilePicturesWait, 0);
         // So would a seek into the group that lost a picture.
         ASSERT_EQ(Seek(t0 + c.flipPicture * kFrameUs + kSecond / 2), 0);
         Frames f = Read();

@@ -12,15 +12,13 @@
 #include <cstdint>
 #include <vector>
 
-// The frame headers of ".svr" files, for the chain walk. After damage reading
-// goes on at a key frame.
+// The frame headers of ".svr" files, for the chain walk.
 class ZoskChainFormat : public IChainFormat
 {
 public:
     size_t HeaderBytes() const override { return zosk::kFrameHeaderSize; }
     bool Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const override;
     bool IsTag(const uint8_t *p, size_t n) const override;
-    bool MayResumeAt(const ChainChunk &chunk) const override { return chunk.key; }
 };
 
 class CFileZOSK : public CRecFile
