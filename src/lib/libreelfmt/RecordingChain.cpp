@@ -320,6 +320,21 @@ bool CRecorderClock::Jumps(int64_t before, int64_t after)
     return step < -kJumpBackUs || step > kJumpAheadUs;
 }
 
+CRecorderClock::Span CRecorderClock::SpanLeaving(const Span &before, const ChainChunk &chunk)
+{
+    Span next;
+    next.offset = chunk.offset;
+    next.firstStamp = next.maxStamp = next.lastPicture = chunk.stamp;
+    next.hasPicture = chunk.picture;
+    next.period = before.period;
+    next.suspect = true;
+    // The recording's own time runs on one picture after the span before.
+    const int64_t end = before.hasPicture ? before.lastPicture : before.maxStamp;
+    next.startsAt = static_cast<int64_t>(static_cast<uint64_t>(Shift(before, end)) +
+                                         static_cast<uint64_t>(before.period));
+    return next;
+}
+
 void CRecorderClock::Note(const ChainChunk &chunk)
 {
     if (!chunk.stamped)
@@ -335,18 +350,32 @@ void CRecorderClock::Note(const ChainChunk &chunk)
         m_spans.push_back(first);
         return;
     }
+    if (m_spans.back().suspect && chunk.offset > m_spans.back().offset) {
+        m_spans.back().suspect = false;
+        const Span before = m_spans[m_spans.size() - 2];
+        const __int128 step = Diff(chunk.stamp, before.maxStamp);
+        if (step >= -kJumpBackUs && step <= kLongestPicturePeriodUs) {
+            // Back on the line before it: one damaged stamp, which takes
+            // its place on that line, and the recording goes on there.
+            Span &damaged = m_spans.back();
+            damaged.startsAt = SpanLeaving(before, chunk).startsAt;
+            Span on = before;
+            on.offset = chunk.offset;
+            on.firstStamp = chunk.stamp;
+            on.startsAt = Shift(before, chunk.stamp);
+            m_spans.push_back(on);
+        }
+    }
     Span &span = m_spans.back();
     if (Jumps(span.maxStamp, chunk.stamp)) {
-        Span next;
-        next.offset = chunk.offset;
-        next.firstStamp = next.maxStamp = next.lastPicture = chunk.stamp;
-        next.hasPicture = chunk.picture;
-        next.period = span.period;
-        // The recording's own time runs on one picture after the span before.
-        const int64_t end = span.hasPicture ? span.lastPicture : span.maxStamp;
-        next.startsAt = static_cast<int64_t>(static_cast<uint64_t>(Shift(span, end)) +
-                                             static_cast<uint64_t>(span.period));
-        m_spans.push_back(next);
+        m_spans.push_back(SpanLeaving(span, chunk));
+        return;
+    }
+    if (Diff(chunk.stamp, span.maxStamp) > kLongestPicturePeriodUs) {
+        // A gap in the stamps: its time is kept unless it is one damaged stamp.
+        Span gap = SpanLeaving(span, chunk);
+        gap.startsAt = Shift(span, chunk.stamp);
+        m_spans.push_back(gap);
         return;
     }
     span.maxStamp = std::max(span.maxStamp, chunk.stamp);

@@ -164,8 +164,13 @@ private:
         int64_t lastPicture = 0;
         bool hasPicture = false;
         int64_t period = 40000; // between pictures
+        // Started by one chunk that left the line of the span before: a jump
+        // or gap, or one damaged stamp, as the next chunk tells.
+        bool suspect = false;
     };
     const Span *SpanAt(int64_t offset) const;
+    // A span started at `chunk`, where the stamps leave the line of `before`.
+    static Span SpanLeaving(const Span &before, const ChainChunk &chunk);
     static int64_t Shift(const Span &span, int64_t stamp);
 
     std::vector<Span> m_spans;
