@@ -167,7 +167,8 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
         int64_t jumpUs;
         bool sound;
         int flipPicture;
-        int64_t stampOf30thPictureMovedUs = 0; // a delta in the second group
+        int64_t stampMovedUs = 0; // of one picture
+        int movedPicture = 29;    // a delta of the second group
     };
     // 3.5 s: the last group of pictures holds more than its key frame. Key frames every second.
     const Case cases[] = {
@@ -192,6 +193,8 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
         {"a delta's stamp damaged 5 s on", 3500, -1, 0, false, -1, 5000000},
         {"a delta's stamp damaged 1 h back", 3500, -1, 0, false, -1, -kHour},
         {"a delta's stamp damaged 1 h on", 3500, -1, 0, false, -1, kHour},
+        {"a key frame's stamp damaged 5 s back", 3500, -1, 0, false, -1, -5000000, 50},
+        {"a key frame's stamp damaged 5 s on", 3500, -1, 0, false, -1, 5000000, 50},
     };
     // The recording's own time runs on across a jump of the recorder's clock: as long as
     // without the jump. A single damaged stamp that leaves the line and the next one back on it
@@ -215,17 +218,19 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
         damage.flipLengthOfPicture = c.flipPicture;
         const fs::path path =
             recwriter::WriteDamagedRecording(GetParam().format, plan, damage).at(0);
-        if (c.stampOf30thPictureMovedUs != 0) {
+        if (c.stampMovedUs != 0) {
             std::string bytes = ReadAll(path);
             const uint64_t stamp =
-                static_cast<uint64_t>(recwriter::ToStamp(plan.start) + 29 * 40000);
+                static_cast<uint64_t>(recwriter::ToStamp(plan.start) + c.movedPicture * 40000LL);
             std::string field(8, '\0');
             for (size_t i = 0; i < 8; ++i)
                 field[i] = static_cast<char>(stamp >> (8 * i));
-            const size_t at = bytes.find(field);
+            // The picture's own header, not an index entry: a ".svr" index stands before the
+            // data, a ".grec" one behind it.
+            const size_t at =
+                GetParam().format == Format::Svr ? bytes.rfind(field) : bytes.find(field);
             ASSERT_NE(at, std::string::npos);
-            ASSERT_EQ(bytes.find(field, at + 1), std::string::npos) << "the stamp is not unique";
-            const uint64_t moved = stamp + static_cast<uint64_t>(c.stampOf30thPictureMovedUs);
+            const uint64_t moved = stamp + static_cast<uint64_t>(c.stampMovedUs);
             for (size_t i = 0; i < 8; ++i)
                 bytes[at + i] = static_cast<char>(moved >> (8 * i));
             std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -234,7 +239,7 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
         const FileInfo opened = OpenInfo(path);
         // Nor does one damaged stamp make it longer.
         if (((c.jumpUs == kHour || c.jumpUs == -kHour) && c.flipPicture < 0) ||
-            c.stampOf30thPictureMovedUs != 0) {
+            c.stampMovedUs != 0) {
             EXPECT_EQ(opened.nDuration, plainMs);
         }
         std::vector<FileGroup> groups;

@@ -399,8 +399,9 @@ bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
 {
     if (keys.empty())
         return true;
-    // The groups to walk: those whose key chunks' stamps jump, and the group
-    // before each, whose pictures give the period before the jump.
+    // The groups to walk: those whose key chunks' stamps jump, the group
+    // before each, whose pictures give the period before the jump, and the
+    // one behind, whose pictures tell a jump from one damaged key stamp.
     const size_t last = keys.size() - 1;
     std::vector<bool> walk(last, false);
     for (size_t i = 0; i < last; ++i) {
@@ -410,6 +411,8 @@ bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
         walk[i] = true;
         if (i > 0)
             walk[i - 1] = true;
+        if (i + 1 < last)
+            walk[i + 1] = true;
     }
     // A group whose clock jumps right behind its key chunk takes its period
     // from the group before it.
