@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -343,22 +344,42 @@ TEST(GrecRead, ReadingGoesOnBehindADamagedChunkLength)
         {"length beyond the buffer", 600000u},
         {"length beyond the file", 100000u},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TempFolder dir;
-        GrecBuilder b;
-        b.index = GrecBuilder::Index::None;
-        b.AddVideo(12, kT0, kFrameUs, 4);
-        std::vector<uint8_t> bytes = b.Build();
-        PutLE32(bytes, size_t(b.chunks[8].offset) + 4, c.length);
-        // Only the damaged chunk is lost.
-        std::vector<ReadFrameInfo> frames = FramesFromStart(WriteBytesFixture(dir, bytes));
-        ASSERT_EQ(frames.size(), 11u);
-        for (uint32_t n = 0; n < 11; ++n) {
-            EXPECT_EQ(frames[n].frameNumber, n < 8 ? n : n + 1);
-            EXPECT_EQ(frames[n].length, 600u);
+    // A key chunk and a delta: the pictures behind it that refer to it are
+    // passed over to the next key chunk, 12.
+    for (const uint32_t damaged : {8u, 9u}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", picture " + std::to_string(damaged));
+            TempFolder dir;
+            GrecBuilder b;
+            b.index = GrecBuilder::Index::None;
+            b.AddVideo(16, kT0, kFrameUs, 4);
+            std::vector<uint8_t> bytes = b.Build();
+            PutLE32(bytes, size_t(b.chunks[damaged].offset) + 4, c.length);
+            std::vector<ReadFrameInfo> frames = FramesFromStart(WriteBytesFixture(dir, bytes));
+            ASSERT_EQ(frames.size(), damaged + 4);
+            for (uint32_t n = 0; n < frames.size(); ++n) {
+                EXPECT_EQ(frames[n].frameNumber, n < damaged ? n : n - damaged + 12);
+                EXPECT_EQ(frames[n].length, 600u);
+            }
         }
     }
+}
+
+TEST(GrecRead, APictureOverwrittenWholeIsToldFromJunkByTheStampStep)
+{
+    // No tag stands where picture 9 was: only the stamps behind the break
+    // tell that a picture is missing, and the deltas up to key chunk 12 refer
+    // to it. (Junk between two whole chunks loses nothing.)
+    TempFolder dir;
+    GrecBuilder b;
+    b.index = GrecBuilder::Index::None;
+    b.AddVideo(16, kT0, kFrameUs, 4);
+    std::vector<uint8_t> bytes = b.Build();
+    std::fill(bytes.begin() + b.chunks[9].offset, bytes.begin() + b.chunks[10].offset, 0x77);
+    std::vector<ReadFrameInfo> frames = FramesFromStart(WriteBytesFixture(dir, bytes));
+    ASSERT_EQ(frames.size(), 13u);
+    for (uint32_t n = 0; n < frames.size(); ++n)
+        EXPECT_EQ(frames[n].frameNumber, n < 9 ? n : n + 3);
 }
 
 TEST(GrecRead, IndexWithMagicButNoEntriesCountsAsNone)

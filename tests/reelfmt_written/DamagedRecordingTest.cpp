@@ -1,13 +1,15 @@
 // Recordings as damaged and reused cards hold them, read back through each
 // plug-in: what belongs to the recording is its file's chain of chunks from
 // the data start; a jump of the recorder's clock inside it loses nothing, and
-// reading goes on behind a damaged picture length.
+// reading goes on behind a damaged picture length, its pictures at the next
+// key frame (those between refer to the lost one).
 #include "FrameStamp.h"
 #include "PluginFixture.h"
 #include "SearchCollect.h"
 #include "SmallRecordingPlan.h"
 #include "TempFolder.h"
 #include "recwriter/Damage.h"
+#include "recwriter/VoiceAudio.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -36,17 +38,16 @@ struct Layout {
     bool grecIndex;
     bool h264DataEnd;
     bool svrHeaderFinished;
-    bool resumesAtKey; // after damage, reading goes on at the next key frame
-    bool markedEnd;    // the header tells where the recording ends
+    bool markedEnd; // the header tells where the recording ends
 };
 
 const Layout kLayouts[] = {
-    {"grec with index", "reelfmt_kzw", Format::Grec, true, false, true, false, true},
-    {"grec without index", "reelfmt_kzw", Format::Grec, false, false, true, false, false},
-    {"h264", "reelfmt_vrel", Format::H264, true, false, true, false, false},
-    {"h264 with data end", "reelfmt_vrel", Format::H264, true, true, true, false, true},
-    {"svr", "reelfmt_zosk", Format::Svr, true, false, true, true, true},
-    {"svr with unfinished header", "reelfmt_zosk", Format::Svr, true, false, false, true, false},
+    {"grec with index", "reelfmt_kzw", Format::Grec, true, false, true, true},
+    {"grec without index", "reelfmt_kzw", Format::Grec, false, false, true, false},
+    {"h264", "reelfmt_vrel", Format::H264, true, false, true, false},
+    {"h264 with data end", "reelfmt_vrel", Format::H264, true, true, true, true},
+    {"svr", "reelfmt_zosk", Format::Svr, true, false, true, true},
+    {"svr with unfinished header", "reelfmt_zosk", Format::Svr, true, false, false, false},
 };
 
 struct Case {
@@ -67,7 +68,8 @@ const Case kCases[] = {
     {"the clock jumps forward 1 h", 2000, kHour, std::nullopt, -1},
     {"the clock jumps back 1 h right after a key frame", 2040, -kHour, std::nullopt, -1},
     {"the clock jumps forward 1 h right after a key frame", 2040, kHour, std::nullopt, -1},
-    {"the 51st picture's length damaged", -1, 0, std::nullopt, 50},
+    {"the 51st picture's length damaged (a key frame)", -1, 0, std::nullopt, 50},
+    {"the 61st picture's length damaged (a delta)", -1, 0, std::nullopt, 60},
     {"an older recording's chunks right behind", -1, 0, DateTime{2026, 3, 1, 10, 20, 30}, -1, true},
 };
 
@@ -90,6 +92,11 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     plan.svrHeaderFinished = layout.svrHeaderFinished;
     plan.clockJumpAtMs = c.jumpAtMs;
     plan.clockJumpUs = c.jumpUs;
+    if (c.flipPicture >= 0) {
+        plan.audio = layout.format == Format::Grec ? recwriter::AudioKind::G711Mu
+                                                   : recwriter::AudioKind::Voice;
+        plan.voice = recwriter::ChipVoiceEncoder();
+    }
     recwriter::Damage damage;
     damage.behindStart = c.behind;
     damage.behindAtChunk = c.behindAtChunk;
@@ -101,14 +108,13 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
         ASSERT_GT(std::filesystem::file_size(paths.at(0)), plainSize) << "nothing behind";
     }
 
-    // The pictures the recording holds, on its own time line.
+    // The pictures the recording holds, on its own time line; behind a lost
+    // one, from the next key frame on.
     const int64_t t0 = recwriter::ToStamp(plan.start);
+    const int nextKey = (c.flipPicture / plan.keyInterval + 1) * plan.keyInterval;
     std::vector<int64_t> want;
     for (int i = 0; i < kPictures; ++i) {
-        const bool lost = c.flipPicture >= 0 &&
-                          (i == c.flipPicture || (layout.resumesAtKey && i > c.flipPicture &&
-                                                  i < c.flipPicture + plan.keyInterval));
-        if (!lost)
+        if (c.flipPicture < 0 || i < c.flipPicture || i >= nextKey)
             want.push_back(t0 + i * kFrameUs);
     }
 
@@ -132,12 +138,20 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
     std::vector<int64_t> pictures;
     int outside = 0;
+    std::optional<DWORD> firstTypeBehindLoss;
+    int soundsWhilePicturesWait = 0;
     for (Frames f = Read(); f.result == 0 && pictures.size() < 1000; f = Read()) {
         const int64_t stamp = StampOf(f.first);
         if (f.first.dwLength != 0 && (stamp < t0 || stamp > want.back() + kSecond))
             ++outside;
-        if (f.first.dwType <= REELFMT_FRAME_VIDEO_DELTA && f.first.dwLength != 0)
-            pictures.push_back(stamp);
+        if (f.first.dwType == REELFMT_FRAME_AUDIO && stamp > t0 + c.flipPicture * kFrameUs &&
+            stamp < t0 + nextKey * kFrameUs)
+            ++soundsWhilePicturesWait;
+        if (f.first.dwType > REELFMT_FRAME_VIDEO_DELTA || f.first.dwLength == 0)
+            continue;
+        pictures.push_back(stamp);
+        if (c.flipPicture >= 0 && !firstTypeBehindLoss && stamp > t0 + c.flipPicture * kFrameUs)
+            firstTypeBehindLoss = f.first.dwType;
     }
     const size_t same = static_cast<size_t>(
         std::mismatch(pictures.begin(), pictures.end(), want.begin(), want.end()).first -
@@ -145,6 +159,24 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     EXPECT_TRUE(pictures == want) << pictures.size() << " pictures read of " << want.size()
                                   << ", the first " << same << " as recorded";
     EXPECT_EQ(outside, 0) << "frames that are not the recording's";
+    if (c.flipPicture >= 0) {
+        // A delta behind a lost picture would be decoded against the last
+        // picture before the damage: a picture mixed of two.
+        ASSERT_TRUE(firstTypeBehindLoss.has_value());
+        EXPECT_EQ(*firstTypeBehindLoss, DWORD{REELFMT_FRAME_VIDEO_KEY})
+            << "the first picture behind the lost one is not a key frame";
+        // The sound goes on meanwhile.
+        EXPECT_GT(soundsWhilePicturesWait, 0);
+        // So would a seek into the group that lost a picture.
+        ASSERT_EQ(Seek(t0 + c.flipPicture * kFrameUs + kSecond / 2), 0);
+        Frames f = Read();
+        while (f.result == 0 &&
+               (f.first.dwType > REELFMT_FRAME_VIDEO_DELTA || f.first.dwLength == 0))
+            f = Read();
+        ASSERT_EQ(f.result, 0);
+        EXPECT_EQ(f.first.dwType, DWORD{REELFMT_FRAME_VIDEO_KEY})
+            << "a seek into the damaged group hands out a delta at " << StampOf(f.first) - t0;
+    }
 
     // A seek behind the middle lands there, not an hour away or on a frozen picture.
     const int64_t target = t0 + 3 * kSecond;

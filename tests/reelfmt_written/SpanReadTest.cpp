@@ -16,14 +16,31 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator, which mallinfo2 does not see (GCC installs no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace fs = std::filesystem;
 
 namespace
 {
+
+// Bytes the process holds from the allocator.
+size_t AllocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 using recwriter::Format;
 using recwriter::RecordingPlan;
@@ -150,6 +167,8 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
         int64_t jumpUs;
         bool sound;
         int flipPicture;
+        int64_t stampMovedUs = 0; // of one picture
+        int movedPicture = 29;    // a delta of the second group
     };
     // 3.5 s: the last group of pictures holds more than its key frame. Key frames every second.
     const Case cases[] = {
@@ -170,9 +189,16 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
         {"a damaged picture length in the last group", 3500, -1, 0, false, 80},
         {"the clock jumps right behind a key frame whose length is damaged", 3500, 2040, kHour,
          false, 50},
+        {"a delta's stamp damaged 5 s back", 3500, -1, 0, false, -1, -5000000},
+        {"a delta's stamp damaged 5 s on", 3500, -1, 0, false, -1, 5000000},
+        {"a delta's stamp damaged 1 h back", 3500, -1, 0, false, -1, -kHour},
+        {"a delta's stamp damaged 1 h on", 3500, -1, 0, false, -1, kHour},
+        {"a key frame's stamp damaged 5 s back", 3500, -1, 0, false, -1, -5000000, 50},
+        {"a key frame's stamp damaged 5 s on", 3500, -1, 0, false, -1, 5000000, 50},
     };
     // The recording's own time runs on across a jump of the recorder's clock: as long as
-    // without the jump.
+    // without the jump. A single damaged stamp that leaves the line and the next one back on it
+    // is no jump.
     TempFolder plainRoot;
     const int plainMs =
         OpenInfo(recwriter::WriteRecording(GetParam().format, Plan(plainRoot.Path(), 3500)).at(0))
@@ -192,9 +218,28 @@ TEST_P(SpanRead, TheListedLengthIsTheOneAFullOpenGives)
         damage.flipLengthOfPicture = c.flipPicture;
         const fs::path path =
             recwriter::WriteDamagedRecording(GetParam().format, plan, damage).at(0);
+        if (c.stampMovedUs != 0) {
+            std::string bytes = ReadAll(path);
+            const uint64_t stamp =
+                static_cast<uint64_t>(recwriter::ToStamp(plan.start) + c.movedPicture * 40000LL);
+            std::string field(8, '\0');
+            for (size_t i = 0; i < 8; ++i)
+                field[i] = static_cast<char>(stamp >> (8 * i));
+            // The picture's own header, not an index entry: a ".svr" index stands before the
+            // data, a ".grec" one behind it.
+            const size_t at =
+                GetParam().format == Format::Svr ? bytes.rfind(field) : bytes.find(field);
+            ASSERT_NE(at, std::string::npos);
+            const uint64_t moved = stamp + static_cast<uint64_t>(c.stampMovedUs);
+            for (size_t i = 0; i < 8; ++i)
+                bytes[at + i] = static_cast<char>(moved >> (8 * i));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        }
 
         const FileInfo opened = OpenInfo(path);
-        if ((c.jumpUs == kHour || c.jumpUs == -kHour) && c.flipPicture < 0) {
+        // Nor does one damaged stamp make it longer.
+        if (((c.jumpUs == kHour || c.jumpUs == -kHour) && c.flipPicture < 0) ||
+            c.stampMovedUs != 0) {
             EXPECT_EQ(opened.nDuration, plainMs);
         }
         std::vector<FileGroup> groups;
@@ -233,6 +278,31 @@ TEST_P(SpanRead, AReadErrorInWhatTheSpanReadsIsAReadError)
             }
         }
     }
+}
+
+TEST_P(SpanRead, OpenReadersHoldNoFrameBufferUntilTheyReadAFrame)
+{
+    // The search opens a reader on every channel file: the 512,000-byte frame
+    // buffer is made by the first frame read, not by the open.
+    TempFolder root;
+    const fs::path path =
+        recwriter::WriteRecording(GetParam().format, Plan(root.Path(), 1000)).at(0);
+    constexpr size_t kReaders = 16;
+    constexpr size_t kFrameBuffer = 512000;
+    std::vector<void *> handles(kReaders, nullptr);
+    const size_t before = AllocatedBytes();
+    for (void *&handle : handles)
+        ASSERT_EQ(m_plugin->REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &handle), 0);
+    const size_t opened = AllocatedBytes();
+    FileFrame first{};
+    FileFrame second{};
+    for (void *handle : handles)
+        EXPECT_EQ(m_plugin->REELFMT_FEReadFrame(handle, &first, &second), 0);
+    const size_t read = AllocatedBytes();
+    for (void *handle : handles)
+        m_plugin->REELFMT_FECloseFile(handle);
+    EXPECT_LT(opened - before, kReaders * kFrameBuffer / 4) << "bytes held by the open readers";
+    EXPECT_GE(read - opened, kReaders * kFrameBuffer) << "bytes the first reads made";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SpanRead, ::testing::ValuesIn(kLayouts),

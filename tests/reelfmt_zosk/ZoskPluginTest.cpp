@@ -490,11 +490,15 @@ TEST_F(ZoskPlugin, ReadingGoesOnAtTheNextKeyFrameAfterADamagedFrameHeader)
                 keysRead.push_back(StampOf(f.first));
         }
         EXPECT_EQ(keysRead, keys);
-        // The frames of second 7 behind the damage are passed over.
-        EXPECT_EQ(frames, 20 * 3 - 2);
+        // Only the damaged frame is lost: the sound of second 7 behind it
+        // goes on while the pictures wait for the next key frame.
+        EXPECT_EQ(frames, 20 * 3 - 1);
         // Steps go on from the key frame reading resumed at.
         ASSERT_EQ(Seek(keys[7]), 0);
         EXPECT_EQ(StampOf(Read().first), keys[7]);
+        const Frames sound = Read();
+        EXPECT_EQ(sound.first.dwType, DWORD{REELFMT_FRAME_AUDIO});
+        EXPECT_EQ(StampOf(sound.first), keys[7] + 500000);
         EXPECT_EQ(StampOf(Read().first), keys[8]);
         EXPECT_EQ(StampOf(Next().first), keys[9]);
     }

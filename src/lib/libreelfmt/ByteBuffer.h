@@ -1,5 +1,6 @@
-// A fixed-size byte buffer that is not cleared on allocation: read buffers
-// are filled from files before they are looked at.
+// A fixed-size byte buffer that is made on its first use and not cleared:
+// read buffers are filled from files before they are looked at, and a reader
+// that never reads a frame (a span read, say) never pays for its buffer.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,13 @@
 class CByteBuffer
 {
 public:
-    explicit CByteBuffer(size_t size)
-        : m_data(std::make_unique_for_overwrite<uint8_t[]>(size)), m_size(size)
+    explicit CByteBuffer(size_t size) : m_size(size) {}
+    uint8_t *data()
     {
+        if (!m_data)
+            m_data = std::make_unique_for_overwrite<uint8_t[]>(m_size);
+        return m_data.get();
     }
-    uint8_t *data() { return m_data.get(); }
-    const uint8_t *data() const { return m_data.get(); }
     size_t size() const { return m_size; }
 
 private:

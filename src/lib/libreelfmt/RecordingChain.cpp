@@ -9,6 +9,8 @@ namespace
 
 constexpr size_t kScanWindow = 65536;
 constexpr size_t kPeekWindow = 65536;
+// Pictures further apart than this are not taken for one picture period.
+constexpr int64_t kLongestPicturePeriodUs = 1000000;
 
 // Stamps come from the file: differences are taken wide.
 __int128 Diff(int64_t a, int64_t b)
@@ -40,6 +42,7 @@ void CRecordingChain::SetEnd(int64_t end)
 {
     m_end = end;
     m_windowFill = 0;
+    m_period = 0;
     Forget();
 }
 
@@ -49,6 +52,10 @@ void CRecordingChain::Forget()
     m_scanFrom = -1;
     m_scanTo = -1;
     m_scanFound = false;
+    m_broke = false;
+    m_awaitKey = false;
+    m_checkStep = false;
+    m_hasPicture = false;
 }
 
 void CRecordingChain::StartAt(int64_t at)
@@ -177,6 +184,7 @@ bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
 
 bool CRecordingChain::Next(int64_t at, ChainChunk *out)
 {
+    m_broke = false;
     if (at >= m_end)
         return false;
     ChainChunk chunk;
@@ -200,8 +208,61 @@ bool CRecordingChain::Next(int64_t at, ChainChunk *out)
     if (!found)
         return false;
     Take(resume);
+    m_broke = true;
+    m_brokeAtPicture = parsed && chunk.picture;
     *out = resume;
     return true;
+}
+
+bool CRecordingChain::FollowsLastPicture(int64_t stamp) const
+{
+    if (!m_hasPicture)
+        return false; // nothing it could refer to was handed out
+    const __int128 step = Diff(stamp, m_lastPicture);
+    if (m_period == 0)
+        return step > 0 && step <= kLongestPicturePeriodUs;
+    return step > 0 && step * 2 <= static_cast<__int128>(m_period) * 3;
+}
+
+bool CRecordingChain::NextToPlay(int64_t at, ChainChunk *out, ChainChunk *passed)
+{
+    if (passed)
+        passed->offset = -1;
+    for (;;) {
+        if (!Next(at, out))
+            return false;
+        if (m_broke) {
+            // Without a picture's header at the break, the stamps tell
+            // whether one was lost.
+            m_awaitKey = m_awaitKey || m_brokeAtPicture;
+            m_checkStep = !m_brokeAtPicture;
+        }
+        if (!out->picture)
+            return true;
+        if (m_checkStep) {
+            m_checkStep = false;
+            m_awaitKey = m_awaitKey || (!out->key && !FollowsLastPicture(out->stamp));
+        }
+        if (m_awaitKey && !out->key) {
+            if (passed)
+                *passed = *out;
+            at = out->offset + static_cast<int64_t>(out->size);
+            continue;
+        }
+        m_awaitKey = false;
+        if (m_hasPicture && out->stamp > m_lastPicture &&
+            Diff(out->stamp, m_lastPicture) <= kLongestPicturePeriodUs)
+            m_period = out->stamp - m_lastPicture;
+        m_lastPicture = out->stamp;
+        m_hasPicture = true;
+        return true;
+    }
+}
+
+void CRecordingChain::PassedOver(const ChainChunk &chunk)
+{
+    if (chunk.picture)
+        m_awaitKey = true;
 }
 
 bool CRecordingChain::ChunkAt(int64_t at, ChainChunk *out)
@@ -259,6 +320,21 @@ bool CRecorderClock::Jumps(int64_t before, int64_t after)
     return step < -kJumpBackUs || step > kJumpAheadUs;
 }
 
+CRecorderClock::Span CRecorderClock::SpanLeaving(const Span &before, const ChainChunk &chunk)
+{
+    Span next;
+    next.offset = chunk.offset;
+    next.firstStamp = next.maxStamp = next.lastPicture = chunk.stamp;
+    next.hasPicture = chunk.picture;
+    next.period = before.period;
+    next.suspect = true;
+    // The recording's own time runs on one picture after the span before.
+    const int64_t end = before.hasPicture ? before.lastPicture : before.maxStamp;
+    next.startsAt = static_cast<int64_t>(static_cast<uint64_t>(Shift(before, end)) +
+                                         static_cast<uint64_t>(before.period));
+    return next;
+}
+
 void CRecorderClock::Note(const ChainChunk &chunk)
 {
     if (!chunk.stamped)
@@ -274,26 +350,39 @@ void CRecorderClock::Note(const ChainChunk &chunk)
         m_spans.push_back(first);
         return;
     }
+    if (m_spans.back().suspect && chunk.offset > m_spans.back().offset) {
+        m_spans.back().suspect = false;
+        const Span before = m_spans[m_spans.size() - 2];
+        const __int128 step = Diff(chunk.stamp, before.maxStamp);
+        if (step >= -kJumpBackUs && step <= kLongestPicturePeriodUs) {
+            // Back on the line before it: one damaged stamp, which takes
+            // its place on that line, and the recording goes on there.
+            Span &damaged = m_spans.back();
+            damaged.startsAt = SpanLeaving(before, chunk).startsAt;
+            Span on = before;
+            on.offset = chunk.offset;
+            on.firstStamp = chunk.stamp;
+            on.startsAt = Shift(before, chunk.stamp);
+            m_spans.push_back(on);
+        }
+    }
     Span &span = m_spans.back();
     if (Jumps(span.maxStamp, chunk.stamp)) {
-        Span next;
-        next.offset = chunk.offset;
-        next.firstStamp = next.maxStamp = next.lastPicture = chunk.stamp;
-        next.hasPicture = chunk.picture;
-        next.period = span.period;
-        // The recording's own time runs on one picture after the span before.
-        const int64_t end = span.hasPicture ? span.lastPicture : span.maxStamp;
-        next.startsAt = static_cast<int64_t>(static_cast<uint64_t>(Shift(span, end)) +
-                                             static_cast<uint64_t>(span.period));
-        m_spans.push_back(next);
+        m_spans.push_back(SpanLeaving(span, chunk));
+        return;
+    }
+    if (Diff(chunk.stamp, span.maxStamp) > kLongestPicturePeriodUs) {
+        // A gap in the stamps: its time is kept unless it is one damaged stamp.
+        Span gap = SpanLeaving(span, chunk);
+        gap.startsAt = Shift(span, chunk.stamp);
+        m_spans.push_back(gap);
         return;
     }
     span.maxStamp = std::max(span.maxStamp, chunk.stamp);
     if (!chunk.picture)
         return;
-    constexpr int64_t kLongestPeriod = 1000000;
     if (span.hasPicture && chunk.stamp > span.lastPicture &&
-        Diff(chunk.stamp, span.lastPicture) <= kLongestPeriod)
+        Diff(chunk.stamp, span.lastPicture) <= kLongestPicturePeriodUs)
         span.period = chunk.stamp - span.lastPicture;
     span.lastPicture = chunk.stamp;
     span.hasPicture = true;
@@ -310,8 +399,9 @@ bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
 {
     if (keys.empty())
         return true;
-    // The groups to walk: those whose key chunks' stamps jump, and the group
-    // before each, whose pictures give the period before the jump.
+    // The groups to walk: those whose key chunks' stamps jump, the group
+    // before each, whose pictures give the period before the jump, and the
+    // one behind, whose pictures tell a jump from one damaged key stamp.
     const size_t last = keys.size() - 1;
     std::vector<bool> walk(last, false);
     for (size_t i = 0; i < last; ++i) {
@@ -321,6 +411,8 @@ bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
         walk[i] = true;
         if (i > 0)
             walk[i - 1] = true;
+        if (i + 1 < last)
+            walk[i + 1] = true;
     }
     // A group whose clock jumps right behind its key chunk takes its period
     // from the group before it.

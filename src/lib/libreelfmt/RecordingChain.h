@@ -73,6 +73,17 @@ public:
     // ReadFailed() tells a read error). A chunk that runs past the end is
     // handed out only where nothing follows it; the caller decides.
     bool Next(int64_t at, ChainChunk *out);
+    // As Next, for a reader handing the chunks out to be shown. Where a
+    // picture was lost at a break, pictures go on only at the next key chunk
+    // (those between refer to the lost one), while sound and status go on.
+    // Lost is a picture whose header stands at the break, or a first picture
+    // behind it more than about one and a half picture periods after the
+    // last one before it; junk between two whole chunks loses nothing.
+    // `passed`, when given, is the last picture passed over on the way
+    // (offset -1: none), for a format whose sound takes the pictures' time.
+    bool NextToPlay(int64_t at, ChainChunk *out, ChainChunk *passed = nullptr);
+    // A chunk of the chain the reader could not hand out (too large for it).
+    void PassedOver(const ChainChunk &chunk);
     // The chunk whose header stands at `at` and that fits the data, without a
     // look behind a break: for a walk that already knows where the recording
     // ends, so that the bytes behind it are not scanned.
@@ -93,6 +104,9 @@ private:
     // it continues the recording.
     bool FindResume(int64_t from, ChainChunk *out);
     void Take(const ChainChunk &chunk);
+    // Whether a picture stamped `stamp`, the first behind a break, follows the
+    // last one handed out with none between.
+    bool FollowsLastPicture(int64_t stamp) const;
 
     const CBinaryFile &m_file;
     const IChainFormat &m_format;
@@ -108,6 +122,17 @@ private:
     int64_t m_scanTo = -1;
     bool m_scanFound = false;
     ChainChunk m_scanResult;
+    // Set by Next when it went on behind a break: whether a picture's header
+    // stood at the break.
+    bool m_broke = false;
+    bool m_brokeAtPicture = false;
+    // Playing (NextToPlay): pictures wait for a key chunk; the first picture
+    // behind a break is still to be checked against the last one.
+    bool m_awaitKey = false;
+    bool m_checkStep = false;
+    bool m_hasPicture = false;
+    int64_t m_lastPicture = 0; // as written
+    int64_t m_period = 0;      // between the last two pictures; 0: not known
 };
 
 // The recorder's clock along one recording: spans of the chain in which the
@@ -139,8 +164,13 @@ private:
         int64_t lastPicture = 0;
         bool hasPicture = false;
         int64_t period = 40000; // between pictures
+        // Started by one chunk that left the line of the span before: a jump
+        // or gap, or one damaged stamp, as the next chunk tells.
+        bool suspect = false;
     };
     const Span *SpanAt(int64_t offset) const;
+    // A span started at `chunk`, where the stamps leave the line of `before`.
+    static Span SpanLeaving(const Span &before, const ChainChunk &chunk);
     static int64_t Shift(const Span &span, int64_t stamp);
 
     std::vector<Span> m_spans;

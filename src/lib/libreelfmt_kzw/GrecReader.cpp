@@ -463,13 +463,15 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
     for (;;) {
         // Along the chain, past damage where the recording goes on behind it.
         ChainChunk chunk;
-        if (!m_chain.Next(m_llFilePos, &chunk))
+        if (!m_chain.NextToPlay(m_llFilePos, &chunk))
             return StopResult();
         if (chunk.size > static_cast<uint64_t>(DataEnd() - chunk.offset))
             return StopResult(); // cut off by the end of the data
         m_llFilePos = chunk.offset + static_cast<int64_t>(chunk.size);
-        if (chunk.size > m_buffer.size())
-            continue; // a picture no buffer holds is passed over
+        if (chunk.size > m_buffer.size()) {
+            m_chain.PassedOver(chunk); // a picture no buffer holds
+            continue;
+        }
         const size_t size = static_cast<size_t>(chunk.size);
         if (m_file.ReadAt(chunk.offset, m_buffer.data(), size) != size)
             return StopResult();

@@ -21,7 +21,7 @@ __int128 Diff(int64_t a, int64_t b)
 
 } // namespace
 
-CFileVrel::CFileVrel(int audioType) : m_buffer(kBufferSize)
+CFileVrel::CFileVrel(int audioType)
 {
     m_nCodec = audioType != 0 ? 1 : 0;
 }
@@ -300,13 +300,19 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
     for (;;) {
         // Along the chain, past damage where the recording goes on behind it.
         ChainChunk chunk;
-        if (!m_chain.Next(m_filePos, &chunk))
+        ChainChunk passed;
+        if (!m_chain.NextToPlay(m_filePos, &chunk, &passed))
             return StopResult();
+        // Sound takes the time of the pictures it lies among, shown or not.
+        if (passed.offset >= 0)
+            m_lastVideoStamp = m_clock.Present(passed.offset, passed.stamp);
         if (chunk.size > static_cast<uint64_t>(ReadLimit() - chunk.offset))
             return StopResult(); // cut off by the end of the data
         m_filePos = chunk.offset + static_cast<int64_t>(chunk.size);
-        if (chunk.size > m_buffer.size())
-            continue; // a picture no buffer holds is passed over
+        if (chunk.size > m_buffer.size()) {
+            m_chain.PassedOver(chunk); // a picture no buffer holds
+            continue;
+        }
         const size_t size = static_cast<size_t>(chunk.size);
         VrelChunkHeader header;
         if (m_file.ReadAt(chunk.offset, m_buffer.data(), size) != size ||

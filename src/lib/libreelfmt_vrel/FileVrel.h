@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lib/libreelfmt/BinaryFile.h"
+#include "lib/libreelfmt/ByteBuffer.h"
 #include "lib/libreelfmt/RecFile.h"
 #include "libreelfmt_vrel/VrelFormat.h"
 #include "libreelfmt_vrel/VrelKeyScan.h"
@@ -74,7 +75,7 @@ private:
     VrelChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
-    std::vector<uint8_t> m_buffer;
+    CByteBuffer m_buffer{kBufferSize};
     int64_t m_bufferOffset = 0; // file offset of m_buffer[0]
     int64_t m_filePos = 0;      // where the next buffer fill reads
     int64_t m_chunkOffset = 0;  // the chunk last delivered

@@ -20,7 +20,7 @@ constexpr int64_t kMomentUs = 1000000;
 
 } // namespace
 
-CFileZOSK::CFileZOSK() : m_buffer(zosk::kFrameBufferSize)
+CFileZOSK::CFileZOSK()
 {
     m_nCodec = 2;
     m_nCodecParam = 1;
@@ -245,7 +245,7 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
     if (m_readEnd != 0 && m_llReadPos >= m_readEnd)
         return REELFMT_FAIL;
     ChainChunk chunk;
-    if (!m_chain.Next(m_llReadPos, &chunk))
+    if (!m_chain.NextToPlay(m_llReadPos, &chunk))
         return StopResult();
     // The chain reads ahead: a failure behind this frame is not this
     // frame's, the reads below tell whether it was read whole.

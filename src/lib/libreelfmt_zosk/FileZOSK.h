@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lib/libreelfmt/BinaryFile.h"
+#include "lib/libreelfmt/ByteBuffer.h"
 #include "lib/libreelfmt/RecFile.h"
 #include "lib/libreelfmt/RecordingChain.h"
 #include "libreelfmt_zosk/ZoskFormat.h"
@@ -11,15 +12,13 @@
 #include <cstdint>
 #include <vector>
 
-// The frame headers of ".svr" files, for the chain walk. After damage reading
-// goes on at a key frame.
+// The frame headers of ".svr" files, for the chain walk.
 class ZoskChainFormat : public IChainFormat
 {
 public:
     size_t HeaderBytes() const override { return zosk::kFrameHeaderSize; }
     bool Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const override;
     bool IsTag(const uint8_t *p, size_t n) const override;
-    bool MayResumeAt(const ChainChunk &chunk) const override { return chunk.key; }
 };
 
 class CFileZOSK : public CRecFile
@@ -63,5 +62,5 @@ private:
     ZoskChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
-    std::vector<uint8_t> m_buffer;
+    CByteBuffer m_buffer{zosk::kFrameBufferSize};
 };
