@@ -136,7 +136,6 @@ void CRoadlensDlg::OnPlayStopped()
 {
     m_map.DeleteVehicle();
     m_map.DeleteTrack();
-    m_pPanelVideo->GetVideo()->ResetCells();
 }
 
 void CRoadlensDlg::DeleteMapTrack()

@@ -114,7 +114,11 @@ public:
     // The tools' driver and plate OSD lines, again after a settings change.
     void ShowDriverOSD();
     void ShowPlateOSD();
-    void ResetCells();
+    // keepPictures: the cells keep what they show until the next recording
+    // draws or the open fails.
+    void ResetCells(bool keepPictures = false);
+    // Stop, keeping the cells' pictures for a next recording in the same cells.
+    void StopPlayback(bool keepPictures);
     void ApplyMinPlayRate();
     void OnPlayCommand(int id);
 

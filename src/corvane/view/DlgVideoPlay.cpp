@@ -96,7 +96,12 @@ int CDlgVideo::GetSoundChannel() const
 int CDlgVideo::Play(const FileGroupEx &record)
 {
     CWaitCursor wait;
-    Stop();
+    // From one recording to the next in the same cells, the last pictures
+    // stay until the next ones are drawn over them: no empty cells flash
+    // between two recordings.
+    const bool sameCells =
+        m_player.IsOpen() && std::clamp(record.group.nCount, 0, kCells) == m_nChannels;
+    StopPlayback(sameCells);
 
     const FileGroup &group = record.group;
     const int n = std::clamp(group.nCount, 0, kCells);
@@ -108,6 +113,8 @@ int CDlgVideo::Play(const FileGroupEx &record)
 
     TraceStartupStep("engine opening");
     const int result = m_player.OpenFile(group.szPath, group.nChannel, windows, n, 1);
+    if (result != 0)
+        ResetCells(); // nothing of the last recording stays
     if (result == CClipturner::kPasswordNeeded)
         return 0;
     if (result != 0) {
@@ -329,6 +336,11 @@ int CDlgVideo::PlayAtTime(INT64 t)
 
 void CDlgVideo::Stop()
 {
+    StopPlayback(false);
+}
+
+void CDlgVideo::StopPlayback(bool keepPictures)
+{
     if (!m_player.IsOpen())
         return;
     m_clock.stop();
@@ -336,7 +348,7 @@ void CDlgVideo::Stop()
     m_player.CloseFile();
     m_firstPicture.Reset();
     m_nOpened = 0;
-    ResetCells();
+    ResetCells(keepPictures);
     UpdatePlayButton();
     if (m_pCtrlBar)
         m_pCtrlBar->SetSoundImage(m_bSoundOn);
@@ -387,13 +399,13 @@ void CDlgVideo::OnClock()
     m_pCtrlBar->SetPlayTime(pos / 1000);
 }
 
-void CDlgVideo::ResetCells()
+void CDlgVideo::ResetCells(bool keepPictures)
 {
     for (CWndVideo *cell : m_cells) {
         if (!cell)
             continue;
         cell->ResetZoom();
-        if (!m_player.IsOpen()) {
+        if (!m_player.IsOpen() && !keepPictures) {
             cell->GetView()->SetPlaying(false);
             cell->GetView()->SetNote(QString());
             // Painted now, before a next recording opens: a cell whose

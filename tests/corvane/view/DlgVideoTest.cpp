@@ -317,6 +317,48 @@ TEST_F(DlgVideoTest, AFailedOpenLeavesNoTimesOnTheControlBar)
     }
 }
 
+// Counts the paints of a cell's own empty picture (Qt paints a view only
+// while the engine does not draw into it).
+class EmptyPaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !static_cast<CWndView *>(watched)->IsPlaying())
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(DlgVideoTest, CellsKeepTheirPicturesFromOneRecordingToTheNext)
+{
+    UseList({&g_first, &g_second});
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    EmptyPaintCounter counter;
+    for (int i = 0; i < 4; ++i)
+        view->GetVideoCell(i)->GetView()->installEventFilter(&counter);
+    // The hand-over at the end, and a recording chosen while one plays.
+    PostEnd(view->GetGeneration());
+    ASSERT_EQ(view->GetCurrentIndex(), 1);
+    ASSERT_EQ(view->PlayIndex(0), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0) << "the cells were emptied between two recordings";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(view->GetVideoCell(i)->GetView()->IsPlaying()) << i;
+
+    // A next recording that does not open leaves nothing of the last one.
+    FileGroupEx gone = g_second.record;
+    for (int i = 0; i < gone.group.nCount; ++i)
+        std::snprintf(gone.group.szPath[i], REELFMT_PATH_LEN, "/nonexistent/%d.grec", i);
+    QString message;
+    AnswerNextMessage(&message);
+    EXPECT_EQ(view->Play(gone), 0);
+    EXPECT_GE(counter.paints, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(view->GetVideoCell(i)->GetView()->IsPlaying()) << i;
+}
+
 TEST_F(DlgVideoTest, AnIdleBarIsClearedAndAPlayingOneKept)
 {
     // A start file that no reader opens never reaches the engine: the bar
