@@ -225,8 +225,11 @@ void CFileH264::ReadIndex()
     // file keeps behind a short index are hardly read.
     constexpr size_t kFirstPiece = 4096 / kIndexEntrySize * kIndexEntrySize;
     constexpr size_t kLargestPiece = kReadBufferSize / kIndexEntrySize * kIndexEntrySize;
-    CByteBuffer chunk(kLargestPiece);
+    // The buffer grows with the pieces: most indexes fit the first, and a
+    // search opens thousands of files.
+    std::vector<uint8_t> chunk;
     for (size_t piece = kFirstPiece;; piece = std::min(piece * 2, kLargestPiece)) {
+        chunk.resize(piece);
         size_t got = m_file.ReadAt(offset, chunk.data(), piece);
         size_t entries = got / kIndexEntrySize;
         for (size_t i = 0; i < entries; ++i) {
