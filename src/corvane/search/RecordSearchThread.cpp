@@ -9,12 +9,16 @@
 #include "corvane/search/RecordSearchOwner.h"
 #include "corvane/search/RecordTime.h"
 #include "corvane/widgets/PrivateMessages.h"
+#include "platform/trace.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -51,17 +55,34 @@ bool FitsPathField(const QString &path)
     return path.toUtf8().size() < REELFMT_PATH_LEN;
 }
 
-// Whether every entry of folder (ending in a separator) that filters keeps
-// has a path that fits; the names alone, unsorted. With count, every name is
-// read and counted.
-bool AllPathsFit(const QString &folder, QDir::Filters filters, size_t *count = nullptr)
+struct DirCloser {
+    void operator()(DIR *dir) const { closedir(dir); }
+};
+
+// Whether every entry of folder (ending in a separator) but its subfolders
+// has a path that fits; the names alone, unsorted. With count, every such
+// name is read and counted. Straight from the system's listing: a day folder
+// holds tens of thousands of names, which the search lists once more itself.
+bool AllFilePathsFit(const QString &folder, size_t *count = nullptr)
 {
+    const QByteArray base = QFile::encodeName(folder);
+    const std::unique_ptr<DIR, DirCloser> dir(opendir(base.constData()));
+    if (!dir)
+        return true;
     bool fit = true;
-    for (QDirIterator it(folder, filters); it.hasNext();) {
-        it.next();
+    while (const dirent *entry = readdir(dir.get())) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || entry->d_type == DT_DIR)
+            continue;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {
+            };
+            if (stat((base + name).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                continue;
+        }
         if (count)
             ++*count;
-        if (fit && !FitsPathField(folder + it.fileName())) {
+        if (fit && static_cast<size_t>(base.size()) + std::strlen(name) >= REELFMT_PATH_LEN) {
             fit = false;
             if (!count)
                 break;
@@ -152,7 +173,9 @@ void CRecordSearch::OpenFolder(const QString &given)
     // no more than the files of one folder: their room is made once, ahead
     // of them (a folder of other files asks for no more than
     // kMostRecordRoom; a longer list grows).
+    TraceStartupStep("search started");
     const size_t files = FindLongPaths(folder);
+    TraceStartupStep("search: long paths checked");
     {
         CAutoLock lock(&m_listLock);
         ReserveRecords(m_shownRecords, std::min(files, kMostRecordRoom));
@@ -170,6 +193,7 @@ void CRecordSearch::OpenFolder(const QString &given)
     }
     m_szPluginName[sizeof(m_szPluginName) - 1] = '\0';
     m_nCheckResult = result;
+    TraceStartupStep("search: folder checked");
     Log("CRoadlensDlg::OpenFolder---3");
     // Any other result leaves the lists empty; a folder for the sibling
     // program is handed on by the main thread on the result message.
@@ -201,6 +225,7 @@ void CRecordSearch::OpenFolder(const QString &given)
     Log("CRoadlensDlg::OpenFolder---6");
     CLIPTURN_SearchEvent(ansi, m_szPluginName, this, SearchEventProc);
     Log("CRoadlensDlg::OpenFolder---7");
+    TraceStartupStep("search: root searched");
 
     std::vector<DayEntry> days;
     {
@@ -228,6 +253,7 @@ void CRecordSearch::OpenFolder(const QString &given)
             break;
         }
     }
+    TraceStartupStep("search: day searched");
     CLIPTURN_SearchEvent(listed->szPath, m_szPluginName, this, SearchEventProc);
     Log("CRoadlensDlg::OpenFolder---10");
 }
@@ -246,7 +272,7 @@ size_t CRecordSearch::FindLongPaths(const QString &folder)
     // plain pass over the names tells whether the sorted listing, which
     // reads every file's details, is needed at all.
     size_t files = 0;
-    const bool filesFit = AllPathsFit(base, QDir::Files | all, &files);
+    const bool filesFit = AllFilePathsFit(base, &files);
     const QDir::Filters top = filesFit ? QDir::Dirs | all : QDir::Files | QDir::Dirs | all;
     for (const QFileInfo &entry : QDir(base).entryInfoList(top)) {
         if (m_searchThread.WaitStop(0))
@@ -264,7 +290,7 @@ size_t CRecordSearch::FindLongPaths(const QString &folder)
             continue;
         }
         size_t subFiles = 0;
-        const bool subFit = AllPathsFit(sub, QDir::Files | all, &subFiles);
+        const bool subFit = AllFilePathsFit(sub, &subFiles);
         files = std::max(files, subFiles);
         if (subFit)
             continue;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CBinaryFile
 {
@@ -14,6 +15,11 @@ public:
     CBinaryFile &operator=(const CBinaryFile &) = delete;
 
     bool Open(const char *path);
+    // Reads that lie in the last `bytes` of the file are served from one
+    // read of them, made at the first such read (0, the default: each read
+    // on its own). An index and the chunks it names last lie there together:
+    // an open that reads those costs one system call. Kept across opens.
+    void ReadTailAtOnce(size_t bytes);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     // Size at open time.
@@ -30,7 +36,20 @@ public:
     void ClearReadFailed() { m_bReadFailed = false; }
 
 private:
+    size_t ReadDirect(int64_t offset, void *buffer, size_t count) const;
+    // Up to count bytes at offset; *failed set on an I/O error. endAtSize:
+    // a short read at the size of the open ends it.
+    size_t ReadRaw(int64_t offset, void *buffer, size_t count, bool *failed,
+                   bool endAtSize = false) const;
+    // The bytes of [offset, offset + count) from the tail read; false when
+    // the request is read on its own.
+    bool ReadFromTail(int64_t offset, void *buffer, size_t count, size_t *done) const;
+
     int m_fd = -1;
     int64_t m_llSize = 0;
     mutable bool m_bReadFailed = false;
+
+    size_t m_nTail = 0;
+    mutable std::vector<uint8_t> m_tail;
+    mutable size_t m_nTailFill = 0; // 0: not read yet
 };

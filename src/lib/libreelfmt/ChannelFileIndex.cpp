@@ -3,6 +3,7 @@
 #include "common/CommonFunc.h"
 
 #include <algorithm>
+#include <sys/mman.h>
 
 namespace
 {
@@ -25,7 +26,18 @@ LONGLONG SecondsOf(const SYSTEMTIME &t)
     return SysTimeSecondsFrom1601(&t);
 }
 
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+
 } // namespace
+
+void AdviseHugePages(void *start, size_t bytes)
+{
+    const auto at = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t begin = (at + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (at + bytes) & ~(kHugePage - 1);
+    if (start && end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 CChannelFileIndex::CChannelFileIndex(ChannelFileList files)
     : m_files(std::move(files)), m_taken(m_files.size(), false)

@@ -20,6 +20,10 @@ struct ChannelFileEntry {
 
 using ChannelFileList = std::vector<ChannelFileEntry>;
 
+// Asks for huge pages over the part of a room of bytes at start that whole
+// ones cover, where the room is large enough to hold one (else nothing).
+void AdviseHugePages(void *start, size_t bytes);
+
 class CChannelFileIndex
 {
 public:

@@ -224,6 +224,9 @@ bool CRecSearch::ListFolder(const std::string &folder, const char *pattern,
     if (!ListFolderEntries(folder, pattern, listing, &readFailed))
         return !readFailed;
     entries.reserve(entries.size() + listing.size());
+    // A day folder's entries run to megabytes, and each fresh 4 KB page
+    // costs a fault: huge pages bring them in 512 at a time.
+    AdviseHugePages(entries.data(), entries.capacity() * sizeof(ChannelFileEntry));
     int count = 0;
     for (const FolderEntry &item : listing) {
         if (item.isFolder)

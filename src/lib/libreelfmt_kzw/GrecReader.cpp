@@ -132,8 +132,14 @@ int CFileH264::OpenSpan(const char *path, int channel)
 {
     {
         CAutoLock lock(&m_lock);
-        if (const int result = OpenHeaderAndIndex(path); result != REELFMT_OK)
+        // The index and the chunks at the last key frame lie at the end of
+        // the file: one read of its tail, as a search opens thousands.
+        m_file.ReadTailAtOnce(kSpanTail);
+        const int result = OpenHeaderAndIndex(path);
+        if (result != REELFMT_OK) {
+            m_file.ReadTailAtOnce(0);
             return result;
+        }
         if (m_index.size() >= 2 && !m_file.ReadFailed()) {
             // The open's walk from the last key chunk notes that chunk first;
             // what follows it moves no index stamp.
@@ -150,9 +156,11 @@ int CFileH264::OpenSpan(const char *path, int channel)
                 m_fileInfo.llLastStamp = last;
                 FillFileInfo();
                 CloseFile();
+                m_file.ReadTailAtOnce(0);
                 return REELFMT_OK;
             }
         }
+        m_file.ReadTailAtOnce(0);
     }
     // Without an index that spans time only the chain tells where the
     // recording ends.
@@ -217,8 +225,11 @@ void CFileH264::ReadIndex()
     // file keeps behind a short index are hardly read.
     constexpr size_t kFirstPiece = 4096 / kIndexEntrySize * kIndexEntrySize;
     constexpr size_t kLargestPiece = kReadBufferSize / kIndexEntrySize * kIndexEntrySize;
-    CByteBuffer chunk(kLargestPiece);
+    // The buffer grows with the pieces: most indexes fit the first, and a
+    // search opens thousands of files.
+    std::vector<uint8_t> chunk;
     for (size_t piece = kFirstPiece;; piece = std::min(piece * 2, kLargestPiece)) {
+        chunk.resize(piece);
         size_t got = m_file.ReadAt(offset, chunk.data(), piece);
         size_t entries = got / kIndexEntrySize;
         for (size_t i = 0; i < entries; ++i) {

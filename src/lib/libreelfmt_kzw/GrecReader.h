@@ -58,6 +58,8 @@ public:
     static constexpr size_t kStatusBufferSize = 10240;
     static constexpr size_t kScanWindow = 32768;
     static constexpr size_t kLastStampWindow = 4096;
+    // The end of the file a span open reads at once.
+    static constexpr size_t kSpanTail = 8192;
 
     CFileH264();
     ~CFileH264() override;
