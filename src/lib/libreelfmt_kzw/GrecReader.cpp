@@ -184,11 +184,14 @@ bool CFileH264::IndexedSpan(int64_t *first, int64_t *last) const
 
 bool CFileH264::ReadHeader()
 {
-    uint8_t header[kHeaderSize];
-    if (m_file.ReadAt(0, header, sizeof(header)) != sizeof(header))
+    // With the header, the chunk header at offset 512, where the data start
+    // as a rule: the index's first entry is checked against it unread.
+    uint8_t header[kDataBase + kVideoHeaderSize];
+    const size_t got = m_file.ReadAt(0, header, sizeof(header));
+    if (got < kHeaderSize || ReadLE32(header) != kFileMagic)
         return false;
-    if (ReadLE32(header) != kFileMagic)
-        return false;
+    m_bFirstChunkHead = got == sizeof(header);
+    std::memcpy(m_firstChunkHead, header + kDataBase, m_bFirstChunkHead ? kVideoHeaderSize : 0);
     std::memcpy(m_header.startBytes, header + kHdrStart, sizeof(m_header.startBytes));
     m_header.dwIndexOffset = ReadLE32(header + kHdrIndexOffset);
     m_header.dwDataStart = ReadLE32(header + kHdrDataStart);
@@ -261,8 +264,15 @@ void CFileH264::TrimIndex()
 
 bool CFileH264::CheckIndexEntry(size_t entry)
 {
+    const int64_t offset = m_index[entry].llOffset;
+    if (offset == kDataBase && m_bFirstChunkHead) {
+        if (ClassifyTag(m_firstChunkHead) != ChunkKind::VideoKey)
+            return false;
+        m_index[entry].llStamp = ReadStampLE(m_firstChunkHead + kVideoStamp);
+        return true;
+    }
     GrecKeyChunk key;
-    if (!ReadKeyHeader(m_index[entry].llOffset, &key))
+    if (!ReadKeyHeader(offset, &key))
         return false;
     m_index[entry].llStamp = key.llStamp;
     return true;

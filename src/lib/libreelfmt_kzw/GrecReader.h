@@ -132,6 +132,9 @@ private:
 
     CBinaryFile m_file;
     GrecHeader m_header;
+    // The chunk header at offset 512, read with the file header.
+    uint8_t m_firstChunkHead[grec::kVideoHeaderSize] = {};
+    bool m_bFirstChunkHead = false;
     std::vector<GrecIndexEntry> m_index;
     size_t m_nIndexCursor = 0;
     uint32_t m_dwIndexCount = 0; // the entry count the index head records
