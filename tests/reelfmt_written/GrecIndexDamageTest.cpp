@@ -129,15 +129,17 @@ TEST_F(GrecIndexDamage, TheChunksHoldAgainstADamagedIndexEntry)
                                       << (pictures.empty() ? 0 : pictures.front() - t0) << " to "
                                       << (pictures.empty() ? 0 : pictures.back() - t0) << " us";
 
-        // A seek into the second half lands there (without an index that
-        // holds, within a second).
-        const int64_t target = t0 + 7 * kSecond;
-        EXPECT_EQ(Seek(target), 0);
-        Frames landed = Read();
-        while (landed.result == 0 && landed.first.dwType > REELFMT_FRAME_VIDEO_DELTA)
-            landed = Read();
-        EXPECT_EQ(landed.result, 0);
-        EXPECT_LE(std::llabs(StampOf(landed.first) - target), kSecond);
+        // A seek to the start lands on the first picture, one into the second
+        // half there (without an index that holds, within a second).
+        for (const int64_t target : {t0, t0 + 7 * kSecond}) {
+            EXPECT_EQ(Seek(target), 0);
+            Frames landed = Read();
+            while (landed.result == 0 && landed.first.dwType > REELFMT_FRAME_VIDEO_DELTA)
+                landed = Read();
+            EXPECT_EQ(landed.result, 0);
+            EXPECT_LE(std::llabs(StampOf(landed.first) - target), target == t0 ? 0 : kSecond)
+                << "a seek " << (target - t0) / 1000 << " ms in";
+        }
         Close();
     }
 }
