@@ -343,6 +343,8 @@ TEST(GrecRead, ReadingGoesOnBehindADamagedChunkLength)
         {"length wrapping a 32-bit sum", 0xFFFFFFF0u},
         {"length beyond the buffer", 600000u},
         {"length beyond the file", 100000u},
+        // 600 with bit 9 cleared: the picture would be handed out cut, junk behind it.
+        {"length one bit shorter", 600u & ~0x200u},
     };
     // A key chunk and a delta: the pictures behind it that refer to it are
     // passed over to the next key chunk, 12.

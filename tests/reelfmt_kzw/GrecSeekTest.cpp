@@ -242,7 +242,8 @@ TEST(GrecNavigationDamage, OversizedKeyChunkIsRefusedByTheSteps)
 TEST(GrecNavigationDamage, IndexEntriesPointingAnywhere)
 {
     // Index entries whose offsets lie past the end or on non-key chunks:
-    // steps answer 1 for them, nothing crashes.
+    // the index ends before them, and the key frames behind its last entry
+    // are found along the chain; nothing crashes.
     TempFolder dir;
     GrecBuilder b;
     b.AddVideo(75, kT0, kFrameUs, 25);
@@ -256,17 +257,19 @@ TEST(GrecNavigationDamage, IndexEntriesPointingAnywhere)
     ASSERT_EQ(reader.OpenResult(), 0);
     FileFrame first = {}, second = {};
     ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(kT0), DWORD(kT0 >> 32)), 0);
-    EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 0);
+    for (const uint32_t key : {0u, 25u, 50u}) {
+        ASSERT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 0);
+        EXPECT_EQ(FrameNumberOf(first.pData), key);
+    }
     EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 1);
     EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 1);
-    EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 1);
-    // The index ends before the entry past the end: a seek behind it reads
-    // on from the last key frame the index still holds.
+    // A seek behind the entry past the end reads on from the key frame at or
+    // before the time.
     int64_t t = kT0 + 35 * kFrameUs;
     ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(t), DWORD(t >> 32)), 0);
     FileFrame f = {}, g = {};
     ASSERT_EQ(Kzw().REELFMT_FEReadFrame(reader.Get(), &f, &g), 0);
-    EXPECT_EQ(FrameNumberOf(f.pData), 0u);
+    EXPECT_EQ(FrameNumberOf(f.pData), 25u);
 }
 
 TEST(GrecNavigationDamage, StampsTooCloseForFloatingPointSeekInsideTheData)

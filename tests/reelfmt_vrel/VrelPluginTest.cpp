@@ -466,6 +466,28 @@ TEST_F(VrelPlugin, DamagedChunkLengthsEndReadingWithoutOverrun)
     }
 }
 
+TEST_F(VrelPlugin, APictureWhoseLengthLostABitIsLostNotCut)
+{
+    // 600 with bit 9 cleared: read as whole, picture 2 would be cut, and
+    // picture 3 refers to it. Both wait for the key frame, picture 4.
+    VrelFileBuilder file;
+    std::vector<size_t> at;
+    for (int i = 0; i < 6; ++i) {
+        const auto payload = VrelFileBuilder::Payload(600, static_cast<uint8_t>(i));
+        const int64_t stamp = kBase + i * 40000;
+        at.push_back(i % 4 == 0 ? file.Key(stamp, payload) : file.Delta(stamp, payload));
+    }
+    file.Bytes()[at[2] + 9] &= ~0x02; // the video length field at +8
+    const std::string path = m_temp.Path() + ChannelFileName(0, "123045");
+    file.Write(path);
+    ASSERT_EQ(Open(path), 0);
+    ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+    std::vector<int64_t> pictures;
+    for (Frames f = Read(); f.result == 0 && pictures.size() < 10; f = Read())
+        pictures.push_back((StampOf(f.first) - kBase) / 40000);
+    EXPECT_EQ(pictures, (std::vector<int64_t>{0, 1, 4, 5}));
+}
+
 TEST_F(VrelPlugin, ShortStatusExtensionIsNotReadPastItsEnd)
 {
     VrelFileBuilder file;

@@ -34,7 +34,7 @@ bool ContinuesRecording(const ChainChunk &last, const ChainChunk &found)
 }
 
 CRecordingChain::CRecordingChain(const CBinaryFile &file, const IChainFormat &format)
-    : m_file(file), m_format(format)
+    : m_file(file), m_format(format), m_window(kPeekWindow)
 {
 }
 
@@ -75,7 +75,6 @@ size_t CRecordingChain::Peek(int64_t at, uint8_t *out, size_t count) const
     if (!inside) {
         // Not past the data end by more than a header: what lies behind it
         // is not read.
-        m_window.resize(kPeekWindow);
         const int64_t want =
             std::clamp<int64_t>(m_end + static_cast<int64_t>(m_format.HeaderBytes()) - at,
                                 static_cast<int64_t>(count), static_cast<int64_t>(kPeekWindow));
@@ -200,7 +199,8 @@ bool CRecordingChain::Next(int64_t at, ChainChunk *out)
     const bool found = FindResume(at + 1, &resume);
     const bool continues =
         parsed && (!chunk.stamped || !m_hasLast || ContinuesRecording(m_last, chunk));
-    if (continues && (!found || static_cast<uint64_t>(resume.offset - at) >= chunk.size)) {
+    if (continues && (!found || static_cast<uint64_t>(resume.offset - at) >= chunk.size) &&
+        !(found && CutShort(chunk, resume.offset))) {
         Take(chunk);
         *out = chunk;
         return true;
@@ -212,6 +212,21 @@ bool CRecordingChain::Next(int64_t at, ChainChunk *out)
     m_brokeAtPicture = parsed && chunk.picture;
     *out = resume;
     return true;
+}
+
+bool CRecordingChain::CutShort(const ChainChunk &chunk, int64_t resumeAt) const
+{
+    // A length with one bit turned from 1 to 0 ends the chunk a power of two
+    // before the next one, whose header stands there. Junk behind a whole
+    // chunk is not bounded so.
+    const int64_t claimedEnd = chunk.offset + static_cast<int64_t>(chunk.size);
+    ChainChunk next;
+    for (int64_t gap = 1; gap <= resumeAt - claimedEnd; gap *= 2) {
+        const int64_t at = claimedEnd + gap;
+        if (HeaderAt(at, &next) && Fits(next, m_end) && Anchored(next))
+            return true;
+    }
+    return false;
 }
 
 bool CRecordingChain::FollowsLastPicture(int64_t stamp) const

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "BinaryFile.h"
+#include "ByteBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -100,6 +101,10 @@ private:
     bool HeaderAt(int64_t at, ChainChunk *out) const;
     bool TagAt(int64_t at) const;
     bool Anchored(const ChainChunk &chunk) const;
+    // Whether a chunk taken for whole behind which the chain breaks was cut
+    // short by a damaged length: the chain goes on at a place its length with
+    // one bit set again reaches, before `resumeAt`.
+    bool CutShort(const ChainChunk &chunk, int64_t resumeAt) const;
     // The first chunk from `from` on where reading may go on; true only when
     // it continues the recording.
     bool FindResume(int64_t from, ChainChunk *out);
@@ -111,7 +116,7 @@ private:
     const CBinaryFile &m_file;
     const IChainFormat &m_format;
     int64_t m_end = 0;
-    mutable std::vector<uint8_t> m_window;
+    mutable CByteBuffer m_window; // filled from the file before it is read
     mutable int64_t m_windowAt = 0;
     mutable size_t m_windowFill = 0;
     ChainChunk m_last; // the last stamped chunk taken

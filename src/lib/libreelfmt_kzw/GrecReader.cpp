@@ -124,6 +124,7 @@ int CFileH264::OpenHeaderAndIndex(const char *path)
     m_clock.Reset();
     ReadIndex();
     TrimIndex();
+    MendIndex();
     NoteIndexedClock();
     return REELFMT_OK;
 }
@@ -176,7 +177,8 @@ void CFileH264::PresentIndex()
 
 bool CFileH264::IndexedSpan(int64_t *first, int64_t *last) const
 {
-    if (m_index.empty())
+    // An index that lost entries at its end ends sooner than the recording.
+    if (m_index.empty() || !m_bIndexWhole)
         return false;
     *first = m_index.front().llStamp;
     *last = m_index.back().llStamp;
@@ -190,11 +192,14 @@ bool CFileH264::IndexedSpan(int64_t *first, int64_t *last) const
 
 bool CFileH264::ReadHeader()
 {
-    uint8_t header[kHeaderSize];
-    if (m_file.ReadAt(0, header, sizeof(header)) != sizeof(header))
+    // With the header, the chunk header at offset 512, where the data start
+    // as a rule: the index's first entry is checked against it unread.
+    uint8_t header[kDataBase + kVideoHeaderSize];
+    const size_t got = m_file.ReadAt(0, header, sizeof(header));
+    if (got < kHeaderSize || ReadLE32(header) != kFileMagic)
         return false;
-    if (ReadLE32(header) != kFileMagic)
-        return false;
+    m_bFirstChunkHead = got == sizeof(header);
+    std::memcpy(m_firstChunkHead, header + kDataBase, m_bFirstChunkHead ? kVideoHeaderSize : 0);
     std::memcpy(m_header.startBytes, header + kHdrStart, sizeof(m_header.startBytes));
     m_header.dwIndexOffset = ReadLE32(header + kHdrIndexOffset);
     m_header.dwDataStart = ReadLE32(header + kHdrDataStart);
@@ -213,12 +218,14 @@ bool CFileH264::ReadHeader()
 void CFileH264::ReadIndex()
 {
     m_index.clear();
+    m_dwIndexCount = 0;
     if (m_header.dwIndexOffset == 0)
         return;
     uint8_t head[8];
     int64_t offset = m_header.dwIndexOffset;
     if (m_file.ReadAt(offset, head, sizeof(head)) != sizeof(head) || ReadLE32(head) != kIndexMagic)
         return;
+    m_dwIndexCount = ReadLE32(head + 4);
     offset += sizeof(head);
     // Whole entries only; each piece holds a whole number of them. The
     // pieces grow from a small first one, so that the old bytes a reused
@@ -252,11 +259,75 @@ void CFileH264::ReadIndex()
 void CFileH264::TrimIndex()
 {
     // Whole entries of old bytes can still look like entries: the index
-    // ends with the last one that names a key chunk of its stamp.
-    GrecKeyChunk key;
-    while (!m_index.empty() &&
-           !(ReadKeyHeader(m_index.back().llOffset, &key) && key.llStamp == m_index.back().llStamp))
+    // ends with the last one that names a key chunk. A key chunk behind the
+    // one before is this recording's, so its stamp holds against the entry's.
+    const size_t read = m_index.size();
+    while (!m_index.empty() && !CheckIndexEntry(m_index.size() - 1))
         m_index.pop_back();
+    // Nothing lost: every entry read was kept and only entries follow the
+    // index head, or the head counts the entries kept.
+    const int64_t entryBytes =
+        m_file.Size() - static_cast<int64_t>(m_header.dwIndexOffset) - int64_t{8};
+    m_bIndexWhole =
+        m_index.size() == m_dwIndexCount ||
+        (m_index.size() == read && entryBytes == static_cast<int64_t>(read * kIndexEntrySize));
+}
+
+bool CFileH264::CheckIndexEntry(size_t entry)
+{
+    const int64_t offset = m_index[entry].llOffset;
+    if (offset == kDataBase && m_bFirstChunkHead) {
+        if (ClassifyTag(m_firstChunkHead) != ChunkKind::VideoKey)
+            return false;
+        m_index[entry].llStamp = ReadStampLE(m_firstChunkHead + kVideoStamp);
+        return true;
+    }
+    GrecKeyChunk key;
+    if (!ReadKeyHeader(offset, &key))
+        return false;
+    m_index[entry].llStamp = key.llStamp;
+    return true;
+}
+
+void CFileH264::MendIndex()
+{
+    // One read for a sound index: its first entry, which gives the
+    // recording's start. An entry that names no key chunk gives way to the
+    // key chunk at the data start.
+    if (m_index.size() < 2)
+        return; // the last entry was checked
+    if (!CheckIndexEntry(0)) {
+        m_index.erase(m_index.begin());
+        GrecKeyChunk key;
+        if (ReadKeyHeader(DataBegin(), &key) && DataBegin() < m_index.front().llOffset)
+            m_index.insert(m_index.begin(), {DataBegin(), key.llStamp});
+    }
+    // Where the stamps of two entries leave the line (a damaged stamp, or a
+    // jump of the recorder's clock), both are read: the chunks' stamps hold,
+    // and an entry that names none is dropped. Each entry is read once.
+    std::vector<bool> checked(m_index.size(), false);
+    checked.front() = checked.back() = true;
+    for (size_t i = 0; i + 1 < m_index.size();) {
+        const __int128 step = static_cast<__int128>(m_index[i + 1].llStamp) - m_index[i].llStamp;
+        if (step >= 0 && step <= CRecorderClock::kJumpAheadUs) {
+            ++i;
+            continue;
+        }
+        bool dropped = false;
+        for (const size_t entry : {i, i + 1}) {
+            if (checked[entry])
+                continue;
+            checked[entry] = true;
+            if (!CheckIndexEntry(entry)) {
+                m_index.erase(m_index.begin() + static_cast<std::ptrdiff_t>(entry));
+                checked.erase(checked.begin() + static_cast<std::ptrdiff_t>(entry));
+                dropped = true;
+                break;
+            }
+        }
+        // Behind a dropped entry its neighbours are compared anew.
+        i = dropped ? (i > 0 ? i - 1 : 0) : i + 1;
+    }
 }
 
 void CFileH264::NoteIndexedClock()
@@ -340,6 +411,9 @@ bool CFileH264::FindLastPictureStamp(int64_t *stamp)
     while (m_chain.Next(at, &chunk) &&
            chunk.size <= static_cast<uint64_t>(DataEnd() - chunk.offset)) {
         m_clock.Note(chunk);
+        // Key chunks the index lost at its end join it.
+        if (chunk.key && HasIndex() && !m_bIndexWhole && chunk.offset > m_index.back().llOffset)
+            m_index.push_back({chunk.offset, chunk.stamp});
         if (chunk.picture) {
             *stamp = m_clock.Present(chunk.offset, chunk.stamp);
             found = true;

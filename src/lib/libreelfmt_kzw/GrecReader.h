@@ -82,8 +82,14 @@ private:
     // Opening (GrecReader.cpp).
     bool ReadHeader();
     void ReadIndex();
-    // Ends the index with its last entry that names a key chunk.
+    // Ends the index with its last entry that names a key chunk, and tells
+    // whether entries of the recorder's may have been lost.
     void TrimIndex();
+    // Checks the first entry, and those whose stamps leave the line, against
+    // the key chunks they name.
+    void MendIndex();
+    // Whether the entry names a key chunk; its stamp is then the chunk's.
+    bool CheckIndexEntry(size_t entry);
     // The recorder's clock along an indexed file: its key frames, and the
     // chunks around two of them whose stamps jump.
     void NoteIndexedClock();
@@ -128,8 +134,15 @@ private:
 
     CBinaryFile m_file;
     GrecHeader m_header;
+    // The chunk header at offset 512, read with the file header.
+    uint8_t m_firstChunkHead[grec::kVideoHeaderSize] = {};
+    bool m_bFirstChunkHead = false;
     std::vector<GrecIndexEntry> m_index;
     size_t m_nIndexCursor = 0;
+    uint32_t m_dwIndexCount = 0; // the entry count the index head records
+    // Every entry the recorder wrote was kept: else the chain behind the last
+    // one is walked for the key chunks it names.
+    bool m_bIndexWhole = true;
 
     GrecChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
