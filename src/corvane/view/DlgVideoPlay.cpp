@@ -260,7 +260,8 @@ void CDlgVideo::CheckSoundOnce()
                                         reason.toUtf8().constData());
     // Told once the recording plays, not in the middle of its start.
     QMetaObject::invokeMethod(
-        this, [this, reason] { ShowMessageTip(LangText(kNoSoundText).arg(reason), MB_OK, this); },
+        this,
+        [this, text = reason] { ShowMessageTip(LangText(kNoSoundText).arg(text), MB_OK, this); },
         Qt::QueuedConnection);
 }
 
