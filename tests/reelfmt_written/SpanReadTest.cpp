@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CORVANE_SANITIZER_ALLOCATOR 1
 // The sanitizer's allocator, which mallinfo2 does not see (GCC installs no header for it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -34,7 +35,7 @@ namespace
 // Bytes the process holds from the allocator.
 size_t AllocatedBytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(CORVANE_SANITIZER_ALLOCATOR)
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
