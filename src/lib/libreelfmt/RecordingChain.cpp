@@ -130,6 +130,14 @@ bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
     }
     m_scanFrom = from;
     m_scanFound = false;
+    // A scan cut short by a failed read tells nothing of what lies behind
+    // the failure: it is not kept, so that the next call reads (and fails)
+    // again instead of taking the recording for ended.
+    const auto answer = [this](bool found) {
+        if (m_file.ReadFailed())
+            m_scanFrom = -1;
+        return found;
+    };
     const int64_t limit = std::min(m_end, from + kResyncReachBytes);
     const size_t overlap = m_format.HeaderBytes();
     const auto window = std::make_unique_for_overwrite<uint8_t[]>(kScanWindow + overlap);
@@ -154,7 +162,7 @@ bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
                 // the chain behind the break is another's.
                 if (found.stamped && m_hasLast && !ContinuesRecording(m_last, found)) {
                     m_scanTo = at;
-                    return false;
+                    return answer(false);
                 }
                 // Follow the chain from here to a chunk reading may go on at,
                 // inside this window where it lies there.
@@ -173,12 +181,12 @@ bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
             m_scanResult = found;
             if (m_scanFound)
                 *out = found;
-            return m_scanFound;
+            return answer(m_scanFound);
         }
         pos = jumpTo >= 0 ? jumpTo : pos + static_cast<int64_t>(span);
     }
     m_scanTo = limit;
-    return false;
+    return answer(false);
 }
 
 bool CRecordingChain::Next(int64_t at, ChainChunk *out)
