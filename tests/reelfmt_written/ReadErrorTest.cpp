@@ -1,12 +1,12 @@
 // A read error (a card pulled, a bad sector) is not the end of a recording:
 // each plug-in answers REELFMT_READ_ERROR from reads, steps and searches
 // that met one, after handing out what it could read.
+#include "FailingSvrFiles.h"
 #include "FrameStamp.h"
 #include "LittleEndian.h"
 #include "PluginFixture.h"
 #include "ReadErrorOracle.h"
 #include "ReadFault.h"
-#include "ScanFaultSvr.h"
 #include "SearchCollect.h"
 #include "SmallRecordingPlan.h"
 #include "TempFolder.h"
@@ -198,32 +198,35 @@ TEST_P(ReadError, EveryCallWhoseReadFailsAnswersReadError)
     EXPECT_EQ(readErrors, static_cast<int>(places.size() * 2)) << "every fault was met";
 }
 
-// Behind a break in the chunk chain reading looks for where the recording
-// goes on; a failed read in what it looks through is no end of the
-// recording, in that call or any later one.
-TEST_P(ReadError, AFailedReadInTheScanBehindABreakIsNoEnd)
+// Where the chain of chunks seems to break, reading looks at what follows;
+// a failed read there is no break and no end of the recording, in that call
+// or any later one.
+TEST_P(ReadError, AFailedReadWhereTheChainIsFollowedIsNoBreak)
 {
     if (std::string(GetParam().name) != "svr")
-        GTEST_SKIP() << "the damaged file at hand is a .svr";
-    const std::vector<uint8_t> bytes = scan_fault_svr::File();
-    TempFolder cleanFolder;
-    TempFolder failingFolder;
-    const std::string name = "/ch01_20260307102030.svr";
-    const std::string clean = cleanFolder.Path() + name;
-    const std::string failing = failingFolder.Path() + name;
-    for (const std::string &path : {clean, failing})
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        GTEST_SKIP() << "the damaged files at hand are .svr";
+    for (const failing_svr::Case &c : failing_svr::Cases()) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bytes = c.File();
+        TempFolder cleanFolder;
+        TempFolder failingFolder;
+        const std::string name = "/ch01_20260307102030.svr";
+        const std::string clean = cleanFolder.Path() + name;
+        const std::string failing = failingFolder.Path() + name;
+        for (const std::string &path : {clean, failing})
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 
-    PluginReader failingReader(*m_plugin);
-    PluginReader cleanReader(*m_plugin);
-    ScopedReadFault fault(failing.c_str(), scan_fault_svr::kFailingAt, 4096);
-    std::vector<std::string> findings;
-    read_error_oracle::Compare(
-        failingReader, failing, cleanReader, clean,
-        [&](const std::string &finding) { findings.push_back(finding); }, 2000);
-    EXPECT_GT(ReadFault_Count(), 0);
-    EXPECT_TRUE(findings.empty()) << findings.size() << " calls, first: " << findings[0];
+        PluginReader failingReader(*m_plugin);
+        PluginReader cleanReader(*m_plugin);
+        ScopedReadFault fault(failing.c_str(), c.failsAt, c.failingLength);
+        std::vector<std::string> findings;
+        read_error_oracle::Compare(
+            failingReader, failing, cleanReader, clean,
+            [&](const std::string &finding) { findings.push_back(finding); }, 2000);
+        EXPECT_GT(ReadFault_Count(), 0);
+        EXPECT_TRUE(findings.empty()) << findings.size() << " calls, first: " << findings[0];
+    }
 }
 
 TEST_P(ReadError, SearchesCallBackWhatTheyFoundAndAnswerReadError)

@@ -201,6 +201,10 @@ bool CRecordingChain::Next(int64_t at, ChainChunk *out)
         *out = chunk;
         return true;
     }
+    // A chunk or the header behind it that failed to read is no break of the
+    // chain: the chain stops there and the read error stands.
+    if (m_file.ReadFailed())
+        return false;
     // A break at `at`: either this chunk's length is damaged (the chain goes
     // on inside what it claims), or the chain ends behind it.
     ChainChunk resume;
