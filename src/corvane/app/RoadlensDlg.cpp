@@ -86,6 +86,11 @@ void CRoadlensDlg::OnInitDialog()
         setWindowIcon(icon);
     // The start file plays soon: its sound check runs beside the window's making.
     const bool startFile = !CSetting::GetInstance()->GetStartFile().isEmpty();
+    // A start folder's search needs no more of the window than the file
+    // panel's filter: it runs while the rest is made. Any other start item
+    // (a file, a path that does not exist) may answer at once with a message
+    // and a cleared control bar, which need the whole window.
+    const bool startFolder = !CSetting::GetInstance()->GetStartFolder().isEmpty();
     if (startFile)
         CDlgVideo::StartSoundCheck();
     CreateFilePanel();
@@ -95,16 +100,14 @@ void CRoadlensDlg::OnInitDialog()
     const int firstTab = startFile ? CDlgTop::kVideoTab : CDlgTop::kFileTab;
     QMetaObject::invokeMethod(
         this, [this, firstTab] { m_pTop->OnCommand(firstTab); }, Qt::QueuedConnection);
-    // A start folder's search needs no more of the window than the file
-    // panel's filter: it runs while the rest is made.
-    if (!startFile)
+    if (startFolder)
         OpenStartItem();
     CreateChildren();
     TraceStartupStep("main window children created");
 
     ShowMaximizedOnScreen();
     TraceStartupStep("main window shown");
-    if (startFile)
+    if (!startFolder)
         OpenStartItem();
     else if (m_pSearch->IsBusy())
         ShowLoading(); // the search began before there was a window to show it in

@@ -2,8 +2,9 @@
 // to a running instance, a start nobody answers, a start while the first
 // instance closes, several instances with Multi 1, a bare start file name,
 // Esc in the open menus, maximise, restore and dragging by the top bar, the
-// end on a stop signal, a picture of the main window started on a folder
-// of recordings, and a recording whose first channel file is empty.
+// end on a stop signal, a start path that does not exist, a picture of the
+// main window started on a folder of recordings, and a recording whose first
+// channel file is empty.
 #include "CorvaneProcess.h"
 #include "ScreenshotFile.h"
 #include "StartupFigures.h"
@@ -353,6 +354,45 @@ TEST_F(ProcessTest, AnEmptyStartFileIsNamedInAMessageBox)
     EXPECT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2; }));
     EXPECT_FALSE(program.Traces().contains("StartSearch(")) << program.Traces().toStdString();
     EXPECT_TRUE(program.IsRunning());
+}
+
+// A start path that does not exist (a card not inserted behind a file
+// association, a typing error) brings the window up with a message naming
+// the path; Enter closes the message and the window stays.
+TEST_F(ProcessTest, AStartPathThatDoesNotExistIsNamedOverTheWindow)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    CorvaneHome home(0);
+    WriteRecordFolder(home.Folder(), 2);
+    const QString records = QDir::cleanPath(QString::fromStdString(home.Folder().Sub("records")));
+    struct Case {
+        const char *what;
+        QString argument;
+        QString named; // the path the message names
+    };
+    const Case cases[] = {
+        {"a file", records + "/no/such/file.grec", records + "/no/such/file.grec"},
+        {"a folder", records + "/no/such/folder/", records + "/no/such/folder"},
+        {"a mistyped folder beside the working folder", "gre", records + "/gre"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CorvaneProcess program(home, {c.argument}, true, records);
+        ASSERT_TRUE(program.WaitForTrace("CDlgMsgTip::DoModal(")) << program.Traces().toStdString();
+        ASSERT_TRUE(program.WaitForTrace(c.named)) << program.Traces().toStdString();
+        const QString shown =
+            program.Traces().mid(program.Traces().indexOf("CDlgMsgTip::DoModal("));
+        EXPECT_TRUE(shown.contains(c.named)) << shown.toStdString();
+        EXPECT_TRUE(program.Traces().contains("main window shown"));
+        // The main window and the message box over it.
+        EXPECT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 2; }))
+            << program.ShownWindows().join(", ").toStdString();
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        EXPECT_TRUE(WaitFor([&] { return program.ShownWindows().size() == 1; }));
+        EXPECT_TRUE(program.IsRunning());
+        EXPECT_FALSE(program.Traces().contains("StartSearch(")) << program.Traces().toStdString();
+    }
 }
 
 TEST_F(ProcessTest, WithoutASoundDeviceTheFirstPlaySaysSoAndNoOtherDoes)
