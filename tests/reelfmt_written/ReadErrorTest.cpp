@@ -14,12 +14,41 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+// A chunk as the writer laid it out.
+struct WrittenChunk {
+    long long at = 0;
+    long long size = 0; // 0: no chunk the writer writes
+    bool picture = false;
+    bool key = false;
+};
+
+// The chunks of a written file from `from` to `end`, each read by `chunk`.
+template <typename ReadChunk>
+std::vector<WrittenChunk> WalkChunks(const std::vector<uint8_t> &file, long long from,
+                                     long long end, ReadChunk chunk)
+{
+    std::vector<WrittenChunk> chunks;
+    // Each format's `chunk` reads within the first 32 bytes.
+    for (long long at = from; at + 32 <= end;) {
+        WrittenChunk c = chunk(file.data() + at);
+        if (c.size == 0 || c.size > end - at)
+            break;
+        c.at = at;
+        chunks.push_back(c);
+        at += c.size;
+    }
+    return chunks;
+}
 
 struct FailingFormat {
     const char *name;
@@ -28,20 +57,51 @@ struct FailingFormat {
     long long dataStart; // where the frames begin
     // Where the file's index lies, from its header and size; {0, 0} without one.
     std::pair<long long, long long> (*index)(const uint8_t *header, long long size);
+    std::vector<WrittenChunk> (*chunks)(const std::vector<uint8_t> &file);
 };
 
 const FailingFormat kFailingFormats[] = {
     {"grec", "reelfmt_kzw", recwriter::WriteGrecRecording, 0,
      [](const uint8_t *header, long long size) -> std::pair<long long, long long> {
          return {GetLe32(header + 68), size};
+     },
+     [](const std::vector<uint8_t> &file) {
+         const long long end = GetLe32(&file[68]) ? GetLe32(&file[68]) : file.size();
+         return WalkChunks(file, 512 + GetLe32(&file[72]), end, [](const uint8_t *p) {
+             const bool picture = p[2] == 'd' && p[3] == 'c' && (p[1] == '0' || p[1] == '1');
+             const bool other = (p[2] == 'd' && p[3] == 'c' && (p[1] == '2' || p[1] == '9')) ||
+                                (p[1] == '1' && p[2] == 'w' && p[3] == 'b');
+             if (p[0] > 0x3F || !(picture || other))
+                 return WrittenChunk{};
+             return WrittenChunk{0, (picture ? 32 : 16) + GetLe32(p + 4), picture,
+                                 picture && p[1] == '0'};
+         });
      }},
     {"h264", "reelfmt_vrel", recwriter::WriteH264Recording, 0x10000,
      [](const uint8_t *, long long) -> std::pair<long long, long long> {
          return {0, 0};
+     },
+     [](const std::vector<uint8_t> &file) {
+         const long long end = GetLe32(&file[68]) ? GetLe32(&file[68]) : file.size();
+         return WalkChunks(file, 0x10000, end, [](const uint8_t *p) {
+             if (p[2] == 'i' && p[3] == 'p')
+                 return WrittenChunk{0, 24LL + GetLe16(p + 12) + GetLe32(p + 8), true, p[1] == '0'};
+             if (p[2] == 'a' && p[3] == 'a')
+                 return WrittenChunk{0, 8LL + GetLe16(p + 4)};
+             return WrittenChunk{};
+         });
      }},
     {"svr", "reelfmt_zosk", recwriter::WriteSvrRecording, 0x10000,
      [](const uint8_t *header, long long) -> std::pair<long long, long long> {
          return {56, 56 + 16LL * GetLe32(header + 28)};
+     },
+     [](const std::vector<uint8_t> &file) {
+         return WalkChunks(file, 0x10000, file.size(), [](const uint8_t *p) {
+             const uint32_t kind = GetLe32(p);
+             if (kind < 1 || kind > 3)
+                 return WrittenChunk{};
+             return WrittenChunk{0, 32LL + GetLe32(p + 20), kind == 1, kind == 1 && GetLe32(p + 4)};
+         });
      }},
 };
 
@@ -54,10 +114,15 @@ public:
     PluginReader(const PluginReader &) = delete;
     PluginReader &operator=(const PluginReader &) = delete;
 
+    // Called after each open that succeeded.
+    void OnOpen(std::function<void()> opened) { m_opened = std::move(opened); }
     int Open(const std::string &path)
     {
         Close();
-        return m_plugin.REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &m_handle);
+        const int result = m_plugin.REELFMT_FEOpenFile(path.c_str(), 0, nullptr, 0, 0, &m_handle);
+        if (result == REELFMT_OK && m_opened)
+            m_opened();
+        return result;
     }
     FileInfo Info()
     {
@@ -98,6 +163,18 @@ private:
 
     PluginLoader &m_plugin;
     void *m_handle = nullptr;
+    std::function<void()> m_opened;
+};
+
+// A file whose reads fail at one place, and its readable copy.
+struct FailingFile {
+    std::string what;
+    std::filesystem::path folder; // the folder it came with; empty: none
+    std::filesystem::path name;   // under the folder
+    std::vector<uint8_t> bytes;
+    long long failsAt = 0;
+    long long failingLength = -1; // -1: from there on
+    bool failsOnceOpen = false;   // else from before the open
 };
 
 class ReadError : public PluginFixture, public ::testing::WithParamInterface<FailingFormat>
@@ -112,6 +189,9 @@ protected:
         plan.start.minute = minute;
         return GetParam().write(plan);
     }
+    // Recordings of the writer, damaged where the chain breaks or not, with
+    // the failing reads where reading follows the chain.
+    std::vector<FailingFile> ChainFollowedFiles();
     std::string DayFolder()
     {
         std::vector<DayEntry> days;
@@ -198,28 +278,103 @@ TEST_P(ReadError, EveryCallWhoseReadFailsAnswersReadError)
     EXPECT_EQ(readErrors, static_cast<int>(places.size() * 2)) << "every fault was met";
 }
 
+std::vector<FailingFile> ReadError::ChainFollowedFiles()
+{
+    const std::filesystem::path written = Write(20, 1).at(0);
+    std::ifstream in(written, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<WrittenChunk> chunks = GetParam().chunks(bytes);
+    std::vector<size_t> keys;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].key)
+            keys.push_back(i);
+    }
+    if (keys.size() < 3) {
+        ADD_FAILURE() << keys.size() << " key pictures written";
+        return {};
+    }
+    // The key picture in the middle, a delta picture halfway to it from the
+    // key picture before, and the chunks behind each.
+    const size_t k = keys[keys.size() / 2];
+    size_t d = (keys[keys.size() / 2 - 1] + k) / 2;
+    while (d < k && (!chunks[d].picture || chunks[d].key))
+        ++d;
+    if (d == k) {
+        ADD_FAILURE() << "no delta picture before the middle key picture";
+        return {};
+    }
+    const WrittenChunk &key = chunks[k];
+    const WrittenChunk &delta = chunks[d];
+    const WrittenChunk &behindDelta = chunks[d + 1];
+    const auto wiped = [&](const WrittenChunk &chunk) {
+        std::vector<uint8_t> damaged = bytes;
+        std::fill_n(damaged.begin() + chunk.at, 4, 0);
+        return damaged;
+    };
+    const std::filesystem::path name = std::filesystem::relative(written, m_root.Path());
+    const auto failing = [&](const char *what, std::vector<uint8_t> file, long long at,
+                             long long length) {
+        // Opens read the end of the file (the .h264 one the whole chain) and
+        // would meet the failing bytes there: the copy fails once it is open.
+        return FailingFile{what, m_root.Path(), name, std::move(file), at, length, true};
+    };
+    return {
+        // A header that fails to read, the chunk behind it whole: a scan from
+        // there would go on at that one and skip this one.
+        failing("the first byte of the middle key picture's header", bytes, key.at, 1),
+        failing("the first byte of a delta picture's header", bytes, delta.at, 1),
+        // A break whose resume scan meets the failing bytes: a scan cut short
+        // is not kept, the next call reads there again.
+        failing("the middle key picture's header wiped, a 4 KB stretch in its data", wiped(key),
+                key.at + key.size / 2, 4096),
+        failing("the middle key picture's header wiped, its data from halfway on", wiped(key),
+                key.at + key.size / 2, -1),
+        failing("a delta picture's header wiped, a 4 KB stretch at the chunk behind it",
+                wiped(delta), behindDelta.at, 4096),
+    };
+}
+
 // Where the chain of chunks seems to break, reading looks at what follows;
 // a failed read there is no break and no end of the recording, in that call
-// or any later one.
+// or any later one. Fuzz-found damaged .svr files, and written recordings
+// whose chain the reader follows into failing bytes: at a header behind a
+// chunk, or in a scan behind a break.
 TEST_P(ReadError, AFailedReadWhereTheChainIsFollowedIsNoBreak)
 {
-    if (std::string(GetParam().name) != "svr")
-        GTEST_SKIP() << "the damaged files at hand are .svr";
-    for (const failing_svr::Case &c : failing_svr::Cases()) {
-        SCOPED_TRACE(c.what);
-        const std::vector<uint8_t> bytes = c.File();
+    std::vector<FailingFile> files = ChainFollowedFiles();
+    ASSERT_FALSE(files.empty());
+    if (std::string(GetParam().name) == "svr") {
+        for (const failing_svr::Case &c : failing_svr::Cases())
+            files.push_back({.what = c.what,
+                             .folder = {},
+                             .name = "ch01_20260307102030.svr",
+                             .bytes = c.File(),
+                             .failsAt = c.failsAt,
+                             .failingLength = c.failingLength});
+    }
+    for (const FailingFile &f : files) {
+        SCOPED_TRACE(f.what);
         TempFolder cleanFolder;
         TempFolder failingFolder;
-        const std::string name = "/ch01_20260307102030.svr";
-        const std::string clean = cleanFolder.Path() + name;
-        const std::string failing = failingFolder.Path() + name;
-        for (const std::string &path : {clean, failing})
-            std::ofstream(path, std::ios::binary)
-                .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        const std::string clean = (cleanFolder.Root() / f.name).string();
+        const std::string failing = (failingFolder.Root() / f.name).string();
+        for (const TempFolder *folder : {&cleanFolder, &failingFolder}) {
+            if (!f.folder.empty())
+                std::filesystem::copy(f.folder, folder->Root(),
+                                      std::filesystem::copy_options::recursive);
+            std::ofstream(folder->Root() / f.name, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char *>(f.bytes.data()),
+                       std::streamsize(f.bytes.size()));
+        }
 
         PluginReader failingReader(*m_plugin);
         PluginReader cleanReader(*m_plugin);
-        ScopedReadFault fault(failing.c_str(), c.failsAt, c.failingLength);
+        std::optional<ScopedReadFault> fault;
+        const auto arm = [&] { fault.emplace(failing.c_str(), f.failsAt, f.failingLength); };
+        if (f.failsOnceOpen)
+            failingReader.OnOpen(arm);
+        else
+            arm();
         std::vector<std::string> findings;
         read_error_oracle::Compare(
             failingReader, failing, cleanReader, clean,
