@@ -430,6 +430,18 @@ TEST_F(MulPlayFixture, PausedSeekShowsTheTargetsPictureAndHoldsIt)
     player->Play();
     ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 3; }, kPatience));
     player->Pause(1);
+    // A pass that was under way at the pause may still draw a picture due
+    // then; a first paused seek waits for it (it takes the step locks) and
+    // leaves nothing due, so that what each seek below shows is its own.
+    player->SetPlayTime(1000);
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto shown = Pictures(c);
+                return !shown.empty() && shown.back().number == 1000 / 40;
+            },
+            kPatience));
+    }
     for (int ms : {2030, 2010, 3990}) {
         SCOPED_TRACE(ms);
         ClearLogs();
