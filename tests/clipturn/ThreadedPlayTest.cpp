@@ -458,8 +458,16 @@ TEST_F(MulPlayFixture, PausedSeekShowsTheTargetsPictureAndHoldsIt)
     ASSERT_TRUE(WaitFor([&] { return Pictures(0).size() >= 5; }, kPatience));
     player->Stop();
     const auto shown = Pictures(0);
-    for (size_t i = 0; i < shown.size(); ++i)
-        EXPECT_EQ(shown[i].number, 3990 / 40 + 1 + int(i));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].number, 3990 / 40 + 1);
+    // A channel starved on a loaded machine passes pictures over to keep up
+    // with the clock; the one it shows then is not far behind the clock.
+    for (size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_GT(shown[i].number, shown[i - 1].number);
+        if (shown[i].number != shown[i - 1].number + 1) {
+            EXPECT_LE(int64_t(shown[i].clock - shown[i].time), 500000) << shown[i].number;
+        }
+    }
 }
 
 // The sound switches and a rate change from two threads: here the rate

@@ -270,8 +270,8 @@ public:
     CellWatch(const CellWatch &) = delete;
     CellWatch &operator=(const CellWatch &) = delete;
 
-    // Waits until the watch has run its length from the first picture of the
-    // recording; the cells by channel.
+    // Waits until every cell has shown the watch's length of the recording
+    // from its first picture on; the cells by channel.
     std::map<int, Cell> Wait()
     {
         WaitFor([&] { return m_done.load(); }, m_length + std::chrono::seconds(60));
@@ -302,16 +302,31 @@ private:
                 Note(row, now);
             if (!started && m_anyShown)
                 started = now;
-            if (started && now - *started >= m_length)
+            // Its length is the recording's time shown, not the time taken:
+            // a starved program shows it later. A program that stops
+            // showing it is given up on after a while.
+            if (started && (ShownItsLength() || now - *started >= m_length + kGiveUpAfter))
                 break;
         }
         m_done = true;
+    }
+
+    // The cells play in step: the newest picture shown tells (a window
+    // that moved while the first pictures came leaves a cell behind).
+    bool ShownItsLength() const
+    {
+        const int64_t length = std::chrono::microseconds(m_length).count();
+        for (const auto &[place, cell] : m_cells)
+            if (cell.channel >= 0 && cell.stamps.back() - m_from >= length)
+                return true;
+        return false;
     }
 
     // A read may catch a picture half drawn; a broken picture stays broken
     // for longer than a draw takes.
     static constexpr auto kBrokenFor = std::chrono::milliseconds(60);
     static constexpr int64_t kSettling = 600000; // microseconds of the recording
+    static constexpr auto kGiveUpAfter = std::chrono::seconds(30);
 
     void Note(const ShownBlockRow &row, std::chrono::steady_clock::time_point now)
     {
@@ -393,8 +408,8 @@ void ExpectEveryPictureInOrder(const std::map<int, CellWatch::Cell> &cells, int6
 class InOrderTest : public ScreenTest
 {
 protected:
-    // Watches the cells from now for six seconds of the recording that
-    // starts at first.
+    // Watches the cells from now until they have shown six seconds of the
+    // recording that starts at first.
     static std::unique_ptr<CellWatch> Watch(int64_t first)
     {
         return std::make_unique<CellWatch>(
