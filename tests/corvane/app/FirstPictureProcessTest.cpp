@@ -348,10 +348,12 @@ private:
                 ++cell.broken;
 
                 if (cell.faults.size() < 8)
-                    cell.faults.push_back((row.readable
-                                               ? "a foreign stamp " + std::to_string(row.stamp)
-                                               : std::string("a broken block row")) +
-                                          " after " + std::to_string(cell.stamps.back()));
+                    cell.faults.push_back(
+                        (row.readable ? "a foreign stamp " + std::to_string(row.stamp)
+                                      : std::string("a broken block row")) +
+                        " after " + std::to_string(cell.stamps.back()) + " in the window " +
+                        std::to_string(row.width) + "x" + std::to_string(row.height) + "+" +
+                        std::to_string(row.x) + "+" + std::to_string(row.y));
             }
             return;
         }

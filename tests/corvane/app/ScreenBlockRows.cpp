@@ -18,6 +18,9 @@ struct ScreenBlockRows::Impl {
     Display *display = nullptr;
     std::vector<Area> areas;
     unsigned reads = 0;
+    // A window that did not read may have moved or changed its size since
+    // the tree was walked: the next read walks it again.
+    bool walkNext = true;
     std::vector<uint8_t> luma;
 
     void Collect(Window window, int x, int y, int screenWidth, int screenHeight)
@@ -109,7 +112,8 @@ std::vector<ShownBlockRow> ScreenBlockRows::ReadAll()
     if (!d.display)
         return shown;
     const Window root = DefaultRootWindow(d.display);
-    if (d.reads++ % d.options.walkEvery == 0) {
+    if (d.reads++ % d.options.walkEvery == 0 || d.walkNext) {
+        d.walkNext = false;
         d.areas.clear();
         const int screen = DefaultScreen(d.display);
         d.Collect(root, 0, 0, DisplayWidth(d.display, screen), DisplayHeight(d.display, screen));
@@ -117,8 +121,10 @@ std::vector<ShownBlockRow> ScreenBlockRows::ReadAll()
     for (const Area &a : d.areas) {
         ShownBlockRow row;
         row.readable = d.ReadArea(root, a, &row);
-        if (!row.readable)
+        if (!row.readable) {
             row = ShownBlockRow{0, 0, 0, 0, 0, 0, false};
+            d.walkNext = true;
+        }
         row.x = a.x;
         row.y = a.y;
         row.width = a.w;
