@@ -256,12 +256,20 @@ public:
         std::optional<std::chrono::steady_clock::time_point> brokenSince;
         bool brokenCounted = false;
         std::vector<std::string> faults;
+        int64_t lastBeforeSettled = 0;
     };
 
-    CellWatch(int64_t from, int64_t to, std::chrono::milliseconds length)
-        : m_from(from), m_to(to), m_length(length), m_thread([this] { Run(); })
+    // settled: whether the program's window has its final layout already;
+    // else a cell's picture is judged only from Settled() on.
+    CellWatch(int64_t from, int64_t to, std::chrono::milliseconds length, bool settled = true)
+        : m_from(from), m_to(to), m_length(length), m_settled(settled), m_thread([this] { Run(); })
     {
     }
+    // The program started with the recording has made the rest of its
+    // window (the map, the strip, the search of the recording's folder with
+    // its loading box): on a loaded machine that comes well after its first
+    // pictures, and the cells are uncovered and drawn again meanwhile.
+    void Settled() { m_settled = true; }
     ~CellWatch()
     {
         m_stop = true;
@@ -338,7 +346,9 @@ private:
             // and while the window settles around the first pictures (the
             // map and the preview start beside them) a picture may be
             // uncovered or resized before it is drawn again.
-            if (cell.stamps.empty() || cell.stamps.back() - cell.stamps.front() < kSettling)
+            if (!m_settled || cell.stamps.empty() ||
+                cell.stamps.back() - cell.stamps.front() < kSettling ||
+                cell.stamps.back() <= cell.lastBeforeSettled)
                 return;
             if (!cell.brokenSince) {
                 cell.brokenSince = now;
@@ -359,6 +369,10 @@ private:
         }
         cell.brokenSince.reset();
         cell.brokenCounted = false;
+        // A cell is judged from its first picture drawn once the window
+        // settled.
+        if (!m_settled)
+            cell.lastBeforeSettled = row.stamp;
         m_anyShown = true;
         if (cell.channel < 0)
             cell.channel = row.channel;
@@ -375,6 +389,7 @@ private:
     std::mutex m_mutex;
     std::map<std::pair<int, int>, Cell> m_cells; // m_mutex
     bool m_anyShown = false;                     // m_mutex
+    std::atomic<bool> m_settled;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_stop{false};
     std::thread m_thread; // last: it reads the members above
@@ -412,10 +427,11 @@ class InOrderTest : public ScreenTest
 protected:
     // Watches the cells from now until they have shown six seconds of the
     // recording that starts at first.
-    static std::unique_ptr<CellWatch> Watch(int64_t first)
+    static std::unique_ptr<CellWatch> Watch(int64_t first, bool settled = true)
     {
-        return std::make_unique<CellWatch>(
-            first, first + int64_t(InOrderFolder::kSeconds) * 1000000, std::chrono::seconds(6));
+        return std::make_unique<CellWatch>(first,
+                                           first + int64_t(InOrderFolder::kSeconds) * 1000000,
+                                           std::chrono::seconds(6), settled);
     }
 
     CorvaneHome m_home{0};
@@ -425,9 +441,12 @@ TEST_F(InOrderTest, CommandLineStartShowsEveryPictureInOrder)
 {
     for (bool sound : {true, false}) {
         const DayFolder records = WriteInOrderFolder(m_home.Folder(), sound);
-        auto watch = Watch(records.firstStamps[1]);
+        auto watch = Watch(records.firstStamps[1], false);
         CorvaneProcess program(m_home, {records.files[1]});
         LetTheReaderGoFirst(program);
+        for (const char *step : {"map started", "thumbnails done", "HideLoading"})
+            EXPECT_TRUE(program.WaitForTrace(step)) << step;
+        watch->Settled();
         ExpectEveryPictureInOrder(watch->Wait(), records.firstStamps[1],
                                   sound ? "command line, sound" : "command line, no sound");
     }
