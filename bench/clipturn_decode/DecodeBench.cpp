@@ -126,7 +126,7 @@ double EngineCpuPerPicture(const fs::path &grec, int *pictures)
     if (!player)
         return 0;
     CPlayer *channel = player->GetChannel(0);
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     const double start = ThreadCpuMs();
     int passes = 0;
     while (!channel->IsAtEnd() || CPlayerTestPeer::VideoCount(*channel) > 0) {

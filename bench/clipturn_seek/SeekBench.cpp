@@ -7,8 +7,8 @@
 //
 // The engine: `CMulPlay::SetPlayTime` on the open, playing and paused
 // recording, from a place in another key-frame interval (so that nothing
-// decoded before helps), until it returns with the target's picture shown
-// in every channel. FFmpeg: libavcodec with one thread decoding channel 0's
+// decoded before helps), until the seek thread has made it, with the
+// target's picture shown in every channel. FFmpeg: libavcodec with one thread decoding channel 0's
 // pictures from the key frame at or before the target up to the target, in
 // this process. mpv (when installed): `--hr-seek=yes` seeks of channel 0's
 // stream, paused, through its IPC socket, from the seek command to its
@@ -291,12 +291,16 @@ int main(int argc, char **argv)
             const int target = targetMs * kFps / 1000;
             for (int round = 0; round < rounds; ++round) {
                 player->SetPlayTime(kAwayMs);
+                player->WaitForSeeks();
                 auto start = Clock::now();
                 player->SetPlayTime(targetMs);
+                player->WaitForSeeks();
                 engine.ms.push_back(MsSince(start));
                 single->SetPlayTime(kAwayMs);
+                single->WaitForSeeks();
                 start = Clock::now();
                 single->SetPlayTime(targetMs);
+                single->WaitForSeeks();
                 engine1.ms.push_back(MsSince(start));
                 ffmpeg.ms.push_back(FfmpegDecodeMs(pictures, target));
                 if (mpv) {

@@ -6,6 +6,14 @@
 #include "MulPlay.h"
 #include "Player.h"
 
+// A seek, as the tests that look at its result want it: made when this
+// returns.
+inline void SeekAndWait(CMulPlay &player, int ms)
+{
+    player.SetPlayTime(ms);
+    player.WaitForSeeks();
+}
+
 class CMulPlayTestPeer
 {
 public:

@@ -68,7 +68,7 @@ TEST_F(MulPlayFixture, AChannelThatDoesNotOpenLeavesItsSlotEmpty)
         // The others play to their end, and the recording ends.
         int ends = 0;
         player->SetEndCallBack(&ends, EndCounter);
-        player->SetPlayTime(0);
+        SeekAndWait(*player, 0);
         for (int i = 0; i < 1000 && ends == 0; ++i)
             Run(1);
         EXPECT_EQ(ends, 1);
@@ -161,7 +161,7 @@ TEST_F(MulPlayFixture, KeyFrameOnlyRule)
 TEST_F(MulPlayFixture, RateChangesShowEveryPictureInOrder)
 {
     ASSERT_EQ(OpenChannels(2, 30), 0);
-    player->SetPlayTime(2000);
+    SeekAndWait(*player, 2000);
     Run(10);
     const int rates[] = {-1, 0, -3, 0, 11, -2, 0, 1, 0, 3, -1, 0};
     for (int rate : rates) {
@@ -170,6 +170,7 @@ TEST_F(MulPlayFixture, RateChangesShowEveryPictureInOrder)
         std::array<size_t, 2> before{Pictures(0).size(), Pictures(1).size()};
         const uint64_t clockAtChange = player->GetClock();
         player->SetPlayRate(rate);
+        player->WaitForSeeks(); // back to every picture: the seek to the clock's
         Run(60);
         for (int c = 0; c < 2; ++c) {
             const auto shown = Pictures(c);
@@ -196,7 +197,7 @@ TEST_F(MulPlayFixture, SeekShowsTheKeyFrameAndDeliversOnlyLaterStatus)
 {
     ASSERT_EQ(OpenChannels(2, 6), 0);
     player->Pause(1);
-    player->SetPlayTime(2000);
+    SeekAndWait(*player, 2000);
     int ms = 0;
     player->GetPlayTime(&ms);
     EXPECT_EQ(ms, 2000);
@@ -238,7 +239,7 @@ TEST_F(MulPlayFixture, SeekShowsTheKeyFrameAndDeliversOnlyLaterStatus)
 TEST_F(MulPlayFixture, PicturesDecodedAheadShowInTurnWithTheStatusRecordsBetweenThem)
 {
     ASSERT_EQ(OpenChannels(1, 4), 0);
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     ClearLogs();
     int mostAhead = 0;
     for (int i = 0; i < 300; ++i) {
@@ -275,7 +276,7 @@ TEST_F(MulPlayFixture, SingleStepsForwardAndBack)
     ASSERT_EQ(OpenChannels(1, 6), 0);
     EXPECT_EQ(player->PlayOneFrame(9, 2), 1); // empty slot: only pauses
     EXPECT_EQ(player->IsPaused(), 1);
-    player->SetPlayTime(3000);
+    SeekAndWait(*player, 3000);
     // The seek left the picture after the target queued: a step goes to it.
     const uint64_t clock = player->GetClock();
     EXPECT_EQ(player->PlayOneFrame(0, 2), 1);
@@ -317,7 +318,7 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
     for (int rate = -6; rate <= 6; ++rate) {
         SCOPED_TRACE(rate);
         player->SetPlayRate(0);
-        player->SetPlayTime(1000);
+        SeekAndWait(*player, 1000);
         player->SetPlayRate(rate);
         ClearLogs();
         const uint64_t startClock = player->GetClock();
@@ -353,7 +354,7 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
 TEST_F(MulPlayFixture, BackwardPlayShowsEarlierKeyFramesUntilTheStart)
 {
     ASSERT_EQ(OpenChannels(1, 4), 0);
-    player->SetPlayTime(3500);
+    SeekAndWait(*player, 3500);
     ClearLogs();
     player->SetFrameMode(1);
     // Run until the first picture of the file shows; reaching it sets the
@@ -378,7 +379,7 @@ TEST_F(MulPlayFixture, EndCallbackOnceWithinThirtySecondsOfTheEnd)
     }
     ASSERT_EQ(Open(recs), 0);
     int ends = 0;
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     Run(1, 0);
     CMulPlayTestPeer::SetClock(*player, kStart + 20000000); // 40 s before the end
     for (int i = 0; i < 200; ++i)
@@ -396,7 +397,7 @@ TEST_F(MulPlayFixture, EndCallbackOnceWithinThirtySecondsOfTheEnd)
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(player->GetClock(), stopped); // the clock stands after the end
 
-    player->SetPlayTime(0); // a seek back re-arms it
+    SeekAndWait(*player, 0); // a seek back re-arms it
     Run(1);
     // The time the clock stood at the end is not made up for.
     EXPECT_EQ(player->GetClock(), kStart + 10000);
@@ -418,7 +419,7 @@ TEST_F(MulPlayFixture, ReadErrorStopsTheClockAtTheLastPictureAndSaysWhy)
     ASSERT_EQ(Open(recs), 0);
     std::vector<int> reasons;
     player->SetEndCallBack(&reasons, EndReason);
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     for (int i = 0; i < 1200 && reasons.empty(); ++i)
         Run(1);
     ASSERT_EQ(reasons, std::vector<int>{CLIPTURN_END_READ_ERROR});
@@ -464,7 +465,7 @@ TEST_F(MulPlayFixture, InformationReads)
 TEST_F(MulPlayFixture, SlowChannelKeepsUpAndSkipsToAKeyFrameWhenFarBehind)
 {
     ASSERT_EQ(OpenChannels(2, 20), 0);
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     ClearLogs();
     auto lastShown = [&](int c) { return Pictures(c).empty() ? kStart : Pictures(c).back().time; };
     auto spread = [&] { return std::llabs(int64_t(lastShown(0) - lastShown(1))); };
@@ -518,7 +519,7 @@ TEST_F(MulPlayFixture, ChannelThatCannotCatchUpStillShowsItsKeyFrames)
     // next one after the clock.
     auto recording = MakeRecording(kStart, 30);
     ASSERT_EQ(Open({recording}), 0);
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     ClearLogs();
     recording->onRead = [this](int type) {
         if (type == REELFMT_FRAME_VIDEO_KEY || type == REELFMT_FRAME_VIDEO_DELTA)
@@ -554,7 +555,7 @@ TEST_F(MulPlayFixture, ChannelThatDecodesTooSlowlyShowsEveryKeyFrame)
         SCOPED_TRACE(decodeMs);
         ASSERT_EQ(Open({MakeRecording(kStart, 30)}), 0);
         CPlayer &channel = *player->GetChannel(0);
-        player->SetPlayTime(0);
+        SeekAndWait(*player, 0);
         ClearLogs();
         int decoded = 0;
         CPlayerTestPeer::OnDecoded(channel, [this, decodeMs, &decoded] {
@@ -604,7 +605,7 @@ TEST_F(MulPlayFixture, ChannelFarBehindWithoutAKeyFrameAheadDecodesOn)
         SCOPED_TRACE(c.seconds);
         ASSERT_EQ(Open({MakeRecording(kStart, c.seconds, 128, 64, c.gop)}), 0);
         CPlayer &channel = *player->GetChannel(0);
-        player->SetPlayTime(0);
+        SeekAndWait(*player, 0);
         while (player->GetClock() < kStart + uint64_t(c.stallAtMs) * 1000) {
             CMulPlayTestPeer::StepClockBy(*player, 10);
             CPlayerTestPeer::Step(channel);
@@ -633,7 +634,7 @@ TEST_F(MulPlayFixture, KeyFrameOnlyPlayShowsEachKeyFrameOnce)
     for (int rate : {1, 3}) {
         SCOPED_TRACE(rate);
         ASSERT_EQ(Open({MakeRecording(kStart, 40, 128, 64, 125)}), 0);
-        player->SetPlayTime(0);
+        SeekAndWait(*player, 0);
         player->SetPlayRate(rate);
         ClearLogs();
         Run(800);
@@ -656,10 +657,10 @@ TEST_F(MulPlayFixture, KeyFrameOnlyRatesKeepWithinAKeyFrameIntervalOfTheClock)
     auto recording = MakeRecording(kStart, 120);
     ASSERT_EQ(Open({recording}), 0);
     CPlayer &channel = *player->GetChannel(0);
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     Run(120); // the key-frame interval is known from here
     player->SetPlayRate(6);
-    player->SetPlayTime(2000);
+    SeekAndWait(*player, 2000);
     ClearLogs();
     recording->onRead = [this](int type) {
         if (type == REELFMT_FRAME_VIDEO_KEY || type == REELFMT_FRAME_VIDEO_DELTA)

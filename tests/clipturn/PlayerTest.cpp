@@ -1,4 +1,6 @@
 #include "MulPlayFixture.h"
+#include "WaitFor.h"
+#include "WaveStreamCloser.h"
 
 namespace
 {
@@ -84,7 +86,7 @@ TEST_F(MulPlayFixture, AfterALostPictureTheNextShownIsTheNextKeyFrame)
         if (frame.type == 1 && frame.stamp == kStart + 7 * kUsPerFrame)
             frame.data.resize(CPlayer::kDecodeBufferBytes + 1);
     ASSERT_EQ(Open({recording}), 0);
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     Run(150); // 1.5 s
     std::vector<int> shown;
     for (const PictureRecord &p : Pictures(0))
@@ -112,7 +114,7 @@ TEST_F(MulPlayFixture, WatermarkLine)
         return TestOutput().line5;
     };
     WatermarkSwitch() = 0;
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     auto lines = line5(0);
     ASSERT_EQ(lines.size(), 2u);
     for (auto &[handle, text] : lines)
@@ -123,7 +125,7 @@ TEST_F(MulPlayFixture, WatermarkLine)
         std::lock_guard<std::mutex> guard(TestOutput().mutex);
         TestOutput().line5.clear();
     }
-    player->SetPlayTime(0); // picture 0: no mark
+    SeekAndWait(*player, 0); // picture 0: no mark
     lines = line5(0);
     ASSERT_EQ(lines.size(), 1u); // the file that does not ask keeps its line
     EXPECT_EQ(lines.begin()->second, "WaterMark: UnValid");
@@ -137,7 +139,7 @@ TEST_F(MulPlayFixture, WatermarkLine)
 TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
 {
     ASSERT_EQ(OpenChannels(2, 2), 0);
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     CPlayer *ch = player->GetChannel(1);
     Run(20);
     ASSERT_GT(CPlayerTestPeer::AudioCount(*ch), 0);
@@ -148,11 +150,17 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     uint64_t head = 0;
     CPlayerTestPeer::AudioQueue(*ch).PeekHeadStamp(&head);
     EXPECT_GT(head, player->GetClock());
+    // Away from 1x the stream stays open, silent; back at 1x it plays on,
+    // with no device closed or opened on the way.
     player->SetPlayRate(2);
-    EXPECT_EQ(TestOutput().waveStops, 1);
     EXPECT_TRUE(ch->IsSoundOn());
+    const long pulled = TestOutput().pulledBytes.load();
+    player->SetPlayRate(-1);
+    EXPECT_EQ(TestOutput().pulledBytes.load(), pulled);
     player->SetPlayRate(0);
-    EXPECT_EQ(TestOutput().wavePlays, 2);
+    EXPECT_TRUE(WaitFor([&] { return TestOutput().pulledBytes.load() > pulled; }, 10000ms));
+    EXPECT_EQ(TestOutput().wavePlays, 1);
+    EXPECT_EQ(TestOutput().waveStops, 0);
     EXPECT_EQ(ch->SoundOff(), 0);
     EXPECT_EQ(ch->SoundOff(), 1);
     // Stop on a channel whose thread never ran leaves the sound flag alone.
@@ -160,8 +168,10 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     EXPECT_EQ(ch->Stop(), 1);
     EXPECT_TRUE(ch->IsSoundOn());
     // Closing stops that sound before the decoder it pulls through is freed.
+    CWaveStreamCloser::Instance().WaitUntilClosed();
     const int stops = TestOutput().waveStops;
     ch->Close();
     EXPECT_FALSE(ch->IsSoundOn());
+    CWaveStreamCloser::Instance().WaitUntilClosed();
     EXPECT_EQ(TestOutput().waveStops, stops + 1);
 }

@@ -250,7 +250,7 @@ TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
     // read before the seek. Status records that follow are later than the
     // target.
     Forget();
-    player->SetPlayTime(5000);
+    SeekAndWait(*player, 5000);
     for (int c = 0; c < 4; ++c) {
         auto pics = Pictures(c);
         ASSERT_FALSE(pics.empty());
@@ -304,7 +304,7 @@ TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
         // The seek after the rate change empties the queues, so nothing read
         // at the previous rate is shown at this one.
         player->SetPlayRate(rate);
-        player->SetPlayTime(3000);
+        SeekAndWait(*player, 3000);
         Forget();
         std::this_thread::sleep_for(120ms);
         ASSERT_TRUE(WaitFor([&] { return !Pictures().empty(); })) << "no picture at this rate";
@@ -319,7 +319,7 @@ TEST_F(RecordingFixture, FourChannelsPlayPauseSeekStepAndEnd)
     player->SetPlayRate(0);
 
     // The end: one callback, and the clock stands.
-    player->SetPlayTime(kSeconds * 1000 - 1500);
+    SeekAndWait(*player, kSeconds * 1000 - 1500);
     ASSERT_TRUE(WaitFor([&] { return ends.load() == 1; }));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(ends.load(), 1);
@@ -361,7 +361,7 @@ TEST_F(RecordingFixture, PlayEndsOnceTheLastPictureHadItsInterval)
 
         std::atomic<int> ends{0};
         player->SetEndCallBack(&ends, CountEnd);
-        player->SetPlayTime(0);
+        SeekAndWait(*player, 0);
         player->SetPlayRate(c.rate);
         for (int i = 0; i < 1000 && ends.load() == 0; ++i) {
             CMulPlayTestPeer::ClockPass(*player, 10);
@@ -414,7 +414,7 @@ TEST_F(RecordingFixture, SeekBetweenDistantKeyFramesShowsTheTargetAndPlaysOn)
         for (int ms : {100, 1000, 2000, 3000, 3500, 3900, 4100}) {
             SCOPED_TRACE(ms);
             Forget();
-            player->SetPlayTime(ms);
+            SeekAndWait(*player, ms);
             const auto seen = Pictures(0);
             ASSERT_EQ(seen.size(), 1u);
             EXPECT_EQ(uint64_t(seen[0].drawn),
@@ -423,7 +423,7 @@ TEST_F(RecordingFixture, SeekBetweenDistantKeyFramesShowsTheTargetAndPlaysOn)
         Forget();
         player->Pause(0);
         const uint64_t target = player->GetEarliestStart() + c.shownUs;
-        player->SetPlayTime(2600);
+        SeekAndWait(*player, 2600);
         auto shown = Pictures(0);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(uint64_t(shown[0].drawn), target);
@@ -474,7 +474,7 @@ TEST_F(RecordingFixture, PlayPassesOverAJumpOfTheRecordersClock)
         EXPECT_EQ(player->GetEarliestStart(), uint64_t(recwriter::VideoStamp(plan, 0)));
         std::atomic<int> ends{0};
         player->SetEndCallBack(&ends, CountEnd);
-        player->SetPlayTime(0);
+        SeekAndWait(*player, 0);
         for (int i = 0; i < 1000 && ends.load() == 0; ++i) {
             CMulPlayTestPeer::ClockPass(*player, 10);
             CPlayerTestPeer::Step(*player->GetChannel(0));
@@ -497,7 +497,7 @@ TEST_F(RecordingFixture, PlayPassesOverAJumpOfTheRecordersClock)
 TEST_F(RecordingFixture, CapturesShowTheShownPicture)
 {
     ASSERT_EQ(Open(fourChannels), 0);
-    player->SetPlayTime(2000);
+    SeekAndWait(*player, 2000);
     player->PlayOneFrame(1, 2);
     CPlayerTestPeer::Step(*player->GetChannel(1));
     const Shown shownLast = Pictures(1).back();
@@ -551,7 +551,7 @@ TEST_F(RecordingFixture, SoundOfEveryCodec)
         if (c.kind == recwriter::AudioKind::Voice)
             plan.voice = recwriter::ChipVoiceEncoder(c.voiceMode);
         ASSERT_EQ(Open(recwriter::WriteGrecRecording(plan)), 0);
-        player->SetPlayTime(0);
+        SeekAndWait(*player, 0);
         CPlayer *ch = player->GetChannel(0);
         CMulPlayTestPeer::SetClock(*player, player->GetEnd());
         for (int i = 0; i < 400 && !ch->IsAtEnd(); ++i)

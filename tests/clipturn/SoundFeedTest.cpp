@@ -134,7 +134,7 @@ protected:
         WAVEFORMATEX format{};
         int frameBytes = 0;
         channel->GetFile()->GetWaveFormat(&format, &frameBytes, codec, parameter);
-        player->SetPlayTime(0);
+        SeekAndWait(*player, 0);
         CMulPlayTestPeer::SetClock(*player, player->GetEnd());
         for (int i = 0; i < 1000 && !channel->IsAtEnd(); ++i)
             CPlayerTestPeer::Step(*channel);
@@ -234,7 +234,7 @@ protected:
             << "the first pictures never came";
         std::this_thread::sleep_for(200ms);
         if (start == Start::AfterSeek) {
-            player->SetPlayTime(2000);
+            SeekAndWait(*player, 2000);
             std::this_thread::sleep_for(100ms);
         }
         if (start == Start::WhilePaused)
@@ -257,7 +257,7 @@ protected:
                 60s))
                 << "the device never played";
             std::this_thread::sleep_for(700ms);
-            player->SetPlayTime(3500);
+            SeekAndWait(*player, 3500);
             pulledAfterSeek = CWavePlayerTestPeer::PulledBytes(*wave);
         }
         // What the device wrote before the seek; a buffer of it may still follow.
@@ -286,8 +286,10 @@ protected:
         while (SoundSamplesIn(played, soundFrom) < soundSamples &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(50ms);
-        // Closed, the device has written all it took from the player.
-        channel->SoundOff();
+        // Closed, the device has written all it took from the player. (The
+        // sound switch would close it on the closer's thread, and let the
+        // wave player go with it.)
+        Output().WVStopWave(wave);
         const int64_t pulled = CWavePlayerTestPeer::PulledBytes(*wave);
         const int bufferBytes = CWavePlayerTestPeer::BufferBytes(*wave);
         // The seek's place in the bytes the device took: with the sound
@@ -302,6 +304,7 @@ protected:
                 seekAt = pulledAfterSeek;
             }
         }
+        channel->SoundOff();
         player->CloseAll();
 
         std::ifstream in(played, std::ios::binary);

@@ -1,6 +1,7 @@
 #include "TestOutput.h"
 
 #include "TestMedia.h"
+#include "WaveStreamCloser.h"
 
 #include <chrono>
 #include <thread>
@@ -106,14 +107,18 @@ struct FakeWave {
     int bytes = 1280;
     std::atomic<bool> running{false};
     std::atomic<int> paused{0};
+    std::mutex pulling; // held while the callback runs, as the real refill lock
     std::thread thread;
 
     void Loop()
     {
         std::vector<uint8_t> buffer(bytes);
         while (running) {
-            if (!paused && callback)
-                g_log.pulledBytes += callback(buffer.data(), bytes, user);
+            {
+                std::lock_guard<std::mutex> guard(pulling);
+                if (!paused && callback)
+                    g_log.pulledBytes += callback(buffer.data(), bytes, user);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -134,6 +139,8 @@ int StopWave(CWavePlayer *p)
     if (w == nullptr)
         return 1;
     ++g_log.waveStops;
+    if (w->running.load() && g_log.onWaveStop)
+        g_log.onWaveStop();
     if (w->running.exchange(false)) {
         w->thread.join();
         --g_log.wavesRunning;
@@ -165,6 +172,8 @@ int Play(CWavePlayer *p)
 }
 int Pause(CWavePlayer *p, int32_t flag)
 {
+    // Once paused, no callback runs or starts.
+    std::lock_guard<std::mutex> guard(AsWave(p)->pulling);
     AsWave(p)->paused = flag;
     return 0;
 }
@@ -205,6 +214,7 @@ void TestOutputLog::Reset()
     lastWidth = lastHeight = wavePlays = waveStops = wavesRunning = 0;
     pulledBytes = 0;
     onWavePlay = nullptr;
+    onWaveStop = nullptr;
     std::lock_guard<std::mutex> guard(mutex);
     line5.clear();
     line5Colour.clear();
@@ -217,6 +227,8 @@ TestOutputLog &TestOutput()
 
 void UseTestOutput()
 {
+    // Streams an earlier test let go are closed first: they count in the log.
+    CWaveStreamCloser::Instance().WaitUntilClosed();
     g_log.Reset();
     SetOutputApi(&kTestOutput);
 }

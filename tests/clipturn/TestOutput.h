@@ -26,6 +26,9 @@ struct TestOutputLog {
     // Runs at each start of a sound stream, before it plays (a device that
     // takes a while to open). Set while no stream starts.
     std::function<void()> onWavePlay;
+    // Runs as a playing stream stops (a device that takes a while to close).
+    // Set while no stream stops.
+    std::function<void()> onWaveStop;
     std::mutex mutex;
     std::map<const DrawHandle *, std::string> line5; // guarded by mutex
     std::map<const DrawHandle *, COLORREF> line5Colour;

@@ -3,6 +3,7 @@
 #include "MulPlayFixture.h"
 #include "TempFolder.h"
 #include "WaitFor.h"
+#include "WaveStreamCloser.h"
 
 #include <algorithm>
 #include <atomic>
@@ -441,7 +442,7 @@ TEST_F(MulPlayFixture, PausedSeekShowsTheTargetsPictureAndHoldsIt)
     // A pass that was under way at the pause may still draw a picture due
     // then; a first paused seek waits for it (it takes the step locks) and
     // leaves nothing due, so that what each seek below shows is its own.
-    player->SetPlayTime(1000);
+    SeekAndWait(*player, 1000);
     for (int c = 0; c < 2; ++c) {
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -453,7 +454,7 @@ TEST_F(MulPlayFixture, PausedSeekShowsTheTargetsPictureAndHoldsIt)
     for (int ms : {2030, 2010, 3990}) {
         SCOPED_TRACE(ms);
         ClearLogs();
-        player->SetPlayTime(ms);
+        SeekAndWait(*player, ms);
         std::this_thread::sleep_for(300ms);
         for (int c = 0; c < 2; ++c) {
             const auto shown = Pictures(c);
@@ -482,32 +483,31 @@ TEST_F(MulPlayFixture, PausedSeekShowsTheTargetsPictureAndHoldsIt)
 // change starts the stream again and is held while its device opens, and the
 // sound is switched off meanwhile. The stream plays exactly while the switch
 // says so, and one that plays is not started again under its pull.
-TEST_F(MulPlayFixture, SoundSwitchAndRateChangeFromTwoThreads)
+TEST_F(MulPlayFixture, SoundSwitchWhileTheDeviceOpensAndRateChanges)
 {
     ASSERT_EQ(OpenChannels(1, 4), 0);
     CPlayer &channel = *player->GetChannel(0);
-    player->SetPlayTime(0);
-    ASSERT_EQ(channel.SoundOn(), 0);
-    player->SetPlayRate(1);
-    ASSERT_EQ(TestOutput().wavesRunning.load(), 0);
+    SeekAndWait(*player, 0);
     Gate gate;
     TestOutput().onWavePlay = [&gate] { gate.Pass(); };
-    auto rate = std::async(std::launch::async, [&] { player->SetPlayRate(0); });
+    auto on = std::async(std::launch::async, [&] { return channel.SoundOn(); });
     ASSERT_TRUE(gate.WaitReached(10s));
     auto off = std::async(std::launch::async, [&] { return channel.SoundOff(); });
-    // Returns at once unless it waits for the rate change.
+    // Returns at once unless it waits for the device to open.
     off.wait_for(200ms);
     gate.Open();
-    rate.get();
+    EXPECT_EQ(on.get(), 0);
     EXPECT_EQ(off.get(), 0);
     TestOutput().onWavePlay = nullptr;
     EXPECT_FALSE(channel.IsSoundOn());
+    CWaveStreamCloser::Instance().WaitUntilClosed();
     EXPECT_EQ(TestOutput().wavesRunning.load(), 0);
 
     ASSERT_EQ(channel.SoundOn(), 0);
     ASSERT_TRUE(WaitFor([] { return TestOutput().pulledBytes.load() > 0; }, 10000ms));
     const int plays = TestOutput().wavePlays.load();
-    channel.FollowRate();
+    player->SetPlayRate(1);
+    player->SetPlayRate(0);
     EXPECT_EQ(TestOutput().wavePlays.load(), plays);
     EXPECT_EQ(TestOutput().wavesRunning.load(), 1);
 }
@@ -600,7 +600,7 @@ TEST_F(MulPlayFixture, ControlFromAnotherThreadWhilePlaying)
     player->SetFrameMode(0);
     player->SetPlayRate(0);
     player->Pause(0);
-    player->SetPlayTime(0);
+    SeekAndWait(*player, 0);
     player->Play();
     ClearLogs();
     for (int c = 0; c < 4; ++c)

@@ -5,9 +5,9 @@
 #include "reelfmt_span.h"
 
 #include <algorithm>
-#include <latch>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -76,6 +76,9 @@ int CMulPlay::Open(const char *pluginName, const char (*paths)[MAX_PATH], const 
 
 void CMulPlay::Play()
 {
+    // The channels start again from the beginning: a seek asked for before
+    // would take them elsewhere.
+    CancelSeeks();
     {
         CAutoLock guard(&m_playLock);
         m_bPause = 0;
@@ -87,14 +90,14 @@ void CMulPlay::Play()
         // passed over.
         m_bAwaitingFirst = true;
         m_playStarted = std::chrono::steady_clock::now();
+        // The channels read from the start again, and the clock goes there
+        // with them (a Play after Stop, or after the end, too). A picture is
+        // shown up to the due window ahead of its time; the clock starts
+        // that much early, so that the first picture keeps the screen for its
+        // interval as every later one does.
+        m_clock.Set(m_nEarliestStart - std::min(m_nEarliestStart, CPlayer::kDueWindowUs));
         CAutoLock callbacks(&m_callbackLock);
-        if (m_nLastStatusTime == 0) {
-            // A picture is shown up to the due window ahead of its time; the
-            // clock starts that much early, so that the first picture keeps
-            // the screen for its interval as every later one does.
-            m_clock.Set(m_nEarliestStart - std::min(m_nEarliestStart, CPlayer::kDueWindowUs));
-            m_nLastStatusTime = m_nEarliestStart;
-        }
+        m_nLastStatusTime = m_nEarliestStart;
     }
     for (auto &channel : m_pChannels) {
         if (channel)
@@ -112,6 +115,8 @@ void CMulPlay::Play()
 
 void CMulPlay::Stop()
 {
+    CancelSeeks();
+    const CommandOverSeeks command(*this);
     // The clock thread first: it looks at the channels' threads and sound,
     // which go next.
     m_clockThread.Stop();
@@ -128,6 +133,7 @@ void CMulPlay::Stop()
 void CMulPlay::CloseAll()
 {
     Stop();
+    m_seekThread.Stop();
     for (auto &channel : m_pChannels) {
         if (!channel)
             continue;
@@ -368,33 +374,36 @@ int CMulPlay::SetPlayRate(int index)
         return 0;
     std::array<CPlayer *, kMaxChannels> soundToOpen{};
     {
+        const CommandOverSeeks command(*this);
         CAutoLock guard(&m_playLock);
-        std::vector<CPlayer *> toEveryPicture;
-        {
-            // What each channel has queued stays valid at any rate: a slow
-            // rate plays the same pictures forward, only slower.
-            const HeldChannels held = HoldChannels();
-            std::array<bool, kMaxChannels> keyOnlyBefore{};
-            for (int i = 0; i < kMaxChannels; ++i)
-                keyOnlyBefore[i] = m_pChannels[i] && IsKeyFrameOnly(i);
-            m_nRate = index;
-            OnPlayStateChanged();
-            for (int i = 0; i < kMaxChannels; ++i) {
-                if (!m_pChannels[i])
-                    continue;
-                if (keyOnlyBefore[i] && !IsKeyFrameOnly(i) && m_pChannels[i]->HasShownPicture())
-                    toEveryPicture.push_back(m_pChannels[i].get());
-                if (m_pChannels[i]->FollowRate())
-                    soundToOpen[i] = m_pChannels[i].get();
+        // What each channel has queued stays valid at any rate: a slow rate
+        // plays the same pictures forward, only slower.
+        const HeldChannels held = HoldChannels();
+        std::array<bool, kMaxChannels> keyOnlyBefore{};
+        for (int i = 0; i < kMaxChannels; ++i)
+            keyOnlyBefore[i] = m_pChannels[i] && IsKeyFrameOnly(i);
+        m_nRate = index;
+        OnPlayStateChanged();
+        SeekJob toEveryPicture;
+        for (int i = 0; i < kMaxChannels; ++i) {
+            if (!m_pChannels[i])
+                continue;
+            // Playing key frames only, a channel reads the next key frame
+            // ahead of the clock, and its queue and decoder hold key frames
+            // only. Back to every picture, it stands until the seek thread
+            // has taken it to the clock's own picture: a pass before would
+            // decode deltas against the wrong picture.
+            if (keyOnlyBefore[i] && !IsKeyFrameOnly(i) && m_pChannels[i]->HasShownPicture()) {
+                m_pChannels[i]->HoldForSeek();
+                toEveryPicture.toClockMask |= 1u << i;
             }
+            if (m_pChannels[i]->FollowRate())
+                soundToOpen[i] = m_pChannels[i].get();
         }
-        // Playing key frames only, a channel reads the next key frame ahead
-        // of the clock. Back to every picture, it goes on from the clock's
-        // own picture instead of standing until that key frame is due.
-        if (!toEveryPicture.empty())
-            SeekChannels(toEveryPicture, m_clock.Read(), false);
+        if (toEveryPicture.Any())
+            PostSeek(toEveryPicture);
     }
-    // Back at 1x the sound devices open again, with no lock held.
+    // Sound that could not open before opens now, with no lock held.
     for (CPlayer *channel : soundToOpen) {
         if (channel != nullptr)
             channel->OpenSoundDevice();
@@ -404,9 +413,15 @@ int CMulPlay::SetPlayRate(int index)
 
 int CMulPlay::GetPlayTime(int *ms) const
 {
+    // While a seek is waiting or under way, the position is its target.
+    uint64_t clock = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_seekMutex);
+        clock = m_bTargetOutstanding ? m_nLastTarget : m_clock.Read();
+    }
     // Before the first picture's time (the lead-in of Play, a step to the
     // first picture) the position is the start.
-    const uint64_t clock = std::max(m_clock.Read(), m_nEarliestStart);
+    clock = std::max(clock, m_nEarliestStart);
     if (ms != nullptr)
         *ms = static_cast<int>(static_cast<uint32_t>((clock - m_nEarliestStart) / 1000));
     return 0;
@@ -414,57 +429,206 @@ int CMulPlay::GetPlayTime(int *ms) const
 
 void CMulPlay::SetPlayTime(int ms)
 {
-    CAutoLock guard(&m_playLock);
     const uint64_t t = m_nEarliestStart + static_cast<uint64_t>(static_cast<int64_t>(ms) * 1000);
-    std::vector<CPlayer *> channels;
-    for (auto &channel : m_pChannels) {
-        if (channel)
-            channels.push_back(channel.get());
-    }
-    if (channels.empty()) {
-        MoveClockTo(t);
-        return;
-    }
-    SeekChannels(channels, t, true);
+    SeekJob job;
+    job.hasTarget = true;
+    job.target = t;
+    PostSeek(job);
 }
 
-void CMulPlay::SeekChannels(const std::vector<CPlayer *> &channels, uint64_t t, bool moveClock)
+void CMulPlay::PostSeek(const SeekJob &job)
 {
-    // Each channel decodes its way to the target on a thread of its own (the
-    // first on this one), the channels side by side. Each keeps its step lock
-    // until the clock has moved with them: a channel that stepped between its
-    // seek and the clock's move would show what it read at the new place
-    // against the old clock.
-    std::latch seeked(static_cast<std::ptrdiff_t>(channels.size()));
-    std::latch moved(1);
+    std::lock_guard<std::mutex> guard(m_seekMutex);
+    if (job.hasTarget) {
+        // Every channel goes there: what waited before is replaced, and a
+        // seek under way stops at its next picture.
+        m_pendingSeek = job;
+        m_nLastTarget = job.target;
+        m_bTargetOutstanding = true;
+        ++m_nSeekGeneration;
+    } else if (!m_pendingSeek.hasTarget) {
+        m_pendingSeek.toClockMask |= job.toClockMask;
+    }
+    if (!m_seekThread.IsRunning() && !m_seekThread.Start(&CMulPlay::SeekThreadProc, this)) {
+        m_pendingSeek = {};
+        m_bTargetOutstanding = false;
+        TraceDebug("CMulPlay::PostSeek no seek thread");
+        return;
+    }
+    m_seekThread.Wake();
+}
+
+void CMulPlay::CancelSeeks()
+{
+    std::lock_guard<std::mutex> guard(m_seekMutex);
+    m_pendingSeek = {};
+    m_bTargetOutstanding = false;
+    ++m_nSeekGeneration;
+    m_seekIdle.notify_all();
+}
+
+void CMulPlay::WaitForSeeks()
+{
+    std::unique_lock<std::mutex> guard(m_seekMutex);
+    m_seekIdle.wait(guard, [this] { return !m_pendingSeek.Any() && !m_bSeekRunning; });
+}
+
+DWORD CMulPlay::SeekThreadProc(void *context)
+{
+    static_cast<CMulPlay *>(context)->SeekThread();
+    return 0;
+}
+
+void CMulPlay::SeekThread()
+{
+    do {
+        while (!m_seekThread.IsStopping() && RunPendingSeek()) {
+        }
+    } while (!m_seekThread.Sleep(std::chrono::seconds(1)));
+}
+
+bool CMulPlay::RunPendingSeek()
+{
+    SeekJob job;
+    uint32_t generation = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_seekMutex);
+        if (!m_pendingSeek.Any() || m_nCommandsWaiting.load() > 0)
+            return false;
+        job = std::exchange(m_pendingSeek, SeekJob{});
+        m_bSeekRunning = true;
+        generation = m_nSeekGeneration.load();
+    }
+    const std::function<bool()> cancelled = [this, generation] {
+        return m_nSeekGeneration.load() != generation || m_nCommandsWaiting.load() > 0;
+    };
+    std::vector<CPlayer *> channels;
+    for (int i = 0; i < kMaxChannels; ++i) {
+        if (m_pChannels[i] && (job.hasTarget || (job.toClockMask & (1u << i)) != 0))
+            channels.push_back(m_pChannels[i].get());
+    }
+    bool done = true;
+    if (!channels.empty())
+        done = SeekChannels(channels, job.hasTarget ? job.target : m_clock.Read(), job.hasTarget,
+                            cancelled);
+    else if (job.hasTarget)
+        MoveClockTo(job.target);
+    std::lock_guard<std::mutex> guard(m_seekMutex);
+    m_bSeekRunning = false;
+    if (!done && m_nSeekGeneration.load() == generation && !m_pendingSeek.hasTarget) {
+        // A command stopped it, and nothing newer replaced it: it runs again
+        // once the command is done.
+        m_pendingSeek.hasTarget = job.hasTarget;
+        m_pendingSeek.target = job.target;
+        m_pendingSeek.toClockMask |= job.toClockMask;
+    }
+    if (done && job.hasTarget && !m_pendingSeek.hasTarget)
+        m_bTargetOutstanding = false;
+    m_seekIdle.notify_all();
+    return true;
+}
+
+bool CMulPlay::SeekChannels(const std::vector<CPlayer *> &channels, uint64_t t, bool moveClock,
+                            const std::function<bool()> &cancelled)
+{
+    // Each channel decodes its way to the target on a thread of its own, the
+    // channels side by side. Each keeps its step lock until the clock has
+    // moved with them: a channel that stepped between its seek and the
+    // clock's move would show what it read at the new place against the old
+    // clock. A command that wants the step locks meanwhile takes them in
+    // channel order; a seeker that holds one never waits for the others
+    // past such a command: the seek then fails, every channel stands until
+    // the next seek, and the clock stays.
+    struct Group {
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t seeking = 0;              // mutex
+        bool moved = false;              // mutex: every channel is there, and the clock
+        std::atomic<bool> failed{false}; // written under mutex
+    } group;
+    group.seeking = channels.size();
+    const std::function<bool()> stop = [&group, &cancelled] {
+        return group.failed.load() || cancelled();
+    };
+    // Waits until pred holds or the seek fails (a command wants the locks,
+    // or a channel did not get there); true when pred holds.
+    const auto waitUnlessStopped = [&](std::unique_lock<std::mutex> &lock, auto pred) {
+        constexpr auto kLook = 1ms; // how often a waiting seeker looks for a command
+        while (!pred()) {
+            if (group.failed.load())
+                return false;
+            if (cancelled()) {
+                group.failed = true;
+                group.changed.notify_all();
+                return false;
+            }
+            group.changed.wait_for(lock, kLook);
+        }
+        return true;
+    };
+    const auto seekOne = [&](CPlayer *channel) {
+        std::unique_lock<CMutexLock> stepping(channel->StepLock());
+        const bool there = !stop() && channel->Seek(t, stop);
+        std::unique_lock<std::mutex> lock(group.mutex);
+        if (!there)
+            group.failed = true;
+        --group.seeking;
+        group.changed.notify_all();
+        if (!waitUnlessStopped(lock, [&] { return group.moved; }))
+            channel->HoldForSeek();
+        return stepping;
+    };
     std::vector<std::thread> seekers;
-    std::vector<CPlayer *> here{channels.front()};
+    std::vector<CPlayer *> here;
     seekers.reserve(channels.size());
-    for (size_t i = 1; i < channels.size(); ++i) {
-        CPlayer *channel = channels[i];
+    for (CPlayer *channel : channels) {
         try {
-            seekers.emplace_back([channel, t, &seeked, &moved] {
-                std::unique_lock<CMutexLock> stepping(channel->StepLock());
-                channel->Seek(t);
-                seeked.count_down();
-                moved.wait();
-            });
+            seekers.emplace_back([&seekOne, channel] { seekOne(channel); });
         } catch (const std::system_error &) {
             here.push_back(channel); // no thread to be had: it seeks on this one
         }
     }
     std::vector<std::unique_lock<CMutexLock>> held;
     for (CPlayer *channel : here) {
-        held.emplace_back(channel->StepLock());
-        channel->Seek(t);
-        seeked.count_down();
+        std::unique_lock<CMutexLock> stepping(channel->StepLock());
+        const bool there = !stop() && channel->Seek(t, stop);
+        std::lock_guard<std::mutex> lock(group.mutex);
+        if (!there)
+            group.failed = true;
+        --group.seeking;
+        held.push_back(std::move(stepping));
     }
-    seeked.wait();
-    if (moveClock)
-        MoveClockTo(t);
-    moved.count_down();
+    bool done = false;
+    {
+        std::unique_lock<std::mutex> lock(group.mutex);
+        done = waitUnlessStopped(lock, [&] { return group.seeking == 0; });
+        if (done) {
+            // Decided: from here no seeker gives up.
+            if (moveClock)
+                MoveClockTo(t);
+            group.moved = true;
+        }
+        group.changed.notify_all();
+    }
+    for (CPlayer *channel : here) {
+        if (!done)
+            channel->HoldForSeek();
+    }
+    held.clear();
     for (std::thread &seeker : seekers)
         seeker.join();
+    return done;
+}
+
+CMulPlay::CommandOverSeeks::CommandOverSeeks(CMulPlay &owner) : m_owner(owner)
+{
+    ++m_owner.m_nCommandsWaiting;
+}
+
+CMulPlay::CommandOverSeeks::~CommandOverSeeks()
+{
+    --m_owner.m_nCommandsWaiting;
+    m_owner.m_seekThread.Wake();
 }
 
 CMulPlay::HeldChannels CMulPlay::HoldChannels()
@@ -487,6 +651,19 @@ void CMulPlay::MoveClockTo(uint64_t time)
 
 void CMulPlay::PlayFirstFrame()
 {
+    bool playing = false;
+    {
+        CAutoLock guard(&m_playLock);
+        playing = m_bClockRunning;
+    }
+    if (playing) {
+        // During play the first picture is a seek to the start: the queues
+        // and the clock go there with the readers.
+        SetPlayTime(0);
+        return;
+    }
+    CancelSeeks();
+    const CommandOverSeeks command(*this);
     const DWORD start = GetTickCount();
     for (auto &channel : m_pChannels) {
         if (channel)
@@ -498,6 +675,8 @@ void CMulPlay::PlayFirstFrame()
 
 int CMulPlay::PlayOneFrame(int channel, int step)
 {
+    // A step goes on from where the seeks asked for before have gone.
+    WaitForSeeks();
     CAutoLock guard(&m_playLock);
     m_bPause = 1;
     OnPlayStateChanged();

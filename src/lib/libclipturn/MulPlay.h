@@ -3,6 +3,11 @@
 // go once every channel shows its first picture, and watches for the end of
 // the recording, where it holds it.
 //
+// Seeks run on a thread of their own (see SetPlayTime), holding each
+// channel's step lock while it decodes and no other lock of the engine. A
+// command that needs the step locks (a rate change, a stop) makes a seek in
+// progress let them go at its next picture; the seek is made again after it.
+//
 // Locks, in this order: m_playLock (clock, pause and rate against the
 // exports; held by the clock thread for each end test) before each channel's lock
 // (several at once only under m_playLock, in channel order) and the channel's
@@ -21,6 +26,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -54,7 +61,12 @@ public:
     int IsPaused() const { return m_bPause.load(); }
     int SetPlayRate(int index);
     int GetPlayTime(int *ms) const;
+    // Posts a seek and returns: the seek thread makes it. A newer target
+    // replaces one not started and stops one in progress at its next
+    // picture; the position read meanwhile is the last target.
     void SetPlayTime(int ms);
+    // Returns once no seek is waiting or under way.
+    void WaitForSeeks();
     void PlayFirstFrame();
     int PlayOneFrame(int channel, int step);
     void ReadInfoFrames();
@@ -131,11 +143,43 @@ private:
     // positions change together.
     using HeldChannels = std::array<std::unique_lock<CMutexLock>, kMaxChannels>;
     HeldChannels HoldChannels();
-    // Seeks the channels to t side by side (the caller holds the play lock);
-    // with moveClock the clock goes to t once they are there.
-    void SeekChannels(const std::vector<CPlayer *> &channels, uint64_t t, bool moveClock);
-    // Clock and last status time, under the play lock.
+    // Seeks the channels to t side by side, each under its step lock, with
+    // no other lock held; with moveClock the clock goes to t once they are
+    // there. False when cancelled stopped it: the channels then stand until
+    // the next seek.
+    bool SeekChannels(const std::vector<CPlayer *> &channels, uint64_t t, bool moveClock,
+                      const std::function<bool()> &cancelled);
+    // Clock and last status time.
     void MoveClockTo(uint64_t time);
+
+    // What the seek thread has still to do.
+    struct SeekJob {
+        bool hasTarget = false;
+        uint64_t target = 0;      // every channel goes there, and the clock
+        uint32_t toClockMask = 0; // these channels go to the clock's picture
+        bool Any() const { return hasTarget || toClockMask != 0; }
+    };
+    static DWORD SeekThreadProc(void *context);
+    void SeekThread();
+    // Runs the job waiting, if any and no command wants the channels; false
+    // when there was nothing to run.
+    bool RunPendingSeek();
+    void PostSeek(const SeekJob &job);
+    // Drops every seek waiting or under way (Play and Stop rewind).
+    void CancelSeeks();
+    // A command that takes the channels' step locks: a seek under way lets
+    // them go at its next picture, and runs again after the command.
+    class CommandOverSeeks
+    {
+    public:
+        explicit CommandOverSeeks(CMulPlay &owner);
+        ~CommandOverSeeks();
+        CommandOverSeeks(const CommandOverSeeks &) = delete;
+        CommandOverSeeks &operator=(const CommandOverSeeks &) = delete;
+
+    private:
+        CMulPlay &m_owner;
+    };
 
     std::unique_ptr<CPlayer> m_pChannels[kMaxChannels];
     int m_nChannelCount = 0;
@@ -164,4 +208,14 @@ private:
     std::atomic<int> m_nSelected{0};
     std::atomic<int> m_nFrameMode{0};
     std::atomic<int> m_nMinRate{0};
+
+    CWakeableThread m_seekThread;
+    mutable std::mutex m_seekMutex;
+    std::condition_variable m_seekIdle;
+    SeekJob m_pendingSeek;                      // m_seekMutex
+    bool m_bSeekRunning = false;                // m_seekMutex
+    bool m_bTargetOutstanding = false;          // m_seekMutex: a target not yet reached
+    uint64_t m_nLastTarget = 0;                 // m_seekMutex
+    std::atomic<uint32_t> m_nSeekGeneration{0}; // a newer target or a cancel
+    std::atomic<int> m_nCommandsWaiting{0};
 };

@@ -3,6 +3,7 @@
 #include "AudioDecoder.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
+#include "WaveStreamCloser.h"
 #include "common/CommonFunc.h"
 #include "common/LogWriter.h"
 #include "platform/tick.h"
@@ -162,6 +163,7 @@ int CPlayer::Restart()
     {
         CChannelAndReadLock guard(&m_channelLock, &m_readLock);
         m_bDecoded = 0;
+        m_bAwaitingSeek = false;
         m_pFile->SeekBegin();
         FlushQueues();
         if (m_bSoundOn)
@@ -211,7 +213,7 @@ std::chrono::nanoseconds CPlayer::TimeToNextPass()
     if (m_bRedrawSoon.load())
         return nanoseconds(0);
     CAutoLock guard(&m_channelLock);
-    if (m_pOwner == nullptr || !m_pFile)
+    if (m_pOwner == nullptr || !m_pFile || m_bAwaitingSeek)
         return wait;
     nanoseconds until{0};
     uint64_t next = 0;
@@ -245,7 +247,7 @@ void CPlayer::StepLocked()
 
 void CPlayer::Step()
 {
-    if (m_pOwner == nullptr || !m_pFile)
+    if (m_pOwner == nullptr || !m_pFile || m_bAwaitingSeek)
         return;
     if (m_pOwner->IsKeyFrameOnly(m_nChannel)) {
         DropQueuedDeltas();
@@ -833,34 +835,53 @@ int CPlayer::DecodeNext(int draw)
     }
 }
 
-void CPlayer::Seek(uint64_t time)
+bool CPlayer::Seek(uint64_t time, const std::function<bool()> &cancelled)
 {
     CAutoLock channel(&m_channelLock);
-    CAutoLock sound(&m_soundLock);
-    CAutoLock reading(&m_readLock);
-    if (!m_pFile)
-        return;
-    FlushQueues();
-    // From the key frame at or before the target, the pictures are decoded
-    // once, up to the target, and the last of them is shown; the thread goes
-    // on from the picture after it.
-    m_nSoundFrom = time;
-    if (SeekKeyFrameAtOrBefore(time))
-        ShowPictureAt(time);
-    m_nSoundFrom = 0;
-    // Playing key frames only, the thread reads the next one itself, going
-    // on from the key frame the seek read.
-    if (m_pOwner != nullptr && m_pOwner->IsKeyFrameOnly(m_nChannel)) {
-        const uint64_t lastKey = m_nLastKeyRead;
+    {
+        // The sound lock is not held while the pictures decode: a sound
+        // switch or pause goes on meanwhile.
+        CAutoLock reading(&m_readLock);
+        if (!m_pFile)
+            return true;
         FlushQueues();
-        m_nLastKeyRead = lastKey;
+        // From the key frame at or before the target, the pictures are
+        // decoded once, up to the target, and the last of them is shown; the
+        // thread goes on from the picture after it.
+        m_nSoundFrom = time;
+        const bool done = !SeekKeyFrameAtOrBefore(time) || ShowPictureAt(time, cancelled);
+        m_nSoundFrom = 0;
+        if (!done) {
+            m_bAwaitingSeek = true;
+            return false;
+        }
+        // Playing key frames only, the thread reads the next one itself,
+        // going on from the key frame the seek read.
+        if (m_pOwner != nullptr && m_pOwner->IsKeyFrameOnly(m_nChannel)) {
+            const uint64_t lastKey = m_nLastKeyRead;
+            FlushQueues();
+            m_nLastKeyRead = lastKey;
+        }
+        m_nHeldAtClock = time;
+        m_bAwaitingSeek = false;
     }
-    m_nHeldAtClock = time;
-    // Sound that plays on starts again at the new place: what the decoder
-    // kept of the last frame before it would blend into the first after it,
-    // and what the stream holds of the old place would play after the seek.
-    m_pWave->RestartDecoder();
-    m_pWave->Flush();
+    {
+        // Sound that plays on starts again at the new place: what the
+        // decoder kept of the last frame before it would blend into the
+        // first after it, and what the stream holds of the old place would
+        // play after the seek.
+        CAutoLock sound(&m_soundLock);
+        m_pWave->RestartDecoder();
+        m_pWave->Flush();
+    }
+    Wake();
+    return true;
+}
+
+void CPlayer::HoldForSeek()
+{
+    CAutoLock channel(&m_channelLock);
+    m_bAwaitingSeek = true;
 }
 
 bool CPlayer::SeekKeyFrameAtOrBefore(uint64_t time)
@@ -890,7 +911,7 @@ bool CPlayer::SeekKeyFrameAtOrBefore(uint64_t time)
     return m_videoQueue.GetCount() > 0;
 }
 
-void CPlayer::ShowPictureAt(uint64_t time)
+bool CPlayer::ShowPictureAt(uint64_t time, const std::function<bool()> &cancelled)
 {
     // The pictures from the key frame are decoded up to the target and the
     // last of them shown. Their sound would play under the seek: only the
@@ -903,6 +924,8 @@ void CPlayer::ShowPictureAt(uint64_t time)
             m_videoQueue.Pop(&head, &data);
             continue;
         }
+        if (cancelled && cancelled())
+            return false;
         uint64_t next = 0;
         bool found = false;
         while (
@@ -914,6 +937,7 @@ void CPlayer::ShowPictureAt(uint64_t time)
         if (!passed)
             break;
     }
+    return true;
 }
 
 void CPlayer::ShowFirstFrame(int first)
@@ -926,7 +950,9 @@ void CPlayer::ShowFirstFrame(int first)
         DecodeNext(1);
         return;
     }
+    m_bAwaitingSeek = false;
     m_pFile->SeekBegin();
+    FlushQueues(); // what was read from elsewhere (during play) goes
     Fill(5, true, false);
     if (m_videoQueue.GetCount() < 5 && m_audioQueue.GetCount() < 25)
         Fill(5, true, false);
@@ -1077,26 +1103,28 @@ void CPlayer::OpenSoundDevice()
     // seconds, or hang): the channel shows its pictures and every command
     // goes on meanwhile. The open stream is installed only when the sound is
     // still wanted then; a switch-off, a stop or a rate change meanwhile
-    // lets it go.
+    // lets it go, to be closed on the closer's thread.
     {
         CAutoLock sound(&m_soundLock);
         if (!WantsSoundDevice())
             return;
     }
-    // Declared before the locks: a stream that goes is closed after them.
     std::unique_ptr<CWaveStream> stream = m_pWave->OpenStream();
-    CAutoLock sound(&m_soundLock);
-    CAutoLock reading(&m_readLock);
-    if (!WantsSoundDevice())
-        return;
-    // The clock went on while the device opened.
-    m_audioQueue.DropUntil(m_pOwner->GetClock());
-    ReadSoundAhead();
-    stream = m_pWave->Install(std::move(stream));
-    // A pause of the player either came before this (and is seen here) or
-    // finds the sound on and pauses it itself.
-    if (!IsClockStanding())
-        m_pWave->Pause(0);
+    {
+        CAutoLock sound(&m_soundLock);
+        CAutoLock reading(&m_readLock);
+        if (WantsSoundDevice()) {
+            // The clock went on while the device opened.
+            m_audioQueue.DropUntil(m_pOwner->GetClock());
+            ReadSoundAhead();
+            stream = m_pWave->Install(std::move(stream));
+            // A pause of the player either came before this (and is seen
+            // here) or finds the sound on and pauses it itself.
+            if (!IsClockStanding())
+                m_pWave->Pause(0);
+        }
+    }
+    CWaveStreamCloser::Instance().CloseLater(std::move(stream));
 }
 
 bool CPlayer::IsClockStanding() const
@@ -1123,25 +1151,39 @@ void CPlayer::SetVolume(int percent)
 
 void CPlayer::PauseSound(int pause)
 {
-    CAutoLock channel(&m_channelLock);
+    // Not under the channel lock: a seek holds it while it decodes.
     CAutoLock sound(&m_soundLock);
-    CAutoLock reading(&m_readLock);
+    // Away from 1x the stream stays paused (see FollowRate).
     if (m_bSoundOn)
-        m_pWave->Pause(pause);
+        m_pWave->Pause(pause != 0 || (m_pOwner != nullptr && m_pOwner->GetRate() != 0) ? 1 : 0);
 }
 
 bool CPlayer::FollowRate()
 {
-    CAutoLock channel(&m_channelLock);
     CAutoLock sound(&m_soundLock);
-    CAutoLock reading(&m_readLock);
     if (!m_bSoundOn || m_pOwner == nullptr)
         return false;
     if (m_pOwner->GetRate() != 0) {
-        m_pWave->Stop();
+        // Silent away from 1x. The device stays open, paused: closing and
+        // opening it again would hold the sound up for a second or more.
+        if (m_pWave->IsPlaying())
+            m_pWave->Pause(1);
         return false;
     }
-    return WantsSoundDevice();
+    if (!m_pWave->IsPlaying())
+        return WantsSoundDevice();
+    // Back at 1x: the sound goes on from the clock. What the stream and the
+    // decoder hold belongs to where the faster play left it.
+    {
+        CAutoLock reading(&m_readLock);
+        m_audioQueue.DropUntil(m_pOwner->GetClock());
+    }
+    m_pWave->RestartDecoder();
+    m_pWave->Flush();
+    if (!IsClockStanding())
+        m_pWave->Pause(0);
+    Wake(); // the sound is read ahead again
+    return false;
 }
 
 void CPlayer::DetectAudioDecoder(const uint8_t *frame, int length)

@@ -75,7 +75,13 @@ public:
     int Close();
     int Stop();
     int Restart();
-    void Seek(uint64_t time);
+    // Shows the picture at time and leaves the channel to go on from it (the
+    // caller holds the step lock). False when cancelled stopped it on the
+    // way: the channel then stands (see HoldForSeek).
+    bool Seek(uint64_t time, const std::function<bool()> &cancelled = nullptr);
+    // The channel shows nothing new until the next seek or restart: what it
+    // has read does not fit the clock.
+    void HoldForSeek();
     void ShowFirstFrame(int first);
     void FlushQueues();
     // Stamp of the next queued picture; 0 when none is queued.
@@ -203,8 +209,8 @@ private:
     // leaves queued; false when nothing is there to show.
     bool SeekKeyFrameAtOrBefore(uint64_t time);
     // From the queued key frame: decodes up to time and shows the last
-    // picture stamped at or before it.
-    void ShowPictureAt(uint64_t time);
+    // picture stamped at or before it; false when cancelled stopped it.
+    bool ShowPictureAt(uint64_t time, const std::function<bool()> &cancelled);
     void ReadSoundAhead();
     // The sound is on at 1x and no stream plays (m_soundLock held).
     bool WantsSoundDevice() const;
@@ -221,6 +227,7 @@ private:
     std::atomic<int> m_bDecoded{0}; // written under m_channelLock
     uint64_t m_nSoundFrom = 0;      // m_readLock: sound stamped before it is not queued (a seek)
     uint64_t m_nHeldAtClock = 0;    // m_channelLock: a seek's target, until the clock moves from it
+    bool m_bAwaitingSeek = false;   // m_channelLock: see HoldForSeek
     bool m_bPicturesToKey = false;  // m_readLock: a picture was lost; deltas wait for a key frame
     // m_channelLock: the clock and the next picture when the channel fell
     // behind (clock 0: in time), and the clock at its last look since.

@@ -1,11 +1,13 @@
 #include "Wave.h"
 
 #include "AudioDecoder.h"
+#include "WaveStreamCloser.h"
 #include "common/CommonFunc.h"
 #include "common/LogWriter.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 CWaveStream::~CWaveStream()
 {
@@ -14,15 +16,10 @@ CWaveStream::~CWaveStream()
 }
 
 CWave::CWave()
-    : m_pStream(new CWaveStream), m_pFrame(new uint8_t[kFrameBufferBytes]()),
-      m_pPcm(new int16_t[kPcmBufferBytes / 2]())
+    : m_pFrame(new uint8_t[kFrameBufferBytes]()), m_pPcm(new int16_t[kPcmBufferBytes / 2]())
 {
-    m_pStream->m_pOwner = this;
-    CWavePlayer *player = nullptr;
-    if (Output().WVOpenWave(&player) == 0)
-        m_pStream->m_pPlayer = player;
+    m_pStream = NewStream();
     m_pStream->m_bInstalled = true;
-    Output().WVSetWriteWaveCB(m_pStream->m_pPlayer, m_pStream.get(), &CWave::WriteWave);
 }
 
 CWave::~CWave()
@@ -39,7 +36,7 @@ int CWave::SetFormat(const WAVEFORMATEX *format, int bytes)
     return Output().WVSetWaveFormat(m_pStream->m_pPlayer, &m_format, bytes);
 }
 
-std::unique_ptr<CWaveStream> CWave::OpenStream()
+std::unique_ptr<CWaveStream> CWave::NewStream()
 {
     std::unique_ptr<CWaveStream> stream(new CWaveStream);
     stream->m_pOwner = this;
@@ -47,10 +44,19 @@ std::unique_ptr<CWaveStream> CWave::OpenStream()
     if (Output().WVOpenWave(&player) != 0)
         return stream;
     stream->m_pPlayer = player;
-    Output().WVSetWaveFormat(player, &m_format, m_nBufferBytes);
+    if (m_nBufferBytes > 0)
+        Output().WVSetWaveFormat(player, &m_format, m_nBufferBytes);
     Output().WVSetWriteWaveCB(player, stream.get(), &CWave::WriteWave);
-    Output().WVPlayWave(player);
-    Output().WVPauseWave(player, 1);
+    return stream;
+}
+
+std::unique_ptr<CWaveStream> CWave::OpenStream()
+{
+    std::unique_ptr<CWaveStream> stream = NewStream();
+    if (stream->m_pPlayer == nullptr)
+        return stream;
+    Output().WVPlayWave(stream->m_pPlayer);
+    Output().WVPauseWave(stream->m_pPlayer, 1);
     return stream;
 }
 
@@ -82,7 +88,15 @@ int CWave::Play()
 int CWave::Stop()
 {
     m_bPlaying = false;
-    return Output().WVStopWave(m_pStream->m_pPlayer);
+    // Once paused, no pull runs or starts: the stream is let go to be closed
+    // elsewhere, and a closed one takes its place.
+    std::unique_ptr<CWaveStream> stopped = std::exchange(m_pStream, NewStream());
+    m_pStream->m_bInstalled = true;
+    stopped->m_bInstalled = false;
+    if (stopped->m_pPlayer != nullptr)
+        Output().WVPauseWave(stopped->m_pPlayer, 1);
+    CWaveStreamCloser::Instance().CloseLater(std::move(stopped));
+    return 0;
 }
 int CWave::Flush()
 {

@@ -79,6 +79,7 @@ public:
     std::unique_ptr<CWaveStream> Install(std::unique_ptr<CWaveStream> stream);
     // Opens and installs at once.
     int Play();
+    // Stops the sound at once; the device is closed on the closer's thread.
     int Stop();
     bool IsPlaying() const { return m_bPlaying; }
     int Pause(int flag);
@@ -89,6 +90,8 @@ public:
 
 private:
     static int32_t WriteWave(void *buffer, int32_t bytes, void *user);
+    // A stream of the format that is not started, not installed.
+    std::unique_ptr<CWaveStream> NewStream();
     // Takes the next frame and leaves its PCM in the PCM buffer; its bytes,
     // or 0 when it gave none. *more: false when the queue was empty.
     int PullFrame(bool *more);
