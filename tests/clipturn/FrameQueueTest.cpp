@@ -127,6 +127,33 @@ TEST(FrameQueue, DropAndFind)
     EXPECT_EQ(stamp, 5u);
 }
 
+// One type goes from anywhere in the queue, across the end of the ring; the
+// rest keep their order, bytes and room.
+TEST(FrameQueue, DropTypeKeepsTheOthersInOrder)
+{
+    CFrameQueue q;
+    ASSERT_EQ(q.Create(6, 1000), 1);
+    const auto bytes = Bytes(8, 0);
+    for (int i = 0; i < 4; ++i) { // the head moves on, so that the ring wraps
+        q.Push({1, 8, 0}, bytes.data());
+        q.Pop(nullptr, nullptr, 0);
+    }
+    const int types[] = {2, 1, 2, 3, 2, 1};
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(q.Push({types[i], 8, uint64_t(i)}, bytes.data()), 1);
+    q.DropType(2);
+    EXPECT_EQ(q.GetCount(), 3);
+    EXPECT_EQ(q.GetFreeBytes(), 1000 - 3 * 8);
+    for (uint64_t expected : {1, 3, 5}) {
+        QueuedFrame frame;
+        std::vector<uint8_t> out(8);
+        ASSERT_EQ(q.Pop(&frame, out.data(), 8), 1);
+        EXPECT_EQ(frame.stamp, expected);
+        EXPECT_EQ(out, bytes);
+    }
+    EXPECT_EQ(q.Push({1, 8, 9}, bytes.data()), 1); // the slots are free again
+}
+
 TEST(FrameQueue, WithoutStorageRefusesEverything)
 {
     CFrameQueue q;

@@ -2,6 +2,7 @@
 // calls from another thread (run this suite under TSan).
 #include "MulPlayFixture.h"
 #include "TempFolder.h"
+#include "ThreadGate.h"
 #include "WaitFor.h"
 #include "WaveStreamCloser.h"
 
@@ -21,54 +22,10 @@ using namespace std::chrono_literals;
 namespace
 {
 
-// How long a test waits for what comes within a fraction of it on a quiet
-// machine, and never on a fault: a loaded machine may starve the threads for
-// seconds.
-constexpr auto kPatience = 30s;
-
 void CountEnd(int, void *user)
 {
     ++*static_cast<std::atomic<int> *>(user);
 }
-
-// Holds the threads that pass it until it is opened.
-class Gate
-{
-public:
-    void Pass()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_bReached = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_bOpen; });
-    }
-    bool WaitReached(std::chrono::milliseconds limit)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_changed.wait_for(lock, limit, [this] { return m_bReached; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_bOpen = true;
-        m_changed.notify_all();
-    }
-    // The recording's first read waits here; the later ones pass.
-    void HoldFirstRead(FakeRecording &recording)
-    {
-        recording.onRead = [this](int) {
-            if (!m_bHeld.exchange(true))
-                Pass();
-        };
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_bReached = false;
-    bool m_bOpen = false;
-    std::atomic<bool> m_bHeld{false};
-};
 
 } // namespace
 

@@ -177,6 +177,27 @@ void CFrameQueue::DropToCount(int k)
         TakeHead(nullptr, nullptr);
 }
 
+void CFrameQueue::DropType(int type)
+{
+    CAutoLock guard(&m_lock);
+    int kept = 0;
+    for (int i = 0; i < m_nCount; ++i) {
+        Slot &from = m_pSlots[(m_nHead + i) % m_nSlots];
+        if (from.frame.type == type) {
+            m_nFreeBytes += from.frame.length;
+            from.data.reset();
+            continue;
+        }
+        Slot &to = m_pSlots[(m_nHead + kept) % m_nSlots];
+        if (&to != &from) {
+            to.frame = from.frame;
+            to.data = std::move(from.data);
+        }
+        ++kept;
+    }
+    m_nCount = kept;
+}
+
 void CFrameQueue::DropUntil(uint64_t stamp)
 {
     CAutoLock guard(&m_lock);

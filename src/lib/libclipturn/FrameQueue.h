@@ -59,6 +59,8 @@ public:
     int FindFirstOfTypesFrom(const int *types, int k, uint64_t from, uint64_t *stamp);
     void DropToCount(int k);
     void DropUntil(uint64_t stamp);
+    // Every frame of the type goes; the others stay, in their order.
+    void DropType(int type);
 
 private:
     struct Slot {

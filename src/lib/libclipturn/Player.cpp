@@ -276,13 +276,12 @@ void CPlayer::Step()
 void CPlayer::DropQueuedDeltas()
 {
     // Read for playing every picture (before a rate change, by a seek):
-    // playing key frames only, they are passed over.
+    // playing key frames only, they are passed over, wherever they stand in
+    // the queue. One left behind a status record would be decoded against
+    // the key frame shown last, not the picture before it.
     if (m_pVideoDec && m_pVideoDec->AheadCount() > 0)
         m_pVideoDec->ClearAhead();
-    QueuedFrame head;
-    FrameBuffer data;
-    while (m_videoQueue.PeekHead(&head) && head.type == REELFMT_FRAME_VIDEO_DELTA)
-        m_videoQueue.Pop(&head, &data);
+    m_videoQueue.DropType(REELFMT_FRAME_VIDEO_DELTA);
 }
 
 void CPlayer::UpdatePlayedOut()
