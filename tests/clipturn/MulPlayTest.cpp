@@ -351,22 +351,54 @@ TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
     }
 }
 
-TEST_F(MulPlayFixture, BackwardPlayShowsEarlierKeyFramesUntilTheStart)
+// Turned backward, from a paused seek or while playing forward with the next
+// key frame read ahead, the channel shows earlier key frames only, down to
+// the file's first; the end comes once that one has been shown, in a
+// recording of any length.
+TEST_F(MulPlayFixture, BackwardPlayShowsEarlierKeyFramesUntilTheStartAndEndsThere)
 {
-    ASSERT_EQ(OpenChannels(1, 4), 0);
-    SeekAndWait(*player, 3500);
-    ClearLogs();
-    player->SetFrameMode(1);
-    // Run until the first picture of the file shows; reaching it sets the
-    // at-end flag.
-    for (int i = 0; i < 400 && (Pictures(0).empty() || Pictures(0).back().number != 0); ++i)
-        Run(1);
-    auto pics = Pictures(0);
-    ASSERT_GE(pics.size(), 2u);
-    for (size_t i = 1; i < pics.size(); ++i)
-        EXPECT_LT(pics[i].number, pics[i - 1].number);
-    EXPECT_EQ(pics.back().number, 0);
-    EXPECT_TRUE(player->GetChannel(0)->IsAtEnd());
+    struct Case {
+        const char *how;
+        int seconds;
+        int fromMs;
+        bool playing;
+    };
+    const Case cases[] = {{"paused, short", 4, 3500, false}, {"playing, long", 40, 2950, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_EQ(OpenChannels(1, c.seconds), 0);
+        struct EndSeen {
+            std::function<size_t()> countPictures;
+            size_t picturesShown = 0;
+            int ends = 0;
+        } end{[this] { return Pictures(0).size(); }};
+        player->SetEndCallBack(&end, [](int, void *user) {
+            auto *seen = static_cast<EndSeen *>(user);
+            seen->picturesShown = seen->countPictures();
+            ++seen->ends;
+        });
+        player->Pause(c.playing ? 0 : 1);
+        SeekAndWait(*player, c.fromMs);
+        Run(c.playing ? 8 : 1); // forward play reads the next key frame ahead
+        ClearLogs();
+        player->SetFrameMode(1);
+        player->WaitForSeeks();
+        player->Pause(0);
+        for (int i = 0; i < 1000 && end.ends == 0; ++i)
+            Run(1);
+        Run(20);
+        const auto pics = Pictures(0);
+        ASSERT_GE(pics.size(), 2u);
+        EXPECT_LE(pics.front().number, c.fromMs / 40 + 2);
+        for (size_t i = 1; i < pics.size(); ++i)
+            EXPECT_LT(pics[i].number, pics[i - 1].number);
+        EXPECT_EQ(pics.back().number, 0);
+        EXPECT_EQ(end.ends, 1);
+        EXPECT_EQ(end.picturesShown, pics.size()) << "ended before the first picture showed";
+        player->SetEndCallBack(nullptr, nullptr);
+        player.reset();
+        ClearLogs();
+    }
 }
 
 TEST_F(MulPlayFixture, EndCallbackOnceWithinThirtySecondsOfTheEnd)

@@ -279,8 +279,8 @@ bool CMulPlay::IsPlayedOut(uint64_t *endsAt) const
 {
     // Forward, a channel is done once the last picture it read has been
     // shown for its interval, not when its reading reaches the end of the
-    // file: that is as many pictures early as it reads ahead. Backward, the
-    // at-end flag marks the file's first key frame.
+    // file: that is as many pictures early as it reads ahead. Backward, once
+    // it has shown the file's first key frame.
     const bool backward = m_nFrameMode.load() == 1;
     *endsAt = 0;
     bool any = false;
@@ -290,7 +290,7 @@ bool CMulPlay::IsPlayedOut(uint64_t *endsAt) const
             continue; // a channel that did not open
         any = true;
         if (backward) {
-            if (!channel->IsAtEnd())
+            if (channel->PlayedOutAt() == 0)
                 return false;
             continue;
         }
@@ -322,7 +322,10 @@ int CMulPlay::CheckEnd()
     uint64_t endsAt = 0;
     const uint64_t clock = m_clock.Read();
     int reason = -1;
-    if (clock > m_nEnd - kEndWindow && IsPlayedOut(&endsAt) && clock >= endsAt)
+    // Backward, the end is the file's first key frame shown, however long
+    // the recording.
+    const bool backward = m_nFrameMode.load() == 1;
+    if ((backward || clock > m_nEnd - kEndWindow) && IsPlayedOut(&endsAt) && clock >= endsAt)
         reason = CLIPTURN_END_OF_FILE;
     else if (IsReadFailedOut(&endsAt) && clock >= endsAt)
         reason = CLIPTURN_END_READ_ERROR; // the clock stands at the last picture read
@@ -363,9 +366,29 @@ void CMulPlay::Pause(int flag)
 
 void CMulPlay::SetFrameMode(int mode)
 {
+    const CommandOverSeeks command(*this);
     CAutoLock guard(&m_playLock);
+    const bool turns = (mode == 1) != (m_nFrameMode.load() == 1);
+    if (!turns) {
+        m_nFrameMode = mode;
+        OnPlayStateChanged();
+        return;
+    }
+    // What each channel has read lies ahead of it in the old direction:
+    // it stands until the seek thread has taken it to the clock's picture,
+    // from where it goes the new way.
+    const HeldChannels held = HoldChannels();
     m_nFrameMode = mode;
     OnPlayStateChanged();
+    SeekJob turn;
+    for (int i = 0; i < kMaxChannels; ++i) {
+        if (m_pChannels[i] && m_pChannels[i]->HasShownPicture()) {
+            m_pChannels[i]->HoldForSeek();
+            turn.toClockMask |= 1u << i;
+        }
+    }
+    if (turn.Any())
+        PostSeek(turn);
 }
 
 int CMulPlay::SetPlayRate(int index)

@@ -252,7 +252,8 @@ void CPlayer::Step()
     if (m_pOwner->IsKeyFrameOnly(m_nChannel)) {
         DropQueuedDeltas();
         if (m_pOwner->GetFrameMode() == 1) {
-            if (m_videoQueue.GetCount() == 0)
+            // At the file's first key frame there is nothing before it.
+            if (m_videoQueue.GetCount() == 0 && !m_bAtEnd)
                 ReadPreviousKeyFrame();
         } else if (m_videoQueue.GetCount() == 0) {
             ReadNextKeyFrame();
@@ -287,12 +288,16 @@ void CPlayer::DropQueuedDeltas()
 void CPlayer::UpdatePlayedOut()
 {
     // Reading ends a few pictures ahead of the one shown; the recording ends
-    // once the last of them has had its time on screen. (Backwards, the end
-    // is the file's first key frame, which the at-end flag tells.)
+    // once the last of them has had its time on screen. Backwards, the end
+    // is the file's first key frame (the at-end flag tells it was read),
+    // once it has been shown.
     uint64_t at = 0;
-    if (m_bAtEnd && m_pOwner->GetFrameMode() != 1 && m_videoQueue.GetCount() == 0 &&
+    if (m_bAtEnd && m_videoQueue.GetCount() == 0 &&
         !(m_pVideoDec && m_pVideoDec->AheadCount() > 0)) {
-        at = m_nLastPictureRead != 0 ? m_nLastPictureRead + LastPicturePeriod() : m_nFirstStamp;
+        if (m_pOwner->GetFrameMode() == 1)
+            at = m_nFirstStamp;
+        else
+            at = m_nLastPictureRead != 0 ? m_nLastPictureRead + LastPicturePeriod() : m_nFirstStamp;
         at = std::max<uint64_t>(at, 1); // 0 means "more to show"
     }
     if (m_nPlayedOutAt.exchange(at) != at && at != 0)
@@ -678,12 +683,23 @@ void CPlayer::PushFrame(const FileFrame &record)
 void CPlayer::ReadPreviousKeyFrame()
 {
     FileFrame a, b;
-    std::memset(&a, 0, sizeof(a));
-    std::memset(&b, 0, sizeof(b));
-    if (m_pFile->PreviousKeyFrame(&a, &b) != 0) {
-        ReadNext(false);
-        return;
+    for (int tries = 0;; ++tries) {
+        if (tries == kKeySearchTries) {
+            SetAtEnd(true); // the reader goes back no further
+            return;
+        }
+        std::memset(&a, 0, sizeof(a));
+        std::memset(&b, 0, sizeof(b));
+        if (m_pFile->PreviousKeyFrame(&a, &b) != 0) {
+            ReadNext(false);
+            return;
+        }
+        // The reader may hand out the key frame a seek showed last (turning
+        // backward from it): it does not show twice.
+        if (m_nLastKeyRead == 0 || StampOf(a) < m_nLastKeyRead || StampOf(a) <= m_nFirstStamp)
+            break;
     }
+    m_nLastKeyRead = StampOf(a);
     PushFrame(a);
     PushFrame(b);
     SetAtEnd(StampOf(a) <= m_nFirstStamp);
