@@ -199,6 +199,18 @@ TEST_F(GrecNavigation, StepAfterSeekStartsAtTheSeekPosition)
         ASSERT_EQ(Seek(kT0 + 100 * kFrameUs), 0);
         EXPECT_EQ(Earlier(), 100);
         EXPECT_EQ(Earlier(), 50);
+        // Back at the beginning, after reading or stepping elsewhere, a step
+        // starts there too.
+        for (int n = 0; n < 3; ++n)
+            NextVideo();
+        ASSERT_EQ(Kzw().REELFMT_FESeekBegin(H()), 0);
+        EXPECT_EQ(Later(), 0);
+        EXPECT_EQ(Later(), 50);
+        ASSERT_EQ(Seek(kT0 + 150 * kFrameUs), 0);
+        EXPECT_EQ(Earlier(), 150);
+        ASSERT_EQ(Kzw().REELFMT_FESeekBegin(H()), 0);
+        EXPECT_EQ(Earlier(), 0);
+        EXPECT_EQ(Earlier(), -1);
     }
 }
 

@@ -642,6 +642,13 @@ TEST_F(VrelPlugin, StepBackAtTheEndFindsTheLastKey)
     }
     EXPECT_EQ(StampOf(Prev().first), keys[2]);
     EXPECT_EQ(StampOf(Prev().first), keys[1]);
+    // Back at the beginning, a step starts there, whichever way it went.
+    ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+    EXPECT_EQ(StampOf(Next().first), keys[0]);
+    EXPECT_EQ(StampOf(Next().first), keys[1]);
+    ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+    EXPECT_EQ(StampOf(Prev().first), keys[0]);
+    EXPECT_EQ(Prev().result, 1);
 }
 
 TEST_F(VrelPlugin, RejectsPathsLongerThanTheRecordField)

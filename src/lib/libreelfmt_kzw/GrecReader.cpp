@@ -521,6 +521,11 @@ int CFileH264::SeekBegin()
     m_bSeekUnread = false;
     ResetBuffer();
     m_llLastStamp = m_fileInfo.llFirstStamp;
+    // The steps start from the beginning too, not from where reading or
+    // stepping stood.
+    m_llChunkOffset = DataBegin();
+    m_bSteppingBack = false;
+    m_bSteppingForward = false;
     return REELFMT_OK;
 }
 

@@ -280,6 +280,9 @@ int CFileVrel::SeekBegin()
     m_bSeekUnread = false;
     ResetBuffer();
     m_lastVideoStamp = m_fileInfo.llFirstStamp;
+    // The steps start from the beginning too, not from where they stood.
+    m_bSteppingBack = false;
+    m_bSteppingForward = false;
     return REELFMT_OK;
 }
 
