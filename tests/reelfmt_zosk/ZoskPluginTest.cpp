@@ -529,9 +529,19 @@ TEST_F(ZoskPlugin, DamagedIndexNeverHoldsAStep)
     file.Write(PathOf());
     ASSERT_EQ(Open(PathOf()), 0);
     int steps = 0;
-    while (Next().result == 0 && steps < 10)
+    for (Frames f = Next(); f.result == 0 && steps < 10; f = Next()) {
         ++steps;
+        // Only key frames of the recording: never the delta an entry names.
+        EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_VIDEO_KEY));
+    }
     EXPECT_LE(steps, 4);
+    // Stepping back passes the damaged entries over as well.
+    ASSERT_EQ(Seek(kBase + 3), 0);
+    Read();
+    for (Frames f = Prev(); f.result == 0 && steps < 20; f = Prev()) {
+        ++steps;
+        EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_VIDEO_KEY));
+    }
 }
 
 TEST_F(ZoskPlugin, SearchesDaysAndGroupsRecordings)

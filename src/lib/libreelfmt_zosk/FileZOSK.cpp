@@ -322,20 +322,42 @@ int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *secon
     return result;
 }
 
+bool CFileZOSK::IsStepKeyFrame(const FileFrame &frame) const
+{
+    // A damaged index entry points at a delta, or at a picture of another
+    // recording left in a reused cluster: a step passes it over.
+    if (frame.dwType != REELFMT_FRAME_VIDEO_KEY)
+        return false;
+    const int64_t stamp = JoinStamp(frame.dwTimeLow, frame.dwTimeHigh);
+    return m_fileInfo.llLastStamp < m_fileInfo.llFirstStamp ||
+           (stamp >= m_fileInfo.llFirstStamp && stamp <= m_fileInfo.llLastStamp);
+}
+
 int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
 {
-    if (!m_file.IsOpen() || m_cursor >= m_index.size())
+    if (!m_file.IsOpen())
         return REELFMT_FAIL;
-    return ReadIndexedFrame(m_cursor, first, second);
+    while (m_cursor < m_index.size()) {
+        const int result = ReadIndexedFrame(m_cursor, first, second);
+        if (result == REELFMT_READ_ERROR)
+            return result;
+        if (result == REELFMT_OK && IsStepKeyFrame(*first))
+            return REELFMT_OK;
+    }
+    return REELFMT_FAIL;
 }
 
 int CFileZOSK::PrevIFrame(FileFrame *first, FileFrame *second)
 {
     if (!m_file.IsOpen() || m_cursor <= 1 || m_cursor - 2 >= m_index.size())
         return REELFMT_FAIL;
-    // Damage at the earlier key frame still counts as a step back; a read
-    // error does not.
-    if (ReadIndexedFrame(m_cursor - 2, first, second) == REELFMT_READ_ERROR)
-        return REELFMT_READ_ERROR;
-    return REELFMT_OK;
+    for (size_t entry = m_cursor - 2;; --entry) {
+        const int result = ReadIndexedFrame(entry, first, second);
+        if (result == REELFMT_READ_ERROR)
+            return result;
+        if (result == REELFMT_OK && IsStepKeyFrame(*first))
+            return REELFMT_OK;
+        if (entry == 0)
+            return REELFMT_FAIL;
+    }
 }
