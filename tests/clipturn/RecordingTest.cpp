@@ -9,6 +9,7 @@
 #include "TestOutput.h"
 #include "WaitFor.h"
 #include "recwriter/BlockRow.h"
+#include "recwriter/Damage.h"
 #include "recwriter/RecWriter.h"
 #include "recwriter/VoiceAudio.h"
 
@@ -380,6 +381,39 @@ TEST_F(RecordingFixture, PlayEndsOnceTheLastPictureHadItsInterval)
             ASSERT_FALSE(statusTimes.empty());
             EXPECT_EQ(statusTimes.back(), lastStatus);
         }
+        player.reset();
+    }
+}
+
+// A key frame lost to damage (its chunk's length has a flipped bit): the
+// pictures after it wait for a key frame that never comes, and the end comes
+// once the last picture read has had its interval, in every format.
+TEST_F(RecordingFixture, ALostKeyFrameNearTheEndDoesNotDelayTheEnd)
+{
+    const recwriter::Format formats[] = {recwriter::Format::Grec, recwriter::Format::H264,
+                                         recwriter::Format::Svr};
+    const char *plugins[] = {"libreelfmt_kzw.so", "libreelfmt_vrel.so", "libreelfmt_zosk.so"};
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(plugins[f]);
+        recwriter::RecordingPlan plan = recwriter::MakePlan(root / ("lostkey" + std::to_string(f)),
+                                                            {2026, 3, 7, 12, f, 0}, 3, 1);
+        plan.keyInterval = 50; // key frames at 0 s and 2 s
+        plan.statusIntervalMs = 200;
+        recwriter::Damage damage;
+        damage.flipLengthOfPicture = 50;
+        ASSERT_EQ(Open(recwriter::WriteDamagedRecording(formats[f], plan, damage), plugins[f]), 0);
+        const int64_t pictures = recwriter::VideoFrameCount(plan);
+        const uint64_t lastPicture = uint64_t(recwriter::VideoStamp(plan, pictures - 1));
+        const uint64_t period = 1000000 / plan.fps;
+        std::atomic<int> ends{0};
+        player->SetEndCallBack(&ends, CountEnd);
+        SeekAndWait(*player, 0);
+        for (int i = 0; i < 1000 && ends.load() == 0; ++i) {
+            CMulPlayTestPeer::ClockPass(*player, 10);
+            CPlayerTestPeer::Step(*player->GetChannel(0));
+        }
+        ASSERT_EQ(ends.load(), 1);
+        EXPECT_LE(player->GetClock(), lastPicture + period + 25000);
         player.reset();
     }
 }
