@@ -13,10 +13,12 @@
 // Inside the read lock the owner's callback lock may be taken; the queues and
 // the decoder's plane lock are innermost. m_soundLock, between the channel
 // lock and the read lock, makes the sound switches, pauses, rate changes,
-// stops and closes one after another. The sound device opens with none of
-// these locks held (it may take seconds): the stream, opened apart, is
-// installed under m_soundLock when the sound is still wanted. The sound is
-// pulled on the output library's thread without any of these locks.
+// stops and closes one after another; a seek takes it only to restart the
+// sound, not while it decodes. The sound device opens with none of these
+// locks held (it may take seconds): the stream, opened apart, is installed
+// under m_soundLock when the sound is still wanted; a stream let go is
+// closed on the closer's thread. The sound is pulled on the output library's
+// thread without any of these locks.
 #pragma once
 
 #include "Draw.h"

@@ -43,8 +43,8 @@ typedef char PluginName[CLIPTURN_PLUGIN_NAME_BYTES];
 #define CLIPTURN_END_OF_FILE 0
 #define CLIPTURN_END_READ_ERROR 1
 
-/* One status record of a channel (channel thread, or the caller's thread in
- * PlayFirstFrame, SetPlayTime, PlayOneFrame and ReadInfoFrame). */
+/* One status record of a channel (channel thread, the player's seek thread,
+ * or the caller's thread in PlayFirstFrame, PlayOneFrame and ReadInfoFrame). */
 typedef void (*BFrameCallBack)(int channel, const GpsStatusRecord *data, int length,
                                uint32_t timeLow, uint32_t timeHigh, void *user);
 /* The recording was played to its end, or could no longer be read: a
@@ -139,6 +139,9 @@ CORVANE_EXPORT int CLIPTURN_PlayOneByOne(int value);
 /* -6..6 (0 normal speed), 11..19 tenths. */
 CORVANE_EXPORT int CLIPTURN_SetPlayRate(ClipturnPlayer *player, int rate);
 CORVANE_EXPORT int CLIPTURN_GetPlayTime(ClipturnPlayer *player, int *ms);
+/* Posts a seek and returns at once; the player's seek thread makes it. A
+ * newer position replaces one not yet reached; GetPlayTime answers the last
+ * position asked for until it is reached. */
 CORVANE_EXPORT int CLIPTURN_SetPlayTime(ClipturnPlayer *player, int ms);
 CORVANE_EXPORT int CLIPTURN_PlayFirstFrame(ClipturnPlayer *player);
 CORVANE_EXPORT int CLIPTURN_SetFrameMode(ClipturnPlayer *player, int mode);
