@@ -158,6 +158,7 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     player->SetPlayRate(-1);
     EXPECT_EQ(TestOutput().pulledBytes.load(), pulled);
     player->SetPlayRate(0);
+    player->WaitForSeeks(); // back from key frames only, the channels go to the clock
     EXPECT_TRUE(WaitFor([&] { return TestOutput().pulledBytes.load() > pulled; }, 10000ms));
     EXPECT_EQ(TestOutput().wavePlays, 1);
     EXPECT_EQ(TestOutput().waveStops, 0);
