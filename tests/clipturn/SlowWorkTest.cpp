@@ -155,6 +155,7 @@ TEST_F(MulPlayFixture, RateChangesWithALaggingChannelShowOnlyWholePicturesInOrde
         std::this_thread::sleep_for(change.hold);
     }
     player->Stop();
+    player->WaitForSeeks(); // the last seek to the clock decodes with the hook
     for (int c = 0; c < 2; ++c) {
         const auto shown = Pictures(c);
         ASSERT_GE(shown.size(), 3u) << c;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sched.h>
+#include <thread>
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -951,8 +952,20 @@ bool CPlayer::ShowPictureAt(uint64_t time, const std::function<bool()> &cancelle
         DecodeNext(passed ? 0 : 1);
         if (!passed)
             break;
+        LetOutsideReadersIn();
     }
     return true;
+}
+
+void CPlayer::LetOutsideReadersIn()
+{
+    // The lock is not fair: taken back at once after every picture, it
+    // would keep a sound switch waiting for the whole seek.
+    constexpr int kTries = 1000;
+    for (int i = 0; i < kTries && m_nOutsideReaders.load() > 0; ++i) {
+        CLockRelease letGo(m_readLock);
+        std::this_thread::yield();
+    }
 }
 
 void CPlayer::ShowFirstFrame(int first)
@@ -1096,7 +1109,9 @@ int CPlayer::SoundOn()
         // holds while it decodes: the sound is read ahead under the read lock
         // alone.
         if (m_pOwner != nullptr && m_pOwner->GetRate() == 0) {
+            ++m_nOutsideReaders;
             CAutoLock reading(&m_readLock);
+            --m_nOutsideReaders;
             m_audioQueue.DropUntil(m_pOwner->GetClock());
             ReadSoundAhead();
         }
@@ -1127,7 +1142,9 @@ void CPlayer::OpenSoundDevice()
     std::unique_ptr<CWaveStream> stream = m_pWave->OpenStream();
     {
         CAutoLock sound(&m_soundLock);
+        ++m_nOutsideReaders;
         CAutoLock reading(&m_readLock);
+        --m_nOutsideReaders;
         if (WantsSoundDevice()) {
             // The clock went on while the device opened.
             m_audioQueue.DropUntil(m_pOwner->GetClock());

@@ -214,6 +214,9 @@ private:
     // picture stamped at or before it; false when cancelled stopped it.
     bool ShowPictureAt(uint64_t time, const std::function<bool()> &cancelled);
     void ReadSoundAhead();
+    // A seek that holds the read lock between its pictures lets a caller
+    // from outside the channel (the sound switch) have it first.
+    void LetOutsideReadersIn();
     // The sound is on at 1x and no stream plays (m_soundLock held).
     bool WantsSoundDevice() const;
     // The owner's clock stands: paused, or the first pictures still to come.
@@ -226,11 +229,12 @@ private:
     // For tests: called on the channel's thread after each picture decoded
     // (a slow decoder). Set before the thread starts.
     std::function<void()> m_onDecoded;
-    std::atomic<int> m_bDecoded{0}; // written under m_channelLock
-    uint64_t m_nSoundFrom = 0;      // m_readLock: sound stamped before it is not queued (a seek)
-    uint64_t m_nHeldAtClock = 0;    // m_channelLock: a seek's target, until the clock moves from it
-    bool m_bAwaitingSeek = false;   // m_channelLock: see HoldForSeek
-    bool m_bPicturesToKey = false;  // m_readLock: a picture was lost; deltas wait for a key frame
+    std::atomic<int> m_bDecoded{0};        // written under m_channelLock
+    std::atomic<int> m_nOutsideReaders{0}; // waiting for m_readLock from outside the passes
+    uint64_t m_nSoundFrom = 0;     // m_readLock: sound stamped before it is not queued (a seek)
+    uint64_t m_nHeldAtClock = 0;   // m_channelLock: a seek's target, until the clock moves from it
+    bool m_bAwaitingSeek = false;  // m_channelLock: see HoldForSeek
+    bool m_bPicturesToKey = false; // m_readLock: a picture was lost; deltas wait for a key frame
     // m_channelLock: the clock and the next picture when the channel fell
     // behind (clock 0: in time), and the clock at its last look since.
     uint64_t m_nBehindClock = 0;
