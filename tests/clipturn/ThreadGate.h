@@ -27,6 +27,15 @@ public:
         m_changed.notify_all();
         m_changed.wait(lock, [this] { return m_bOpen; });
     }
+    // Waits at most limit: a fault that keeps the opener from opening the
+    // gate fails the test instead of hanging it.
+    void Pass(std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_bReached = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, limit, [this] { return m_bOpen; });
+    }
     bool WaitReached(std::chrono::milliseconds limit)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
