@@ -105,6 +105,16 @@ protected:
         std::lock_guard<std::mutex> guard(self->mutex);
         self->statusTimes.push_back((uint64_t(hi) << 32) | lo);
     }
+    // From the start, channel 0 step by step on a clock of 10 ms steps,
+    // until the end callback has counted or 10 s of the clock have passed.
+    void PlayChannelZeroUntilTheEnd(const std::atomic<int> &ends)
+    {
+        SeekAndWait(*player, 0);
+        for (int i = 0; i < 1000 && ends.load() == 0; ++i) {
+            CMulPlayTestPeer::ClockPass(*player, 10);
+            CPlayerTestPeer::Step(*player->GetChannel(0));
+        }
+    }
     std::vector<Shown> Pictures(int channel = -1)
     {
         std::lock_guard<std::mutex> guard(mutex);
@@ -407,11 +417,7 @@ TEST_F(RecordingFixture, ALostKeyFrameNearTheEndDoesNotDelayTheEnd)
         const uint64_t period = 1000000 / plan.fps;
         std::atomic<int> ends{0};
         player->SetEndCallBack(&ends, CountEnd);
-        SeekAndWait(*player, 0);
-        for (int i = 0; i < 1000 && ends.load() == 0; ++i) {
-            CMulPlayTestPeer::ClockPass(*player, 10);
-            CPlayerTestPeer::Step(*player->GetChannel(0));
-        }
+        PlayChannelZeroUntilTheEnd(ends);
         ASSERT_EQ(ends.load(), 1);
         EXPECT_LE(player->GetClock(), lastPicture + period + 25000);
         player.reset();
@@ -508,11 +514,7 @@ TEST_F(RecordingFixture, PlayPassesOverAJumpOfTheRecordersClock)
         EXPECT_EQ(player->GetEarliestStart(), uint64_t(recwriter::VideoStamp(plan, 0)));
         std::atomic<int> ends{0};
         player->SetEndCallBack(&ends, CountEnd);
-        SeekAndWait(*player, 0);
-        for (int i = 0; i < 1000 && ends.load() == 0; ++i) {
-            CMulPlayTestPeer::ClockPass(*player, 10);
-            CPlayerTestPeer::Step(*player->GetChannel(0));
-        }
+        PlayChannelZeroUntilTheEnd(ends);
         ASSERT_EQ(ends.load(), 1) << "play did not end within 10 s";
         const std::vector<Shown> shown = Pictures(0);
         const int64_t pictures = recwriter::VideoFrameCount(plan);

@@ -589,16 +589,16 @@ bool CMulPlay::SeekChannels(const std::vector<CPlayer *> &channels, uint64_t t, 
         }
         return true;
     };
-    const auto seekOne = [&](CPlayer *channel) {
+    // Seeks one channel under its step lock, reports to the group and hands
+    // the lock back.
+    const auto seekHeld = [&](CPlayer *channel) {
         std::unique_lock<CMutexLock> stepping(channel->StepLock());
         const bool there = !stop() && channel->Seek(t, stop);
-        std::unique_lock<std::mutex> lock(group.mutex);
+        std::lock_guard<std::mutex> lock(group.mutex);
         if (!there)
             group.failed = true;
         --group.seeking;
         group.changed.notify_all();
-        if (!waitUnlessStopped(lock, [&] { return group.moved; }))
-            channel->HoldForSeek();
         return stepping;
     };
     std::vector<std::thread> seekers;
@@ -606,21 +606,19 @@ bool CMulPlay::SeekChannels(const std::vector<CPlayer *> &channels, uint64_t t, 
     seekers.reserve(channels.size());
     for (CPlayer *channel : channels) {
         try {
-            seekers.emplace_back([&seekOne, channel] { seekOne(channel); });
+            seekers.emplace_back([&seekHeld, &waitUnlessStopped, &group, channel] {
+                const std::unique_lock<CMutexLock> stepping = seekHeld(channel);
+                std::unique_lock<std::mutex> lock(group.mutex);
+                if (!waitUnlessStopped(lock, [&] { return group.moved; }))
+                    channel->HoldForSeek();
+            });
         } catch (const std::system_error &) {
             here.push_back(channel); // no thread to be had: it seeks on this one
         }
     }
     std::vector<std::unique_lock<CMutexLock>> held;
-    for (CPlayer *channel : here) {
-        std::unique_lock<CMutexLock> stepping(channel->StepLock());
-        const bool there = !stop() && channel->Seek(t, stop);
-        std::lock_guard<std::mutex> lock(group.mutex);
-        if (!there)
-            group.failed = true;
-        --group.seeking;
-        held.push_back(std::move(stepping));
-    }
+    for (CPlayer *channel : here)
+        held.push_back(seekHeld(channel));
     bool done = false;
     {
         std::unique_lock<std::mutex> lock(group.mutex);
