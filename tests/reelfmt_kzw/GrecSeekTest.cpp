@@ -230,25 +230,76 @@ TEST_F(GrecNavigation, SingleFrameFileSeeksWithoutDividingByZero)
     }
 }
 
-TEST(GrecNavigationDamage, OversizedKeyChunkIsRefusedByTheSteps)
+TEST(GrecNavigationDamage, StepsPassOverKeyFramesTheyCannotUse)
 {
-    // A key chunk that claims 600,000 bytes (more than the read buffer).
-    TempFolder dir;
-    GrecBuilder b;
-    b.AddVideo(75, kT0, kFrameUs, 25);
-    b.chunks[25].data.assign(600000, 0xEE);
-    std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
-    ASSERT_TRUE(b.WriteTo(path));
-    ReaderHandle reader(path);
-    ASSERT_EQ(reader.OpenResult(), 0);
-    int64_t t = kT0 + 25 * kFrameUs;
-    ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(t), DWORD(t >> 32)), 0);
-    FileFrame first = {}, second = {};
-    EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 1);
-    EXPECT_EQ(first.dwLength, 0u);
-    // The next key frame is still reachable.
-    EXPECT_EQ(Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second), 0);
-    EXPECT_EQ(FrameNumberOf(first.pData), 50u);
+    // 125 frames, a key frame every 25 (0, 25, 50, 75, 100); the key frame
+    // at 50 or the way to it is damaged. A step passes over what it cannot
+    // use, later and earlier, never stops short of the key frames around
+    // it, and hands out no stamp outside the recording.
+    constexpr size_t kBackDistanceAt = 12; // in a video chunk's header
+    struct Damage {
+        const char *what;
+        std::vector<uint32_t> later;   // steps from the first key frame on
+        std::vector<uint32_t> earlier; // steps back from the last key frame
+    };
+    const Damage damages[] = {
+        {"key chunk too large to read", {0, 25, 75, 100}, {100, 75, 25, 0}},
+        // One stamp an hour off inside the chain is the recorder's slip: the
+        // key frame keeps its place on the time line.
+        {"key frame stamped an hour early", {0, 25, 50, 75, 100}, {100, 75, 50, 25, 0}},
+        {"index entry on a delta", {0, 25, 75, 100}, {100, 75, 25, 0}},
+        {"back distance into a delta", {0, 25, 50, 75, 100}, {100, 75, 50, 25, 0}},
+    };
+    for (const IndexCase &ic : kIndexCases) {
+        for (const Damage &d : damages) {
+            SCOPED_TRACE(testing::Message() << ic.what << ", " << d.what);
+            TempFolder dir;
+            GrecBuilder b;
+            b.index = ic.index;
+            b.AddVideo(125, kT0, kFrameUs, 25);
+            const std::string what = d.what;
+            if (what == "key chunk too large to read")
+                b.chunks[50].data.assign(600000, 0xEE);
+            if (what == "key frame stamped an hour early")
+                b.chunks[50].stamp = kT0 - 3600 * 1000000LL;
+            std::vector<uint8_t> bytes = b.Build();
+            if (what == "index entry on a delta") {
+                if (ic.index == GrecBuilder::Index::None)
+                    continue;
+                const size_t entry2 = bytes.size() - 5 * 64 + 2 * 64;
+                PutLE32(bytes, entry2 + 4, uint32_t(b.chunks[51].offset));
+            }
+            if (what == "back distance into a delta") {
+                // Key 75 points back at frame 60.
+                const int64_t key75 = b.chunks[75].offset;
+                PutLE32(bytes, size_t(key75) + kBackDistanceAt,
+                        uint32_t(key75 - b.chunks[60].offset));
+            }
+            const std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+            ASSERT_TRUE(WriteFileBytes(path, bytes));
+            ReaderHandle reader(path);
+            ASSERT_EQ(reader.OpenResult(), 0);
+            auto steps = [&](int64_t from, PFN_REELFMT_FEBackwardIFrame step) {
+                std::vector<uint32_t> keys;
+                EXPECT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(from), DWORD(from >> 32)),
+                          0);
+                FileFrame first = {}, second = {};
+                while (keys.size() < 8 && step(reader.Get(), &first, &second) == 0) {
+                    EXPECT_EQ(first.dwType, 0u);
+                    EXPECT_GE(StampOf(first), kT0);
+                    EXPECT_LE(StampOf(first), kT0 + 124 * kFrameUs);
+                    keys.push_back(FrameNumberOf(first.pData));
+                }
+                return keys;
+            };
+            EXPECT_EQ(steps(kT0, Kzw().REELFMT_FEBackwardIFrame), d.later);
+            // The last stamp: key frame 100's with the index, else less than a
+            // second behind it.
+            FileInfo info = {};
+            Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+            EXPECT_EQ(steps(info.llLastStamp, Kzw().REELFMT_FEForwardIFrame), d.earlier);
+        }
+    }
 }
 
 TEST(GrecNavigationDamage, IndexEntriesPointingAnywhere)

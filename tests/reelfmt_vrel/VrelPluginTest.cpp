@@ -651,6 +651,58 @@ TEST_F(VrelPlugin, StepBackAtTheEndFindsTheLastKey)
     EXPECT_EQ(Prev().result, 1);
 }
 
+TEST_F(VrelPlugin, StepsPassOverKeyFramesTheyCannotUse)
+{
+    // Five key frames a second apart; key frame 2 cannot be read whole into
+    // the read buffer, or key frame 3's back distance points into a delta.
+    // A step passes over what it cannot use and stops short of nothing.
+    struct Damage {
+        const char *what;
+        std::vector<int> later;   // steps from the beginning
+        std::vector<int> earlier; // steps back from the end
+    } const damages[] = {
+        {"key chunk too large to read", {0, 1, 3, 4}, {4, 3, 1, 0}},
+        {"back distance into a delta", {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}},
+    };
+    for (const Damage &d : damages) {
+        SCOPED_TRACE(d.what);
+        const bool tooLarge = std::string(d.what) == "key chunk too large to read";
+        VrelFileBuilder file;
+        std::vector<size_t> keyAt, deltaAt;
+        for (int s = 0; s < 5; ++s) {
+            const int64_t key = kBase + s * 1000000LL;
+            const size_t size = tooLarge && s == 2 ? 600000 : 3000;
+            keyAt.push_back(file.Key(key, VrelFileBuilder::Payload(size, uint8_t(s))));
+            for (int n = 1; n <= 4; ++n)
+                deltaAt.push_back(
+                    file.Delta(key + n * 200000LL, VrelFileBuilder::Payload(400, uint8_t(n))));
+        }
+        if (!tooLarge) {
+            // The back distance sits 32 bytes into the key chunk's status
+            // extension, which follows its 24-byte header.
+            const uint32_t back = uint32_t(keyAt[3] - deltaAt[5]);
+            for (int i = 0; i < 4; ++i)
+                file.Bytes()[keyAt[3] + 24 + 32 + size_t(i)] = uint8_t(back >> (8 * i));
+        }
+        const std::string path = m_temp.Path() + ChannelFileName(0, "123045");
+        file.Write(path);
+        ASSERT_EQ(Open(path), 0);
+        auto keyNumber = [](const Frames &f) { return int((StampOf(f.first) - kBase) / 1000000); };
+        std::vector<int> later, earlier;
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        for (Frames f = Next(); f.result == 0 && later.size() < 8; f = Next())
+            later.push_back(keyNumber(f));
+        EXPECT_EQ(later, d.later);
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        while (Read().result == 0) {
+        }
+        for (Frames f = Prev(); f.result == 0 && earlier.size() < 8; f = Prev())
+            earlier.push_back(keyNumber(f));
+        EXPECT_EQ(earlier, d.earlier);
+        Close();
+    }
+}
+
 TEST_F(VrelPlugin, RejectsPathsLongerThanTheRecordField)
 {
     const std::string folder = m_temp.Sub(std::string(100, 'a') + "/" + std::string(101, 'b'));

@@ -119,3 +119,10 @@ int CRecFile::GetIOName(IOName *ioName)
         *ioName = m_ioName;
     return m_bHasIOName ? REELFMT_OK : REELFMT_FAIL;
 }
+
+bool CRecFile::IsInRecording(int64_t stamp) const
+{
+    const int64_t first = m_fileInfo.llFirstStamp;
+    const int64_t last = m_fileInfo.llLastStamp;
+    return last < first || (stamp >= first && stamp <= last);
+}

@@ -62,6 +62,10 @@ protected:
     // A call's answer once a read in it failed: what it found (a length, a
     // key frame, an index) may lie in the bytes it could not read.
     static int AnswerOf(const CBinaryFile &file, int result);
+    // A key frame a step may hand out: its stamp lies within the recording.
+    // A damaged index entry or back distance can name a picture of an older
+    // recording that a reused cluster still holds.
+    bool IsInRecording(int64_t stamp) const;
 
     CMutexLock m_lock;
     char m_szPath[MAX_PATH] = {};

@@ -131,6 +131,8 @@ private:
     void RefineSeek(int64_t time, GrecKeyChunk key);
     bool ReadKeyChunk(int64_t offset, FileFrame *frame, uint32_t *backDistance);
     void RememberKey(const GrecKeyChunk &key);
+    // The key chunk before the one a backward step stands on (no index).
+    bool FindPreviousStepKey(int64_t *offset) const;
 
     CBinaryFile m_file;
     GrecHeader m_header;

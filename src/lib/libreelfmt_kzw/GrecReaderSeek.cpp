@@ -229,30 +229,56 @@ int CFileH264::NextIFrame(FileFrame *first, FileFrame *)
     if (m_bSeekUnread)
         return REELFMT_READ_ERROR;
     m_file.ClearReadFailed();
-    GrecKeyChunk key;
-    int64_t offset = 0;
-    if (HasIndex()) {
-        if (!m_bSteppingForward) {
-            m_nIndexCursor = FindIndexEntry(0, m_index.size() - 1, m_llLastStamp);
+    // A damaged index entry (a delta, a picture outside the recording, a key
+    // chunk too large to read) is passed over for the one behind it.
+    for (;;) {
+        int64_t offset = 0;
+        if (HasIndex()) {
+            if (!m_bSteppingForward) {
+                m_nIndexCursor = FindIndexEntry(0, m_index.size() - 1, m_llLastStamp);
+            } else {
+                if (m_nIndexCursor + 1 >= m_index.size())
+                    return REELFMT_FAIL;
+                ++m_nIndexCursor;
+            }
+            offset = m_index[m_nIndexCursor].llOffset;
         } else {
-            if (m_nIndexCursor + 1 >= m_index.size())
-                return REELFMT_FAIL;
-            ++m_nIndexCursor;
+            int64_t from = m_bSteppingForward ? m_llKeyOffset + m_llKeySize : m_llChunkOffset;
+            GrecKeyChunk key;
+            if (!FindKeyForward(from, &key))
+                return StopResult();
+            offset = key.llOffset;
+            RememberKey(key);
         }
-        offset = m_index[m_nIndexCursor].llOffset;
-    } else {
-        int64_t from = m_bSteppingForward ? m_llKeyOffset + m_llKeySize : m_llChunkOffset;
-        if (!FindKeyForward(from, &key))
-            return StopResult();
-        offset = key.llOffset;
+        m_bSteppingForward = true;
+        uint32_t backDistance = 0;
+        if (ReadKeyChunk(offset, first, &backDistance) &&
+            IsInRecording(JoinStamp(first->dwTimeLow, first->dwTimeHigh)))
+            return AnswerOf(m_file, REELFMT_OK);
+        if (m_file.ReadFailed())
+            return REELFMT_READ_ERROR;
+        *first = {};
+        // A key chunk whose length cannot be so: the next search starts
+        // behind its header, not behind the length it claims.
+        if (!HasIndex() && m_llKeySize > int64_t(m_buffer.size()) + int64_t(kVideoHeaderSize))
+            m_llKeySize = kVideoHeaderSize;
     }
-    m_bSteppingForward = true;
-    uint32_t backDistance = 0;
-    if (!ReadKeyChunk(offset, first, &backDistance))
-        return StopResult();
-    if (!HasIndex())
-        RememberKey(key);
-    return AnswerOf(m_file, REELFMT_OK);
+}
+
+bool CFileH264::FindPreviousStepKey(int64_t *offset) const
+{
+    // Along the back distance where it names an earlier key chunk, else by
+    // a scan back from the key chunk stood on.
+    GrecKeyChunk key;
+    const int64_t back = m_llKeyOffset - int64_t(m_dwKeyBackDistance);
+    if (m_dwKeyBackDistance != 0 && back >= DataBegin() && ReadKeyHeader(back, &key)) {
+        *offset = back;
+        return true;
+    }
+    if (!FindKeyBackward(m_llKeyOffset, &key))
+        return false;
+    *offset = key.llOffset;
+    return true;
 }
 
 int CFileH264::PrevIFrame(FileFrame *first, FileFrame *)
@@ -264,34 +290,39 @@ int CFileH264::PrevIFrame(FileFrame *first, FileFrame *)
         return REELFMT_READ_ERROR;
     m_file.ClearReadFailed();
     m_bSteppingForward = false;
-    int64_t offset = 0;
-    if (HasIndex()) {
-        if (!m_bSteppingBack) {
-            m_nIndexCursor = FindIndexEntry(0, m_index.size() - 1, m_llLastStamp);
-        } else {
-            if (m_nIndexCursor == 0)
-                return REELFMT_FAIL;
-            --m_nIndexCursor;
-        }
-        offset = m_index[m_nIndexCursor].llOffset;
-    } else if (!m_bSteppingBack) {
-        GrecKeyChunk key;
-        if (!FindKeyForward(m_llChunkOffset, &key) && !FindKeyBackward(m_llChunkOffset, &key))
+    for (;;) {
+        int64_t offset = 0;
+        if (HasIndex()) {
+            if (!m_bSteppingBack) {
+                m_nIndexCursor = FindIndexEntry(0, m_index.size() - 1, m_llLastStamp);
+            } else {
+                if (m_nIndexCursor == 0)
+                    return REELFMT_FAIL;
+                --m_nIndexCursor;
+            }
+            offset = m_index[m_nIndexCursor].llOffset;
+        } else if (!m_bSteppingBack) {
+            GrecKeyChunk key;
+            if (!FindKeyForward(m_llChunkOffset, &key) && !FindKeyBackward(m_llChunkOffset, &key))
+                return StopResult();
+            offset = key.llOffset;
+        } else if (!FindPreviousStepKey(&offset)) {
             return StopResult();
-        offset = key.llOffset;
-    } else {
-        if (m_dwKeyBackDistance == 0 || m_llKeyOffset - int64_t(m_dwKeyBackDistance) <= 0)
-            return REELFMT_FAIL;
-        offset = m_llKeyOffset - int64_t(m_dwKeyBackDistance);
+        }
+        m_bSteppingBack = true;
+        uint32_t backDistance = 0;
+        const bool usable = ReadKeyChunk(offset, first, &backDistance) &&
+                            IsInRecording(JoinStamp(first->dwTimeLow, first->dwTimeHigh));
+        if (!HasIndex()) {
+            // From a key frame that could not be used the step goes back by a
+            // scan: its back distance is not to be trusted.
+            m_llKeyOffset = offset;
+            m_dwKeyBackDistance = usable ? backDistance : 0;
+        }
+        if (usable)
+            return AnswerOf(m_file, REELFMT_OK);
+        if (m_file.ReadFailed())
+            return REELFMT_READ_ERROR;
+        *first = {};
     }
-    m_bSteppingBack = true;
-    uint32_t backDistance = 0;
-    if (!ReadKeyChunk(offset, first, &backDistance))
-        return StopResult();
-    if (!HasIndex()) {
-        m_llKeyOffset = offset;
-        m_llKeySize = int64_t(first->dwLength) + int64_t(kVideoHeaderSize);
-        m_dwKeyBackDistance = backDistance;
-    }
-    return AnswerOf(m_file, REELFMT_OK);
 }

@@ -446,6 +446,24 @@ int CFileVrel::ReadKeyChunk(FileFrame *first, FileFrame *second)
     return REELFMT_OK;
 }
 
+int CFileVrel::StepTo(const VrelKeyChunk &key, FileFrame *first, FileFrame *second)
+{
+    RememberStepKey(key);
+    m_filePos = key.offset;
+    const int result = ReadKeyChunk(first, second);
+    if (result == REELFMT_OK && IsInRecording(JoinStamp(first->dwTimeLow, first->dwTimeHigh)))
+        return REELFMT_OK;
+    if (m_file.ReadFailed())
+        return REELFMT_READ_ERROR;
+    // Passed over: the step goes on from behind the header alone (a length
+    // that cannot be so would jump far), and back from it by a scan.
+    *first = {};
+    *second = {};
+    m_stepChunkSize = vrel::kVideoHeaderSize;
+    m_stepBackDistance = 0;
+    return REELFMT_FAIL;
+}
+
 int CFileVrel::NextIFrame(FileFrame *first, FileFrame *second)
 {
     CAutoLock lock(&m_lock);
@@ -454,19 +472,24 @@ int CFileVrel::NextIFrame(FileFrame *first, FileFrame *second)
     if (m_bSeekUnread)
         return REELFMT_READ_ERROR;
     m_file.ClearReadFailed();
-    // Later steps search from the end of the key chunk stood on, so that a
-    // chunk's own data is never taken for the next tag.
-    const int64_t from =
-        m_bSteppingForward ? m_stepOffset + static_cast<int64_t>(m_stepChunkSize) : m_chunkOffset;
-    VrelKeyChunk key;
-    if (!FindVrelKeyForward(m_file, from, &key))
-        return StopResult();
-    if (key.offset >= ReadLimit())
-        return REELFMT_FAIL; // not this recording's
-    m_bSteppingForward = true;
-    RememberStepKey(key);
-    m_filePos = key.offset;
-    return AnswerOf(m_file, ReadKeyChunk(first, second));
+    // A key chunk that cannot be used (too large to read, a picture outside
+    // the recording) is passed over for the one behind it.
+    for (;;) {
+        // Later steps search from the end of the key chunk stood on, so that a
+        // chunk's own data is never taken for the next tag.
+        const int64_t from = m_bSteppingForward
+                                 ? m_stepOffset + static_cast<int64_t>(m_stepChunkSize)
+                                 : m_chunkOffset;
+        VrelKeyChunk key;
+        if (!FindVrelKeyForward(m_file, from, &key))
+            return StopResult();
+        if (key.offset >= ReadLimit())
+            return REELFMT_FAIL; // not this recording's
+        m_bSteppingForward = true;
+        const int result = StepTo(key, first, second);
+        if (result != REELFMT_FAIL)
+            return AnswerOf(m_file, result);
+    }
 }
 
 int CFileVrel::PrevIFrame(FileFrame *first, FileFrame *second)
@@ -478,19 +501,24 @@ int CFileVrel::PrevIFrame(FileFrame *first, FileFrame *second)
         return REELFMT_READ_ERROR;
     m_file.ClearReadFailed();
     m_bSteppingForward = false;
-    VrelKeyChunk key;
-    if (!m_bSteppingBack) {
-        if (!FindVrelKeyForward(m_file, m_chunkOffset, &key) &&
-            !FindVrelKeyBackward(m_file, m_chunkOffset, &key))
-            return StopResult();
-        m_bSteppingBack = true;
-    } else {
-        if (m_stepBackDistance == 0 || m_stepBackDistance > m_stepOffset - vrel::kDataStart)
-            return REELFMT_FAIL;
-        if (!ReadVrelKeyProbe(m_file, m_stepOffset - m_stepBackDistance, &key))
-            return StopResult();
+    for (;;) {
+        VrelKeyChunk key;
+        if (!m_bSteppingBack) {
+            if (!FindVrelKeyForward(m_file, m_chunkOffset, &key) &&
+                !FindVrelKeyBackward(m_file, m_chunkOffset, &key))
+                return StopResult();
+            m_bSteppingBack = true;
+        } else {
+            // Along the back distance where it names a key chunk, else by a
+            // scan back from the key chunk stood on.
+            const bool alongBackDistance =
+                m_stepBackDistance != 0 && m_stepBackDistance <= m_stepOffset - vrel::kDataStart &&
+                ReadVrelKeyProbe(m_file, m_stepOffset - m_stepBackDistance, &key);
+            if (!alongBackDistance && !FindVrelKeyBackward(m_file, m_stepOffset, &key))
+                return StopResult();
+        }
+        const int result = StepTo(key, first, second);
+        if (result != REELFMT_FAIL)
+            return AnswerOf(m_file, result);
     }
-    RememberStepKey(key);
-    m_filePos = key.offset;
-    return AnswerOf(m_file, ReadKeyChunk(first, second));
 }

@@ -68,6 +68,9 @@ private:
     // file position stays on the chunk, so a following read gives it again.
     int ReadKeyChunk(FileFrame *first, FileFrame *second);
     void RememberStepKey(const VrelKeyChunk &key);
+    // Steps onto the key chunk: 0 when it is handed out, a read error, else
+    // 1 when the step is to pass it over.
+    int StepTo(const VrelKeyChunk &key, FileFrame *first, FileFrame *second);
 
     CBinaryFile m_file;
     VrelFileHeader m_header;

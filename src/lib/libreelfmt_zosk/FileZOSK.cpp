@@ -326,11 +326,8 @@ bool CFileZOSK::IsStepKeyFrame(const FileFrame &frame) const
 {
     // A damaged index entry points at a delta, or at a picture of another
     // recording left in a reused cluster: a step passes it over.
-    if (frame.dwType != REELFMT_FRAME_VIDEO_KEY)
-        return false;
-    const int64_t stamp = JoinStamp(frame.dwTimeLow, frame.dwTimeHigh);
-    return m_fileInfo.llLastStamp < m_fileInfo.llFirstStamp ||
-           (stamp >= m_fileInfo.llFirstStamp && stamp <= m_fileInfo.llLastStamp);
+    return frame.dwType == REELFMT_FRAME_VIDEO_KEY &&
+           IsInRecording(JoinStamp(frame.dwTimeLow, frame.dwTimeHigh));
 }
 
 int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
