@@ -5,6 +5,7 @@
 
 #include "MulPlay.h"
 #include "Player.h"
+#include "WaitFor.h"
 
 // A seek, as the tests that look at its result want it: made when this
 // returns.
@@ -92,6 +93,12 @@ public:
     }
     // Passes the channel's thread made so far.
     static int Passes(CPlayer &channel) { return channel.m_nPasses.load(); }
+    // Until the sound opener has made every open asked of it.
+    static bool WaitForSoundDevice(CPlayer &channel)
+    {
+        return WaitFor([&] { return channel.m_nSoundOpensAsked.load() == 0; },
+                       std::chrono::seconds(30));
+    }
     // The output library's player behind the channel's sound.
     static CWavePlayer *WavePlayer(CPlayer &channel)
     {

@@ -145,6 +145,7 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     ASSERT_GT(CPlayerTestPeer::AudioCount(*ch), 0);
     EXPECT_EQ(ch->SoundOn(), 0);
     EXPECT_EQ(ch->SoundOn(), 1);
+    ASSERT_TRUE(CPlayerTestPeer::WaitForSoundDevice(*ch));
     EXPECT_EQ(TestOutput().wavePlays, 1);
     // Audio up to the clock, and the first frame after it, was dropped.
     uint64_t head = 0;
@@ -166,6 +167,7 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     EXPECT_EQ(ch->SoundOff(), 1);
     // Stop on a channel whose thread never ran leaves the sound flag alone.
     ch->SoundOn();
+    ASSERT_TRUE(CPlayerTestPeer::WaitForSoundDevice(*ch));
     EXPECT_EQ(ch->Stop(), 1);
     EXPECT_TRUE(ch->IsSoundOn());
     // Closing stops that sound before the decoder it pulls through is freed.

@@ -66,6 +66,60 @@ TEST_F(MulPlayFixture, ASoundDeviceSlowToCloseHoldsUpNoCommandAndNoPicture)
     EXPECT_TRUE(closing.WaitReached(0ms)) << "no device was closed";
 }
 
+// A sound device that does not open until the test lets it (the first sound
+// of a desktop session can take a second): the sound switch, Play, a rate
+// change, a pause and a stop all come back, and the pictures go on; once
+// open, the device plays.
+TEST_F(MulPlayFixture, ASoundDeviceSlowToOpenHoldsUpNoCommandAndNoPicture)
+{
+    ASSERT_EQ(OpenChannels(2, 20), 0);
+    CPlayer &sound = *player->GetChannel(0);
+    Gate opening;
+    TestOutput().onWavePlay = [&opening] { opening.Pass(); };
+    struct LetOpenEnd {
+        Gate &gate;
+        CPlayer &channel;
+        ~LetOpenEnd()
+        {
+            gate.Open();
+            CPlayerTestPeer::WaitForSoundDevice(channel);
+            TestOutput().onWavePlay = nullptr;
+        }
+    } letOpenEnd{opening, sound};
+    const auto returnsWhileHeld = [](std::function<void()> command) {
+        auto done = std::async(std::launch::async, std::move(command));
+        return done.wait_for(kPatience) == std::future_status::ready;
+    };
+    const auto picturesGoOn = [&] {
+        const size_t before = Pictures(1).size();
+        return WaitFor([&] { return Pictures(1).size() >= before + 5; }, kPatience);
+    };
+
+    player->Play();
+    EXPECT_TRUE(returnsWhileHeld([&] { EXPECT_EQ(sound.SoundOn(), 0); })) << "sound on";
+    ASSERT_TRUE(opening.WaitReached(kPatience)) << "the device was never opened";
+    EXPECT_TRUE(picturesGoOn()) << "while the device opens";
+    EXPECT_TRUE(returnsWhileHeld([&] {
+        player->SetPlayRate(1);
+        player->SetPlayRate(0);
+    })) << "rate change";
+    EXPECT_TRUE(returnsWhileHeld([&] { player->Pause(1); })) << "pause";
+    EXPECT_TRUE(returnsWhileHeld([&] { player->Pause(0); })) << "resume";
+    EXPECT_TRUE(returnsWhileHeld([&] { player->Stop(); })) << "stop";
+    EXPECT_TRUE(returnsWhileHeld([&] { player->Play(); })) << "play again";
+    EXPECT_TRUE(picturesGoOn()) << "after play again; awaiting first pictures "
+                                << player->IsAwaitingFirstPictures() << ", clock "
+                                << player->GetClock();
+    // The stop switched the sound off; on again, as the view does after Play.
+    EXPECT_TRUE(returnsWhileHeld([&] { EXPECT_EQ(sound.SoundOn(), 0); })) << "sound on again";
+    // Let go, the open ends and the sound plays.
+    opening.Open();
+    ASSERT_TRUE(CPlayerTestPeer::WaitForSoundDevice(sound));
+    EXPECT_TRUE(WaitFor([] { return TestOutput().pulledBytes.load() > 0; }, kPatience))
+        << "the sound never played";
+    player->Stop();
+}
+
 // A paused seek across a key-frame interval of slow pictures: the post comes
 // back while the seek stands at its first picture, a command from another thread waits at most for
 // the picture being decoded, the position read is the target at once, and a newer target stops the

@@ -241,6 +241,7 @@ protected:
             player->Pause(1);
         CPlayer *channel = player->GetChannel(0);
         channel->SoundOn();
+        EXPECT_TRUE(CPlayerTestPeer::WaitForSoundDevice(*channel));
         // The stream the switch installed.
         CWavePlayer *wave = CPlayerTestPeer::WavePlayer(*channel);
         if (start == Start::WhilePaused) {

@@ -329,6 +329,7 @@ TEST_F(MulPlayFixture, SoundDeviceOpeningAcrossTheFirstPicturesHoldsNothingUp)
     EXPECT_TRUE(pauseReturned) << "the pause waited for the sound device";
     EXPECT_EQ(switched.get(), 0);
     EXPECT_TRUE(channel.IsSoundOn());
+    ASSERT_TRUE(CPlayerTestPeer::WaitForSoundDevice(channel));
     EXPECT_EQ(TestOutput().wavesRunning.load(), 1);
     player->Stop();
     TestOutput().onWavePlay = nullptr;
@@ -457,6 +458,7 @@ TEST_F(MulPlayFixture, SoundSwitchWhileTheDeviceOpensAndRateChanges)
     EXPECT_EQ(off.get(), 0);
     TestOutput().onWavePlay = nullptr;
     EXPECT_FALSE(channel.IsSoundOn());
+    ASSERT_TRUE(CPlayerTestPeer::WaitForSoundDevice(channel));
     CWaveStreamCloser::Instance().WaitUntilClosed();
     EXPECT_EQ(TestOutput().wavesRunning.load(), 0);
 

@@ -121,6 +121,12 @@ void CPlayer::CreateDecoders()
 int CPlayer::Close()
 {
     Stop();
+    // An open under way reads sound ahead from the file and the queue.
+    {
+        std::lock_guard<std::mutex> guard(m_soundOpenerStart);
+        m_soundOpener.Stop();
+        m_nSoundOpensAsked = 0;
+    }
     {
         // Sound switched on while no thread ran is still pulling from the
         // queue and the decoder: stop it before they go.
@@ -1128,6 +1134,38 @@ bool CPlayer::WantsSoundDevice() const
 }
 
 void CPlayer::OpenSoundDevice()
+{
+    {
+        CAutoLock sound(&m_soundLock);
+        if (!WantsSoundDevice())
+            return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_soundOpenerStart);
+        if (!m_soundOpener.IsRunning() && !m_soundOpener.Start(&CPlayer::SoundOpenerProc, this)) {
+            // No thread to open it on: open it here rather than stay silent.
+            OpenSoundDeviceNow();
+            return;
+        }
+        ++m_nSoundOpensAsked;
+    }
+    m_soundOpener.Wake();
+}
+
+DWORD CPlayer::SoundOpenerProc(void *context)
+{
+    auto *self = static_cast<CPlayer *>(context);
+    do {
+        // Asks that came during an open are answered by one more.
+        while (const int asked = self->m_nSoundOpensAsked.load()) {
+            self->OpenSoundDeviceNow();
+            self->m_nSoundOpensAsked -= asked;
+        }
+    } while (!self->m_soundOpener.Sleep(std::chrono::seconds(1)));
+    return 0;
+}
+
+void CPlayer::OpenSoundDeviceNow()
 {
     // The device opens with no lock of the engine held (opening may take
     // seconds, or hang): the channel shows its pictures and every command
