@@ -192,6 +192,17 @@ TEST(VrelFormat, DecodesTheStatusExtensionWithHemispheres)
     }
 }
 
+TEST(VrelFormat, ACoordinateOffTheEarthIsNoFix)
+{
+    // A flipped bit in the latitude's degree byte: 175 degrees.
+    auto ext = MakeExtension('A', 'N', 'E', false);
+    ext[12] = 175;
+    const VrelStatus status = ParseVrelStatusExtension(ext.data(), ext.size());
+    EXPECT_FALSE(status.hasFix);
+    EXPECT_EQ(status.latitude, 0);
+    EXPECT_EQ(status.longitude, 0);
+}
+
 TEST(VrelFormat, StatusWithoutFixCarriesNothingButTheSensor)
 {
     const auto ext = MakeExtension('V', 'N', 'E', true);

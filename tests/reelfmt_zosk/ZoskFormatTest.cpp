@@ -2,6 +2,7 @@
 #include "libreelfmt_zosk/ZoskFormat.h"
 
 #include "LittleEndian.h"
+#include "lib/libreelfmt/GpsSubBlock.h"
 #include "libreelfmt_zosk/ZoskFileName.h"
 #include "libreelfmt_zosk/ZoskStatusRecord.h"
 #include "reelfmt_api.h"
@@ -171,6 +172,40 @@ TEST(ZoskFormat, StatusWithoutFixOrTooShort)
     status = ParseSvrStatus(fix.data(), 23);
     EXPECT_FALSE(status.hasGps);
     EXPECT_FALSE(status.hasFix);
+}
+
+TEST(ZoskFormat, ACoordinateOffTheEarthIsNoFix)
+{
+    // A flipped bit in a degree byte: 22 -> 150 degrees of latitude, 114 -> 242
+    // of longitude. The edges themselves are positions.
+    struct Case {
+        uint8_t latDegrees, latMinutes, lonDegrees, lonMinutes;
+        bool fix;
+    } const cases[] = {
+        {22, 30, 114, 6, true},   {90, 0, 114, 6, true},  {90, 1, 114, 6, false},
+        {150, 30, 114, 6, false}, {22, 30, 180, 0, true}, {22, 30, 180, 1, false},
+        {22, 30, 242, 6, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.latDegrees) << " " << int(c.lonDegrees));
+        auto data = MakeStatus('A', 'S', 'W', 90);
+        data[4] = c.latDegrees;
+        data[5] = c.latMinutes;
+        data[6] = c.lonDegrees;
+        data[7] = c.lonMinutes;
+        PutLe32(data.data() + 8, 0);
+        PutLe32(data.data() + 12, 0);
+        const SvrStatus status = ParseSvrStatus(data.data(), data.size());
+        EXPECT_EQ(status.hasFix, c.fix);
+        EXPECT_EQ(status.speed, 6050) << "the speed is still read";
+        if (!c.fix) {
+            EXPECT_EQ(status.latitude, 0);
+            EXPECT_EQ(status.longitude, 0);
+        }
+        GpsInfo block;
+        DecodeGpsSubBlock(data.data(), &block);
+        EXPECT_EQ(block.nValid, c.fix ? 1 : 0) << "the block other families share";
+    }
 }
 
 TEST(ZoskFormat, BuildsTheStatusRecord)

@@ -2,7 +2,14 @@
 
 #include "lib/libreelfmt/LittleEndian.h"
 
+#include <cmath>
 #include <cstring>
+
+bool IsOnEarth(double latitude, double longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+           std::fabs(longitude) <= 180.0;
+}
 
 double GpsBlockCoordinate(uint8_t degrees, uint8_t minutes, uint32_t fraction)
 {
@@ -18,9 +25,11 @@ void DecodeGpsSubBlock(const uint8_t *p, GpsInfo *gps, int courseDivisor)
     gps->wSpeed = ReadLE16(p + 2);
     if (p[0] != 'A')
         return;
-    gps->nValid = 1;
     double latitude = GpsBlockCoordinate(p[4], p[5], ReadLE32(p + 8));
     double longitude = GpsBlockCoordinate(p[6], p[7], ReadLE32(p + 12));
+    if (!IsOnEarth(latitude, longitude))
+        return;
+    gps->nValid = 1;
     gps->dLatitude = p[18] == 'N' ? latitude : -latitude;
     gps->dLongitude = p[19] == 'E' ? longitude : -longitude;
     gps->wCourse = static_cast<WORD>(ReadLE16(p + 16) / (courseDivisor > 0 ? courseDivisor : 1));

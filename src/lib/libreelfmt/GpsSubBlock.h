@@ -16,5 +16,9 @@ constexpr size_t kGpsSubBlockSize = 20;
 // divided by courseDivisor.
 void DecodeGpsSubBlock(const uint8_t *p, GpsInfo *gps, int courseDivisor = 1);
 
+// A position a fix can have: latitude within 90 degrees either side, longitude
+// within 180. A flipped bit in a degree byte gives one outside, which is no fix.
+bool IsOnEarth(double latitude, double longitude);
+
 // degrees + T x 1e-7 with T = minutes / 60 x 1e7 + fraction / 3600, truncated.
 double GpsBlockCoordinate(uint8_t degrees, uint8_t minutes, uint32_t fraction);

@@ -1,5 +1,6 @@
 #include "libreelfmt_vrel/VrelFormat.h"
 
+#include "lib/libreelfmt/GpsSubBlock.h"
 #include "lib/libreelfmt/LittleEndian.h"
 
 #include <algorithm>
@@ -171,6 +172,10 @@ VrelStatus ParseVrelStatusExtension(const uint8_t *ext, size_t extLength)
             status.latitude = -status.latitude;
         if (b[27] == 'W')
             status.longitude = -status.longitude;
+        if (!IsOnEarth(status.latitude, status.longitude)) {
+            status.hasFix = false;
+            status.latitude = status.longitude = 0;
+        }
     }
     if (extLength >= kGSensorEnd && b[43] != 0) {
         status.hasGSensor = true;

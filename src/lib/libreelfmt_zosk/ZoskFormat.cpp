@@ -74,9 +74,13 @@ SvrStatus ParseSvrStatus(const uint8_t *p, size_t length)
     status.speed = ReadLE16(p + 2);
     if (p[0] != 'A')
         return status;
-    status.hasFix = true;
     status.latitude = ParseSvrCoordinate(p[4], p[5], ReadLE32(p + 8));
     status.longitude = ParseSvrCoordinate(p[6], p[7], ReadLE32(p + 12));
+    if (!IsOnEarth(status.latitude, status.longitude)) {
+        status.latitude = status.longitude = 0;
+        return status;
+    }
+    status.hasFix = true;
     if (p[18] != 'N')
         status.latitude = -status.latitude;
     if (p[19] != 'E')
