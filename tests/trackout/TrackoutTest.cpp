@@ -213,6 +213,57 @@ INSTANTIATE_TEST_SUITE_P(Formats, TrackoutFormat, testing::Values(0, 1, 2),
                              return std::string(TrackoutRecordings()[size_t(info.param)].label);
                          });
 
+// One sound chunk of the .grec recording stamped a day late, 6 s in: the
+// export reads on past it to the range's end.
+TEST(Trackout, ADamagedStampDoesNotEndTheExport)
+{
+    TrackoutRecording recording = TrackoutRecordings()[0];
+    ASSERT_STREQ(recording.label, "grec");
+    const fs::path folder = TrackoutScratch() / "damaged-stamp";
+    recording.plan.root = folder;
+    recording.plan.audio = recwriter::AudioKind::G711Mu;
+    recording.paths = recwriter::WriteRecording(recwriter::Format::Grec, recording.plan);
+    std::fstream file(recording.paths[0], std::ios::binary | std::ios::in | std::ios::out);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
+    // Along the chain of chunks from the data start: a video chunk has a
+    // 32-byte header, the others 16; the length at +4, a sound stamp at +8.
+    const auto le = [&](size_t at, int n) {
+        uint64_t v = 0;
+        for (int i = n; i-- > 0;)
+            v = v << 8 | bytes[at + size_t(i)];
+        return v;
+    };
+    const uint64_t start = uint64_t(recwriter::ToStamp(recording.plan.start));
+    size_t damagedAt = 0;
+    for (size_t at = 512 + size_t(le(72, 4)); at + 16 <= bytes.size();) {
+        const bool video = bytes[at + 2] == 'd' && (bytes[at + 1] == '0' || bytes[at + 1] == '1');
+        const bool sound = (bytes[at + 1] == '2' && bytes[at + 2] == 'd') ||
+                           (bytes[at + 1] == '1' && bytes[at + 2] == 'w');
+        if (sound && le(at + 8, 8) >= start + 6000000) {
+            damagedAt = at + 8;
+            break;
+        }
+        at += (video ? 32 : 16) + size_t(le(at + 4, 4));
+    }
+    ASSERT_NE(damagedAt, 0u) << "no sound chunk 6 s in";
+    const uint64_t late = le(damagedAt, 8) + 24ull * 3600 * 1000000;
+    for (int i = 0; i < 8; ++i)
+        bytes[damagedAt + size_t(i)] = uint8_t(late >> (8 * i));
+    file.seekp(0);
+    file.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+
+    FinishedExport run;
+    fs::create_directories(folder / "out");
+    RunExport(recording, {0, 1}, TROUT_KIND_NMEA,
+              (folder / "out" / recording.paths[0].filename()).string(), run);
+    std::set<uint64_t> seconds;
+    for (const Sample &sample : run.observer.samples)
+        seconds.insert((sample.stamp - start) / 1000000u);
+    ASSERT_FALSE(seconds.empty());
+    EXPECT_EQ(*seconds.rbegin(), uint64_t(kToMs / 1000)) << "the export ended early";
+}
+
 TEST(Trackout, RepeatedExportGetsTheNextSuffix)
 {
     const TrackoutRecording &recording = TrackoutRecordings()[0];

@@ -10,8 +10,11 @@ namespace
 {
 
 // Records stored this long after the range's end stop the reading: a
-// channel file is in stamp order, give or take its interleaving.
+// channel file is in stamp order, give or take its interleaving. One damaged
+// stamp must not end it, so the reading stops only once this many records
+// in a row lie past the end (pictures, sound and status agreeing).
 constexpr uint64_t kReadPastEndUs = 2000000;
+constexpr int kRecordsPastEnd = 8;
 
 uint64_t StampOf(const FileFrame &frame)
 {
@@ -140,6 +143,7 @@ void CTrackExport::ExportRange()
 bool CTrackExport::ExportChannel(Channel &channel)
 {
     bool sawStatus = false;
+    int pastEnd = 0; // records in a row stamped past the range
     channel.file->SeekBegin();
     while (!m_thread.WaitStop(0)) {
         FileFrame frames[2] = {};
@@ -152,22 +156,20 @@ bool CTrackExport::ExportChannel(Channel &channel)
             }
             break;
         }
-        bool pastEnd = false;
         // The second record of a read is the earlier one.
         for (int i = 1; i >= 0; --i) {
             const FileFrame &frame = frames[i];
             if (frame.dwLength == 0 || !frame.pData)
                 continue;
             const uint64_t stamp = StampOf(frame);
-            if (stamp > m_rangeTo + kReadPastEndUs)
-                pastEnd = true;
+            pastEnd = stamp > m_rangeTo + kReadPastEndUs ? pastEnd + 1 : 0;
             if (frame.dwType != REELFMT_FRAME_STATUS)
                 continue;
             sawStatus = true;
             if (stamp >= m_rangeFrom && stamp <= m_rangeTo)
                 Deliver(channel.number, frame, stamp);
         }
-        if (pastEnd)
+        if (pastEnd >= kRecordsPastEnd)
             break;
     }
     return sawStatus;
