@@ -235,9 +235,10 @@ TEST_F(MulPlayFixture, RateChangesWithALaggingChannelShowOnlyWholePicturesInOrde
             EXPECT_EQ(shown[i].time, kStart + uint64_t(shown[i].number) * kUsPerFrame)
                 << "stamped #" << (shown[i].time - kStart) / kUsPerFrame << ", reads #"
                 << shown[i].number;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(shown[i].number, shown[i - 1].number)
                     << "went back from #" << shown[i - 1].number;
+            }
         }
     }
     CPlayerTestPeer::OnDecoded(*player->GetChannel(1), nullptr);

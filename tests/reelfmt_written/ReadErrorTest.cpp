@@ -431,6 +431,38 @@ TEST_P(ReadError, SearchesCallBackWhatTheyFoundAndAnswerReadError)
     EXPECT_TRUE(days.empty());
 }
 
+// The folder check that picks the plug-in: a card it cannot read is a read
+// error, not a folder without recordings.
+TEST_P(ReadError, AFolderCheckThatCannotReadSaysSo)
+{
+    const recwriter::PathList recording = Write(20, 1);
+    const std::string day = DayFolder();
+    ASSERT_FALSE(day.empty());
+    const auto check = [&] {
+        return m_plugin->REELFMT_CheckFolder(m_root.Path().c_str(), nullptr, 0, 0, nullptr,
+                                             nullptr);
+    };
+    EXPECT_EQ(check(), REELFMT_OK);
+    struct Case {
+        const char *what;
+        std::string path;
+    } const cases[] = {
+        {"the only recording", recording.at(0).string()},
+        {"the day folder's listing", day},
+        {"the folder's listing", m_root.Path()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedReadFault fault(c.path.c_str(), 0);
+        EXPECT_EQ(check(), REELFMT_READ_ERROR);
+        EXPECT_GT(ReadFault_Count(), 0);
+    }
+    // A folder that holds nothing of the kind is no error.
+    TempFolder empty;
+    EXPECT_EQ(m_plugin->REELFMT_CheckFolder(empty.Path().c_str(), nullptr, 0, 0, nullptr, nullptr),
+              REELFMT_FAIL);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, ReadError, ::testing::ValuesIn(kFailingFormats),
                          [](const ::testing::TestParamInfo<FailingFormat> &info) {
                              return std::string(info.param.name);

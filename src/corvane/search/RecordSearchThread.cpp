@@ -193,6 +193,10 @@ void CRecordSearch::OpenFolder(const QString &given)
     }
     m_szPluginName[sizeof(m_szPluginName) - 1] = '\0';
     m_nCheckResult = result;
+    // Told on the result message: the folder, or every recording in it,
+    // could not be read.
+    if (result == REELFMT_READ_ERROR)
+        m_bReadFailed = true;
     TraceStartupStep("search: folder checked");
     Log("CRoadlensDlg::OpenFolder---3");
     // Any other result leaves the lists empty; a folder for the sibling

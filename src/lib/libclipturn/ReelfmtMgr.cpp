@@ -140,6 +140,9 @@ int CReelfmtMgr::CheckFolder(const char *folder, const FilePassword *passwords, 
                              int openFlag, char *pluginName, TerminalInfo *terminalInfo,
                              IOName *ioName)
 {
+    // A plug-in that could not read the folder or its recordings is heard
+    // when no other takes the folder.
+    bool readFailed = false;
     for (auto &[name, entity] : m_plugins) {
         const int result =
             entity->CheckFolder(folder, passwords, passwordCount, openFlag, terminalInfo, ioName);
@@ -147,8 +150,9 @@ int CReelfmtMgr::CheckFolder(const char *folder, const FilePassword *passwords, 
             CopyName(name, pluginName);
             return result;
         }
+        readFailed |= result == REELFMT_READ_ERROR;
     }
-    return 1;
+    return readFailed ? REELFMT_READ_ERROR : 1;
 }
 
 std::unique_ptr<CReelfmt> CReelfmtMgr::OpenFile(const char *pluginName, const char *path,

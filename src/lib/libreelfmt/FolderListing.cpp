@@ -66,7 +66,9 @@ bool ListFolderEntries(const std::string &folder, const char *pattern,
     std::string dirPath = folder.empty() ? std::string(".") : folder;
     std::unique_ptr<DIR, DirCloser> dir(opendir(dirPath.c_str()));
     if (!dir) {
-        if (readFailed && errno == EIO)
+        // A folder the user may not read is as lost to the listing as one
+        // the card fails on; one that is not there is not.
+        if (readFailed && (errno == EIO || errno == EACCES || errno == EPERM))
             *readFailed = true;
         return false;
     }

@@ -13,8 +13,8 @@ struct FolderEntry {
 
 // Lists the entries of folder whose names match pattern. False when the
 // folder cannot be read. *readFailed (when given) is set when an I/O error
-// cut the listing short or kept the folder from opening; what was listed
-// before the error is kept.
+// cut the listing short or kept the folder from opening, or the folder may
+// not be read; what was listed before the error is kept.
 bool ListFolderEntries(const std::string &folder, const char *pattern,
                        std::vector<FolderEntry> &entries, bool *readFailed = nullptr);
 

@@ -147,9 +147,13 @@ int CRecSearch::CheckFolderWalk(const std::string &folder, const FilePassword *p
             return REELFMT_FAIL;
         seen.push_back(id);
     }
+    // A folder that could not be read, or recordings that could not, make
+    // the answer a read error when nothing was found: the user is told the
+    // card failed, not that it holds nothing.
     std::vector<FolderEntry> entries;
-    if (!ListFolderEntries(folder, "*.*", entries))
-        return REELFMT_FAIL;
+    bool readFailed = false;
+    if (!ListFolderEntries(folder, "*.*", entries, &readFailed))
+        return readFailed ? REELFMT_READ_ERROR : REELFMT_FAIL;
     int result = REELFMT_FAIL;
     for (const FolderEntry &entry : entries) {
         if (entry.isFolder) {
@@ -162,6 +166,7 @@ int CRecSearch::CheckFolderWalk(const std::string &folder, const FilePassword *p
                                      seen);
             if (result == REELFMT_OK || result == REELFMT_NEED_PASSWORD)
                 break;
+            readFailed |= result == REELFMT_READ_ERROR;
             continue;
         }
         std::string path = JoinPath(folder, entry.name);
@@ -174,7 +179,10 @@ int CRecSearch::CheckFolderWalk(const std::string &folder, const FilePassword *p
                                terminalInfo, ioName);
         if (result == REELFMT_OK)
             break;
+        readFailed |= result == REELFMT_READ_ERROR;
     }
+    if (result == REELFMT_FAIL && readFailed)
+        return REELFMT_READ_ERROR;
     return result;
 }
 

@@ -286,7 +286,8 @@ REELFMT_EXPORT_FUNCTIONS(REELFMT_DECLARE_PFN)
  *  REELFMT_Initialize / REELFMT_UnInitialize: 0.
  *  REELFMT_CheckFileName: 0 when the name follows the plug-in's rule, else 1.
  *  REELFMT_CheckFolder: 0 and both records filled from the first file that
- *    opens; else the last attempt's result (1 when nothing matched).
+ *    opens; else the last attempt's result (1 when nothing matched), 4 (read
+ *    error) when nothing opened and a folder or a file could not be read.
  *  REELFMT_SearchDay / SearchFile / SearchEvent: callbacks, then 0;
  *    SearchDay / SearchFile: 4 (read error) when part of the folder or of
  *    its files could not be read, after calling back what was found;
