@@ -291,6 +291,36 @@ TEST_F(ZoskPlugin, ReadsEveryFrameKind)
     EXPECT_EQ(StampOf(Read().first), kBase);
 }
 
+TEST_F(ZoskPlugin, TheLastPicturesSoundAndStatusBelongToIt)
+{
+    // A finished header names the picture at 160 ms last; its sound (+10 ms)
+    // and status (+20 ms) follow it, then the next moment's (+40 ms on), which
+    // the recording no longer holds.
+    SvrFileBuilder file;
+    file.Frame(1, true, kBase, SvrFileBuilder::Payload(2000, 1));
+    file.Frame(3, false, kBase, SvrFileBuilder::Status('A', 1500));
+    for (int n = 1; n <= 4; ++n)
+        file.Frame(1, false, kBase + n * 40000, SvrFileBuilder::Payload(300, uint8_t(n)));
+    file.Frame(2, false, kBase + 170000, SvrFileBuilder::Payload(160, 2));
+    file.Frame(3, false, kBase + 180000, SvrFileBuilder::Status('A', 1600));
+    file.Frame(2, false, kBase + 200000, SvrFileBuilder::Payload(160, 3));
+    file.Frame(3, false, kBase + 220000, SvrFileBuilder::Status('A', 1700));
+    file.HeaderFields().firstStamp = kBase;
+    file.HeaderFields().lastStamp = kBase + 160000;
+    file.Write(PathOf());
+    ASSERT_EQ(Open(PathOf()), 0);
+    std::vector<std::pair<unsigned, int64_t>> read;
+    for (Frames f = Read(); f.result == 0; f = Read())
+        read.emplace_back(f.first.dwType, StampOf(f.first) - kBase);
+    const std::vector<std::pair<unsigned, int64_t>> want = {
+        {REELFMT_FRAME_VIDEO_KEY, 0},        {REELFMT_FRAME_STATUS, 0},
+        {REELFMT_FRAME_VIDEO_DELTA, 40000},  {REELFMT_FRAME_VIDEO_DELTA, 80000},
+        {REELFMT_FRAME_VIDEO_DELTA, 120000}, {REELFMT_FRAME_VIDEO_DELTA, 160000},
+        {REELFMT_FRAME_AUDIO, 170000},       {REELFMT_FRAME_STATUS, 180000},
+    };
+    EXPECT_EQ(read, want);
+}
+
 TEST_F(ZoskPlugin, NeverReportsMoreBytesThanWereRead)
 {
     struct Case {

@@ -196,13 +196,18 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
     bool seen = false;
     bool atLast = false; // the picture the header names last was met
     int64_t lastNoted = at;
+    // The last picture's period, from the picture before it: the sound and
+    // status of its moment are stamped within it. Unknown (0), only what is
+    // stamped with the picture belongs to it.
+    int64_t previousPicture = 0;
+    int64_t lastPeriod = 0;
     ChainChunk chunk;
     // Behind the last picture only the frames of its moment may follow: what
     // does not stand right there is not looked for further on.
     for (; atLast ? m_chain.ChunkAt(at, &chunk) : m_chain.Next(at, &chunk);
          at = chunk.offset + static_cast<int64_t>(chunk.size)) {
-        if (atLast && (chunk.picture || !chunk.stamped || chunk.stamp > lastWritten ||
-                       chunk.stamp < lastWritten - kMomentUs)) {
+        if (atLast && (chunk.picture || !chunk.stamped || chunk.stamp < lastWritten - kMomentUs ||
+                       (chunk.stamp > lastWritten && chunk.stamp - lastWritten >= lastPeriod))) {
             m_readEnd = chunk.offset;
             break;
         }
@@ -214,8 +219,12 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
         if (!seen && !finished)
             *first = stamp;
         *last = stamp;
-        seen = true;
         atLast = finished && chunk.stamp == lastWritten;
+        if (atLast && seen && chunk.stamp > previousPicture &&
+            chunk.stamp - previousPicture <= kMomentUs)
+            lastPeriod = chunk.stamp - previousPicture;
+        seen = true;
+        previousPicture = chunk.stamp;
     }
     // A finished header's last stamp stands, on the recording's time line.
     if (finished)
