@@ -32,6 +32,7 @@ namespace
 
 constexpr int kPickerWidth = 110;
 constexpr int kTextFolderNotWritable = 11204;
+constexpr int kNoFileManagerText = 11208;
 // What a row keeps beside a path: margins, a label and the buttons.
 constexpr int kBesidePaths = 320;
 constexpr int kCellMargins = 16;
@@ -372,13 +373,21 @@ void CDlgRangeTask::OnOpenFolder()
     QString folder = GetFolder(false);
     if (!QFileInfo(folder).isDir())
         folder = CSetting::GetInstance()->GetModuleFolder();
-    OpenFolderInFileManager(folder);
+    OpenFolderInFileManager(folder, this, [this, folder] { ReportNoFileManager(folder); });
+}
+
+void CDlgRangeTask::ReportNoFileManager(const QString &folder)
+{
+    ShowMessage(kNoFileManagerText, MB_OK, QDir::toNativeSeparators(folder));
 }
 
 void CDlgRangeTask::OnOpenTarget()
 {
-    if (!m_pTarget->text().isEmpty())
-        ShowInFileManager(m_pTarget->text());
+    const QString target = m_pTarget->text();
+    if (!target.isEmpty())
+        ShowInFileManager(target, this, [this, target] {
+            ReportNoFileManager(QFileInfo(target).absolutePath());
+        });
 }
 
 void CDlgRangeTask::OnListDoubleClick()
@@ -388,7 +397,8 @@ void CDlgRangeTask::OnListDoubleClick()
         return;
     const QString path = item->text(FileColumn());
     if (!path.isEmpty() && QFileInfo::exists(path))
-        ShowInFileManager(path);
+        ShowInFileManager(path, this,
+                          [this, path] { ReportNoFileManager(QFileInfo(path).absolutePath()); });
 }
 
 void CDlgRangeTask::keyPressEvent(QKeyEvent *event)

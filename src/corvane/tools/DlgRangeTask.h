@@ -131,6 +131,8 @@ protected:
     void OnChangeFolder();
     void OnOpenFolder();
     void OnOpenTarget();
+    // No program could show the folder: the user is told which it is.
+    void ReportNoFileManager(const QString &folder);
     void OnListDoubleClick();
 
     int m_pending[kPendingSlots];

@@ -75,7 +75,7 @@ TEST_F(FoundationLanguageTest, ShippedFilesCoverEveryTextId)
         const char *name;
     } files[] = {{"english"}, {"chinese"}};
     const std::vector<int> ids = AllTextIds();
-    EXPECT_EQ(ids.size(), 311u);
+    EXPECT_EQ(ids.size(), 312u);
     for (const File &f : files) {
         SCOPED_TRACE(f.name);
         const std::string path = (folder + f.name).toStdString();

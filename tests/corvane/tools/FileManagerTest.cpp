@@ -1,17 +1,21 @@
 // Paths reach the file manager as data: a file URL in the D-Bus call to a
-// stand-in file manager on a private bus, or, when none answers, a URL for
-// the desktop to open; never a command line. Skipped without dbus-daemon.
+// stand-in file manager on a private bus, or, when none answers, a URL as
+// the desktop opener's argument; never a command line. An opener that
+// cannot open the folder is reported. Skipped without dbus-daemon.
 #include "corvane/tools/FileManager.h"
 
 #include <QDBusConnection>
-#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,18 +111,50 @@ private:
     QStringList m_uris; // m_lock
 };
 
-// Takes what the desktop would open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void Open(const QUrl &url) { opened.push_back(url); }
-};
-
 namespace
 {
+
+// A stand-in for the desktop's opener on PATH: it writes the URL it was
+// given to a file and answers with the exit code it was made with.
+class StubOpener
+{
+public:
+    explicit StubOpener(int exitCode)
+    {
+        m_oldPath = qgetenv("PATH");
+        if (exitCode < 0) {
+            qputenv("PATH", m_bin.path().toUtf8()); // no opener at all
+            return;
+        }
+        QFile script(m_bin.filePath("xdg-open"));
+        script.open(QIODevice::WriteOnly);
+        script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + QFile::encodeName(ArgsFile()) +
+                     "\"\nexit " + QByteArray::number(exitCode) + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", m_bin.path().toUtf8() + ":" + m_oldPath);
+    }
+    ~StubOpener() { qputenv("PATH", m_oldPath); }
+    QString ArgsFile() const { return m_bin.filePath("args"); }
+    QString Given() const
+    {
+        QFile file(ArgsFile());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_oldPath;
+};
+
+bool Within(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
 
 class FileManagerTest : public testing::Test
 {
@@ -127,9 +163,7 @@ protected:
     {
         if (!g_bus->Running())
             GTEST_SKIP() << "no dbus-daemon";
-        QDesktopServices::setUrlHandler("file", &m_catcher, "Open");
     }
-    void TearDown() override { QDesktopServices::unsetUrlHandler("file"); }
 
     // A name a shell would make much of.
     QString OddPath() const
@@ -138,7 +172,6 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    UrlCatcher m_catcher;
 };
 
 TEST_F(FileManagerTest, FileGoesAsAUrlInTheCall)
@@ -151,13 +184,15 @@ TEST_F(FileManagerTest, FileGoesAsAUrlInTheCall)
     ASSERT_TRUE(connection.registerObject(kPath, &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(connection.registerService(kService));
 
+    StubOpener opener(0);
     const QString path = OddPath();
     ShowInFileManager(path);
     const QStringList shown = manager.Shown();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith("file:///")) << shown[0].toStdString();
     EXPECT_EQ(QUrl(shown[0]).toLocalFile(), path);
-    EXPECT_TRUE(m_catcher.opened.isEmpty()) << "the file manager answered";
+    Within([] { return false; }, 300);
+    EXPECT_TRUE(opener.Given().isEmpty()) << "the file manager answered";
 
     connection.unregisterService(kService);
     connection.unregisterObject(kPath);
@@ -168,12 +203,43 @@ TEST_F(FileManagerTest, FileGoesAsAUrlInTheCall)
 
 TEST_F(FileManagerTest, WithoutAFileManagerTheFolderIsOpened)
 {
-    const QString path = OddPath();
-    ShowInFileManager(path);
-    OpenFolderInFileManager(m_dir.path() + "/x y;$(z)");
-    ASSERT_EQ(m_catcher.opened.size(), 2);
-    EXPECT_EQ(m_catcher.opened[0].toLocalFile(), m_dir.path());
-    EXPECT_EQ(m_catcher.opened[1].toLocalFile(), m_dir.path() + "/x y;$(z)");
+    StubOpener opener(0);
+    bool failed = false;
+    QObject asker;
+    ShowInFileManager(OddPath(), &asker, [&] { failed = true; });
+    ASSERT_TRUE(Within([&] { return !opener.Given().isEmpty(); }));
+    EXPECT_EQ(QUrl(opener.Given()).toLocalFile(), m_dir.path());
+    const QString odd = m_dir.path() + "/x y;$(z)";
+    QFile::remove(opener.ArgsFile());
+    OpenFolderInFileManager(odd, &asker, [&] { failed = true; });
+    ASSERT_TRUE(Within([&] { return !opener.Given().isEmpty(); }));
+    EXPECT_EQ(QUrl(opener.Given()).toLocalFile(), odd);
+    Within([] { return false; }, 300);
+    EXPECT_FALSE(failed) << "the opener answered that it opened the folder";
+}
+
+TEST_F(FileManagerTest, AFolderNoProgramCanOpenIsReported)
+{
+    struct Case {
+        const char *what;
+        int exitCode; // of the opener; -1: none on PATH
+    } const cases[] = {{"the opener finds no file manager", 3}, {"no opener at all", -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        StubOpener opener(c.exitCode);
+        int failures = 0;
+        QObject asker;
+        OpenFolderInFileManager(m_dir.path(), &asker, [&] { ++failures; });
+        EXPECT_TRUE(Within([&] { return failures > 0; }));
+        Within([] { return false; }, 200);
+        EXPECT_EQ(failures, 1);
+        // A window closed before the answer hears nothing.
+        auto gone = std::make_unique<QObject>();
+        OpenFolderInFileManager(m_dir.path(), gone.get(), [&] { ++failures; });
+        gone.reset();
+        Within([] { return false; }, 500);
+        EXPECT_EQ(failures, 1);
+    }
 }
 
 } // namespace
