@@ -247,9 +247,10 @@ void CGPSExport::OnTaskProgress(const CTaskProgressEvent &event)
 {
     if (!IsBusy() || event.Job() != m_target.job)
         return; // stopped meanwhile, or an earlier job's late end
-    GetProgress()->setValue(100);
     const bool unread = event.Position() == TROUT_END_READ_FAILED;
     const bool written = StopExport() && event.Position() != TROUT_END_WRITE_FAILED;
+    // Full only for an export that was written whole.
+    GetProgress()->setValue(!written || unread ? 0 : 100);
     if (!written || unread) {
         std::fill(std::begin(m_pending), std::end(m_pending), -1); // the run ends here
         // What was written of it is no export: it goes, so that nothing

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +99,7 @@ TEST_F(GpsExportWindow, SpreadsheetHasARowPerRecordOfTheRange)
     m_window.SetRange(5, 9);
     RunToEnd();
     EXPECT_EQ(m_messages, std::vector<int>{11082});
+    EXPECT_EQ(m_window.GetProgress()->value(), 100);
     const QString name = QString::fromStdString(Recording().paths[0].filename().string());
     const QString first = m_out.path() + '/' + name + ".xlsx";
     EXPECT_EQ(m_window.GetTargetEdit()->text(), first);
@@ -218,6 +220,7 @@ TEST_F(GpsExportWindow, AFullDiskEndsWithTheWriteFailureAndLeavesNoFile)
         EXPECT_EQ(m_messages, std::vector<int>{11202});
         EXPECT_TRUE(QDir(m_out.path()).isEmpty()) << "no file that looks like an export";
         EXPECT_TRUE(m_window.GetTargetEdit()->text().isEmpty());
+        EXPECT_EQ(m_window.GetProgress()->value(), 0) << "a failed export shows no progress";
     }
 }
 
@@ -238,6 +241,7 @@ TEST_F(GpsExportWindow, AReadFaultEndsWithTheReasonAndLeavesNoFile)
         EXPECT_EQ(m_messages, std::vector<int>{11207});
         EXPECT_TRUE(QDir(m_out.path()).isEmpty()) << "no half file that looks like an export";
         EXPECT_TRUE(m_window.GetTargetEdit()->text().isEmpty());
+        EXPECT_EQ(m_window.GetProgress()->value(), 0) << "a failed export shows no progress";
     }
 }
 
