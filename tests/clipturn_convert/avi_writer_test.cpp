@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <vector>
@@ -290,4 +292,55 @@ TEST_F(AviWriterTest, SizeLimitAndFailuresLeaveAConsistentFile)
     EXPECT_EQ(GetLe32(b.data() + 4), b.size() - 8);
     EXPECT_EQ(GetLe32(b.data() + 48), 1u);
     EXPECT_EQ(b.size(), 2048u + 12 + 8 + 16);
+}
+
+// A conversion that was killed leaves its temporary file; the next one into
+// the folder removes it, but not a file a running conversion writes (it is
+// locked), nor a link, nor anything not named like a clip being made.
+TEST_F(AviWriterTest, TheNextClipRemovesTemporaryFilesNoConversionHolds)
+{
+    const auto make = [&](const std::string &name) {
+        std::ofstream(dir / name) << "bytes of a clip";
+        return dir / name;
+    };
+    const fs::path stale = make("killed.avi.tmpAb3xZ9");
+    const fs::path staleUpper = make("KILLED.AVI.tmpQ1w2E3");
+    const std::vector<fs::path> kept = {
+        make("notes.tmpAb3xZ9"),    // not a clip
+        make("killed.avi.tmpAb3x"), // not the writer's name
+        make("killed.avi.tmpAb3x-9"),
+        make("killed.avi"), // a finished clip
+    };
+    const fs::path elsewhere = make("target-of-link");
+    fs::create_symlink(elsewhere, dir / "link.avi.tmpLnK001");
+    // A conversion running in another program holds this one.
+    const fs::path held = make("running.avi.tmpR2d2C3");
+    const int heldFd = ::open(held.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(heldFd, 0);
+    ASSERT_EQ(::flock(heldFd, LOCK_EX | LOCK_NB), 0);
+
+    AviFile *clip = AviOpenOutput((dir / "next.avi").c_str());
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(staleUpper));
+    for (const fs::path &path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(elsewhere));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.avi.tmpLnK001"));
+    EXPECT_TRUE(fs::exists(held)) << "a running conversion's file";
+
+    // This clip, while it is written, is held as well.
+    fs::path making;
+    for (const auto &entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("next.avi.tmp", 0) == 0)
+            making = entry.path();
+    }
+    ASSERT_FALSE(making.empty());
+    AviFile *beside = AviOpenOutput((dir / "other.avi").c_str());
+    ASSERT_NE(beside, nullptr);
+    EXPECT_TRUE(fs::exists(making)) << "removed while it was being written";
+    AviDiscard(beside);
+    AviDiscard(clip);
+    ::close(heldFd);
 }

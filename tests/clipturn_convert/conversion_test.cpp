@@ -322,21 +322,35 @@ TEST_F(ConversionTest, ASourceThatCannotBeReadFailsTheConversion)
     }
 }
 
-TEST_F(ConversionTest, AConversionStoppedPartWayLeavesNoFile)
+// A user who stops a long conversion once the part needed is written keeps
+// that part: a whole clip under its name, which FFmpeg reads without a word,
+// with the pictures converted up to the stop.
+TEST_F(ConversionTest, AConversionStoppedPartWayKeepsAWholeClipOfWhatWasConverted)
 {
     CAVConvert convert;
     ASSERT_EQ(OpenConvert(convert, paths25, 1), 0); // tiled: seconds for the range
     Progress progress;
     convert.SetConvertCallBack(&progress, &Progress::Callback);
-    ASSERT_EQ(convert.Start(0, 10000, (out / "stopped.avi").c_str(), 0), 0);
+    const fs::path file = out / "stopped.avi";
+    ASSERT_EQ(convert.Start(0, 10000, file.c_str(), 0), 0);
     ASSERT_TRUE(WaitFor([&progress] {
         std::lock_guard<std::mutex> g(progress.lock);
         return !progress.calls.empty();
     }));
-    EXPECT_FALSE(fs::is_empty(out)); // being made
     EXPECT_EQ(convert.Stop(), 0);
     EXPECT_FALSE(progress.done) << "stopped before its end";
-    EXPECT_TRUE(fs::is_empty(out));
+    std::vector<fs::path> left;
+    for (const auto &entry : fs::directory_iterator(out))
+        left.push_back(entry.path());
+    ASSERT_EQ(left, std::vector<fs::path>{file}) << "the clip alone, under its name";
+    if (!HaveFfprobe())
+        GTEST_SKIP() << "ffprobe missing";
+    const std::string errors = CommandOutput("ffmpeg -nostats -v error -i '" + file.string() +
+                                             "' -map 0:v -f null - 2>&1");
+    EXPECT_EQ(errors, "") << "FFmpeg reads the clip silently";
+    const double frames = ProbeNumber(Probe(file, "stream=nb_read_frames"), "nb_read_frames");
+    EXPECT_GT(frames, 0);
+    EXPECT_LT(frames, 10 * 25) << "the pictures up to the stop, not the range";
 }
 
 TEST_F(ConversionTest, AnEmptyChannelFileLeavesItsTileBlackAndFailsAlone)

@@ -134,8 +134,11 @@ DWORD CAVConvert::ConvertProc(void *context)
         if (count % 200 == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // The range written whole, the file takes its name before the end is told.
-    if (failure == 0 && !self->m_thread.WaitStop(0) && self->FinishFile() != 0)
+    // The range written whole, or what was converted of it when the user
+    // stopped, is finished (index, header, the rate the frames tell) and
+    // takes its name before the end is told. Only a failure leaves no clip,
+    // and a stop before the first picture leaves none to keep.
+    if (failure == 0 && self->m_sources->WroteVideo() && self->FinishFile() != 0)
         failure = CLIPTURN_CONVERT_WRITE_ERROR;
     if (failure == CLIPTURN_CONVERT_READ_ERROR) {
         CLogWriter::Instance()->WriteFormat(2,
@@ -146,8 +149,7 @@ DWORD CAVConvert::ConvertProc(void *context)
         CLogWriter::Instance()->WriteFormat(2, "ConvertProcess write failed, error %d",
                                             AviGetLastError());
     }
-    // A clip that is not whole (failed, or stopped part way) is gone before
-    // anything is told.
+    // A clip that failed is gone before anything is told.
     self->DiscardFile();
     if (failure != 0) {
         self->m_nFailure = failure;
@@ -282,7 +284,7 @@ int CAVConvert::Stop()
     m_bRawAudio = false;
     m_pending.clear();
     m_pendingBytes = 0;
-    DiscardFile(); // the thread leaves none open; nothing unfinished outlives a stop
+    DiscardFile(); // the thread leaves none open; one never started goes
     return 0;
 }
 

@@ -28,10 +28,11 @@ public:
              int passwordCount, int *widths, int *heights);
     void SetConvertCallBack(void *user, ConvertCallBack callback);
     // 1 when already started, without sources, for an empty range, or when
-    // the file cannot be created. The clip takes its name only when the range
-    // has been written whole, before the end is reported.
+    // the file cannot be created. The clip takes its name only when it is
+    // finished, before the end is reported.
     int Start(int startMs, int endMs, const char *path, int option);
-    // Stops the thread; a clip that was not finished is removed.
+    // Stops the thread. What was converted is finished as a whole clip under
+    // its name; a run that failed, or had no picture yet, leaves none.
     int Stop();
     void Release();
     // Why the last run failed: 0, CLIPTURN_CONVERT_WRITE_ERROR or

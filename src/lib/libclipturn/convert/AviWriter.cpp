@@ -1,5 +1,7 @@
 #include "AviWriter.h"
 
+#include "StaleClipFiles.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -320,6 +322,9 @@ int CreateBeside(const std::string &path, std::string *madePath)
         // 0666 as any saved file: the umask decides who may read the clip.
         const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // Locked while written: the next conversion then knows it from
+            // one a killed conversion left.
+            LockClipBeingWritten(fd);
             *madePath = std::move(name);
             return fd;
         }
@@ -353,6 +358,7 @@ AviFile *AviOpenOutput(const char *path)
     }
     try {
         a->path = path;
+        RemoveStaleClipFiles(a->path);
         a->fd = CreateBeside(a->path, &a->madePath);
     } catch (const std::bad_alloc &) {
         delete a;
@@ -490,14 +496,18 @@ int AviClose(AviFile *a)
         SetError(AVI_ERR_WRITE);
         result = -1;
     }
+    // It takes its name while still open and locked: closed first, it would
+    // look left behind to a conversion starting beside it.
+    if (result == 0 && std::rename(a->madePath.c_str(), a->path.c_str()) != 0) {
+        SetError(AVI_ERR_RENAME);
+        result = -1;
+    }
+    if (result == 0)
+        a->madePath = a->path;
     const int closed = ::close(a->fd);
     a->fd = -1;
     if (result == 0 && closed != 0) {
         SetError(AVI_ERR_WRITE);
-        result = -1;
-    }
-    if (result == 0 && std::rename(a->madePath.c_str(), a->path.c_str()) != 0) {
-        SetError(AVI_ERR_RENAME);
         result = -1;
     }
     ReleaseAviFile(a, result != 0);

@@ -221,6 +221,8 @@ CORVANE_EXPORT int CLIPTURN_SetConvertCallBack(ClipturnConvert *convert, void *u
  * file cannot be created. */
 CORVANE_EXPORT int CLIPTURN_StartConvert(ClipturnConvert *convert, int startMs, int endMs,
                                          const char *path, int option);
+/* Stops a conversion: what was converted is kept as a whole clip under the
+ * path given to the start (none when nothing was converted yet). */
 CORVANE_EXPORT int CLIPTURN_StopConvert(ClipturnConvert *convert);
 /* After CLIPTURN_CONVERT_FAILED: a CLIPTURN_CONVERT_ reason (WRITE_ERROR or
  * READ_ERROR); 0 while nothing failed, -1 for a NULL handle. */
