@@ -12,7 +12,9 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -24,6 +26,32 @@ constexpr int kTextAlarm = 10160;
 constexpr int kTextNormal = 10161;
 // Below this the lines are cut rather than made smaller.
 constexpr int kLeastFontHeight = 9;
+// At the least height a line too wide is drawn narrower, down to this
+// width (percent), before it is cut.
+constexpr int kNarrowestStretch = 75;
+
+// The size a line of text takes in the font, with the fonts that stand in
+// for glyphs it lacks (Chinese text) counted.
+QSizeF LineSize(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? QSizeF(line.naturalTextWidth(), line.height()) : QSizeF();
+}
+
+// The tallest and the widest of the lines in the font.
+QSize LinesExtent(const QFont &font, const QStringList &lines)
+{
+    QSize extent;
+    for (const QString &line : lines) {
+        const QSizeF size = LineSize(font, line);
+        extent = extent.expandedTo(QSize(static_cast<int>(std::ceil(size.width())),
+                                         static_cast<int>(std::ceil(size.height()))));
+    }
+    return extent;
+}
 } // namespace
 
 CWndPreview::CWndPreview(QWidget *parent) : QWidget(parent)
@@ -71,7 +99,9 @@ void CWndPreview::SetRecord(const FileGroupEx *record)
         m_strStatus = LangText(m_bAlarm ? kTextAlarm : kTextNormal);
         m_strAlarmTypes = GetAlarmTypeNames(record);
     }
-    update(m_textArea);
+    // The room the lines need depends on what they say.
+    RecalcLayout();
+    update();
 }
 
 void CWndPreview::SetSelected(BOOL selected)
@@ -103,17 +133,21 @@ QFont CWndPreview::GetTextFont() const
     // that they are cut with an ellipsis rather than drawn over each other.
     const QStringList lines = GetTextLines();
     const int rowHeight = GetLineRect(0, static_cast<int>(lines.size())).height();
-    for (int height = m_nFontHeight;; --height) {
-        QFont font = CreateUiFont(height, 400);
-        if (height <= kLeastFontHeight)
-            return font;
-        const QFontMetrics metrics(font);
-        int widest = 0;
-        for (const QString &line : lines)
-            widest = std::max(widest, metrics.horizontalAdvance(line));
-        if (metrics.height() <= rowHeight && widest <= m_textArea.width())
+    for (int height = m_nFontHeight; height > kLeastFontHeight; --height) {
+        const QFont font = CreateUiFont(height, 400);
+        const QSize extent = LinesExtent(font, lines);
+        if (extent.height() <= rowHeight && extent.width() <= m_textArea.width())
             return font;
     }
+    // At the least height a line too wide for the cell is set narrower.
+    QFont font = CreateUiFont(kLeastFontHeight, 400);
+    for (int stretch = 100; stretch > kNarrowestStretch; stretch -= 5) {
+        font.setStretch(stretch);
+        if (LinesExtent(font, lines).width() <= m_textArea.width())
+            return font;
+    }
+    font.setStretch(kNarrowestStretch);
+    return font;
 }
 
 void CWndPreview::RecalcLayout()
@@ -121,8 +155,9 @@ void CWndPreview::RecalcLayout()
     // The text takes 30 % of the cell, or in a small cell what its lines
     // need at the least font, up to a little over half of it.
     const int w = width();
-    const int lines = static_cast<int>(GetTextLines().size());
-    const int least = lines * QFontMetrics(CreateUiFont(kLeastFontHeight, 400)).height();
+    const QStringList texts = GetTextLines();
+    const int lines = static_cast<int>(texts.size());
+    const int least = lines * LinesExtent(CreateUiFont(kLeastFontHeight, 400), texts).height();
     const int text =
         std::min(std::max(height() - static_cast<int>(height() * 0.7), least), height() * 11 / 20);
     const int h = height() - text;

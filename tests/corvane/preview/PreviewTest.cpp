@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextLayout>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -271,35 +272,48 @@ TEST_F(PreviewTest, ThreeTextLinesWithoutAlarmTypes)
 
 // However small the cell, its lines never run into each other: the font
 // shrinks to fit them, and the text takes more of a small cell. Down to the
-// cells of a 1024 x 700 window every line shows whole; below, they are cut.
+// cells of the least screen (800 x 500) every line shows whole in both
+// languages (Chinese text in the fonts that stand in for its glyphs); below,
+// they are cut.
 TEST_F(PreviewTest, TextLinesFitTheirRows)
 {
+    const auto lineSize = [](const QFont &font, const QString &text) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        return QSizeF(line.naturalTextWidth(), line.height());
+    };
     auto records = MakeRecords(1);
-    Load(records);
-    ShowPage(1);
-    CWndPreview *cell = preview.GetCell(0);
-    const QStringList lines = cell->GetTextLines();
-    ASSERT_EQ(lines.size(), 4);
-    const struct {
-        QSize size;
-        bool whole;
-    } cases[] = {{{300, 260}, true},
-                 {{190, 170}, true},
-                 {{160, 150}, true},
-                 {{150, 110}, true},
-                 {{125, 80}, false}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(
-            QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height()).toStdString());
-        cell->resize(c.size);
-        const QFontMetrics metrics(cell->GetTextFont());
-        EXPECT_GE(cell->GetFrameArea().height(), c.size.height() * 2 / 5) << "the picture stays";
-        for (int i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(lines[i].toStdString());
-            const QRect row = cell->GetLineRect(i, static_cast<int>(lines.size()));
-            EXPECT_LE(metrics.height(), row.height());
-            if (c.whole) {
-                EXPECT_LE(metrics.horizontalAdvance(lines[i]), row.width());
+    for (const int language : {1, 0}) {
+        SCOPED_TRACE(language == 0 ? "Chinese" : "English");
+        CSetting::GetInstance()->SetLanguageIndex(language);
+        CLanguage::GetInstance()->Load(CSetting::GetInstance()->GetLanguageFilePath(language));
+        Load(records);
+        ShowPage(1);
+        CWndPreview *cell = preview.GetCell(0);
+        const QStringList lines = cell->GetTextLines();
+        ASSERT_EQ(lines.size(), 4);
+        const struct {
+            QSize size;
+            bool whole;
+        } cases[] = {{{300, 260}, true}, {{190, 170}, true}, {{160, 150}, true},
+                     {{150, 110}, true}, {{143, 90}, true},  {{125, 80}, false}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 x %2").arg(c.size.width()).arg(c.size.height()).toStdString());
+            cell->resize(c.size);
+            const QFont font = cell->GetTextFont();
+            EXPECT_GE(cell->GetFrameArea().height(), c.size.height() * 2 / 5)
+                << "the picture stays";
+            for (int i = 0; i < lines.size(); ++i) {
+                SCOPED_TRACE(lines[i].toStdString());
+                const QRect row = cell->GetLineRect(i, static_cast<int>(lines.size()));
+                const QSizeF size = lineSize(font, lines[i]);
+                EXPECT_LE(size.height(), row.height());
+                if (c.whole) {
+                    EXPECT_LE(size.width(), row.width());
+                }
             }
         }
     }
