@@ -77,8 +77,14 @@ int CMulPlay::Open(const char *pluginName, const char (*paths)[MAX_PATH], const 
 void CMulPlay::Play()
 {
     // The channels start again from the beginning: a seek asked for before
-    // would take them elsewhere.
+    // would take them elsewhere, and one under way, given up at its next
+    // picture, leaves the channels it had not finished standing until the
+    // next seek: it ends before they restart.
     CancelSeeks();
+    {
+        const CommandOverSeeks command(*this);
+        WaitForSeeks();
+    }
     {
         CAutoLock guard(&m_playLock);
         m_bPause = 0;
