@@ -5,6 +5,7 @@
 
 #include "MulPlay.h"
 #include "Player.h"
+#include "SoundDeviceOpener.h"
 #include "WaitFor.h"
 
 // A seek, as the tests that look at its result want it: made when this
@@ -96,7 +97,7 @@ public:
     // Until the sound opener has made every open asked of it.
     static bool WaitForSoundDevice(CPlayer &channel)
     {
-        return WaitFor([&] { return channel.m_nSoundOpensAsked.load() == 0; },
+        return WaitFor([&] { return CSoundDeviceOpener::Instance().IsDoneWith(&channel); },
                        std::chrono::seconds(30));
     }
     // The output library's player behind the channel's sound.

@@ -3,6 +3,7 @@
 #include "AudioDecoder.h"
 #include "MulPlay.h"
 #include "ReelfmtMgr.h"
+#include "SoundDeviceOpener.h"
 #include "WaveStreamCloser.h"
 #include "common/CommonFunc.h"
 #include "common/LogWriter.h"
@@ -122,11 +123,7 @@ int CPlayer::Close()
 {
     Stop();
     // An open under way reads sound ahead from the file and the queue.
-    {
-        std::lock_guard<std::mutex> guard(m_soundOpenerStart);
-        m_soundOpener.Stop();
-        m_nSoundOpensAsked = 0;
-    }
+    CSoundDeviceOpener::Instance().Forget(this);
     {
         // Sound switched on while no thread ran is still pulling from the
         // queue and the decoder: stop it before they go.
@@ -1140,29 +1137,9 @@ void CPlayer::OpenSoundDevice()
         if (!WantsSoundDevice())
             return;
     }
-    {
-        std::lock_guard<std::mutex> guard(m_soundOpenerStart);
-        if (!m_soundOpener.IsRunning() && !m_soundOpener.Start(&CPlayer::SoundOpenerProc, this)) {
-            // No thread to open it on: open it here rather than stay silent.
-            OpenSoundDeviceNow();
-            return;
-        }
-        ++m_nSoundOpensAsked;
-    }
-    m_soundOpener.Wake();
-}
-
-DWORD CPlayer::SoundOpenerProc(void *context)
-{
-    auto *self = static_cast<CPlayer *>(context);
-    do {
-        // Asks that came during an open are answered by one more.
-        while (const int asked = self->m_nSoundOpensAsked.load()) {
-            self->OpenSoundDeviceNow();
-            self->m_nSoundOpensAsked -= asked;
-        }
-    } while (!self->m_soundOpener.Sleep(std::chrono::seconds(1)));
-    return 0;
+    // No thread to open it on: opened here rather than left silent.
+    if (!CSoundDeviceOpener::Instance().Ask(this))
+        OpenSoundDeviceNow();
 }
 
 void CPlayer::OpenSoundDeviceNow()

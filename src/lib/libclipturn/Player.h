@@ -101,8 +101,11 @@ public:
     // it holds no lock of the engine.
     bool FollowRate();
     // Opens the sound device when the sound is on at 1x and no stream plays,
-    // on the channel's sound opener: the caller does not wait for the device.
+    // on the sound opener's thread: the caller does not wait for the device.
     void OpenSoundDevice();
+    // The open itself (the sound opener's thread), with no lock of the
+    // engine held.
+    void OpenSoundDeviceNow();
     bool IsSoundOn() const { return m_bSoundOn.load() != 0; }
     bool IsAtEnd() const { return m_bAtEnd.load() != 0; }
     // Played forward to the end of its file: the clock time at which its
@@ -149,9 +152,7 @@ private:
     friend class CPlayerTestPeer;
 
     static DWORD ChannelThreadProc(void *context);
-    static DWORD SoundOpenerProc(void *context);
-    // The open itself, on the sound opener, with no lock of the engine held.
-    void OpenSoundDeviceNow();
+
     // One pass of the channel loop, under the channel lock.
     void StepLocked();
     bool IsDue();
@@ -228,12 +229,7 @@ private:
     static uint64_t StampOf(const FileFrame &frame);
 
     CWakeableThread m_thread;
-    // Opens the sound device (which may take a while, or hang) so that no
-    // command waits for it; started at the first open.
-    CWakeableThread m_soundOpener;
-    std::mutex m_soundOpenerStart;
-    std::atomic<int> m_nSoundOpensAsked{0}; // not yet made by the opener
-    std::atomic<int> m_nPasses{0};          // passes of the thread, for tests
+    std::atomic<int> m_nPasses{0}; // passes of the thread, for tests
     std::atomic<bool> m_bRedrawSoon{false};
     // For tests: called on the channel's thread after each picture decoded
     // (a slow decoder). Set before the thread starts.
