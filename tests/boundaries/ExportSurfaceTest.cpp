@@ -70,7 +70,8 @@ const Surface kSurfaces[] = {
          GLASSPAN_WVOpenWave
          GLASSPAN_WVPauseWave
          GLASSPAN_WVPlayWave GLASSPAN_WVSetVolume GLASSPAN_WVSetWaveFormat
-         GLASSPAN_WVSetWriteWaveCB GLASSPAN_WVStopWave GLASSPAN_yv12_to_rgb24_c
+         GLASSPAN_WVSetWriteWaveCB GLASSPAN_WVStopWave GLASSPAN_WVThreadEnd
+         GLASSPAN_yv12_to_rgb24_c
     )"},
     {"libkartu.so", R"(
          MAP_ConvertGps MAP_DeleteVehicle MAP_FixGps MAP_FreeMap MAP_InitLangague MAP_InitMap

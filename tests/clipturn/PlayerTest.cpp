@@ -143,6 +143,8 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     CPlayer *ch = player->GetChannel(1);
     Run(20);
     ASSERT_GT(CPlayerTestPeer::AudioCount(*ch), 0);
+    // Paused, the device opens paused and pulls nothing from the queue.
+    player->Pause(1);
     EXPECT_EQ(ch->SoundOn(), 0);
     EXPECT_EQ(ch->SoundOn(), 1);
     ASSERT_TRUE(CPlayerTestPeer::WaitForSoundDevice(*ch));
@@ -151,6 +153,7 @@ TEST_F(MulPlayFixture, SoundFollowsRateAndPause)
     uint64_t head = 0;
     CPlayerTestPeer::AudioQueue(*ch).PeekHeadStamp(&head);
     EXPECT_GT(head, player->GetClock());
+    player->Pause(0);
     // Away from 1x the stream stays open, silent; back at 1x it plays on,
     // with no device closed or opened on the way.
     player->SetPlayRate(2);

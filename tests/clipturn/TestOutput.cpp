@@ -199,11 +199,11 @@ int FlushWave(CWavePlayer *)
 }
 
 const OutputApi kTestOutput = {
-    OpenDraw,  CloseDraw, Hwnd, IntArg,   Cb,     Init,     Free,
-    NoArg,     Draw,      Osd,  Rect,     Xyz,    IntArg,   Mosaics,
-    Xy,        IntArg,    Xyz,  Xy,       IntArg, OpenWave, CloseWave,
-    Format,    WaveCb,    Play, StopWave, Pause,  WaveInt,  testmedia::Yv12ToBgr,
-    FlushWave, nullptr,
+    OpenDraw,  CloseDraw, Hwnd,    IntArg,   Cb,     Init,     Free,
+    NoArg,     Draw,      Osd,     Rect,     Xyz,    IntArg,   Mosaics,
+    Xy,        IntArg,    Xyz,     Xy,       IntArg, OpenWave, CloseWave,
+    Format,    WaveCb,    Play,    StopWave, Pause,  WaveInt,  testmedia::Yv12ToBgr,
+    FlushWave, nullptr,   nullptr,
 };
 
 } // namespace

@@ -94,12 +94,18 @@ int NullConvert(unsigned char *, int32_t, const unsigned char *, const unsigned 
     return 1;
 }
 
+int NullThreadEnd()
+{
+    return 0;
+}
+
 const OutputApi kNullOutput = {
-    NullOpenDraw, NullHandle,   NullHwnd,    NullInt,        NullCb,     NullInit,
-    NullHandle,   NullHandle,   NullDraw,    NullOsd,        NullRect,   NullXyz,
-    NullInt,      NullMosaics,  NullXy,      NullInt,        NullXyz,    NullXy,
-    NullInt,      NullOpenWave, NullWave,    NullWaveFormat, NullWaveCb, NullWave,
-    NullWave,     NullWaveInt,  NullWaveInt, NullConvert,    NullWave,   NullCheckDevice,
+    NullOpenDraw,  NullHandle,   NullHwnd,    NullInt,        NullCb,     NullInit,
+    NullHandle,    NullHandle,   NullDraw,    NullOsd,        NullRect,   NullXyz,
+    NullInt,       NullMosaics,  NullXy,      NullInt,        NullXyz,    NullXy,
+    NullInt,       NullOpenWave, NullWave,    NullWaveFormat, NullWaveCb, NullWave,
+    NullWave,      NullWaveInt,  NullWaveInt, NullConvert,    NullWave,   NullCheckDevice,
+    NullThreadEnd,
 };
 
 std::atomic<const OutputApi *> g_output{&kNullOutput};

@@ -41,6 +41,9 @@ struct OutputApi {
                          int32_t uvStride, int32_t width, int32_t height);
     int (*WVFlushWave)(CWavePlayer *player);
     int (*WVCheckDevice)(char *text, int32_t size);
+    // A thread that opened or closed sound devices frees what the sound
+    // library keeps for it, before it ends.
+    int (*WVThreadEnd)();
 };
 
 // The table in use. Until one is set it is the null output: handles exist,

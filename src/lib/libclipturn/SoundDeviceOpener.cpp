@@ -1,5 +1,6 @@
 #include "SoundDeviceOpener.h"
 
+#include "OutputApi.h"
 #include "Player.h"
 
 #include <algorithm>
@@ -60,8 +61,11 @@ void CSoundDeviceOpener::Run()
     std::unique_lock<std::mutex> guard(m_mutex);
     for (;;) {
         m_wake.wait(guard, [this] { return m_bStop || !m_queue.empty(); });
-        if (m_bStop)
+        if (m_bStop) {
+            if (Output().WVThreadEnd)
+                Output().WVThreadEnd();
             return;
+        }
         CPlayer *player = m_queue.front();
         m_queue.pop_front();
         m_pOpening = player;

@@ -1,5 +1,6 @@
 #include "WaveStreamCloser.h"
 
+#include "OutputApi.h"
 #include "Wave.h"
 
 #include <system_error>
@@ -51,8 +52,12 @@ void CWaveStreamCloser::Run()
     std::unique_lock<std::mutex> guard(m_mutex);
     for (;;) {
         m_wake.wait(guard, [this] { return m_bStop || !m_queue.empty(); });
-        if (m_queue.empty())
-            return; // stopping, and nothing left to close
+        if (m_queue.empty()) {
+            // Stopping, and nothing left to close.
+            if (Output().WVThreadEnd)
+                Output().WVThreadEnd();
+            return;
+        }
         std::unique_ptr<CWaveStream> stream = std::move(m_queue.front());
         m_queue.pop_front();
         m_bClosing = true;

@@ -35,6 +35,7 @@ void BindGlasspanOutput()
         .yv12_to_rgb24 = GLASSPAN_yv12_to_rgb24_c,
         .WVFlushWave = GLASSPAN_WVFlushWave,
         .WVCheckDevice = GLASSPAN_WVCheckDevice,
+        .WVThreadEnd = GLASSPAN_WVThreadEnd,
     };
     SetOutputApi(&api);
 }

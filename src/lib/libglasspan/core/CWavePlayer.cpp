@@ -192,6 +192,11 @@ int CWavePlayer::Play()
     return 1;
 }
 
+void CWavePlayer::ReleaseThreadData()
+{
+    SDL_TLSCleanup();
+}
+
 bool CWavePlayer::CheckDevice(std::string *error)
 {
     SDL_AudioSpec wanted{};

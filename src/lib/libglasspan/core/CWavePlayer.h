@@ -68,6 +68,9 @@ public:
     // Whether the default output device opens (it is closed again); else
     // false with SDL's reason.
     static bool CheckDevice(std::string *error);
+    // Frees what SDL keeps for the calling thread (its error text): a thread
+    // SDL did not make keeps it past its end otherwise.
+    static void ReleaseThreadData();
 
     // Copies the 18-byte format and the size of each buffer; both take effect
     // at the next Play. Supported: PCM, 8-bit unsigned or 16-bit signed,

@@ -281,6 +281,9 @@ CORVANE_EXPORT int GLASSPAN_WVSetVolume(CWavePlayer *player, int32_t percent);
  * when it does not, with the reason in text (size bytes, NUL-terminated;
  * text may be NULL). */
 CORVANE_EXPORT int GLASSPAN_WVCheckDevice(char *text, int32_t size);
+/* Frees what the sound library keeps for the calling thread: a thread of the
+ * caller's that opened or closed players calls it before it ends. Always 0. */
+CORVANE_EXPORT int GLASSPAN_WVThreadEnd(void);
 
 /* ---- conversion -------------------------------------------------------- */
 

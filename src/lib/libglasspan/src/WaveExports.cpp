@@ -96,6 +96,14 @@ CORVANE_EXPORT int GLASSPAN_WVCheckDevice(char *text, int32_t size)
     });
 }
 
+CORVANE_EXPORT int GLASSPAN_WVThreadEnd(void)
+{
+    return GuardedExport(__func__, 0, [] {
+        CWavePlayer::ReleaseThreadData();
+        return 0;
+    });
+}
+
 CORVANE_EXPORT int GLASSPAN_WVFlushWave(CWavePlayer *player)
 {
     return GuardedExport(__func__, 1, [player] {
