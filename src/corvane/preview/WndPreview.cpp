@@ -129,9 +129,19 @@ QRect CWndPreview::GetLineRect(int i, int lines) const
 
 QFont CWndPreview::GetTextFont() const
 {
+    const QStringList lines = GetTextLines();
+    if (lines != m_chosenForLines || m_textArea.size() != m_chosenForArea) {
+        m_chosenFont = ChooseTextFont(lines);
+        m_chosenForLines = lines;
+        m_chosenForArea = m_textArea.size();
+    }
+    return m_chosenFont;
+}
+
+QFont CWndPreview::ChooseTextFont(const QStringList &lines) const
+{
     // The lines shrink with the cell, down to a size still readable; below
     // that they are cut with an ellipsis rather than drawn over each other.
-    const QStringList lines = GetTextLines();
     const int rowHeight = GetLineRect(0, static_cast<int>(lines.size())).height();
     for (int height = m_nFontHeight; height > kLeastFontHeight; --height) {
         const QFont font = CreateUiFont(height, 400);

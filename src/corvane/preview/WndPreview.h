@@ -58,6 +58,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // GetTextFont's choice, measured anew.
+    QFont ChooseTextFont(const QStringList &lines) const;
     void RecalcLayout();
     void Notify(WPARAM what);
 
@@ -67,6 +69,11 @@ private:
     int m_nCell = 0;
     BOOL m_bSelected = FALSE;
     int m_nFontHeight = 12;
+    // The last font chosen and what it was chosen for: each paint asks, and
+    // measuring the lines at every size is not cheap.
+    mutable QFont m_chosenFont;
+    mutable QStringList m_chosenForLines;
+    mutable QSize m_chosenForArea;
     QString m_strStatus;
     QString m_strStart;
     QString m_strDuration;
