@@ -409,18 +409,18 @@ TEST(GrecRead, IndexWithMagicButNoEntriesCountsAsNone)
     EXPECT_EQ(FrameNumberOf(first.pData), 25u);
 }
 
-TEST(GrecRead, LastStampBelowFirstTakesLargestIndexStamp)
+TEST(GrecRead, ALastKeyStampBelowTheFirstIsPutInLine)
 {
     TempFolder dir;
     GrecBuilder b;
     b.AddVideo(75, kT0, kFrameUs, 25);
-    b.chunks[50].stamp = kT0 - 5; // the last key frame's clock went back
+    b.chunks[50].stamp = kT0 - 5; // the last key frame's stamp alone went back
     ReaderHandle reader(WriteFixture(dir, b));
     ASSERT_EQ(reader.OpenResult(), 0);
     FileInfo info = {};
     Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
-    EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 25 * kFrameUs);
-    EXPECT_EQ(info.nDuration, 25 * 40);
+    EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 50 * kFrameUs);
+    EXPECT_EQ(info.nDuration, 50 * 40);
 }
 
 TEST(GrecRead, BytesBehindTheIndexAreNotTheRecording)

@@ -59,6 +59,8 @@ struct Case {
     // The other recording's chunks start right at this one's end: only a header that marks the
     // end tells them apart from a jump of the clock.
     bool behindAtChunk = false;
+    int flipStampPicture = -1; // one bit of this picture's stamp flipped
+    int flipStampBit = 40;
 };
 
 const Case kCases[] = {
@@ -71,6 +73,23 @@ const Case kCases[] = {
     {"the 51st picture's length damaged (a key frame)", -1, 0, std::nullopt, 50},
     {"the 61st picture's length damaged (a delta)", -1, 0, std::nullopt, 60},
     {"an older recording's chunks right behind", -1, 0, DateTime{2026, 3, 1, 10, 20, 30}, -1, true},
+    // A correction of the recorder's clock of any size, either way, is no gap and no overlap.
+    {"the clock steps back 0.1 s", 2000, -100000, std::nullopt, -1},
+    {"the clock steps back 0.5 s", 2000, -500000, std::nullopt, -1},
+    {"the clock steps back 1.5 s", 2000, -1500000, std::nullopt, -1},
+    {"the clock steps back 1.99 s", 2000, -1990000, std::nullopt, -1},
+    {"the clock steps back 2.1 s", 2000, -2100000, std::nullopt, -1},
+    {"the clock steps forward 0.9 s", 2000, 900000, std::nullopt, -1},
+    {"the clock steps forward 1.5 s", 2000, 1500000, std::nullopt, -1},
+    {"the clock steps forward 9.9 s", 2000, 9900000, std::nullopt, -1},
+    {"the clock steps forward 10.1 s", 2000, 10100000, std::nullopt, -1},
+    {"the clock steps back 1.5 s right after a key frame", 2040, -1500000, std::nullopt, -1},
+    // One damaged stamp moves nothing but its picture, which takes its place in line.
+    {"a flipped high bit in the first picture's stamp", -1, 0, std::nullopt, -1, false, 0, 40},
+    {"a flipped high bit in a key picture's stamp", -1, 0, std::nullopt, -1, false, 50, 40},
+    {"a flipped high bit in a delta picture's stamp", -1, 0, std::nullopt, -1, false, 60, 40},
+    {"a flipped low bit in the first picture's stamp", -1, 0, std::nullopt, -1, false, 0, 20},
+    {"a flipped low bit in a delta picture's stamp", -1, 0, std::nullopt, -1, false, 60, 20},
 };
 
 class DamagedRecording : public PluginFixture, public ::testing::WithParamInterface<Layout>
@@ -101,6 +120,8 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     damage.behindStart = c.behind;
     damage.behindAtChunk = c.behindAtChunk;
     damage.flipLengthOfPicture = c.flipPicture;
+    damage.flipStampOfPicture = c.flipStampPicture;
+    damage.flipStampBit = c.flipStampBit;
     const uint64_t plainSize =
         std::filesystem::file_size(recwriter::WriteRecording(layout.format, plan).at(0));
     const recwriter::PathList paths = recwriter::WriteDamagedRecording(layout.format, plan, damage);

@@ -18,6 +18,16 @@ __int128 Diff(int64_t a, int64_t b)
     return static_cast<__int128>(a) - b;
 }
 
+// Whether `after` follows a picture at `before` on its line.
+bool FollowsInLine(int64_t before, int64_t after, int64_t period)
+{
+    const __int128 step = Diff(after, before);
+    if (period <= 0)
+        return step > 0 && step <= kLongestPicturePeriodUs;
+    return step * 2 > -static_cast<__int128>(period) &&
+           step * 2 <= static_cast<__int128>(period) * 3;
+}
+
 bool Fits(const ChainChunk &chunk, int64_t end)
 {
     return chunk.offset <= end && chunk.size <= static_cast<uint64_t>(end - chunk.offset);
@@ -56,6 +66,7 @@ void CRecordingChain::Forget()
     m_awaitKey = false;
     m_checkStep = false;
     m_hasPicture = false;
+    m_hasPlayed = false;
 }
 
 void CRecordingChain::StartAt(int64_t at)
@@ -220,6 +231,7 @@ bool CRecordingChain::Next(int64_t at, ChainChunk *out)
     if (!found)
         return false;
     Take(resume);
+    resume.behindBreak = true;
     m_broke = true;
     m_brokeAtPicture = parsed && chunk.picture;
     *out = resume;
@@ -286,6 +298,49 @@ bool CRecordingChain::NextToPlay(int64_t at, ChainChunk *out, ChainChunk *passed
     }
 }
 
+int64_t CRecordingChain::PlayedStamp(const ChainChunk &chunk, const CRecorderClock &clock)
+{
+    int64_t stamp = clock.Present(chunk.offset, chunk.stamp);
+    if (!chunk.picture || !chunk.stamped)
+        return stamp;
+    if (!m_hasPlayed || !FollowsInLine(m_lastPlayed, stamp, m_playedPeriod)) {
+        // The next two pictures, header by header.
+        constexpr int kMostChunks = 16;
+        int64_t next[2] = {};
+        int found = 0;
+        ChainChunk ahead;
+        int64_t at = chunk.offset + static_cast<int64_t>(chunk.size);
+        for (int i = 0; i < kMostChunks && found < 2 && at < m_end; ++i) {
+            if (!HeaderAt(at, &ahead) || !Fits(ahead, m_end))
+                break;
+            if (ahead.picture && ahead.stamped)
+                next[found++] = clock.Present(ahead.offset, ahead.stamp);
+            at += static_cast<int64_t>(ahead.size);
+        }
+        if (m_hasPlayed && found >= 1) {
+            // The next picture goes on from the last one shown, one picture
+            // later: this one's stamp alone is off.
+            const __int128 gap = Diff(next[0], m_lastPlayed);
+            const int64_t period =
+                m_playedPeriod > 0 ? m_playedPeriod : static_cast<int64_t>(gap / 2);
+            if (gap > 0 && period > 0 && gap * 2 <= static_cast<__int128>(period) * 5 &&
+                !FollowsInLine(stamp, next[0], period))
+                stamp = m_lastPlayed + period;
+        } else if (!m_hasPlayed && found == 2 && FollowsInLine(next[0], next[1], 0) &&
+                   !FollowsInLine(stamp, next[0], next[1] - next[0])) {
+            stamp = next[0] - (next[1] - next[0]);
+        }
+    }
+    if (m_hasPlayed && stamp > m_lastPlayed &&
+        Diff(stamp, m_lastPlayed) <= kLongestPicturePeriodUs &&
+        (m_playedPeriod == 0 ||
+         Diff(stamp, m_lastPlayed) * 2 <= static_cast<__int128>(m_playedPeriod) * 3))
+        m_playedPeriod = stamp - m_lastPlayed;
+    m_lastPlayed = stamp;
+    m_hasPlayed = true;
+    return stamp;
+}
+
 void CRecordingChain::PassedOver(const ChainChunk &chunk)
 {
     if (chunk.picture)
@@ -302,24 +357,40 @@ bool CRecordingChain::ChunkAt(int64_t at, ChainChunk *out)
     return true;
 }
 
-bool CRecordingChain::ClockJumpsBehind(const ChainChunk &key) const
+bool CRecordingChain::ClockStepsBehind(const ChainChunk &key) const
 {
-    constexpr int kMostChunks = 8;
+    constexpr int kMostChunks = 12;
     uint8_t bytes[64];
     const size_t want = std::min(m_format.HeaderBytes(), sizeof(bytes));
     ChainChunk chunk;
     int64_t at = key.offset;
-    for (int i = 0; i <= kMostChunks && at < m_end; ++i) {
+    std::vector<int64_t> pictures;
+    for (int i = 0; i <= kMostChunks && at < m_end && pictures.size() < 2; ++i) {
         const size_t n = m_file.ReadAt(at, bytes, want);
         if (n == 0 || !m_format.Parse(bytes, n, at, &chunk) || !Fits(chunk, m_end))
-            return false;
-        if (i > 0 && chunk.stamped && CRecorderClock::Jumps(key.stamp, chunk.stamp))
-            return true;
-        if (i > 0 && chunk.picture)
-            return false;
+            break;
+        if (i > 0 && chunk.picture && chunk.stamped)
+            pictures.push_back(chunk.stamp);
         at += static_cast<int64_t>(chunk.size);
     }
-    return false;
+    if (pictures.empty())
+        return false;
+    const __int128 first = Diff(pictures[0], key.stamp);
+    if (pictures.size() < 2)
+        return first <= 0 || first > kLongestPicturePeriodUs;
+    // The two pictures behind it give the cadence.
+    const __int128 period = Diff(pictures[1], pictures[0]);
+    if (period <= 0 || period > kLongestPicturePeriodUs)
+        return true;
+    return first * 2 <= -period || first * 2 > period * 3;
+}
+
+void CRecorderClock::Reset()
+{
+    m_spans.clear();
+    m_mended.clear();
+    m_lastOffset = -1;
+    m_broke = false;
 }
 
 const CRecorderClock::Span *CRecorderClock::SpanAt(int64_t offset) const
@@ -341,10 +412,19 @@ int64_t CRecorderClock::Shift(const Span &span, int64_t stamp)
                                 static_cast<uint64_t>(span.startsAt));
 }
 
-bool CRecorderClock::Jumps(int64_t before, int64_t after)
+bool CRecorderClock::PictureInLine(const Span &span, int64_t stamp)
 {
-    const __int128 step = Diff(after, before);
-    return step < -kJumpBackUs || step > kJumpAheadUs;
+    const __int128 step = Diff(stamp, span.lastPicture);
+    if (!span.periodKnown)
+        return step >= 0 && step <= kLongestPicturePeriodUs;
+    // A little back is two pictures stamped close; more than half a picture
+    // back, or more than half a picture late, leaves the line. Late pictures
+    // while the sound or status went on are pictures the recorder dropped.
+    if (step * 2 <= -static_cast<__int128>(span.period))
+        return false;
+    if (step * 2 <= static_cast<__int128>(span.period) * 3)
+        return true;
+    return Diff(span.maxStamp, span.lastPicture) >= span.period && step <= kLongestPicturePeriodUs;
 }
 
 CRecorderClock::Span CRecorderClock::SpanLeaving(const Span &before, const ChainChunk &chunk)
@@ -352,73 +432,169 @@ CRecorderClock::Span CRecorderClock::SpanLeaving(const Span &before, const Chain
     Span next;
     next.offset = chunk.offset;
     next.firstStamp = next.maxStamp = next.lastPicture = chunk.stamp;
-    next.hasPicture = chunk.picture;
+    next.pictures = 1;
     next.period = before.period;
+    next.periodKnown = before.periodKnown;
     next.suspect = true;
-    // The recording's own time runs on one picture after the span before.
-    const int64_t end = before.hasPicture ? before.lastPicture : before.maxStamp;
-    next.startsAt = static_cast<int64_t>(static_cast<uint64_t>(Shift(before, end)) +
+    // Either way the picture is the one after the last in line.
+    next.startsAt = static_cast<int64_t>(static_cast<uint64_t>(Shift(before, before.lastPicture)) +
                                          static_cast<uint64_t>(before.period));
     return next;
 }
 
-void CRecorderClock::Note(const ChainChunk &chunk)
+void CRecorderClock::Extend(Span &span, const ChainChunk &chunk)
 {
-    if (!chunk.stamped)
-        return;
-    if (m_spans.empty() || chunk.offset < m_spans.back().offset) {
-        if (!m_spans.empty())
-            return; // notes come in chain order
-        Span first;
-        first.offset = chunk.offset;
-        first.firstStamp = first.startsAt = first.maxStamp = chunk.stamp;
-        first.lastPicture = chunk.stamp;
-        first.hasPicture = chunk.picture;
-        m_spans.push_back(first);
-        return;
-    }
-    if (m_spans.back().suspect && chunk.offset > m_spans.back().offset) {
-        m_spans.back().suspect = false;
-        const Span before = m_spans[m_spans.size() - 2];
-        const __int128 step = Diff(chunk.stamp, before.maxStamp);
-        if (step >= -kJumpBackUs && step <= kLongestPicturePeriodUs) {
-            // Back on the line before it: one damaged stamp, which takes
-            // its place on that line, and the recording goes on there.
-            Span &damaged = m_spans.back();
-            damaged.startsAt = SpanLeaving(before, chunk).startsAt;
-            Span on = before;
-            on.offset = chunk.offset;
-            on.firstStamp = chunk.stamp;
-            on.startsAt = Shift(before, chunk.stamp);
-            m_spans.push_back(on);
-        }
-    }
-    Span &span = m_spans.back();
-    if (Jumps(span.maxStamp, chunk.stamp)) {
-        m_spans.push_back(SpanLeaving(span, chunk));
-        return;
-    }
-    if (Diff(chunk.stamp, span.maxStamp) > kLongestPicturePeriodUs) {
-        // A gap in the stamps: its time is kept unless it is one damaged stamp.
-        Span gap = SpanLeaving(span, chunk);
-        gap.startsAt = Shift(span, chunk.stamp);
-        m_spans.push_back(gap);
-        return;
-    }
     span.maxStamp = std::max(span.maxStamp, chunk.stamp);
     if (!chunk.picture)
         return;
-    if (span.hasPicture && chunk.stamp > span.lastPicture &&
-        Diff(chunk.stamp, span.lastPicture) <= kLongestPicturePeriodUs)
+    const __int128 step = Diff(chunk.stamp, span.lastPicture);
+    if (span.pictures > 0 && step > 0 && step <= kLongestPicturePeriodUs &&
+        (!span.periodKnown || step * 2 <= static_cast<__int128>(span.period) * 3)) {
         span.period = chunk.stamp - span.lastPicture;
-    span.lastPicture = chunk.stamp;
-    span.hasPicture = true;
+        span.periodKnown = true;
+    }
+    if (span.pictures == 0 || step > 0)
+        span.lastPicture = chunk.stamp;
+    ++span.pictures;
+}
+
+void CRecorderClock::Mend(int64_t offset, int64_t presented)
+{
+    const auto it = std::lower_bound(m_mended.begin(), m_mended.end(), offset,
+                                     [](const Mended &m, int64_t o) { return m.offset < o; });
+    if (it != m_mended.end() && it->offset == offset)
+        it->presented = presented;
+    else
+        m_mended.insert(it, {offset, presented});
+}
+
+void CRecorderClock::Settle(const ChainChunk &picture)
+{
+    // The picture behind one that left the line tells which line holds.
+    Span &suspect = m_spans.back();
+    suspect.suspect = false;
+    const Span &before = m_spans[m_spans.size() - 2];
+    const __int128 fromBefore = Diff(picture.stamp, before.lastPicture);
+    const bool backOnLine = fromBefore > 0 &&
+                            fromBefore * 2 <= static_cast<__int128>(before.period) * 5 &&
+                            !FollowsInLine(suspect.lastPicture, picture.stamp, before.period);
+    if (backOnLine) {
+        // One damaged stamp: it alone is put in line, and the span before goes on.
+        Mend(suspect.offset, suspect.startsAt);
+        m_spans.pop_back();
+        Span &on = m_spans.back();
+        on.lastPicture += on.period;
+        ++on.pictures;
+        return;
+    }
+    const __int128 onNew = Diff(picture.stamp, suspect.lastPicture);
+    if (onNew <= 0 || onNew > kLongestPicturePeriodUs)
+        return; // neither: the next picture starts a line of its own
+    if (m_spans.size() == 2 && before.pictures == 1) {
+        // Only the first picture stood on the line left: that stamp was the
+        // damaged one, and the recording's line is the one that goes on.
+        Span &first = m_spans.front();
+        Mend(first.offset, static_cast<int64_t>(static_cast<uint64_t>(suspect.firstStamp) -
+                                                static_cast<uint64_t>(onNew)));
+        first.firstStamp = first.startsAt = 0;
+        suspect.startsAt = suspect.firstStamp;
+    }
+}
+
+void CRecorderClock::Note(const ChainChunk &chunk)
+{
+    if (!chunk.stamped || chunk.offset <= m_lastOffset)
+        return;
+    m_lastOffset = chunk.offset;
+    if (m_spans.empty()) {
+        Span first;
+        first.offset = chunk.offset;
+        first.firstStamp = first.startsAt = chunk.stamp;
+        first.maxStamp = first.lastPicture = chunk.stamp;
+        Extend(first, chunk);
+        m_spans.push_back(first);
+        return;
+    }
+    m_broke = m_broke || chunk.behindBreak;
+    if (chunk.picture && m_spans.back().suspect)
+        Settle(chunk);
+    Span &span = m_spans.back();
+    if (!chunk.picture) {
+        // Sound and status go with the pictures around them; one stamped far
+        // off their line is put on it.
+        // A first picture alone is no line yet: its own stamp may be the damaged one.
+        const bool line = span.pictures > 1 || m_spans.size() > 1;
+        const __int128 off = Diff(chunk.stamp, span.lastPicture);
+        if (line && (off < -kLongestPicturePeriodUs || off > kLongestPicturePeriodUs))
+            Mend(chunk.offset, Shift(span, span.lastPicture));
+        else
+            Extend(span, chunk);
+        return;
+    }
+    // Pictures lost at a break in the chain keep their time.
+    const bool lostBetween = m_broke && chunk.stamp > span.lastPicture &&
+                             Diff(chunk.stamp, span.lastPicture) <= kResyncAheadUs;
+    m_broke = false;
+    if (span.pictures == 0 || lostBetween || PictureInLine(span, chunk.stamp)) {
+        Extend(span, chunk);
+        return;
+    }
+    m_spans.push_back(SpanLeaving(span, chunk));
+}
+
+void CRecorderClock::NoteAcross(const ChainChunk &chunk)
+{
+    if (!chunk.stamped || chunk.offset <= m_lastOffset)
+        return;
+    if (m_spans.empty()) {
+        Note(chunk);
+        return;
+    }
+    // The pictures between kept the cadence: the span goes on.
+    m_lastOffset = chunk.offset;
+    Span &span = m_spans.back();
+    span.suspect = false;
+    span.maxStamp = std::max(span.maxStamp, chunk.stamp);
+    if (chunk.picture) {
+        span.lastPicture = chunk.stamp;
+        ++span.pictures;
+    }
 }
 
 int64_t CRecorderClock::Present(int64_t offset, int64_t stamp) const
 {
+    const auto mended = std::lower_bound(m_mended.begin(), m_mended.end(), offset,
+                                         [](const Mended &m, int64_t o) { return m.offset < o; });
+    if (mended != m_mended.end() && mended->offset == offset)
+        return mended->presented;
     const Span *span = SpanAt(offset);
     return span ? Shift(*span, stamp) : stamp;
+}
+
+CKeyCadence::CKeyCadence(const std::vector<int64_t> &keyStamps)
+{
+    std::vector<int64_t> steps;
+    for (size_t i = 1; i < keyStamps.size(); ++i) {
+        const __int128 step = Diff(keyStamps[i], keyStamps[i - 1]);
+        if (step > 0 && step <= INT64_MAX)
+            steps.push_back(static_cast<int64_t>(step));
+    }
+    if (steps.empty())
+        return;
+    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    m_typical = *middle;
+}
+
+bool CKeyCadence::Off(int64_t before, int64_t after) const
+{
+    const __int128 step = Diff(after, before);
+    if (step <= 0 || m_typical == 0)
+        return true;
+    // Recorders write a key frame every so many pictures: a step a little off
+    // the middle one is a stamp's jitter, not a picture of difference.
+    const __int128 off = step > m_typical ? step - m_typical : m_typical - step;
+    return off * 32 > m_typical;
 }
 
 bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
@@ -426,14 +602,17 @@ bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
 {
     if (keys.empty())
         return true;
-    // The groups to walk: those whose key chunks' stamps jump, the group
-    // before each, whose pictures give the period before the jump, and the
-    // one behind, whose pictures tell a jump from one damaged key stamp.
+    std::vector<int64_t> stamps(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        stamps[i] = keys[i].stamp;
+    const CKeyCadence cadence(stamps);
+    // The groups to walk: those whose key stamps step off the cadence, and
+    // the ones around, whose pictures give the period before the step and
+    // tell a correction from one damaged key stamp.
     const size_t last = keys.size() - 1;
     std::vector<bool> walk(last, false);
     for (size_t i = 0; i < last; ++i) {
-        const __int128 step = static_cast<__int128>(keys[i + 1].stamp) - keys[i].stamp;
-        if (step >= 0 && step <= CRecorderClock::kJumpAheadUs)
+        if (!cadence.Off(keys[i].stamp, keys[i + 1].stamp))
             continue;
         walk[i] = true;
         if (i > 0)
@@ -441,20 +620,23 @@ bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
         if (i + 1 < last)
             walk[i + 1] = true;
     }
-    // A group whose clock jumps right behind its key chunk takes its period
+    // A group whose clock steps right behind its key chunk takes its period
     // from the group before it.
-    if (last > 0 && chain.ClockJumpsBehind(keys[last]))
+    if (last > 0 && chain.ClockStepsBehind(keys[last]))
         walk[last - 1] = true;
     for (size_t i = last; i-- > 1;) {
-        if (walk[i] && !walk[i - 1] && chain.ClockJumpsBehind(keys[i]))
+        if (walk[i] && !walk[i - 1] && chain.ClockStepsBehind(keys[i]))
             walk[i - 1] = true;
     }
 
     bool whole = true;
     ChainChunk chunk;
-    for (size_t i = 0; i < last; ++i) {
-        clock.Note(keys[i]);
-        if (!walk[i])
+    for (size_t i = 0; i <= last; ++i) {
+        if (i == 0 || walk[i - 1])
+            clock.Note(keys[i]);
+        else
+            clock.NoteAcross(keys[i]);
+        if (i == last || !walk[i])
             continue;
         // Walked on from the group before, the chain knows the recording's
         // last stamp before this key chunk, as a walk from the first does.

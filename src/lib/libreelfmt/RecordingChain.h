@@ -5,9 +5,8 @@
 // a chunk that continues this recording; anything else behind it is what was
 // on the card before, whatever its stamps.
 //
-// Inside the chain a jump of the stamps is a jump of the recorder's clock
-// (set from GPS, say): CRecorderClock turns the stamps into one time line on
-// which the recording's own time runs on across the jump.
+// Inside the chain CRecorderClock turns the stamps into one time line, across
+// damaged stamps and corrections of the recorder's clock.
 #pragma once
 
 #include "BinaryFile.h"
@@ -22,9 +21,10 @@ struct ChainChunk {
     uint64_t size = 0; // header and data: the next chunk starts behind it
     bool picture = false;
     bool key = false;
-    bool stamped = false; // carries a stamp of its own
-    int64_t stamp = 0;    // as the recorder wrote it
-    uint32_t stream = 0;  // what must stay the same along a recording (the channel)
+    bool stamped = false;     // carries a stamp of its own
+    int64_t stamp = 0;        // as the recorder wrote it
+    uint32_t stream = 0;      // what must stay the same along a recording (the channel)
+    bool behindBreak = false; // the first chunk where the chain went on behind damage
 };
 
 // One record-file format's chunk headers.
@@ -52,6 +52,8 @@ constexpr int64_t kResyncAheadUs = 60000000;
 // stamped chunk before the break is `last`: the same stream, stamped no more
 // than a little before it and within a minute after it.
 bool ContinuesRecording(const ChainChunk &last, const ChainChunk &found);
+
+class CRecorderClock;
 
 // Walks a file's chain. The file must outlive it.
 class CRecordingChain
@@ -85,14 +87,19 @@ public:
     bool NextToPlay(int64_t at, ChainChunk *out, ChainChunk *passed = nullptr);
     // A chunk of the chain the reader could not hand out (too large for it).
     void PassedOver(const ChainChunk &chunk);
+    // The stamp on the time line of a chunk handed out to be shown: the
+    // clock's, unless a picture's alone leaves the line of the pictures shown
+    // before it while the next pictures keep that line (one damaged stamp in
+    // a stretch the open did not walk), where it is put back in line.
+    int64_t PlayedStamp(const ChainChunk &chunk, const CRecorderClock &clock);
     // The chunk whose header stands at `at` and that fits the data, without a
     // look behind a break: for a walk that already knows where the recording
     // ends, so that the bytes behind it are not scanned.
     bool ChunkAt(int64_t at, ChainChunk *out);
-    // Whether the recorder's clock jumps behind a key chunk before or at the
-    // next picture, read header by header (a few chunks at most, no window,
-    // no look behind a break).
-    bool ClockJumpsBehind(const ChainChunk &key) const;
+    // Whether the first picture behind a key chunk leaves its line, read
+    // header by header (a few chunks at most, no window, no look behind a
+    // break).
+    bool ClockStepsBehind(const ChainChunk &key) const;
 
 private:
     // Bytes at `at` through a window read ahead, so that a walk along small
@@ -138,27 +145,29 @@ private:
     bool m_hasPicture = false;
     int64_t m_lastPicture = 0; // as written
     int64_t m_period = 0;      // between the last two pictures; 0: not known
+    // The pictures handed out, on the time line (PlayedStamp).
+    bool m_hasPlayed = false;
+    int64_t m_lastPlayed = 0;
+    int64_t m_playedPeriod = 0; // 0: not known
 };
 
-// The recorder's clock along one recording: spans of the chain in which the
-// stamps run on, and the time each span starts at on the recording's own
-// time line (the span before it ends, plus one picture).
+// The recorder's clock along one recording. The recording's own time line
+// follows the cadence of its pictures: a picture whose stamp leaves that line
+// is either one damaged stamp, put back in line, or a correction of the
+// recorder's clock (set from GPS, say), of any size and either way, as the
+// next picture tells. Across a correction the recording's own time runs on by
+// one picture period; nothing is lost and nothing overlaps.
 class CRecorderClock
 {
 public:
-    void Reset() { m_spans.clear(); }
-    // A stamped chunk, in chain order.
+    void Reset();
+    // A stamped chunk, in chain order; a chunk noted before is passed over.
     void Note(const ChainChunk &chunk);
-    bool Jumped() const { return m_spans.size() > 1; }
-    // Whether a stamp written after `before` starts a new span.
-    static bool Jumps(int64_t before, int64_t after);
+    // A stamped chunk that follows the last one noted across chunks that were
+    // not noted (a group of pictures whose key chunks keep the cadence).
+    void NoteAcross(const ChainChunk &chunk);
     // The stamp on the recording's time line of a stamp written at `offset`.
     int64_t Present(int64_t offset, int64_t stamp) const;
-
-    // A clock that jumps back more than this, or forward more than the other,
-    // starts a new span.
-    static constexpr int64_t kJumpBackUs = 2000000;
-    static constexpr int64_t kJumpAheadUs = 10000000;
 
 private:
     struct Span {
@@ -167,27 +176,56 @@ private:
         int64_t startsAt = 0;   // on the time line
         int64_t maxStamp = 0;
         int64_t lastPicture = 0;
-        bool hasPicture = false;
+        int64_t pictures = 0;
         int64_t period = 40000; // between pictures
-        // Started by one chunk that left the line of the span before: a jump
-        // or gap, or one damaged stamp, as the next chunk tells.
+        bool periodKnown = false;
+        // Started by a picture that left the line of the span before: a
+        // correction of the clock or one damaged stamp, as the next picture
+        // tells. Meanwhile the picture is presented in line, which both agree on.
         bool suspect = false;
     };
+    struct Mended {
+        int64_t offset = 0;
+        int64_t presented = 0;
+    };
     const Span *SpanAt(int64_t offset) const;
-    // A span started at `chunk`, where the stamps leave the line of `before`.
-    static Span SpanLeaving(const Span &before, const ChainChunk &chunk);
     static int64_t Shift(const Span &span, int64_t stamp);
+    // Whether a picture stamped `stamp` follows the span's pictures in line.
+    static bool PictureInLine(const Span &span, int64_t stamp);
+    // The span a picture that leaves the line of `before` starts.
+    static Span SpanLeaving(const Span &before, const ChainChunk &chunk);
+    void Settle(const ChainChunk &picture);
+    void Mend(int64_t offset, int64_t presented);
+    static void Extend(Span &span, const ChainChunk &chunk);
 
     std::vector<Span> m_spans;
+    std::vector<Mended> m_mended; // single chunks put back in line, by offset
+    int64_t m_lastOffset = -1;
+    // The chain broke since the last picture: what was lost there keeps its time.
+    bool m_broke = false;
+};
+
+// The cadence of a recording's key chunks as an index lists them: a step
+// between two key stamps that is off it tells that the clock was corrected
+// or a stamp is damaged in between, and the chunks there are to be read.
+class CKeyCadence
+{
+public:
+    explicit CKeyCadence(const std::vector<int64_t> &keyStamps);
+    bool Off(int64_t before, int64_t after) const;
+
+private:
+    int64_t m_typical = 0; // the middle step; 0: none known
 };
 
 // Notes the recorder's clock along a recording's key chunks (in chain order
-// from its first) as a walk of the whole chain would, reading little: where
-// the stamps jump between two key chunks the chain between them is walked,
-// and the group of pictures before it too, so that the recording's own time
-// runs on one picture after the last one before the jump, not one group. The
-// group behind the last key chunk is the caller's to walk; the group before
-// it is walked here when the clock jumps right behind the last key chunk.
-// False when a walk ends before the key chunk it walks to.
+// from its first, the last one included) as a walk of the whole chain would,
+// reading little: where the step between two key stamps is off their cadence
+// the chain between them is walked, and the groups of pictures around it too,
+// so that the recording's own time runs on one picture after the last one
+// before a correction, not one group. The group behind the last key chunk is
+// the caller's to walk; the group before it is walked here when the clock
+// steps right behind the last key chunk. False when a walk ends before the
+// key chunk it walks to.
 bool NoteClockAlongKeys(CRecordingChain &chain, CRecorderClock &clock,
                         const std::vector<ChainChunk> &keys);

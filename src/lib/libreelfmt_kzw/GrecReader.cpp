@@ -142,13 +142,7 @@ int CFileH264::OpenSpan(const char *path, int channel)
             return result;
         }
         if (m_index.size() >= 2 && !m_file.ReadFailed()) {
-            // The open's walk from the last key chunk notes that chunk first;
-            // what follows it moves no index stamp.
-            ChainChunk key;
-            key.stamped = key.picture = key.key = true;
-            key.offset = m_index.back().llOffset;
-            key.stamp = m_index.back().llStamp;
-            m_clock.Note(key);
+            // What follows the last key chunk moves no index stamp.
             PresentIndex();
             int64_t first = 0;
             int64_t last = 0;
@@ -302,14 +296,17 @@ void CFileH264::MendIndex()
         if (ReadKeyHeader(DataBegin(), &key) && DataBegin() < m_index.front().llOffset)
             m_index.insert(m_index.begin(), {DataBegin(), key.llStamp});
     }
-    // Where the stamps of two entries leave the line (a damaged stamp, or a
-    // jump of the recorder's clock), both are read: the chunks' stamps hold,
+    // Where the stamps of two entries step off their cadence (a damaged
+    // stamp, or a correction of the recorder's clock), both are read: the chunks' stamps hold,
     // and an entry that names none is dropped. Each entry is read once.
     std::vector<bool> checked(m_index.size(), false);
     checked.front() = checked.back() = true;
+    std::vector<int64_t> stamps(m_index.size());
+    for (size_t i = 0; i < m_index.size(); ++i)
+        stamps[i] = m_index[i].llStamp;
+    const CKeyCadence cadence(stamps);
     for (size_t i = 0; i + 1 < m_index.size();) {
-        const __int128 step = static_cast<__int128>(m_index[i + 1].llStamp) - m_index[i].llStamp;
-        if (step >= 0 && step <= CRecorderClock::kJumpAheadUs) {
+        if (!cadence.Off(m_index[i].llStamp, m_index[i + 1].llStamp)) {
             ++i;
             continue;
         }
@@ -360,7 +357,8 @@ bool CFileH264::ReadFirstPictureStamp(int64_t *stamp)
         return false;
     if (!IsVideoKind(ClassifyTag(head)))
         return false;
-    *stamp = ReadStampLE(head + kVideoStamp);
+    // On the recording's time line: a damaged first stamp is put in line.
+    *stamp = m_clock.Present(DataBegin(), ReadStampLE(head + kVideoStamp));
     return true;
 }
 
@@ -408,6 +406,7 @@ bool CFileH264::FindLastPictureStamp(int64_t *stamp)
     ChainChunk chunk;
     bool found = false;
     int64_t at = HasIndex() ? m_index.back().llOffset : DataBegin();
+    ChainChunk lastPicture;
     while (m_chain.Next(at, &chunk) &&
            chunk.size <= static_cast<uint64_t>(DataEnd() - chunk.offset)) {
         m_clock.Note(chunk);
@@ -415,11 +414,14 @@ bool CFileH264::FindLastPictureStamp(int64_t *stamp)
         if (chunk.key && HasIndex() && !m_bIndexWhole && chunk.offset > m_index.back().llOffset)
             m_index.push_back({chunk.offset, chunk.stamp});
         if (chunk.picture) {
-            *stamp = m_clock.Present(chunk.offset, chunk.stamp);
+            lastPicture = chunk;
             found = true;
         }
         at = chunk.offset + static_cast<int64_t>(chunk.size);
     }
+    // Presented once the clock has seen all: the chunks behind a stamp tell what it is.
+    if (found)
+        *stamp = m_clock.Present(lastPicture.offset, lastPicture.stamp);
     if (at < DataEnd() && !m_file.ReadFailed())
         m_llChainEnd = at; // what follows is not this recording's
     if (found)
@@ -568,6 +570,10 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
         const ChunkKind kind = ClassifyTag(m_buffer.data());
         FillFileFrame(m_buffer.data(), HeaderSizeOf(kind), ReadLE32(m_buffer.data() + kChunkLength),
                       kind, chunk.offset, first);
+        if (chunk.picture) {
+            m_llLastStamp = m_chain.PlayedStamp(chunk, m_clock);
+            SetFrameStamp(first, m_llLastStamp);
+        }
         return REELFMT_OK;
     }
 }

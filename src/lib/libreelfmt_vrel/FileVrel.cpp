@@ -52,15 +52,19 @@ bool CFileVrel::WalkChain(int64_t from, int64_t *last)
     m_chain.SetEnd(limit);
     bool found = false;
     ChainChunk chunk;
+    ChainChunk lastPicture;
     int64_t at = from;
     while (m_chain.Next(at, &chunk) && chunk.size <= static_cast<uint64_t>(limit - chunk.offset)) {
         m_clock.Note(chunk);
         if (chunk.picture) {
-            *last = m_clock.Present(chunk.offset, chunk.stamp);
+            lastPicture = chunk;
             found = true;
         }
         at = chunk.offset + static_cast<int64_t>(chunk.size);
     }
+    // Presented once the clock has seen all: the chunks behind a stamp tell what it is.
+    if (found)
+        *last = m_clock.Present(lastPicture.offset, lastPicture.stamp);
     if (at < limit && !m_file.ReadFailed())
         m_recordingEnd = at;
     m_chain.SetEnd(ReadLimit());
@@ -121,8 +125,8 @@ int CFileVrel::OpenAlongChain(const VrelKeyChunk &firstKey)
         m_file.Close();
         return REELFMT_READ_ERROR;
     }
-    FillFileInfo(firstKey.header.stamp, lastStamp);
-    m_lastVideoStamp = firstKey.header.stamp;
+    FillFileInfo(Presented(firstKey).header.stamp, lastStamp);
+    m_lastVideoStamp = Presented(firstKey).header.stamp;
     m_chunkOffset = vrel::kDataStart;
     m_filePos = vrel::kDataStart;
     m_bSeekUnread = false;
@@ -145,7 +149,7 @@ int CFileVrel::OpenSpan(const char *path, int)
     }
     if (!told)
         return OpenAlongChain(firstKey); // only the chain tells where the recording ends
-    FillFileInfo(firstKey.header.stamp, lastStamp);
+    FillFileInfo(Presented(firstKey).header.stamp, lastStamp);
     m_file.Close();
     return REELFMT_OK;
 }
@@ -322,21 +326,19 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
             !ParseVrelChunkHeader(m_buffer.data(), size, &header))
             return StopResult();
         m_bufferOffset = chunk.offset;
-        FillFrames(0, header, first, second);
+        FillFrames(0, header, m_chain.PlayedStamp(chunk, m_clock), first, second);
         return REELFMT_OK;
     }
 }
 
-void CFileVrel::FillFrames(size_t chunkAt, const VrelChunkHeader &header, FileFrame *first,
-                           FileFrame *second)
+void CFileVrel::FillFrames(size_t chunkAt, const VrelChunkHeader &header, int64_t stamp,
+                           FileFrame *first, FileFrame *second)
 {
     const uint8_t *chunk = m_buffer.data() + chunkAt;
     if (IsVrelVideoTag(header.kind)) {
         const uint8_t *ext = chunk + vrel::kVideoHeaderSize;
         const DWORD type = header.kind == VrelChunkKind::KeyFrame ? REELFMT_FRAME_VIDEO_KEY
                                                                   : REELFMT_FRAME_VIDEO_DELTA;
-        const int64_t stamp =
-            m_clock.Present(m_bufferOffset + static_cast<int64_t>(chunkAt), header.stamp);
         SetFrame(first, stamp, ext + header.extLength, header.videoLength, type);
         m_lastVideoStamp = stamp;
         if (header.extLength != 0)

@@ -60,8 +60,8 @@ private:
     void ResetBuffer();
     // Why reading stopped: a read error, else the end (or damage) of the file.
     int StopResult() const { return m_file.ReadFailed() ? REELFMT_READ_ERROR : REELFMT_FAIL; }
-    void FillFrames(size_t chunkAt, const VrelChunkHeader &header, FileFrame *first,
-                    FileFrame *second);
+    void FillFrames(size_t chunkAt, const VrelChunkHeader &header, int64_t pictureStamp,
+                    FileFrame *first, FileFrame *second);
     void FillStatusFrame(const uint8_t *ext, size_t extLength, int64_t stamp, FileFrame *frame);
     void RefineSeek(int64_t time, VrelKeyChunk key);
     // Reads the key chunk at m_filePos into the buffer and hands it out; the

@@ -202,6 +202,8 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
     int64_t previousPicture = 0;
     int64_t lastPeriod = 0;
     ChainChunk chunk;
+    ChainChunk firstPicture;
+    ChainChunk lastPicture;
     // Behind the last picture only the frames of its moment may follow: what
     // does not stand right there is not looked for further on.
     for (; atLast ? m_chain.ChunkAt(at, &chunk) : m_chain.Next(at, &chunk);
@@ -215,10 +217,9 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
         lastNoted = chunk.offset;
         if (!chunk.picture)
             continue;
-        const int64_t stamp = m_clock.Present(chunk.offset, chunk.stamp);
-        if (!seen && !finished)
-            *first = stamp;
-        *last = stamp;
+        if (!seen)
+            firstPicture = chunk;
+        lastPicture = chunk;
         atLast = finished && chunk.stamp == lastWritten;
         if (atLast && seen && chunk.stamp > previousPicture &&
             chunk.stamp - previousPicture <= kMomentUs)
@@ -226,7 +227,13 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
         seen = true;
         previousPicture = chunk.stamp;
     }
-    // A finished header's last stamp stands, on the recording's time line.
+    // Presented once the clock has seen all: the chunks behind a stamp tell
+    // what it is. A finished header's last stamp stands, on the recording's
+    // time line.
+    if (seen && !finished)
+        *first = m_clock.Present(firstPicture.offset, firstPicture.stamp);
+    if (seen)
+        *last = m_clock.Present(lastPicture.offset, lastPicture.stamp);
     if (finished)
         *last = m_clock.Present(lastNoted, lastWritten);
     if (m_readEnd != 0)
@@ -268,10 +275,10 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
     SvrFrameHeader header;
     if (!ParseSvrFrameHeader(headerBytes, ReadOn(headerBytes, sizeof(headerBytes)), &header))
         return StopResult();
-    header.stamp = m_clock.Present(chunk.offset, header.stamp);
     const size_t got = ReadOn(m_buffer.data(), header.storedLength);
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
+    header.stamp = m_chain.PlayedStamp(chunk, m_clock);
 
     // A frame never reports more bytes than were read: a truncated last frame
     // or a header that claims more than it stores gives what is there.

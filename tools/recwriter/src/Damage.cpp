@@ -42,9 +42,8 @@ size_t DataStart(Format format)
     return format == Format::Grec ? 512 : 65536;
 }
 
-// Where the length field of the picture-th picture's chunk lies, walking the chunks as the
-// writers lay them out.
-size_t PictureLengthField(Format format, const std::vector<uint8_t> &b, int picture)
+// Where the picture-th picture's chunk starts, walking the chunks as the writers lay them out.
+size_t PictureChunk(Format format, const std::vector<uint8_t> &b, int picture)
 {
     int seen = 0;
     switch (format) {
@@ -52,7 +51,7 @@ size_t PictureLengthField(Format format, const std::vector<uint8_t> &b, int pict
         for (size_t at = DataStart(format); at + 8 <= b.size();) {
             const bool video = b[at + 2] == 'd' && (b[at + 1] == '0' || b[at + 1] == '1');
             if (video && seen++ == picture)
-                return at + 4;
+                return at;
             at += (video ? 32 : 16) + size_t{Get32(b, at + 4)};
         }
         break;
@@ -60,7 +59,7 @@ size_t PictureLengthField(Format format, const std::vector<uint8_t> &b, int pict
         for (size_t at = DataStart(format); at + 8 <= b.size();) {
             if (b[at + 2] == 'i') {
                 if (seen++ == picture)
-                    return at + 8;
+                    return at;
                 at += 24 + size_t{uint16_t(Get32(b, at + 12))} + size_t{Get32(b, at + 8)};
             } else {
                 at += 8 + size_t{uint16_t(Get32(b, at + 4))};
@@ -70,7 +69,7 @@ size_t PictureLengthField(Format format, const std::vector<uint8_t> &b, int pict
     case Format::Svr:
         for (size_t at = DataStart(format); at + 32 <= b.size();) {
             if (Get32(b, at) == 1 && seen++ == picture)
-                return at + 20;
+                return at;
             at += 32 + size_t{Get32(b, at + 20)};
         }
         break;
@@ -78,14 +77,45 @@ size_t PictureLengthField(Format format, const std::vector<uint8_t> &b, int pict
     throw std::runtime_error("no such picture");
 }
 
+size_t LengthField(Format format)
+{
+    switch (format) {
+    case Format::Grec:
+        return 4;
+    case Format::H264:
+        return 8;
+    case Format::Svr:
+        return 20;
+    }
+    return 0;
+}
+
+size_t StampField(Format format)
+{
+    return format == Format::Svr ? 24 : 16;
+}
+
+void FlipPictureBit(Format format, const std::filesystem::path &file, int picture, size_t field,
+                    int bit)
+{
+    std::vector<uint8_t> bytes = ReadAll(file);
+    const size_t at = PictureChunk(format, bytes, picture) + field + size_t(bit / 8);
+    if (at >= bytes.size())
+        throw std::runtime_error("picture header beyond the end of the file");
+    bytes[at] ^= static_cast<uint8_t>(1u << (bit % 8));
+    WriteAll(file, bytes);
+}
+
 } // namespace
 
 void FlipPictureLengthBit(Format format, const std::filesystem::path &file, int picture, int bit)
 {
-    std::vector<uint8_t> bytes = ReadAll(file);
-    const size_t field = PictureLengthField(format, bytes, picture);
-    bytes[field + size_t(bit / 8)] ^= static_cast<uint8_t>(1u << (bit % 8));
-    WriteAll(file, bytes);
+    FlipPictureBit(format, file, picture, LengthField(format), bit);
+}
+
+void FlipPictureStampBit(Format format, const std::filesystem::path &file, int picture, int bit)
+{
+    FlipPictureBit(format, file, picture, StampField(format), bit);
 }
 
 PathList WriteDamagedRecording(Format format, const RecordingPlan &plan, const Damage &damage)
@@ -115,6 +145,10 @@ PathList WriteDamagedRecording(Format format, const RecordingPlan &plan, const D
     if (damage.flipLengthOfPicture >= 0) {
         for (const auto &path : paths)
             FlipPictureLengthBit(format, path, damage.flipLengthOfPicture, damage.flipLengthBit);
+    }
+    if (damage.flipStampOfPicture >= 0) {
+        for (const auto &path : paths)
+            FlipPictureStampBit(format, path, damage.flipStampOfPicture, damage.flipStampBit);
     }
     return paths;
 }

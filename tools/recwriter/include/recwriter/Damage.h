@@ -22,6 +22,9 @@ struct Damage {
     // One bit of the length field of this picture's chunk (counted from 0) is flipped.
     int flipLengthOfPicture = -1;
     int flipLengthBit = 20;
+    // One bit of the stamp of this picture's chunk is flipped (the index keeps its own copy).
+    int flipStampOfPicture = -1;
+    int flipStampBit = 40;
 };
 
 // Writes the plan's recording with the damage given; the paths in channel order. Failures throw
@@ -30,5 +33,7 @@ PathList WriteDamagedRecording(Format format, const RecordingPlan &plan, const D
 
 // Flips one bit of the length field of a picture's chunk in a written channel file.
 void FlipPictureLengthBit(Format format, const std::filesystem::path &file, int picture, int bit);
+// Flips one bit of the stamp of a picture's chunk (bit 0: the lowest of the microseconds).
+void FlipPictureStampBit(Format format, const std::filesystem::path &file, int picture, int bit);
 
 } // namespace recwriter
