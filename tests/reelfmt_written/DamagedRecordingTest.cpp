@@ -212,7 +212,9 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
 TEST_P(DamagedRecording, EveryPictureOfTheRecordingReadsInOrderToItsEndAndNothingBehindIt)
 {
     for (const Case &c : kCases) {
-        if (c.behindAtChunk && !GetParam().markedEnd)
+        // Without a header that marks the end, the pictures' own count tells where another
+        // recording starts; the unfinished ".svr" keeps none.
+        if (c.behindAtChunk && !GetParam().markedEnd && GetParam().format != Format::H264)
             continue;
         SCOPED_TRACE(c.what);
         Check(GetParam(), c);

@@ -25,6 +25,7 @@ struct ChainChunk {
     int64_t stamp = 0;        // as the recorder wrote it
     uint32_t stream = 0;      // what must stay the same along a recording (the channel)
     bool behindBreak = false; // the first chunk where the chain went on behind damage
+    int64_t number = -1;      // a picture's count in its file, where the format keeps one
 };
 
 // One record-file format's chunk headers.

@@ -54,7 +54,19 @@ bool CFileVrel::WalkChain(int64_t from, int64_t *last)
     ChainChunk chunk;
     ChainChunk lastPicture;
     int64_t at = from;
+    int64_t lastNumber = -1;
     while (m_chain.Next(at, &chunk) && chunk.size <= static_cast<uint64_t>(limit - chunk.offset)) {
+        if (chunk.picture) {
+            // The recorder counts the pictures of a file from its start: a
+            // count that goes back is another recording's, an older file's
+            // bytes that a reused card keeps behind this one. (A recorder
+            // that writes no count leaves it the same.)
+            if (chunk.number < lastNumber) {
+                at = chunk.offset;
+                break;
+            }
+            lastNumber = chunk.number;
+        }
         m_clock.Note(chunk);
         if (chunk.picture) {
             lastPicture = chunk;

@@ -113,6 +113,7 @@ bool VrelChainFormat::Parse(const uint8_t *p, size_t n, int64_t offset, ChainChu
     out->stamped = out->picture; // sound carries no stamp of its own
     out->stamp = header.stamp;
     out->stream = p[0];
+    out->number = out->picture ? int64_t{ReadLE32(p + 4)} : -1;
     return true;
 }
 
