@@ -83,7 +83,10 @@ inline std::string Judge(Call call, bool readFailed, const Answer &failing, cons
     if (failing.result == REELFMT_READ_ERROR)
         return ReadFault_Count() > 0 ? std::string()
                                      : std::string(CallName(call)) + ": read error, none failed";
-    if (readFailed && call == Call::Open)
+    // A call in which a read failed tells it, or hands out what it read whole:
+    // never the end, "no key frame" or another failure, which would stand for
+    // what the unread bytes hold.
+    if (readFailed && (call == Call::Open || failing.result != REELFMT_OK))
         return std::string(CallName(call)) + ": a read failed, yet it answered " +
                Describe(failing);
     if (failing == clean)

@@ -82,8 +82,10 @@ size_t CBinaryFile::ReadDirect(int64_t offset, void *buffer, size_t count) const
 {
     bool failed = false;
     const size_t done = ReadRaw(offset, buffer, count, &failed);
-    if (failed)
+    if (failed) {
         m_bReadFailed = true;
+        ++m_nFailedReads;
+    }
     return done;
 }
 

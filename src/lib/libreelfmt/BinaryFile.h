@@ -34,6 +34,9 @@ public:
     bool ReadFailed() const { return m_bReadFailed; }
     // A reader clears it when one of its calls begins.
     void ClearReadFailed() { m_bReadFailed = false; }
+    // How many reads failed since the open, never cleared: a call that
+    // clears the flag on its way still tells whether any read of it failed.
+    uint64_t FailedReads() const { return m_nFailedReads; }
 
 private:
     size_t ReadDirect(int64_t offset, void *buffer, size_t count) const;
@@ -48,6 +51,7 @@ private:
     int m_fd = -1;
     int64_t m_llSize = 0;
     mutable bool m_bReadFailed = false;
+    mutable uint64_t m_nFailedReads = 0;
 
     size_t m_nTail = 0;
     mutable std::vector<uint8_t> m_tail;

@@ -571,7 +571,13 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
         FillFileFrame(m_buffer.data(), HeaderSizeOf(kind), ReadLE32(m_buffer.data() + kChunkLength),
                       kind, chunk.offset, first);
         if (chunk.picture) {
+            // The chain read ahead: what failed there is not this chunk's.
+            // The look at the next pictures is: a stamp it could not check
+            // is not handed out.
+            m_file.ClearReadFailed();
             m_llLastStamp = m_chain.PlayedStamp(chunk, m_clock);
+            if (m_file.ReadFailed())
+                return REELFMT_READ_ERROR;
             SetFrameStamp(first, m_llLastStamp);
         }
         return REELFMT_OK;

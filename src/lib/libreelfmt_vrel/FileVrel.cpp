@@ -338,7 +338,14 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
             !ParseVrelChunkHeader(m_buffer.data(), size, &header))
             return StopResult();
         m_bufferOffset = chunk.offset;
-        FillFrames(0, header, m_chain.PlayedStamp(chunk, m_clock), first, second);
+        // The chain read ahead: what failed there is not this chunk's. The
+        // look at the next pictures is: a stamp it could not check is not
+        // handed out.
+        m_file.ClearReadFailed();
+        const int64_t stamp = m_chain.PlayedStamp(chunk, m_clock);
+        if (m_file.ReadFailed())
+            return REELFMT_READ_ERROR;
+        FillFrames(0, header, stamp, first, second);
         return REELFMT_OK;
     }
 }

@@ -278,7 +278,10 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
     const size_t got = ReadOn(m_buffer.data(), header.storedLength);
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
+    // A stamp the look at the next pictures could not check is not handed out.
     header.stamp = m_chain.PlayedStamp(chunk, m_clock);
+    if (m_file.ReadFailed())
+        return REELFMT_READ_ERROR;
 
     // A frame never reports more bytes than were read: a truncated last frame
     // or a header that claims more than it stores gives what is there.
@@ -346,10 +349,18 @@ bool CFileZOSK::IsStepKeyFrame(const FileFrame &frame) const
            IsInRecording(JoinStamp(frame.dwTimeLow, frame.dwTimeHigh));
 }
 
+int CFileZOSK::NoStepResult(uint64_t failedBefore) const
+{
+    // A key frame passed over where a read failed on the way may have been
+    // one a step could take: not "no key frame" but the read error.
+    return m_file.FailedReads() != failedBefore ? REELFMT_READ_ERROR : REELFMT_FAIL;
+}
+
 int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
 {
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
+    const uint64_t failedBefore = m_file.FailedReads();
     while (m_cursor < m_index.size()) {
         const int result = ReadIndexedFrame(m_cursor, first, second);
         if (result == REELFMT_READ_ERROR)
@@ -357,13 +368,14 @@ int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
         if (result == REELFMT_OK && IsStepKeyFrame(*first))
             return REELFMT_OK;
     }
-    return REELFMT_FAIL;
+    return NoStepResult(failedBefore);
 }
 
 int CFileZOSK::PrevIFrame(FileFrame *first, FileFrame *second)
 {
     if (!m_file.IsOpen() || m_cursor <= 1 || m_cursor - 2 >= m_index.size())
         return REELFMT_FAIL;
+    const uint64_t failedBefore = m_file.FailedReads();
     for (size_t entry = m_cursor - 2;; --entry) {
         const int result = ReadIndexedFrame(entry, first, second);
         if (result == REELFMT_READ_ERROR)
@@ -371,6 +383,6 @@ int CFileZOSK::PrevIFrame(FileFrame *first, FileFrame *second)
         if (result == REELFMT_OK && IsStepKeyFrame(*first))
             return REELFMT_OK;
         if (entry == 0)
-            return REELFMT_FAIL;
+            return NoStepResult(failedBefore);
     }
 }

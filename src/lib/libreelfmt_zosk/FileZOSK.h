@@ -40,6 +40,7 @@ private:
     // Reads the frame at the index entry and leaves the cursor behind it.
     int ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second);
     // A key frame of this recording, as a step may hand out.
+    int NoStepResult(uint64_t failedBefore) const;
     bool IsStepKeyFrame(const FileFrame &frame) const;
     // The first index entry behind a file offset; the index size when none.
     size_t EntryAfter(int64_t offset) const;
