@@ -53,15 +53,18 @@ void CRecordingChain::SetEnd(int64_t end)
     m_end = end;
     m_windowFill = 0;
     m_period = 0;
+    m_scanFrom = -1;
+    m_scanTo = -1;
+    m_scanFound = false;
     Forget();
 }
 
 void CRecordingChain::Forget()
 {
+    // The last resume scan stays: it holds for the same last chunk, and a
+    // step that starts afresh at many index entries in a row must not scan
+    // the same damaged bytes for each.
     m_hasLast = false;
-    m_scanFrom = -1;
-    m_scanTo = -1;
-    m_scanFound = false;
     m_broke = false;
     m_awaitKey = false;
     m_checkStep = false;
@@ -133,7 +136,10 @@ void CRecordingChain::Take(const ChainChunk &chunk)
 
 bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
 {
-    if (m_scanFrom >= 0 && from >= m_scanFrom &&
+    const bool sameLast =
+        m_scanHasLast == m_hasLast &&
+        (!m_hasLast || (m_scanLast.stamp == m_last.stamp && m_scanLast.stream == m_last.stream));
+    if (m_scanFrom >= 0 && sameLast && from >= m_scanFrom &&
         from <= (m_scanFound ? m_scanResult.offset : m_scanTo)) {
         if (m_scanFound)
             *out = m_scanResult;
@@ -141,6 +147,8 @@ bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
     }
     m_scanFrom = from;
     m_scanFound = false;
+    m_scanHasLast = m_hasLast;
+    m_scanLast = m_last;
     // A scan cut short by a failed read tells nothing of what lies behind
     // the failure: it is not kept, so that the next call reads (and fails)
     // again instead of taking the recording for ended.

@@ -135,6 +135,8 @@ private:
     int64_t m_scanTo = -1;
     bool m_scanFound = false;
     ChainChunk m_scanResult;
+    bool m_scanHasLast = false; // the last chunk the scan's verdict holds for
+    ChainChunk m_scanLast;
     // Set by Next when it went on behind a break: whether a picture's header
     // stood at the break.
     bool m_broke = false;

@@ -46,7 +46,8 @@ void Usage()
         "                                then: its tail stays behind this one's end\n"
         "  --behind-seconds N            that recording's length (20)\n"
         "  --behind-at-chunk             its chunks start right at this one's end\n"
-        "  --flip-length PICTURE[,BIT]   flip one bit (20) of a picture's chunk length\n",
+        "  --flip-length PICTURE[,BIT]   flip one bit (20) of a picture's chunk length\n"
+        "  --flip-stamp PICTURE[,BIT]    flip one bit (40) of a picture's stamp\n",
         stderr);
 }
 
@@ -179,6 +180,9 @@ int main(int argc, char **argv)
         } else if (arg == "--flip-length") {
             if (std::sscanf(value(), "%d,%d", &damage.flipLengthOfPicture, &damage.flipLengthBit) <
                 1)
+                return Usage(), 2;
+        } else if (arg == "--flip-stamp") {
+            if (std::sscanf(value(), "%d,%d", &damage.flipStampOfPicture, &damage.flipStampBit) < 1)
                 return Usage(), 2;
         } else if (arg == "-h" || arg == "--help") {
             Usage();
