@@ -61,7 +61,28 @@ struct Case {
     bool behindAtChunk = false;
     int flipStampPicture = -1; // one bit of this picture's stamp flipped
     int flipStampBit = 40;
+    // A reused cluster of another recording of the camera, started then, over these bytes.
+    std::optional<DateTime> clusterFrom = std::nullopt;
+    size_t clusterBytes = 0;
+    double clusterAt = 0;
 };
+
+constexpr DateTime kOlder{2026, 3, 1, 10, 20, 30};
+constexpr DateTime kLater{2026, 3, 7, 10, 21, 10}; // 40 s after this one's start
+
+// A cluster of another recording: the pictures it covers are lost, and those behind them up to
+// the next key frame (they refer to a lost one); nothing of the other recording plays.
+constexpr Case Cluster(const char *what, DateTime from, size_t bytes, double at)
+{
+    return {.what = what,
+            .jumpAtMs = -1,
+            .jumpUs = 0,
+            .behind = std::nullopt,
+            .flipPicture = -1,
+            .clusterFrom = from,
+            .clusterBytes = bytes,
+            .clusterAt = at};
+}
 
 const Case kCases[] = {
     {"an older recording behind, 6 days earlier", -1, 0, DateTime{2026, 3, 1, 10, 20, 30}, -1},
@@ -90,6 +111,12 @@ const Case kCases[] = {
     {"a flipped high bit in a delta picture's stamp", -1, 0, std::nullopt, -1, false, 60, 40},
     {"a flipped low bit in the first picture's stamp", -1, 0, std::nullopt, -1, false, 0, 20},
     {"a flipped low bit in a delta picture's stamp", -1, 0, std::nullopt, -1, false, 60, 20},
+    Cluster("4 KiB of an older recording at 40 %", kOlder, 4096, 0.4),
+    Cluster("256 KiB of an older recording at 40 %", kOlder, 256 << 10, 0.4),
+    Cluster("4 KiB of a recording 40 s later at 40 %", kLater, 4096, 0.4),
+    Cluster("256 KiB of a recording 40 s later at 40 %", kLater, 256 << 10, 0.4),
+    Cluster("4 KiB of an older recording right behind the last chunk", kOlder, 4096, 1),
+    Cluster("256 KiB of a recording 40 s later right behind the last chunk", kLater, 256 << 10, 1),
 };
 
 class DamagedRecording : public PluginFixture, public ::testing::WithParamInterface<Layout>
@@ -111,6 +138,11 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     plan.svrHeaderFinished = layout.svrHeaderFinished;
     plan.clockJumpAtMs = c.jumpAtMs;
     plan.clockJumpUs = c.jumpUs;
+    if (c.clusterFrom) {
+        // A cluster of 256 KiB covers about a second.
+        plan.videoKbps = 2000;
+        plan.picture = recwriter::PictureKind::Textured;
+    }
     if (c.flipPicture >= 0) {
         plan.audio = layout.format == Format::Grec ? recwriter::AudioKind::G711Mu
                                                    : recwriter::AudioKind::Voice;
@@ -122,8 +154,28 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     damage.flipLengthOfPicture = c.flipPicture;
     damage.flipStampOfPicture = c.flipStampPicture;
     damage.flipStampBit = c.flipStampBit;
-    const uint64_t plainSize =
-        std::filesystem::file_size(recwriter::WriteRecording(layout.format, plan).at(0));
+    damage.clusterFrom = c.clusterFrom;
+    damage.clusterBytes = c.clusterBytes;
+    damage.clusterAt = c.clusterAt;
+    const std::filesystem::path plain = recwriter::WriteRecording(layout.format, plan).at(0);
+    const uint64_t plainSize = std::filesystem::file_size(plain);
+    std::vector<bool> lost(kPictures, false);
+    if (c.clusterFrom) {
+        const auto [begin, end] = recwriter::ClusterPlace(layout.format, plain, damage);
+        const std::vector<recwriter::PictureChunk> chunks =
+            recwriter::PictureChunks(layout.format, plain);
+        ASSERT_EQ(chunks.size(), size_t{kPictures});
+        // A picture whose header the cluster covers is lost; one whose data alone it covers
+        // still shows (nothing in the file tells its bytes are another's).
+        const size_t header = layout.format == Format::H264 ? 24 : 32;
+        bool awaitKey = false;
+        for (size_t i = 0; i < chunks.size(); ++i) {
+            const bool covered = chunks[i].at < end && chunks[i].at + header > begin;
+            awaitKey = covered || (awaitKey && !chunks[i].key);
+            lost[i] = awaitKey;
+        }
+        ASSERT_FALSE(lost.front() || lost.back()) << "the cluster covers an end";
+    }
     const recwriter::PathList paths = recwriter::WriteDamagedRecording(layout.format, plan, damage);
     if (c.behind) {
         ASSERT_GT(std::filesystem::file_size(paths.at(0)), plainSize) << "nothing behind";
@@ -135,7 +187,7 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     const int nextKey = (c.flipPicture / plan.keyInterval + 1) * plan.keyInterval;
     std::vector<int64_t> want;
     for (int i = 0; i < kPictures; ++i) {
-        if (c.flipPicture < 0 || i < c.flipPicture || i >= nextKey)
+        if ((c.flipPicture < 0 || i < c.flipPicture || i >= nextKey) && !lost[size_t(i)])
             want.push_back(t0 + i * kFrameUs);
     }
 

@@ -8,9 +8,15 @@ namespace
 {
 
 constexpr size_t kScanWindow = 65536;
+constexpr size_t kFirstScanWindow = 4096;
 constexpr size_t kPeekWindow = 65536;
 // Pictures further apart than this are not taken for one picture period.
 constexpr int64_t kLongestPicturePeriodUs = 1000000;
+// Pictures in a row over this long give the recording's byte rate.
+constexpr int64_t kKnownRateUs = 1000000;
+// A chain of another recording's chunks this long is no reused cluster but
+// that recording's tail.
+constexpr int64_t kOtherRecordingRunBytes = kResyncReachBytes;
 
 // Stamps come from the file: differences are taken wide.
 __int128 Diff(int64_t a, int64_t b)
@@ -56,11 +62,14 @@ void CRecordingChain::SetEnd(int64_t end)
     m_scanFrom = -1;
     m_scanTo = -1;
     m_scanFound = false;
+    m_rateBytes = 0;
+    m_rateUs = 0;
     Forget();
 }
 
 void CRecordingChain::Forget()
 {
+    m_hasRatePicture = false;
     // The last resume scan stays: it holds for the same last chunk, and a
     // step that starts afresh at many index entries in a row must not scan
     // the same damaged bytes for each.
@@ -128,10 +137,38 @@ bool CRecordingChain::Anchored(const ChainChunk &chunk) const
 
 void CRecordingChain::Take(const ChainChunk &chunk)
 {
-    if (chunk.stamped) {
-        m_last = chunk;
-        m_hasLast = true;
+    if (!chunk.stamped)
+        return;
+    if (chunk.picture) {
+        // The bytes the recording writes a second, from pictures in a row.
+        if (m_hasRatePicture && chunk.offset > m_ratePicture.offset) {
+            const __int128 step = Diff(chunk.stamp, m_ratePicture.stamp);
+            if (step > 0 && step <= kLongestPicturePeriodUs) {
+                m_rateBytes += chunk.offset - m_ratePicture.offset;
+                m_rateUs += static_cast<int64_t>(step);
+            }
+        }
+        m_ratePicture = chunk;
+        m_hasRatePicture = true;
     }
+    m_last = chunk;
+    m_hasLast = true;
+}
+
+bool CRecordingChain::Resumes(const ChainChunk &found) const
+{
+    if (!m_hasLast)
+        return true;
+    if (!ContinuesRecording(m_last, found))
+        return false;
+    // Across a break the recording runs on no further than the bytes
+    // between can hold at twice its rate: a later recording's chunks that a
+    // reused cluster keeps stand much further ahead.
+    if (m_rateUs < kKnownRateUs || m_rateBytes <= 0)
+        return true;
+    const __int128 ahead = Diff(found.stamp, m_last.stamp);
+    const __int128 between = std::max<int64_t>(0, found.offset - m_last.offset);
+    return ahead <= kResyncBehindUs + between * 2 * m_rateUs / m_rateBytes;
 }
 
 bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
@@ -161,51 +198,87 @@ bool CRecordingChain::FindResume(int64_t from, ChainChunk *out)
     const size_t overlap = m_format.HeaderBytes();
     const auto window = std::make_unique_for_overwrite<uint8_t[]>(kScanWindow + overlap);
     int64_t pos = from;
+    // Small windows first: a chunk is mostly found within a few KB, and a
+    // scan between the chains of another recording reads little.
+    size_t windowSize = kFirstScanWindow;
     while (pos < limit) {
-        const size_t n = m_file.ReadAt(pos, window.get(), kScanWindow + overlap);
+        const size_t n = m_file.ReadAt(pos, window.get(), windowSize + overlap);
         if (n == 0)
             break;
         const size_t span =
-            static_cast<size_t>(std::min<int64_t>(std::min(n, kScanWindow), limit - pos));
+            static_cast<size_t>(std::min<int64_t>(std::min(n, windowSize), limit - pos));
         int64_t jumpTo = -1;
         for (size_t p = 0; p < span; ++p) {
             if (!m_format.IsTag(window.get() + p, n - p))
                 continue;
             ChainChunk found;
             const int64_t at = pos + static_cast<int64_t>(p);
-            if (!m_format.Parse(window.get() + p, n - p, at, &found) || !Fits(found, m_end) ||
-                !Anchored(found))
+            if (!m_format.Parse(window.get() + p, n - p, at, &found) || !Fits(found, m_end))
                 continue;
-            if (!m_format.MayResumeAt(found)) {
-                // A chunk stamped outside the recording tells already that
-                // the chain behind the break is another's.
-                if (found.stamped && m_hasLast && !ContinuesRecording(m_last, found)) {
-                    m_scanTo = at;
-                    return answer(false);
-                }
-                // Follow the chain from here to a chunk reading may go on at,
-                // inside this window where it lies there.
-                const int64_t next = at + static_cast<int64_t>(found.size);
-                if (next - pos < static_cast<int64_t>(span)) {
-                    p = static_cast<size_t>(next - pos) - 1;
-                    continue;
-                }
-                jumpTo = next;
-                break;
-            }
-            // The first such chunk decides: what follows a break either goes
-            // on with this recording or is not this recording's.
-            m_scanTo = at;
-            m_scanFound = !m_hasLast || ContinuesRecording(m_last, found);
-            m_scanResult = found;
-            if (m_scanFound)
+            // Whether it leads to another chunk, in the window where it can.
+            const int64_t behind = at + static_cast<int64_t>(found.size);
+            const bool inWindow =
+                behind - pos + static_cast<int64_t>(overlap) <= static_cast<int64_t>(n);
+            if (m_end - behind >= 4 &&
+                (inWindow ? !m_format.IsTag(window.get() + (behind - pos), n - (behind - pos))
+                          : !Anchored(found)))
+                continue;
+            if (m_format.MayResumeAt(found) && Resumes(found)) {
+                m_scanTo = at;
+                m_scanFound = true;
+                m_scanResult = found;
                 *out = found;
-            return answer(m_scanFound);
+                return answer(true);
+            }
+            // Another recording's chunk (a reused cluster, an older file's
+            // tail), or one reading may not go on at: its chain is followed
+            // header by header to where it breaks or reaches a chunk of this
+            // recording. A chain of another recording that runs on and on is
+            // that recording's tail: this one has ended.
+            int64_t otherEnd = 0;
+            if (FollowsOther(found, limit, &otherEnd)) {
+                m_scanTo = otherEnd;
+                return answer(false);
+            }
+            if (otherEnd - pos < static_cast<int64_t>(span)) {
+                p = static_cast<size_t>(otherEnd - pos) - 1;
+                continue;
+            }
+            jumpTo = otherEnd;
+            break;
         }
         pos = jumpTo >= 0 ? jumpTo : pos + static_cast<int64_t>(span);
+        windowSize = jumpTo >= 0 ? kFirstScanWindow : std::min(windowSize * 2, kScanWindow);
     }
     m_scanTo = limit;
     return answer(false);
+}
+
+bool CRecordingChain::FollowsOther(const ChainChunk &first, int64_t limit, int64_t *scanFrom) const
+{
+    uint8_t bytes[64];
+    const size_t want = std::min(m_format.HeaderBytes(), sizeof(bytes));
+    ChainChunk chunk = first;
+    for (;;) {
+        const int64_t next = chunk.offset + static_cast<int64_t>(chunk.size);
+        ChainChunk following;
+        const size_t n = next < m_end ? m_file.ReadAt(next, bytes, want) : 0;
+        if (n == 0 || !m_format.Parse(bytes, n, next, &following) || !Fits(following, m_end)) {
+            // The chain breaks here: the last chunk may reach past the end of
+            // a cluster into this recording's bytes, which the scan reads.
+            *scanFrom = chunk.offset + 1;
+            return false;
+        }
+        if (m_format.MayResumeAt(following) && Resumes(following)) {
+            *scanFrom = next;
+            return false;
+        }
+        if (next - first.offset >= kOtherRecordingRunBytes || next >= limit) {
+            *scanFrom = next;
+            return true;
+        }
+        chunk = following;
+    }
 }
 
 bool CRecordingChain::Next(int64_t at, ChainChunk *out)

@@ -49,7 +49,7 @@ constexpr int64_t kResyncReachBytes = 1 << 20;
 constexpr int64_t kResyncBehindUs = 2000000;
 constexpr int64_t kResyncAheadUs = 60000000;
 
-// Whether a chunk found behind a break continues the recording whose last
+// Whether a chunk found behind a break may continue the recording whose last
 // stamped chunk before the break is `last`: the same stream, stamped no more
 // than a little before it and within a minute after it.
 bool ContinuesRecording(const ChainChunk &last, const ChainChunk &found);
@@ -113,10 +113,18 @@ private:
     // short by a damaged length: the chain goes on at a place its length with
     // one bit set again reaches, before `resumeAt`.
     bool CutShort(const ChainChunk &chunk, int64_t resumeAt) const;
-    // The first chunk from `from` on where reading may go on; true only when
-    // it continues the recording.
+    // The first chunk from `from` on, within the reach, where reading may go
+    // on and that continues the recording; another recording's chunks are
+    // passed over.
     bool FindResume(int64_t from, ChainChunk *out);
     void Take(const ChainChunk &chunk);
+    // Whether a chunk found behind a break continues the recording.
+    bool Resumes(const ChainChunk &found) const;
+    // Follows another recording's chain from its chunk `first`, header by
+    // header: true when it runs on past `limit` or far enough to be that
+    // recording's tail; else *scanFrom is where a scan for this recording
+    // goes on.
+    bool FollowsOther(const ChainChunk &first, int64_t limit, int64_t *scanFrom) const;
     // Whether a picture stamped `stamp`, the first behind a break, follows the
     // last one handed out with none between.
     bool FollowsLastPicture(int64_t stamp) const;
@@ -137,6 +145,11 @@ private:
     ChainChunk m_scanResult;
     bool m_scanHasLast = false; // the last chunk the scan's verdict holds for
     ChainChunk m_scanLast;
+    // The recording's byte rate, from the pictures taken in a row.
+    int64_t m_rateBytes = 0;
+    int64_t m_rateUs = 0;
+    ChainChunk m_ratePicture;
+    bool m_hasRatePicture = false;
     // Set by Next when it went on behind a break: whether a picture's header
     // stood at the break.
     bool m_broke = false;

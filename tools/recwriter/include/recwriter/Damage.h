@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace recwriter
 {
@@ -25,7 +27,29 @@ struct Damage {
     // One bit of the stamp of this picture's chunk is flipped (the index keeps its own copy).
     int flipStampOfPicture = -1;
     int flipStampBit = 40;
+    // A cluster of clusterBytes of another recording of the same camera (started at
+    // clusterFrom, as long as this one and 20 s more) stands in the file, as a card's reused
+    // cluster leaves it: over this recording's bytes from clusterAt of its data on (0: the data
+    // start; the offset rounded down to 4 KiB), or, with clusterAt 1, behind its last byte.
+    std::optional<DateTime> clusterFrom;
+    size_t clusterBytes = 4096;
+    double clusterAt = 0.4;
 };
+
+// A picture's chunk in a written channel file.
+struct PictureChunk {
+    size_t at = 0;
+    size_t size = 0; // header and data
+    bool key = false;
+};
+
+// The pictures' chunks of a written channel file, in file order, walking the chunks as the
+// writers lay them out.
+std::vector<PictureChunk> PictureChunks(Format format, const std::filesystem::path &file);
+
+// Where the cluster of a damage stands in a written channel file: [first, second).
+std::pair<size_t, size_t> ClusterPlace(Format format, const std::filesystem::path &file,
+                                       const Damage &damage);
 
 // Writes the plan's recording with the damage given; the paths in channel order. Failures throw
 // std::runtime_error.
