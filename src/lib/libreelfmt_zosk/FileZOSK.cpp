@@ -75,6 +75,12 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
     ParseSvrIndex(indexBytes.data(), got, &m_index);
+    // The entries in file order, for the one behind a place reading reached.
+    m_entriesInFileOrder.resize(m_index.size());
+    for (size_t entry = 0; entry < m_index.size(); ++entry)
+        m_entriesInFileOrder[entry] = entry;
+    std::stable_sort(m_entriesInFileOrder.begin(), m_entriesInFileOrder.end(),
+                     [this](size_t a, size_t b) { return m_index[a].offset < m_index[b].offset; });
 
     m_llReadPos = zosk::kDataStart;
     m_cursor = 0;
@@ -122,6 +128,7 @@ int CFileZOSK::CloseFile()
     m_file.Close();
     m_llReadPos = 0;
     m_index.clear();
+    m_entriesInFileOrder.clear();
     m_cursor = 0;
     m_readEnd = 0;
     return REELFMT_OK;
@@ -134,14 +141,12 @@ int64_t CFileZOSK::FileSize() const
 
 size_t CFileZOSK::EntryAfter(int64_t offset) const
 {
-    // The nearest one in the file, whatever order a damaged index is in.
-    size_t found = m_index.size();
-    for (size_t entry = 0; entry < m_index.size(); ++entry) {
-        if (m_index[entry].offset > offset &&
-            (found == m_index.size() || m_index[entry].offset < m_index[found].offset))
-            found = entry;
-    }
-    return found;
+    // The nearest one in the file, whatever order a damaged index is in (of
+    // entries at one offset, the first).
+    const auto it =
+        std::upper_bound(m_entriesInFileOrder.begin(), m_entriesInFileOrder.end(), offset,
+                         [this](int64_t o, size_t entry) { return o < m_index[entry].offset; });
+    return it == m_entriesInFileOrder.end() ? m_index.size() : *it;
 }
 
 bool ZoskChainFormat::Parse(const uint8_t *p, size_t n, int64_t offset, ChainChunk *out) const
@@ -333,6 +338,15 @@ int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *secon
 {
     m_llReadPos = m_index[entry].offset;
     m_cursor = entry;
+    m_chain.Forget();
+    // An entry that names no key picture is passed over as it stands: what
+    // a scan behind it would find is no step's.
+    m_file.ClearReadFailed();
+    ChainChunk chunk;
+    if (!m_chain.ChunkAt(m_llReadPos, &chunk) || !chunk.key) {
+        m_cursor = entry + 1;
+        return m_file.ReadFailed() ? REELFMT_READ_ERROR : REELFMT_FAIL;
+    }
     m_chain.Forget();
     const int result = ReadFrame(first, second);
     // Behind this key frame even when the index points at something else,

@@ -60,8 +60,9 @@ private:
     int64_t m_llReadPos = 0; // where the next frame header is read
     SvrFileHeader m_header;
     std::vector<SvrIndexEntry> m_index;
-    size_t m_cursor = 0;   // the number of the next key frame in the index
-    int64_t m_readEnd = 0; // where the recording's chain ends; 0: not known
+    std::vector<size_t> m_entriesInFileOrder; // m_index's entries by offset
+    size_t m_cursor = 0;                      // the number of the next key frame in the index
+    int64_t m_readEnd = 0;                    // where the recording's chain ends; 0: not known
     ZoskChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
