@@ -111,6 +111,8 @@ const Case kCases[] = {
     {"a flipped high bit in a delta picture's stamp", -1, 0, std::nullopt, -1, false, 60, 40},
     {"a flipped low bit in the first picture's stamp", -1, 0, std::nullopt, -1, false, 0, 20},
     {"a flipped low bit in a delta picture's stamp", -1, 0, std::nullopt, -1, false, 60, 20},
+    Cluster("4 KiB of an older recording at the data start", kOlder, 4096, 0),
+    Cluster("256 KiB of a recording 40 s later at the data start", kLater, 256 << 10, 0),
     Cluster("4 KiB of an older recording at 40 %", kOlder, 4096, 0.4),
     Cluster("256 KiB of an older recording at 40 %", kOlder, 256 << 10, 0.4),
     Cluster("4 KiB of a recording 40 s later at 40 %", kLater, 4096, 0.4),
@@ -174,7 +176,7 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
             awaitKey = covered || (awaitKey && !chunks[i].key);
             lost[i] = awaitKey;
         }
-        ASSERT_FALSE(lost.front() || lost.back()) << "the cluster covers an end";
+        ASSERT_FALSE(lost.back()) << "the cluster covers the end";
     }
     const recwriter::PathList paths = recwriter::WriteDamagedRecording(layout.format, plan, damage);
     if (c.behind) {
@@ -194,9 +196,11 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
     ASSERT_EQ(Open(paths.at(0).string()), 0);
     FileInfo info{};
     m_plugin->REELFMT_FEGetFileInfo(m_handle, &info);
-    EXPECT_EQ(int64_t{info.llFirstStamp}, t0);
+    // A cluster at the data start takes the first pictures with it.
+    const int playedMs = static_cast<int>((want.back() - want.front()) / 1000);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, want.front());
     EXPECT_EQ(int64_t{info.llLastStamp}, want.back());
-    EXPECT_EQ(info.nDuration, kSeconds * 1000);
+    EXPECT_EQ(info.nDuration, playedMs);
 
     // The search lists it as long as it plays, whatever lies behind it.
     std::vector<FileGroup> groups;
@@ -206,7 +210,7 @@ void DamagedRecording::Check(const Layout &layout, const Case &c)
         return paths.at(0).string() == g.szPath[0];
     });
     ASSERT_NE(listed, groups.end()) << groups.size() << " recordings listed";
-    EXPECT_EQ(listed->nDuration, kSeconds * 1000);
+    EXPECT_EQ(listed->nDuration, playedMs);
 
     ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
     std::vector<int64_t> pictures;

@@ -3,6 +3,7 @@
 #include "lib/libreelfmt/BinaryFile.h"
 
 #include <cstring>
+#include <ctime>
 
 CRecFile::CRecFile()
 {
@@ -118,6 +119,26 @@ int CRecFile::GetIOName(IOName *ioName)
     if (ioName)
         *ioName = m_ioName;
     return m_bHasIOName ? REELFMT_OK : REELFMT_FAIL;
+}
+
+bool CRecFile::StampOfStart(const SYSTEMTIME &start, int64_t *stamp)
+{
+    if (start.wMonth < 1 || start.wMonth > 12 || start.wDay < 1 || start.wDay > 31 ||
+        start.wHour > 23 || start.wMinute > 59 || start.wSecond > 59)
+        return false;
+    struct tm t {
+    };
+    t.tm_year = start.wYear - 1900;
+    t.tm_mon = start.wMonth - 1;
+    t.tm_mday = start.wDay;
+    t.tm_hour = start.wHour;
+    t.tm_min = start.wMinute;
+    t.tm_sec = start.wSecond;
+    const time_t seconds = timegm(&t);
+    if (seconds == static_cast<time_t>(-1))
+        return false;
+    *stamp = static_cast<int64_t>(seconds) * 1000000;
+    return true;
 }
 
 bool CRecFile::IsInRecording(int64_t stamp) const

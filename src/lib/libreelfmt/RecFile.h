@@ -66,6 +66,9 @@ protected:
     // A damaged index entry or back distance can name a picture of an older
     // recording that a reused cluster still holds.
     bool IsInRecording(int64_t stamp) const;
+    // The stamp of the start a file's header gives as a date and time (to
+    // the second, on the stamps' clock); false when the fields are no time.
+    static bool StampOfStart(const SYSTEMTIME &start, int64_t *stamp);
 
     CMutexLock m_lock;
     char m_szPath[MAX_PATH] = {};

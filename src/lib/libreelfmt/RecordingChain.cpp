@@ -281,6 +281,60 @@ bool CRecordingChain::FollowsOther(const ChainChunk &first, int64_t limit, int64
     }
 }
 
+int64_t CRecordingChain::RunFrom(int64_t from, ChainChunk *last, int64_t *lastAt) const
+{
+    uint8_t bytes[64];
+    const size_t want = std::min(m_format.HeaderBytes(), sizeof(bytes));
+    int64_t at = from;
+    *lastAt = -1;
+    while (at < m_end && at - from < kResyncReachBytes) {
+        ChainChunk chunk;
+        const size_t n = m_file.ReadAt(at, bytes, want);
+        if (n == 0 || !m_format.Parse(bytes, n, at, &chunk) || !Fits(chunk, m_end))
+            break;
+        if (chunk.stamped)
+            *last = chunk;
+        *lastAt = at;
+        at += static_cast<int64_t>(chunk.size);
+    }
+    return at;
+}
+
+int64_t CRecordingChain::FindStart(int64_t dataStart, int64_t expectedStart)
+{
+    // The chain from the data start, header by header: it is the
+    // recording's when it starts near the start the file's header gives, or
+    // runs on past the reach (the header is off, not the chain).
+    Forget();
+    uint8_t bytes[64];
+    const size_t want = std::min(m_format.HeaderBytes(), sizeof(bytes));
+    ChainChunk first;
+    const size_t n = m_file.ReadAt(dataStart, bytes, want);
+    if (n == 0 || !m_format.Parse(bytes, n, dataStart, &first) || !first.stamped)
+        return dataStart;
+    const __int128 off = Diff(first.stamp, expectedStart);
+    if (off >= -kResyncBehindUs && off <= kResyncBehindUs)
+        return dataStart;
+    ChainChunk last;
+    int64_t lastAt = -1;
+    const int64_t runEnd = RunFrom(dataStart, &last, &lastAt);
+    if (runEnd >= m_end || runEnd - dataStart >= kResyncReachBytes || lastAt < 0 ||
+        m_file.ReadFailed())
+        return dataStart;
+    // A short run of another time line that breaks: a reused cluster of
+    // another recording, when the chain behind it starts as the header says
+    // (a little later: the cluster took the first pictures).
+    ChainChunk expected = first;
+    expected.offset = dataStart;
+    expected.stamp = expectedStart;
+    m_last = expected;
+    m_hasLast = true;
+    ChainChunk resume;
+    const bool found = FindResume(lastAt + 1, &resume);
+    Forget();
+    return found ? resume.offset : dataStart;
+}
+
 bool CRecordingChain::Next(int64_t at, ChainChunk *out)
 {
     m_broke = false;

@@ -68,6 +68,13 @@ public:
     // Starts afresh at a place a seek or step found: the chunk there is taken
     // as it stands.
     void Forget();
+    // Where the recording's chain starts: at `dataStart`, unless the chunks
+    // there are a short run of another time line than the file's header
+    // gives (`expectedStart`, the first picture's stamp as the header tells
+    // it), a reused cluster of another recording, behind which a chain goes
+    // on that starts as the header says. Reading from a start moved so
+    // waits for a key picture.
+    int64_t FindStart(int64_t dataStart, int64_t expectedStart);
     // Starts afresh at a key chunk whose group before it was not walked: its
     // own stamp stands for the recording's last one before it.
     void StartAt(int64_t at);
@@ -125,6 +132,9 @@ private:
     // recording's tail; else *scanFrom is where a scan for this recording
     // goes on.
     bool FollowsOther(const ChainChunk &first, int64_t limit, int64_t *scanFrom) const;
+    // Follows the chain from `from` header by header, within the reach, to
+    // where it breaks; *last: its last stamped chunk, *lastAt: its last chunk.
+    int64_t RunFrom(int64_t from, ChainChunk *last, int64_t *lastAt) const;
     // Whether a picture stamped `stamp`, the first behind a break, follows the
     // last one handed out with none between.
     bool FollowsLastPicture(int64_t stamp) const;

@@ -122,11 +122,35 @@ int CFileH264::OpenHeaderAndIndex(const char *path)
     }
     m_llChainEnd = 0;
     m_clock.Reset();
+    FindRecordingStart();
     ReadIndex();
     TrimIndex();
     MendIndex();
     NoteIndexedClock();
     return REELFMT_OK;
+}
+
+void CFileH264::FindRecordingStart()
+{
+    // A reused cluster of another recording at the data start: the recording
+    // starts behind it, and index entries into it name none of its pictures.
+    m_llRecordingStart = 0;
+    const uint8_t *b = m_header.startBytes;
+    SYSTEMTIME start = {};
+    start.wYear = static_cast<WORD>(2000 + b[0]);
+    start.wMonth = b[1];
+    start.wDay = b[2];
+    start.wHour = b[3];
+    start.wMinute = b[4];
+    start.wSecond = b[5];
+    int64_t expected = 0;
+    if (!StampOfStart(start, &expected))
+        return;
+    m_chain.SetEnd(DataEnd());
+    const int64_t begin = DataBegin();
+    const int64_t found = m_chain.FindStart(begin, expected);
+    if (found != begin)
+        m_llRecordingStart = found;
 }
 
 int CFileH264::OpenSpan(const char *path, int channel)
@@ -352,6 +376,21 @@ bool CFileH264::FindFirstStamp(int64_t *stamp)
 
 bool CFileH264::ReadFirstPictureStamp(int64_t *stamp)
 {
+    if (m_llRecordingStart != 0) {
+        // Behind a cluster the recording plays from its first key picture.
+        m_chain.SetEnd(DataEnd());
+        ChainChunk chunk;
+        for (int64_t at = DataBegin(); m_chain.ChunkAt(at, &chunk);
+             at = chunk.offset + static_cast<int64_t>(chunk.size)) {
+            if (chunk.key) {
+                *stamp = m_clock.Present(chunk.offset, chunk.stamp);
+                m_chain.Forget();
+                return true;
+            }
+        }
+        m_chain.Forget();
+        return false;
+    }
     uint8_t head[kVideoHeaderSize];
     if (m_file.ReadAt(DataBegin(), head, sizeof(head)) != sizeof(head))
         return false;
@@ -534,8 +573,14 @@ int CFileH264::SeekBegin()
 void CFileH264::ResetBuffer()
 {
     // Reading starts afresh at m_llFilePos: the chunk there is taken as it
-    // stands.
+    // stands. Behind a cluster at the data start, the pictures before the
+    // first key picture refer to lost ones.
     m_chain.Forget();
+    if (m_llRecordingStart != 0 && m_llFilePos == m_llRecordingStart) {
+        ChainChunk lost;
+        lost.picture = true;
+        m_chain.PassedOver(lost);
+    }
 }
 
 int CFileH264::ReadFrame(FileFrame *first, FileFrame *)

@@ -97,6 +97,7 @@ private:
     int OpenHeaderAndIndex(const char *path);
     // The index's stamps on the recording's time line.
     void PresentIndex();
+    void FindRecordingStart();
     // The span from the first index entry to the last; false when the index
     // does not give one.
     bool IndexedSpan(int64_t *first, int64_t *last) const;
@@ -109,7 +110,13 @@ private:
     void FillFileInfo();
     void SetupAudio();
     bool HasIndex() const { return !m_index.empty(); }
-    int64_t DataBegin() const { return grec::kDataBase + m_header.dwDataStart; }
+    // Where the recording's chunks begin: the data start, or behind a reused
+    // cluster of another recording there.
+    int64_t DataBegin() const
+    {
+        return m_llRecordingStart != 0 ? m_llRecordingStart
+                                       : grec::kDataBase + m_header.dwDataStart;
+    }
     // Where the data region ends: the index offset, else the end of the file;
     // sooner where the recording's chain ends.
     int64_t DataEnd() const;
@@ -149,7 +156,8 @@ private:
     GrecChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
-    int64_t m_llChainEnd = 0; // where the recording's chain breaks; 0: at the data end
+    int64_t m_llRecordingStart = 0; // 0: the data start
+    int64_t m_llChainEnd = 0;       // where the recording's chain breaks; 0: at the data end
 
     CByteBuffer m_buffer{kReadBufferSize};
     int64_t m_llFilePos = 0;     // where the next chunk starts

@@ -105,12 +105,26 @@ int CFileVrel::OpenHeaderAndFirstKey(const char *path, VrelKeyChunk *firstKey)
     const size_t n = m_file.ReadAt(0, headerBytes, sizeof(headerBytes));
     m_recordingEnd = 0;
     m_clock.Reset();
-    if (!ParseVrelHeader(headerBytes, n, &m_header) || !m_header.knownFamily ||
-        !FindVrelKeyForward(m_file, vrel::kDataStart, firstKey)) {
+    m_recordingStart = vrel::kDataStart;
+    if (!ParseVrelHeader(headerBytes, n, &m_header) || !m_header.knownFamily) {
         const int result = StopResult();
         m_file.Close();
         return result;
     }
+    // A reused cluster of another recording at the data start: the
+    // recording starts at its first key picture behind it.
+    int64_t expectedStart = 0;
+    if (StampOfStart(m_header.start, &expectedStart)) {
+        m_chain.SetEnd(ReadLimit());
+        m_recordingStart = m_chain.FindStart(vrel::kDataStart, expectedStart);
+    }
+    if (m_file.ReadFailed() || !FindVrelKeyForward(m_file, m_recordingStart, firstKey)) {
+        const int result = StopResult();
+        m_file.Close();
+        return result;
+    }
+    if (m_recordingStart != vrel::kDataStart)
+        m_recordingStart = firstKey->offset;
     return REELFMT_OK;
 }
 
@@ -139,8 +153,8 @@ int CFileVrel::OpenAlongChain(const VrelKeyChunk &firstKey)
     }
     FillFileInfo(Presented(firstKey).header.stamp, lastStamp);
     m_lastVideoStamp = Presented(firstKey).header.stamp;
-    m_chunkOffset = vrel::kDataStart;
-    m_filePos = vrel::kDataStart;
+    m_chunkOffset = m_recordingStart;
+    m_filePos = m_recordingStart;
     m_bSeekUnread = false;
     ResetBuffer();
     return REELFMT_OK;
@@ -291,8 +305,8 @@ int CFileVrel::SeekBegin()
     CAutoLock lock(&m_lock);
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
-    m_filePos = vrel::kDataStart;
-    m_chunkOffset = vrel::kDataStart;
+    m_filePos = m_recordingStart;
+    m_chunkOffset = m_recordingStart;
     m_bSeekUnread = false;
     ResetBuffer();
     m_lastVideoStamp = m_fileInfo.llFirstStamp;

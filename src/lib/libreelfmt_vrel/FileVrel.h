@@ -78,6 +78,7 @@ private:
     VrelChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
+    int64_t m_recordingStart = 0; // behind a reused cluster at the data start
     CByteBuffer m_buffer{kBufferSize};
     int64_t m_bufferOffset = 0; // file offset of m_buffer[0]
     int64_t m_filePos = 0;      // where the next buffer fill reads

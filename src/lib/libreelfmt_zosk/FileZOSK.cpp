@@ -75,6 +75,19 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
     ParseSvrIndex(indexBytes.data(), got, &m_index);
+    // A reused cluster of another recording at the data start: the
+    // recording starts behind it, and index entries into it name none of
+    // its pictures.
+    m_chain.SetEnd(FileSize());
+    m_recordingStart = m_header.firstStamp != 0
+                           ? m_chain.FindStart(zosk::kDataStart, m_header.firstStamp)
+                           : zosk::kDataStart;
+    if (m_file.ReadFailed())
+        return REELFMT_READ_ERROR;
+    if (m_recordingStart != zosk::kDataStart)
+        std::erase_if(m_index, [this](const SvrIndexEntry &entry) {
+            return entry.offset < m_recordingStart;
+        });
     // The entries in file order, for the one behind a place reading reached.
     m_entriesInFileOrder.resize(m_index.size());
     for (size_t entry = 0; entry < m_index.size(); ++entry)
@@ -82,7 +95,7 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     std::stable_sort(m_entriesInFileOrder.begin(), m_entriesInFileOrder.end(),
                      [this](size_t a, size_t b) { return m_index[a].offset < m_index[b].offset; });
 
-    m_llReadPos = zosk::kDataStart;
+    m_llReadPos = m_recordingStart;
     m_cursor = 0;
 
     int64_t firstStamp = m_header.firstStamp;
@@ -93,11 +106,16 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
         lastStamp = firstStamp;
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
-    m_llReadPos = zosk::kDataStart;
-    m_chain.Forget();
     // Seeks and steps go by the index on the recording's time line.
     for (SvrIndexEntry &entry : m_index)
         entry.stamp = m_clock.Present(entry.offset, entry.stamp);
+    // The header's first stamp is of a picture the cluster took: the
+    // recording plays from its first key picture behind it.
+    if (finished && m_recordingStart != zosk::kDataStart && !m_index.empty())
+        firstStamp = m_index.front().stamp;
+    m_llReadPos = m_recordingStart;
+    m_chain.Forget();
+    AwaitKeyAtMovedStart();
     lastStamp = std::max(lastStamp, firstStamp);
     m_fileInfo = FileInfo{};
     const time_t seconds = static_cast<time_t>(firstStamp / 1000000);
@@ -186,7 +204,7 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
     // index, only the stretches around two key frames whose stamps jump are
     // walked.
     const int64_t lastWritten = *last;
-    int64_t at = zosk::kDataStart;
+    int64_t at = m_recordingStart;
     if (finished && !m_index.empty()) {
         std::vector<ChainChunk> keys(m_index.size());
         for (size_t i = 0; i < m_index.size(); ++i) {
@@ -209,6 +227,7 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
     ChainChunk chunk;
     ChainChunk firstPicture;
     ChainChunk lastPicture;
+    bool awaitKey = at == m_recordingStart && m_recordingStart != zosk::kDataStart;
     // Behind the last picture only the frames of its moment may follow: what
     // does not stand right there is not looked for further on.
     for (; atLast ? m_chain.ChunkAt(at, &chunk) : m_chain.Next(at, &chunk);
@@ -220,8 +239,11 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
         }
         m_clock.Note(chunk);
         lastNoted = chunk.offset;
-        if (!chunk.picture)
+        // Behind a cluster at the data start, the pictures before the first
+        // key picture refer to lost ones: the recording plays from it.
+        if (!chunk.picture || (awaitKey && !chunk.key))
             continue;
+        awaitKey = false;
         if (!seen)
             firstPicture = chunk;
         lastPicture = chunk;
@@ -252,10 +274,21 @@ int CFileZOSK::SeekBegin()
 {
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
-    m_llReadPos = zosk::kDataStart;
+    m_llReadPos = m_recordingStart;
     m_cursor = 0;
     m_chain.Forget();
+    AwaitKeyAtMovedStart();
     return REELFMT_OK;
+}
+
+void CFileZOSK::AwaitKeyAtMovedStart()
+{
+    // The pictures before the first key picture behind a cluster refer to lost ones.
+    if (m_recordingStart != zosk::kDataStart) {
+        ChainChunk lost;
+        lost.picture = true;
+        m_chain.PassedOver(lost);
+    }
 }
 
 int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)

@@ -41,6 +41,7 @@ private:
     int ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second);
     // A key frame of this recording, as a step may hand out.
     int NoStepResult(uint64_t failedBefore) const;
+    void AwaitKeyAtMovedStart();
     bool IsStepKeyFrame(const FileFrame &frame) const;
     // The first index entry behind a file offset; the index size when none.
     size_t EntryAfter(int64_t offset) const;
@@ -61,6 +62,7 @@ private:
     SvrFileHeader m_header;
     std::vector<SvrIndexEntry> m_index;
     std::vector<size_t> m_entriesInFileOrder; // m_index's entries by offset
+    int64_t m_recordingStart = 0;             // behind a reused cluster at the data start
     size_t m_cursor = 0;                      // the number of the next key frame in the index
     int64_t m_readEnd = 0;                    // where the recording's chain ends; 0: not known
     ZoskChainFormat m_chainFormat;
