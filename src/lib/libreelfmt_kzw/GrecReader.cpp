@@ -135,16 +135,8 @@ void CFileH264::FindRecordingStart()
     // A reused cluster of another recording at the data start: the recording
     // starts behind it, and index entries into it name none of its pictures.
     m_llRecordingStart = 0;
-    const uint8_t *b = m_header.startBytes;
-    SYSTEMTIME start = {};
-    start.wYear = static_cast<WORD>(2000 + b[0]);
-    start.wMonth = b[1];
-    start.wDay = b[2];
-    start.wHour = b[3];
-    start.wMinute = b[4];
-    start.wSecond = b[5];
     int64_t expected = 0;
-    if (!StampOfStart(start, &expected))
+    if (!StampOfStart(HeaderStart(), &expected))
         return;
     m_chain.SetEnd(DataEnd());
     const int64_t begin = DataBegin();
@@ -490,7 +482,7 @@ bool CFileH264::FindLastPictureStamp(int64_t *stamp)
     return false;
 }
 
-void CFileH264::FillFileInfo()
+SYSTEMTIME CFileH264::HeaderStart() const
 {
     const uint8_t *b = m_header.startBytes;
     SYSTEMTIME st = {};
@@ -500,6 +492,12 @@ void CFileH264::FillFileInfo()
     st.wHour = b[3];
     st.wMinute = b[4];
     st.wSecond = b[5];
+    return st;
+}
+
+void CFileH264::FillFileInfo()
+{
+    SYSTEMTIME st = HeaderStart();
     if (st.wHour > 23) {
         // A header without a valid clock: the name tells the start.
         if (!CFileSearchKZW::Instance()->GetStartTime(m_szPath, &st))

@@ -98,6 +98,8 @@ private:
     // The index's stamps on the recording's time line.
     void PresentIndex();
     void FindRecordingStart();
+    // The start date and time the header gives (not checked).
+    SYSTEMTIME HeaderStart() const;
     // The span from the first index entry to the last; false when the index
     // does not give one.
     bool IndexedSpan(int64_t *first, int64_t *last) const;

@@ -47,7 +47,10 @@ void Usage()
         "  --behind-seconds N            that recording's length (20)\n"
         "  --behind-at-chunk             its chunks start right at this one's end\n"
         "  --flip-length PICTURE[,BIT]   flip one bit (20) of a picture's chunk length\n"
-        "  --flip-stamp PICTURE[,BIT]    flip one bit (40) of a picture's stamp\n",
+        "  --flip-stamp PICTURE[,BIT]    flip one bit (40) of a picture's stamp\n"
+        "  --cluster YYYY-MM-DDTHH:MM:SS,BYTES,AT\n"
+        "                                a reused cluster of BYTES of a recording that started\n"
+        "                                then, at AT of the data (0 the start, 1 behind the end)\n",
         stderr);
 }
 
@@ -173,6 +176,18 @@ int main(int argc, char **argv)
             if (!ParseStart(value(), &t))
                 return Usage(), 2;
             damage.behindStart = t;
+        } else if (arg == "--cluster") {
+            const std::string text = value();
+            const size_t comma = text.find(',');
+            DateTime t;
+            unsigned long bytes = 0;
+            double at = 0;
+            if (comma == std::string::npos || !ParseStart(text.substr(0, comma).c_str(), &t) ||
+                std::sscanf(text.c_str() + comma + 1, "%lu,%lf", &bytes, &at) != 2)
+                return Usage(), 2;
+            damage.clusterFrom = t;
+            damage.clusterBytes = bytes;
+            damage.clusterAt = at;
         } else if (arg == "--behind-seconds") {
             damage.behindSeconds = std::atoi(value());
         } else if (arg == "--behind-at-chunk") {
