@@ -3,6 +3,7 @@
 #include "common/CommonFunc.h"
 #include "common/LogWriter.h"
 #include "lib/libreelfmt/FolderListing.h"
+#include "lib/libreelfmt/GroupFillWorkers.h"
 #include "reelfmt_span.h"
 
 #include <algorithm>
@@ -260,7 +261,8 @@ bool CRecSearch::ListFolder(const std::string &folder, const char *pattern,
 }
 
 void CRecSearch::GroupByTime(const ChannelFileEntry &reference, bool exact,
-                             CChannelFileIndex &files, ChannelFileList &group)
+                             CChannelFileIndex &files, ChannelFileList &group,
+                             std::vector<size_t> *places)
 {
     const size_t most = MaxGroupFiles();
     const std::vector<size_t> candidates =
@@ -278,6 +280,8 @@ void CRecSearch::GroupByTime(const ChannelFileEntry &reference, bool exact,
         if (match && !channelTaken) {
             group.push_back(entry);
             files.Take(i);
+            if (places)
+                places->push_back(i);
         }
     }
 }
@@ -293,11 +297,11 @@ size_t CRecSearch::MaxGroupFiles() const
 }
 
 void CRecSearch::BuildGroup(const ChannelFileEntry &reference, CChannelFileIndex &files,
-                            ChannelFileList &group)
+                            ChannelFileList &group, std::vector<size_t> *places)
 {
-    GroupByTime(reference, true, files, group);
+    GroupByTime(reference, true, files, group, places);
     if (group.size() < 4)
-        GroupByTime(reference, false, files, group);
+        GroupByTime(reference, false, files, group, places);
 }
 
 int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *user,
@@ -309,29 +313,61 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
     bool readFailed = !ListFolder(dayFolder, pattern, listed);
     bool damagedLeftOut = false;
     CChannelFileIndex files(std::move(listed));
-    auto fileGroup = std::make_unique<FileGroup>();
+    // The recordings from the names first, each one's files by their places
+    // in channel order; then their spans, read ahead on a few workers.
+    struct Recording {
+        SYSTEMTIME start;
+        size_t firstMember; // into members
+        int memberCount;
+    };
+    std::vector<Recording> recordings;
+    std::vector<size_t> members;
+    ChannelFileList group;
+    std::vector<size_t> places;
     size_t first = 0;
     while (files.NextFree(&first)) {
         files.Take(first);
         const ChannelFileEntry &reference = files.At(first);
-        ChannelFileList group{reference};
-        BuildGroup(reference, files, group);
-
-        std::memset(fileGroup.get(), 0, sizeof(FileGroup));
-        fileGroup->stStart = reference.stStart;
+        group.assign(1, reference);
+        places.assign(1, first);
+        BuildGroup(reference, files, group, &places);
+        Recording recording{reference.stStart, members.size(), 0};
         for (int channel = 0; channel < REELFMT_MAX_CHANNELS; ++channel) {
-            auto member =
+            const auto member =
                 std::find_if(group.begin(), group.end(), [channel](const ChannelFileEntry &e) {
                     return e.nChannel == channel;
                 });
             if (member == group.end())
                 continue;
-            int slot = fileGroup->nCount++;
-            std::memcpy(fileGroup->szPath[slot], member->szPath, MAX_PATH);
-            fileGroup->nChannel[slot] = channel;
+            members.push_back(places[static_cast<size_t>(member - group.begin())]);
+            ++recording.memberCount;
         }
-        if (FillGroupInfo(fileGroup.get(), &readFailed, &damagedLeftOut) && callback)
-            callback(fileGroup.get(), user);
+        recordings.push_back(recording);
+    }
+
+    const auto fill = [&](size_t index, FilledGroup &out) {
+        const Recording &recording = recordings[index];
+        FileGroup *fileGroup = &out.group;
+        std::memset(fileGroup, 0, sizeof(FileGroup));
+        fileGroup->stStart = recording.start;
+        for (int i = 0; i < recording.memberCount; ++i) {
+            const ChannelFileEntry &member = files.At(members[recording.firstMember + i]);
+            const int slot = fileGroup->nCount++;
+            std::memcpy(fileGroup->szPath[slot], member.szPath, MAX_PATH);
+            fileGroup->nChannel[slot] = member.nChannel;
+        }
+        out.readFailed = false;
+        out.damagedLeftOut = false;
+        out.listed = FillGroupInfo(fileGroup, &out.readFailed, &out.damagedLeftOut);
+    };
+    CGroupFillWorkers workers(recordings.size(), CGroupFillWorkers::WorkersFor(recordings.size()),
+                              fill);
+    for (size_t i = 0; i < recordings.size(); ++i) {
+        const FilledGroup &made = workers.Next();
+        readFailed |= made.readFailed;
+        damagedLeftOut |= made.damagedLeftOut;
+        if (made.listed && callback)
+            callback(&made.group, user);
     }
     if (readFailed)
         return REELFMT_READ_ERROR;

@@ -62,7 +62,9 @@ public:
     // Fills start, duration, alarm and I/O names from the group's files;
     // false when one of the files needed does not open (*readFailed, when
     // given, is set when that was a read error; *damagedLeftOut when the
-    // group is left out although a file of it holds data).
+    // group is left out although a file of it holds data). A search runs it
+    // on several threads at once, each on a group of its own: it, NewReader,
+    // the readers' OpenSpan and the name rules keep no state of the search.
     virtual bool FillGroupInfo(FileGroup *group, bool *readFailed = nullptr,
                                bool *damagedLeftOut = nullptr);
     // Appends one entry per channel of every matching file of the listing;
@@ -71,9 +73,9 @@ public:
                             ChannelFileList &entries);
     // Moves the files not yet in a group that start with reference (exact:
     // the same clock time, else near it) into group, one per channel, in
-    // listing order.
+    // listing order; their places in files go to places when given.
     void GroupByTime(const ChannelFileEntry &reference, bool exact, CChannelFileIndex &files,
-                     ChannelFileList &group);
+                     ChannelFileList &group, std::vector<size_t> *places = nullptr);
     // Start times near enough for one recording; by default IsNearTime.
     // Never true for starts more than CChannelFileIndex::kNearSeconds apart.
     virtual bool IsNearStart(const SYSTEMTIME &a, const SYSTEMTIME &b) const;
@@ -92,7 +94,7 @@ public:
     int OpenFirstFile(const char *path, int channel, const FilePassword *passwords,
                       int passwordCount, int openFlag, TerminalInfo *terminalInfo, IOName *ioName);
     void BuildGroup(const ChannelFileEntry &reference, CChannelFileIndex &files,
-                    ChannelFileList &group);
+                    ChannelFileList &group, std::vector<size_t> *places = nullptr);
 
     // Date-folder rule: "yyyy-MM-dd" with anything after a further "-" on the day.
     static bool ParseDateFolder(const char *name, int *year, int *month, int *day);
