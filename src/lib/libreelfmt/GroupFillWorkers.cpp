@@ -13,6 +13,9 @@ constexpr size_t kFewestForWorkers = 16;
 constexpr unsigned kMostWorkers = 4;
 // Recordings a worker may be ahead of the caller: a slot holds 4.6 KB.
 constexpr size_t kSlotsPerWorker = 32;
+// Recordings a worker takes at once, and the caller gives back at once: a
+// lock and a wake-up per recording cost more than reading its spans.
+constexpr size_t kBatch = 8;
 } // namespace
 
 unsigned CGroupFillWorkers::WorkersFor(size_t count)
@@ -31,7 +34,7 @@ CGroupFillWorkers::CGroupFillWorkers(size_t count, unsigned workers, Fill fill)
         return;
     }
     m_slots.resize(std::min<size_t>(count, kSlotsPerWorker * workers));
-    m_ready.assign(m_slots.size(), false);
+    m_ready = std::make_unique<std::atomic<bool>[]>(m_slots.size());
     for (unsigned i = 0; i < workers; ++i) {
         auto thread = std::make_unique<CThreadBase>();
         if (!thread->Start(&CGroupFillWorkers::WorkerProc, this))
@@ -66,22 +69,36 @@ DWORD CGroupFillWorkers::WorkerProc(void *context)
 void CGroupFillWorkers::Work()
 {
     const size_t slots = m_slots.size();
+    // Recording i goes into the slot of i - slots, which the caller must
+    // have given back; a worker waits for room for a whole batch.
+    const auto roomy = [&] {
+        return m_stopping || m_nextFill >= m_count ||
+               m_released + slots - m_nextFill >= std::min(kBatch, m_count - m_nextFill);
+    };
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        // Recording i goes into the slot of i - slots, which the caller
-        // must have had and given back.
-        m_roomFreed.wait(lock, [&] {
-            return m_stopping || m_nextFill >= m_count || m_nextFill < m_handedOut + slots - 1;
-        });
+        if (!roomy()) {
+            ++m_workersWaiting;
+            m_roomFreed.wait(lock, roomy);
+            --m_workersWaiting;
+        }
         if (m_stopping || m_nextFill >= m_count)
             return;
-        const size_t index = m_nextFill++;
-        FilledGroup &slot = m_slots[index % slots];
+        const size_t first = m_nextFill;
+        const size_t taken = std::min({kBatch, m_count - first, m_released + slots - first});
+        m_nextFill += taken;
         lock.unlock();
-        m_fill(index, slot);
+        for (size_t index = first; index < first + taken; ++index) {
+            m_fill(index, m_slots[index % slots]);
+            m_ready[index % slots].store(true);
+            // Paired with the caller's mark before it looks at the slot:
+            // either it sees the slot made or this sees it waiting.
+            if (m_callerWaiting.load()) {
+                std::lock_guard<std::mutex> wake(m_mutex);
+                m_groupReady.notify_one();
+            }
+        }
         lock.lock();
-        m_ready[index % slots] = true;
-        m_groupReady.notify_one();
     }
 }
 
@@ -92,12 +109,23 @@ const FilledGroup &CGroupFillWorkers::Next()
         return m_slots.front();
     }
     const size_t slots = m_slots.size();
-    std::unique_lock<std::mutex> lock(m_mutex);
-    // The slot handed out last is given back: the caller is done with it.
-    if (m_handedOut > 0)
-        m_ready[(m_handedOut - 1) % slots] = false;
     const size_t index = m_handedOut++;
-    m_roomFreed.notify_all();
-    m_groupReady.wait(lock, [&] { return m_ready[index % slots]; });
+    std::atomic<bool> &ready = m_ready[index % slots];
+    // The recordings before index are given back: now and then, and
+    // whenever the caller would wait, so that the workers never idle.
+    if (index % kBatch == 0 || !ready.load()) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_released = index;
+        if (m_workersWaiting > 0)
+            m_roomFreed.notify_all();
+        if (!ready.load()) {
+            m_callerWaiting.store(true);
+            m_groupReady.wait(lock, [&] { return ready.load(); });
+            m_callerWaiting.store(false);
+        }
+    }
+    // Set again by the worker that makes recording index + slots, which
+    // it takes only once this slot is given back.
+    ready.store(false, std::memory_order_relaxed);
     return m_slots[index % slots];
 }

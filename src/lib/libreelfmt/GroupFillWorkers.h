@@ -7,6 +7,7 @@
 #include "common/ThreadBase.h"
 #include "reelfmt_api.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -53,14 +54,17 @@ private:
 
     const size_t m_count;
     const Fill m_fill;
-    std::vector<FilledGroup> m_slots; // recording i in slot i % size
-    std::vector<bool> m_ready;        // by slot
+    std::vector<FilledGroup> m_slots;             // recording i in slot i % size
+    std::unique_ptr<std::atomic<bool>[]> m_ready; // by slot: its recording is made
     std::vector<std::unique_ptr<CThreadBase>> m_threads;
+    size_t m_handedOut = 0; // the caller's alone
+    std::atomic<bool> m_callerWaiting{false};
 
-    std::mutex m_mutex; // guards what follows and the slots' hand-over
+    std::mutex m_mutex; // guards what follows
     std::condition_variable m_roomFreed;
     std::condition_variable m_groupReady;
-    size_t m_nextFill = 0;  // the next recording a worker takes
-    size_t m_handedOut = 0; // recordings Next returned
+    size_t m_nextFill = 0; // the next recording a worker takes
+    size_t m_released = 0; // the caller is done with the recordings before it
+    int m_workersWaiting = 0;
     bool m_stopping = false;
 };
