@@ -9,6 +9,7 @@
 #include "recwriter/RecWriter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -152,6 +153,105 @@ INSTANTIATE_TEST_SUITE_P(FormatsAndFolders, ListedRecordings,
                          ::testing::Combine(::testing::ValuesIn(kListedFormats),
                                             ::testing::ValuesIn(kListedFolders)),
                          [](const ::testing::TestParamInfo<ListedRecordings::ParamType> &info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
+                                                std::get<1>(info.param).name;
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
+                                 '_');
+                             return name;
+                         });
+
+namespace
+{
+
+// What changes in the day folder between the check of the card and the
+// search of the day.
+enum class Change { None, RecordingAdded, RecordingRemoved, FileRenamedAway };
+
+struct ChangeCase {
+    const char *name;
+    Change change;
+};
+
+const ChangeCase kChanges[] = {
+    {"nothing", Change::None},
+    {"a recording added", Change::RecordingAdded},
+    {"a recording removed", Change::RecordingRemoved},
+    {"a file renamed out of the pattern", Change::FileRenamedAway},
+};
+
+class ListingAfterCheck : public PluginFixture,
+                          public ::testing::WithParamInterface<std::tuple<ListedFormat, ChangeCase>>
+{
+protected:
+    ListingAfterCheck() : PluginFixture(BuiltPluginPath(std::get<0>(GetParam()).plugin)) {}
+
+    recwriter::PathList WriteAt(const fs::path &root, int second) const
+    {
+        RecordingPlan plan = SmallRecordingPlan(root, 1, 1);
+        plan.start.hour = 9;
+        plan.start.minute = second / 60;
+        plan.start.second = second % 60;
+        plan.fps = 5;
+        plan.keyInterval = 1;
+        return recwriter::WriteRecording(std::get<0>(GetParam()).format, plan);
+    }
+};
+
+} // namespace
+
+// The check lists the day folder to find the first recording; the search
+// that follows lists it as it is then, whatever changed in between.
+TEST_P(ListingAfterCheck, TheSearchListsTheDayFolderAsItIsNow)
+{
+    TempFolder root;
+    std::vector<fs::path> files;
+    for (int second : {0, 30, 60})
+        files.push_back(WriteAt(root.Root(), second).at(0));
+    const fs::path day = files.front().parent_path();
+    // Names no search takes, and a folder, among the recordings.
+    std::ofstream(day / "notes.txt") << "x";
+    fs::create_directory(day / "2026-03-07-sub");
+    // A folder last changed an hour ago, as on a card taken from a recorder.
+    fs::last_write_time(day, fs::file_time_type::clock::now() - std::chrono::hours(1));
+
+    TerminalInfo terminal{};
+    IOName io{};
+    ASSERT_EQ(m_plugin->REELFMT_CheckFolder(root.Path().c_str(), nullptr, 0, 0, &terminal, &io),
+              REELFMT_OK);
+    switch (std::get<1>(GetParam()).change) {
+    case Change::None:
+        break;
+    case Change::RecordingAdded:
+        files.push_back(WriteAt(root.Root(), 90).at(0));
+        break;
+    case Change::RecordingRemoved:
+        fs::remove(files[1]);
+        files.erase(files.begin() + 1);
+        break;
+    case Change::FileRenamedAway:
+        fs::rename(files[2], day / "away.bak");
+        files.pop_back();
+        break;
+    }
+
+    std::vector<FileGroup> groups;
+    const std::string dayPath = day.string() + "/";
+    EXPECT_EQ(m_plugin->REELFMT_SearchFile(dayPath.c_str(), &groups, &CollectGroup), REELFMT_OK);
+    std::vector<std::string> listed;
+    for (const FileGroup &group : groups)
+        listed.emplace_back(group.szPath[0]);
+    std::vector<std::string> want;
+    for (const fs::path &file : files)
+        want.push_back(file.string());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(listed, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormatsAndChanges, ListingAfterCheck,
+                         ::testing::Combine(::testing::ValuesIn(kListedFormats),
+                                            ::testing::ValuesIn(kChanges)),
+                         [](const ::testing::TestParamInfo<ListingAfterCheck::ParamType> &info) {
                              std::string name = std::string(std::get<0>(info.param).name) + "_" +
                                                 std::get<1>(info.param).name;
                              std::replace_if(

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
@@ -37,6 +38,35 @@ std::string FolderPathOf(const std::string &parent, const std::string &name)
 int SecondsOfDay(const SYSTEMTIME &t)
 {
     return t.wHour * 3600 + t.wMinute * 60 + t.wSecond;
+}
+
+// A memo older than this is not used: a search follows its check at once.
+constexpr std::chrono::seconds kListingMemoAge{5};
+// The walk's root and the date folders it looked into before the first
+// recording opened.
+constexpr size_t kMostListingMemos = 4;
+// A folder's times show a change only when they move: a change within the
+// same tick of its file system's clock (2 s on a FAT card) would not. Only a
+// folder left alone for longer than that before it was listed is kept.
+constexpr int64_t kFolderQuietSeconds = 3;
+
+int64_t NanosecondsOf(const timespec &t)
+{
+    return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+// Whether the folder, stat'ed at now, had no file added, removed or renamed
+// for long enough before (each of those moves its time of change).
+bool QuietSince(const struct stat &st, const timespec &now)
+{
+    return NanosecondsOf(now) - NanosecondsOf(st.st_mtim) > kFolderQuietSeconds * 1000000000;
+}
+
+bool SameFolderState(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec && a.st_size == b.st_size;
 }
 
 // A file with bytes in it (an unplugged camera leaves an empty one).
@@ -142,7 +172,10 @@ int CRecSearch::CheckFolderWalk(const std::string &folder, const FilePassword *p
     // A date folder reached twice (a link back up the tree) is walked once.
     struct stat st {
     };
-    if (stat(folder.c_str(), &st) == 0) {
+    const bool stated = stat(folder.c_str(), &st) == 0;
+    timespec statedAt{};
+    clock_gettime(CLOCK_REALTIME, &statedAt);
+    if (stated) {
         std::pair<unsigned long, unsigned long> id(st.st_dev, st.st_ino);
         if (std::find(seen.begin(), seen.end(), id) != seen.end())
             return REELFMT_FAIL;
@@ -155,6 +188,8 @@ int CRecSearch::CheckFolderWalk(const std::string &folder, const FilePassword *p
     bool readFailed = false;
     if (!ListFolderEntries(folder, "*.*", entries, &readFailed))
         return readFailed ? REELFMT_READ_ERROR : REELFMT_FAIL;
+    // Kept for the search that follows when nothing can have changed unseen.
+    const bool keep = stated && !readFailed && QuietSince(st, statedAt);
     int result = REELFMT_FAIL;
     for (const FolderEntry &entry : entries) {
         if (entry.isFolder) {
@@ -182,6 +217,8 @@ int CRecSearch::CheckFolderWalk(const std::string &folder, const FilePassword *p
             break;
         readFailed |= result == REELFMT_READ_ERROR;
     }
+    if (keep)
+        KeepListing(folder, st, std::move(entries));
     if (result == REELFMT_FAIL && readFailed)
         return REELFMT_READ_ERROR;
     return result;
@@ -225,12 +262,57 @@ int CRecSearch::OpenFirstFile(const char *path, int channel, const FilePassword 
     return REELFMT_OK;
 }
 
+void CRecSearch::KeepListing(const std::string &folder, const struct stat &before,
+                             std::vector<FolderEntry> entries)
+{
+    auto memo = std::make_unique<ListingMemo>();
+    memo->folder = folder;
+    memo->before = before;
+    memo->listed = std::chrono::steady_clock::now();
+    memo->entries = std::move(entries);
+    std::lock_guard<std::mutex> lock(m_memoLock);
+    std::erase_if(m_memos, [&](const std::unique_ptr<ListingMemo> &m) {
+        return m->folder == folder || memo->listed - m->listed > kListingMemoAge;
+    });
+    if (m_memos.size() >= kMostListingMemos)
+        m_memos.erase(m_memos.begin());
+    m_memos.push_back(std::move(memo));
+}
+
+bool CRecSearch::TakeListing(const std::string &folder, const char *pattern,
+                             std::vector<FolderEntry> &entries)
+{
+    std::unique_ptr<ListingMemo> memo;
+    {
+        std::lock_guard<std::mutex> lock(m_memoLock);
+        const auto kept = std::find_if(
+            m_memos.begin(), m_memos.end(),
+            [&](const std::unique_ptr<ListingMemo> &m) { return m->folder == folder; });
+        if (kept == m_memos.end())
+            return false;
+        memo = std::move(*kept);
+        m_memos.erase(kept);
+    }
+    // A folder that changed since (a file added, removed or renamed moves
+    // its times) is listed again.
+    struct stat now {
+    };
+    if (std::chrono::steady_clock::now() - memo->listed > kListingMemoAge ||
+        stat(folder.c_str(), &now) != 0 || !SameFolderState(now, memo->before))
+        return false;
+    for (FolderEntry &entry : memo->entries)
+        if (MatchWildcard(pattern, entry.name.c_str()))
+            entries.push_back(std::move(entry));
+    return true;
+}
+
 bool CRecSearch::ListFolder(const std::string &folder, const char *pattern,
                             ChannelFileList &entries)
 {
     std::vector<FolderEntry> listing;
     bool readFailed = false;
-    if (!ListFolderEntries(folder, pattern, listing, &readFailed))
+    if (!TakeListing(folder, pattern, listing) &&
+        !ListFolderEntries(folder, pattern, listing, &readFailed))
         return !readFailed;
     entries.reserve(entries.size() + listing.size());
     // A day folder's entries run to megabytes, and each fresh 4 KB page

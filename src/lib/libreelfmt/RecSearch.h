@@ -23,9 +23,14 @@
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
+
+struct FolderEntry;
 
 class CRecSearch
 {
@@ -100,6 +105,26 @@ public:
     static bool ParseDateFolder(const char *name, int *year, int *month, int *day);
 
 private:
+    // A folder's whole listing as the first-file walk made it, for the
+    // search of that folder that follows: a day folder of thousands of
+    // files is listed once for both (the walk's root and its day folder).
+    struct ListingMemo {
+        std::string folder;
+        struct stat before {
+        }; // of the folder, taken before it was listed
+        std::chrono::steady_clock::time_point listed;
+        std::vector<FolderEntry> entries; // all, sorted
+    };
+    void KeepListing(const std::string &folder, const struct stat &before,
+                     std::vector<FolderEntry> entries);
+    // The kept listing of folder, filtered by pattern, when the folder is
+    // unchanged since; the memo is used once.
+    bool TakeListing(const std::string &folder, const char *pattern,
+                     std::vector<FolderEntry> &entries);
+
+    std::mutex m_memoLock;
+    std::vector<std::unique_ptr<ListingMemo>> m_memos; // the walk's last few, newest last
+
     int CheckFolderWalk(const std::string &folder, const FilePassword *passwords, int passwordCount,
                         int openFlag, TerminalInfo *terminalInfo, IOName *ioName,
                         std::vector<std::pair<unsigned long, unsigned long>> &seen);
