@@ -108,10 +108,14 @@ public:
 
     // Keeps the records that pass every test that is on (the time test with
     // both times given, the alarm test with alarmMask not -1 or with the
-    // alarm item alone, the hour test with hourMask not -1).
+    // alarm item alone, the hour test with hourMask not -1). A copy of source
+    // made ahead (copy, when given) becomes the target when every record
+    // passes and it holds the records of source: a long list is not copied
+    // again.
     static void FilterRecords(const std::vector<FileGroupEx> &source,
                               std::vector<FileGroupEx> &target, const SYSTEMTIME *start,
-                              const SYSTEMTIME *end, int alarmMask, int hourMask, bool alarmOnly);
+                              const SYSTEMTIME *end, int alarmMask, int hourMask, bool alarmOnly,
+                              std::vector<FileGroupEx> *copy = nullptr);
 
 protected:
     // File check thread: opens the file the user named, as reading it may
@@ -193,6 +197,10 @@ private:
     CMutexLock m_listLock; // guards the lists and the event names
     std::vector<FileGroupEx> m_shownRecords;
     std::vector<FileGroupEx> m_allRecords;
+    // The search thread's copy of the shown list, made while the plug-in
+    // reads the recordings: the play list of a new result that shows them
+    // all, which the main thread would otherwise copy at length.
+    std::vector<FileGroupEx> m_playCopy;
     // Every record of the result is of the shown day: the shown list stands
     // for all records too, and m_allRecords is empty.
     bool m_bAllShown = false;

@@ -243,7 +243,11 @@ void CRecordSearch::ApplyFilter(BOOL newResult)
     std::vector<FileGroupEx> filtered;
     {
         CAutoLock lock(&m_listLock);
-        FilterRecords(m_shownRecords, filtered, &start, &end, alarmMask, hourMask, alarmOnly);
+        // A new result's list comes from the search thread's copy when it
+        // shows every record.
+        FilterRecords(m_shownRecords, filtered, &start, &end, alarmMask, hourMask, alarmOnly,
+                      newResult ? &m_playCopy : nullptr);
+        m_playCopy = {};
     }
 
     m_pOwner->SetPlayList(std::move(filtered));

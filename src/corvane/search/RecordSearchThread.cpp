@@ -149,6 +149,7 @@ void CRecordSearch::OpenFolder(const QString &given)
             m_bAllShown = false;
         }
         m_shownRecords.clear();
+        m_playCopy = {};
         m_events.clear();
         if (m_bByDay) {
             m_searchDays.clear();
@@ -179,6 +180,7 @@ void CRecordSearch::OpenFolder(const QString &given)
     {
         CAutoLock lock(&m_listLock);
         ReserveRecords(m_shownRecords, std::min(files, kMostRecordRoom));
+        ReserveRecords(m_playCopy, std::min(files, kMostRecordRoom));
     }
     Log("CRoadlensDlg::OpenFolder---2");
     int result;
@@ -347,9 +349,9 @@ void CRecordSearch::AddFoundRecord(const FileGroup &group)
     CAutoLock lock(&m_listLock);
     // Each growth moves the whole list: grow in large steps (the untouched
     // room costs nothing).
-    if (m_shownRecords.size() == m_shownRecords.capacity())
-        ReserveRecords(m_shownRecords,
-                       std::max<size_t>(kFirstRecordRoom, m_shownRecords.size() * 4));
+    for (std::vector<FileGroupEx> *list : {&m_shownRecords, &m_playCopy})
+        if (list->size() == list->capacity())
+            ReserveRecords(*list, std::max<size_t>(kFirstRecordRoom, list->size() * 4));
     // The list stays in time order; a recording goes behind those of its
     // time. A search finds them mostly in order: most go to the end, the rest
     // by a binary search.
@@ -358,7 +360,12 @@ void CRecordSearch::AddFoundRecord(const FileGroup &group)
         later = std::upper_bound(
             m_shownRecords.begin(), m_shownRecords.end(), key,
             [](INT64 k, const FileGroupEx &r) { return k < RecordTimeKey(r.group.stStart); });
+    const auto at = later - m_shownRecords.begin();
     const FileGroupEx &record = *m_shownRecords.insert(later, found);
+    // The copy follows the list record by record while the plug-in reads on;
+    // it is of use only whole.
+    if (m_playCopy.size() + 1 == m_shownRecords.size())
+        m_playCopy.insert(m_playCopy.begin() + at, found);
 
     const bool dayKnown = std::any_of(m_fileDays.begin(), m_fileDays.end(), [&](const DayEntry &d) {
         return d.nYear == start.wYear && d.nMonth == start.wMonth && d.nDay == start.wDay;

@@ -1,5 +1,7 @@
 #include "corvane/search/RecordSearch.h"
 
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -54,6 +56,62 @@ TEST(RecordFilter, DayRangeHoursAndAlarms)
         CRecordSearch::FilterRecords(source, target, c.withRange ? &start : nullptr,
                                      c.withRange ? &end : nullptr, c.alarmMask, c.hourMask,
                                      c.alarmOnly);
+        std::vector<int> kept;
+        for (const FileGroupEx &r : target)
+            for (size_t i = 0; i < source.size(); ++i)
+                if (std::memcmp(&r, &source[i], sizeof(FileGroupEx)) == 0)
+                    kept.push_back(static_cast<int>(i));
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+// A new result's list made ahead on the search thread stands in for the copy
+// only when it holds the very records and every one of them passes.
+TEST(RecordFilter, ACopyMadeAheadIsTakenOnlyWhenItIsTheWholeResult)
+{
+    const std::vector<FileGroupEx> source{Record(4, 0, 0, 0, 0), Record(4, 1, 30, 0, 8),
+                                          Record(4, 22, 10, 0, 1)};
+    const SYSTEMTIME start{2026, 5, 0, 4, 0, 0, 0, 0}, end{2026, 5, 0, 4, 23, 59, 59, 0};
+    struct Case {
+        const char *name;
+        int hourMask;                                           // -1: every record passes
+        std::function<void(std::vector<FileGroupEx> &)> change; // of the copy
+        bool taken;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {"the whole result", -1, [](std::vector<FileGroupEx> &) {}, true, {0, 1, 2}},
+        {"a record filtered out", 0x3, [](std::vector<FileGroupEx> &) {}, false, {0, 1}},
+        {"a record short", -1, [](std::vector<FileGroupEx> &c) { c.pop_back(); }, false, {0, 1, 2}},
+        {"another record's start",
+         -1,
+         [](std::vector<FileGroupEx> &c) { c[1].group.stStart.wSecond = 1; },
+         false,
+         {0, 1, 2}},
+        {"another length",
+         -1,
+         [](std::vector<FileGroupEx> &c) { c[2].group.nDuration = 5; },
+         false,
+         {0, 1, 2}},
+        {"another file",
+         -1,
+         [](std::vector<FileGroupEx> &c) { c[0].group.szPath[0][0] = 'x'; },
+         false,
+         {0, 1, 2}},
+        {"records swapped",
+         -1,
+         [](std::vector<FileGroupEx> &c) { std::swap(c[0], c[2]); },
+         false,
+         {0, 1, 2}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FileGroupEx> copy = source;
+        c.change(copy);
+        const FileGroupEx *copyRecords = copy.data();
+        std::vector<FileGroupEx> target{Record(9, 9, 9, 9, 9)};
+        CRecordSearch::FilterRecords(source, target, &start, &end, -1, c.hourMask, false, &copy);
+        EXPECT_EQ(target.data() == copyRecords, c.taken);
         std::vector<int> kept;
         for (const FileGroupEx &r : target)
             for (size_t i = 0; i < source.size(); ++i)
