@@ -135,6 +135,8 @@ protected:
     void AddFoundDay(const DayEntry &day);
     void AddFoundRecord(const FileGroup &group);
     void AddFoundEvent(const EventEntry &event);
+    // Runs FindLongPaths on a thread of its own beside the folder check.
+    static DWORD LongPathThreadProc(void *context);
     // The folders and files under folder that the plug-ins pass over because
     // their paths do not fit a record, into m_longPaths; answers the most
     // files that folder or one of its subfolders holds right in it.

@@ -91,6 +91,29 @@ bool AllFilePathsFit(const QString &folder, size_t *count = nullptr)
     return fit;
 }
 
+// A thread of the search's own, stopped and joined when it leaves scope.
+class CScopedThread
+{
+public:
+    CScopedThread() = default;
+    ~CScopedThread() { Join(); }
+    CScopedThread(const CScopedThread &) = delete;
+    CScopedThread &operator=(const CScopedThread &) = delete;
+
+    bool Start(ThreadProcFn body, void *context) { return m_thread.Start(body, context) != FALSE; }
+    void Join() { m_thread.Stop(); }
+
+private:
+    CThreadBase m_thread;
+};
+
+// What the long-path thread is given and answers.
+struct LongPathWork {
+    CRecordSearch *search = nullptr;
+    QString folder;
+    size_t files = 0;
+};
+
 // The plug-ins know their files by the name part of a whole path.
 bool IsRecordFileName(const QString &path)
 {
@@ -175,13 +198,12 @@ void CRecordSearch::OpenFolder(const QString &given)
     // of them (a folder of other files asks for no more than
     // kMostRecordRoom; a longer list grows).
     TraceStartupStep("search started");
-    const size_t files = FindLongPaths(folder);
-    TraceStartupStep("search: long paths checked");
-    {
-        CAutoLock lock(&m_listLock);
-        ReserveRecords(m_shownRecords, std::min(files, kMostRecordRoom));
-        ReserveRecords(m_playCopy, std::min(files, kMostRecordRoom));
-    }
+    // The long paths are looked for beside the folder check: each reads the
+    // day folder's names, on its own core.
+    LongPathWork longPaths{this, folder, 0};
+    CScopedThread longPathThread;
+    if (!longPathThread.Start(&CRecordSearch::LongPathThreadProc, &longPaths))
+        longPaths.files = FindLongPaths(folder);
     Log("CRoadlensDlg::OpenFolder---2");
     int result;
     if (!m_strPendingFile.isEmpty()) {
@@ -195,6 +217,13 @@ void CRecordSearch::OpenFolder(const QString &given)
     }
     m_szPluginName[sizeof(m_szPluginName) - 1] = '\0';
     m_nCheckResult = result;
+    longPathThread.Join();
+    TraceStartupStep("search: long paths checked");
+    {
+        CAutoLock lock(&m_listLock);
+        ReserveRecords(m_shownRecords, std::min(longPaths.files, kMostRecordRoom));
+        ReserveRecords(m_playCopy, std::min(longPaths.files, kMostRecordRoom));
+    }
     // Told on the result message: the folder, or every recording in it,
     // could not be read.
     if (result == REELFMT_READ_ERROR)
@@ -262,6 +291,13 @@ void CRecordSearch::OpenFolder(const QString &given)
     TraceStartupStep("search: day searched");
     CLIPTURN_SearchEvent(listed->szPath, m_szPluginName, this, SearchEventProc);
     Log("CRoadlensDlg::OpenFolder---10");
+}
+
+DWORD CRecordSearch::LongPathThreadProc(void *context)
+{
+    auto *work = static_cast<LongPathWork *>(context);
+    work->files = work->search->FindLongPaths(work->folder);
+    return 0;
 }
 
 size_t CRecordSearch::FindLongPaths(const QString &folder)
