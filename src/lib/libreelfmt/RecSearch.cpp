@@ -319,17 +319,21 @@ bool CRecSearch::ListFolder(const std::string &folder, const char *pattern,
     // costs a fault: huge pages bring them in 512 at a time.
     AdviseHugePages(entries.data(), entries.capacity() * sizeof(ChannelFileEntry));
     int count = 0;
+    // Made once for the folder's thousands of names.
+    const std::string base = JoinPath(folder, "");
+    std::string path;
+    std::vector<int> channels;
     for (const FolderEntry &item : listing) {
         if (item.isFolder)
             continue;
-        std::string path = JoinPath(folder, item.name);
+        path.assign(base).append(item.name);
         if (!FitsPathField(path) || !MatchFileName(path.c_str()))
             continue;
         OnFileFound(path.c_str());
         ChannelFileEntry entry;
         CopyPath(entry.szPath, path);
         GetStartTime(path.c_str(), &entry.stStart);
-        std::vector<int> channels;
+        channels.clear();
         GetChannels(path.c_str(), channels);
         for (int channel : channels) {
             entry.nChannel = channel;
