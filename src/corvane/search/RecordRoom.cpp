@@ -1,7 +1,9 @@
 #include "corvane/search/RecordRoom.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -33,4 +35,28 @@ void ReserveRecords(std::vector<FileGroupEx> &list, size_t count)
     AdviseHugePages(room.data(), count * sizeof(FileGroupEx));
     room.insert(room.end(), list.begin(), list.end());
     list.swap(room);
+}
+
+bool MakeRoomAhead(const FileGroupEx *data, size_t size, size_t capacity, size_t ahead,
+                   RoomAhead &state)
+{
+    if (state.room != data) {
+        state.room = data;
+        state.made = 0;
+    }
+    const uintptr_t start = reinterpret_cast<uintptr_t>(data);
+    // What the list's own writes brought in is not asked for again.
+    state.made = std::max(state.made, size * sizeof(FileGroupEx));
+    const size_t want =
+        std::min(capacity * sizeof(FileGroupEx), size * sizeof(FileGroupEx) + ahead);
+    if (want <= state.made)
+        return true;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (start + state.made) & ~(page - 1);
+    // Writable pages, zeroed where new, whatever is in those already there:
+    // nothing in the room changes.
+    if (madvise(reinterpret_cast<void *>(from), start + want - from, MADV_POPULATE_WRITE) != 0)
+        return false;
+    state.made = want;
+    return true;
 }

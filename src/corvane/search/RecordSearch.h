@@ -137,6 +137,9 @@ protected:
     void AddFoundEvent(const EventEntry &event);
     // Runs FindLongPaths on a thread of its own beside the folder check.
     static DWORD LongPathThreadProc(void *context);
+    // Brings in the room of the lists ahead of the search's records, on a
+    // thread of its own while the plug-in searches, until stopped.
+    static DWORD RoomThreadProc(void *context);
     // The folders and files under folder that the plug-ins pass over because
     // their paths do not fit a record, into m_longPaths; answers the most
     // files that folder or one of its subfolders holds right in it.

@@ -102,6 +102,8 @@ public:
 
     bool Start(ThreadProcFn body, void *context) { return m_thread.Start(body, context) != FALSE; }
     void Join() { m_thread.Stop(); }
+    // For the body: true once Join was asked, waiting up to timeoutMs.
+    bool WaitStop(DWORD timeoutMs) const { return m_thread.WaitStop(timeoutMs); }
 
 private:
     CThreadBase m_thread;
@@ -113,6 +115,18 @@ struct LongPathWork {
     QString folder;
     size_t files = 0;
 };
+
+// What the room thread is given.
+struct RoomWork {
+    CRecordSearch *search = nullptr;
+    const CScopedThread *thread = nullptr;
+};
+
+// The room brought in ahead of a list's records: a search adds some twenty
+// records a millisecond, 100 KB; a fresh 2 MB page takes a millisecond to
+// zero, on the thread that first writes it.
+constexpr size_t kRoomAhead = size_t{4} << 20;
+constexpr DWORD kRoomPeriodMs = 1;
 
 // The plug-ins know their files by the name part of a whole path.
 bool IsRecordFileName(const QString &path)
@@ -234,6 +248,10 @@ void CRecordSearch::OpenFolder(const QString &given)
     // program is handed on by the main thread on the result message.
     if (result != 0)
         return;
+    // The lists' fresh pages are zeroed beside the search rather than in it.
+    CScopedThread roomThread;
+    RoomWork room{this, &roomThread};
+    roomThread.Start(&CRecordSearch::RoomThreadProc, &room);
 
     const bool alarmOnly = m_bAlarmOnly;
     const int alarmMask = m_nAlarmMask;
@@ -297,6 +315,34 @@ DWORD CRecordSearch::LongPathThreadProc(void *context)
 {
     auto *work = static_cast<LongPathWork *>(context);
     work->files = work->search->FindLongPaths(work->folder);
+    return 0;
+}
+
+DWORD CRecordSearch::RoomThreadProc(void *context)
+{
+    const auto *work = static_cast<const RoomWork *>(context);
+    CRecordSearch *search = work->search;
+    RoomAhead shown;
+    RoomAhead copy;
+    bool possible = true;
+    while (possible && !work->thread->WaitStop(kRoomPeriodMs)) {
+        const FileGroupEx *shownData = nullptr;
+        const FileGroupEx *copyData = nullptr;
+        size_t shownSize = 0, shownRoom = 0, copySize = 0, copyRoom = 0;
+        {
+            CAutoLock lock(&search->m_listLock);
+            shownData = search->m_shownRecords.data();
+            shownSize = search->m_shownRecords.size();
+            shownRoom = search->m_shownRecords.capacity();
+            copyData = search->m_playCopy.data();
+            copySize = search->m_playCopy.size();
+            copyRoom = search->m_playCopy.capacity();
+        }
+        // A room the list left when it grew may be freed meanwhile: bringing
+        // in pages changes none, and a freed mapping only fails the call.
+        possible = MakeRoomAhead(shownData, shownSize, shownRoom, kRoomAhead, shown) &&
+                   MakeRoomAhead(copyData, copySize, copyRoom, kRoomAhead, copy);
+    }
     return 0;
 }
 
