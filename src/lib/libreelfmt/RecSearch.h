@@ -19,6 +19,7 @@
 #pragma once
 
 #include "lib/libreelfmt/ChannelFileIndex.h"
+#include "lib/libreelfmt/FolderListing.h"
 #include "lib/libreelfmt/RecFile.h"
 #include "platform/wintypes.h"
 #include "reelfmt_api.h"
@@ -29,8 +30,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
-
-struct FolderEntry;
 
 class CRecSearch
 {
