@@ -150,7 +150,7 @@ protected:
 TEST_F(EngineApiTest, AChannelThatCannotBeReadOpensWithTheReadError)
 {
     const Engine &e = g_engine;
-    const auto &[format, root] = g_formats[0]; // ".grec": its open reads the index at the end
+    const auto &[format, root] = g_formats[0];
     char plugin[CLIPTURN_PLUGIN_NAME_BYTES] = {};
     ASSERT_EQ(e.CLIPTURN_CheckFolder(root.c_str(), nullptr, 0, 0, plugin, nullptr, nullptr), 0);
     const fs::path unreadable = recwriter::ChannelFilePath(format, root, g_plan, 1);
@@ -159,8 +159,8 @@ TEST_F(EngineApiTest, AChannelThatCannotBeReadOpensWithTheReadError)
     std::snprintf(paths[1], sizeof(paths[1]), "%s", unreadable.c_str());
     int channels[2] = {0, 1};
     HWND windows[2] = {};
-    ScopedReadFault fault(unreadable.c_str(),
-                          static_cast<long long>(fs::file_size(unreadable)) - 64);
+    // The header: a file whose end alone fails opens with its readable part.
+    ScopedReadFault fault(unreadable.c_str(), 0);
     struct Case {
         const char *what;
         const char *plugin;

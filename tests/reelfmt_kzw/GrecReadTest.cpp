@@ -117,12 +117,6 @@ TEST(GrecOpen, RefusedFiles)
     } cases[] = {
         {"wrong magic", [](std::vector<uint8_t> &b) { b[0] ^= 0xFF; }},
         {"shorter than the header", [](std::vector<uint8_t> &b) { b.resize(150); }},
-        {"no video chunk at the data start",
-         [](std::vector<uint8_t> &b) {
-             // Index gone, first chunk tag made into a status tag.
-             PutLE32(b, 68, 0);
-             b[513] = '9';
-         }},
         {"file cut inside the first chunk header (no index)",
          [](std::vector<uint8_t> &b) {
              PutLE32(b, 68, 0);
@@ -139,6 +133,22 @@ TEST(GrecOpen, RefusedFiles)
         EXPECT_EQ(reader.OpenResult(), 1);
         EXPECT_EQ(reader.Get(), nullptr);
     }
+}
+
+// The first key chunk's tag damaged (and no index): the recording opens from the pictures
+// behind it, not refused, and not from the damaged chunk's fields.
+TEST(GrecOpen, AFirstChunkThatIsNoPictureOpensFromThePicturesBehindIt)
+{
+    TempFolder dir;
+    std::vector<uint8_t> bytes = TwoSecondFile().Build();
+    PutLE32(bytes, 68, 0);
+    bytes[513] = '9';
+    ReaderHandle reader(WriteBytesFixture(dir, bytes));
+    ASSERT_EQ(reader.OpenResult(), 0);
+    FileInfo info{};
+    ASSERT_EQ(Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info), 0);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, kT0 + kFrameUs);
+    EXPECT_EQ(int64_t{info.llLastStamp}, kT0 + 49 * kFrameUs);
 }
 
 TEST(GrecOpen, HeaderStartVersusName)

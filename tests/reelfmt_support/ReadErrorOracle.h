@@ -86,9 +86,25 @@ inline std::string Judge(Call call, bool readFailed, const Answer &failing, cons
     // A call in which a read failed tells it, or hands out what it read whole:
     // never the end, "no key frame" or another failure, which would stand for
     // what the unread bytes hold.
-    if (readFailed && (call == Call::Open || failing.result != REELFMT_OK))
+    if (readFailed && failing.result != REELFMT_OK)
         return std::string(CallName(call)) + ": a read failed, yet it answered " +
                Describe(failing);
+    // An open in which a read failed opens with what the readable part gives:
+    // the recording as it starts, no longer than it is.
+    if (readFailed && call == Call::Open) {
+        FileInfo a{};
+        FileInfo b{};
+        if (clean.result == REELFMT_OK && failing.bytes.size() == sizeof(a) &&
+            clean.bytes.size() == sizeof(b)) {
+            std::memcpy(&a, failing.bytes.data(), sizeof(a));
+            std::memcpy(&b, clean.bytes.data(), sizeof(b));
+            if (a.llFirstStamp == b.llFirstStamp && a.llLastStamp <= b.llLastStamp &&
+                a.llLastStamp >= a.llFirstStamp)
+                return {};
+        }
+        return std::string(CallName(call)) + ": a read failed, and it opened as " +
+               Describe(failing) + " where the readable copy answered " + Describe(clean);
+    }
     if (failing == clean)
         return {};
     return std::string(CallName(call)) + (readFailed ? " (a read failed)" : "") + ": answered " +

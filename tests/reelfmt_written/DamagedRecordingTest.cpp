@@ -5,6 +5,7 @@
 // key frame (those between refer to the lost one).
 #include "FrameStamp.h"
 #include "PluginFixture.h"
+#include "ReadFault.h"
 #include "SearchCollect.h"
 #include "SmallRecordingPlan.h"
 #include "TempFolder.h"
@@ -283,3 +284,51 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DamagedRecording, ::testing::ValuesIn(kLayouts
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+// A card that cannot read the last tenth of a file: the recording opens with what the readable
+// part, the header and the index tell, plays up to the failure and then says the read failed;
+// the search lists it and says a read failed.
+TEST_P(DamagedRecording, ARecordingWhoseLastTenthCannotBeReadOpensAndPlaysUpToIt)
+{
+    const Layout &layout = GetParam();
+    TempFolder root;
+    RecordingPlan plan = SmallRecordingPlan(root.Path(), kSeconds, 1);
+    plan.grecIndex = layout.grecIndex;
+    plan.h264DataEnd = layout.h264DataEnd;
+    plan.svrHeaderFinished = layout.svrHeaderFinished;
+    plan.videoKbps = 1000;
+    plan.picture = recwriter::PictureKind::Textured;
+    const std::filesystem::path path = recwriter::WriteRecording(layout.format, plan).at(0);
+    const auto size = static_cast<long long>(std::filesystem::file_size(path));
+    const int64_t t0 = recwriter::ToStamp(plan.start);
+
+    ScopedReadFault fault(path.string().c_str(), size - size / 10, -1);
+    ASSERT_EQ(Open(path.string()), 0) << "the readable part does not open";
+    FileInfo info{};
+    m_plugin->REELFMT_FEGetFileInfo(m_handle, &info);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, t0);
+    EXPECT_GT(info.nDuration, kSeconds * 1000 / 2);
+    EXPECT_LE(info.nDuration, kSeconds * 1000);
+
+    std::vector<FileGroup> groups;
+    const std::string day = path.parent_path().string() + "/";
+    EXPECT_EQ(m_plugin->REELFMT_SearchFile(day.c_str(), &groups, &CollectGroup),
+              REELFMT_READ_ERROR);
+    ASSERT_EQ(groups.size(), 1u) << "the search leaves the recording out";
+    EXPECT_EQ(groups[0].nDuration, info.nDuration);
+
+    ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+    int64_t expected = t0;
+    int pictures = 0;
+    Frames f = Read();
+    for (; f.result == 0 && pictures < 1000; f = Read()) {
+        if (f.first.dwType > REELFMT_FRAME_VIDEO_DELTA || f.first.dwLength == 0)
+            continue;
+        EXPECT_EQ(StampOf(f.first), expected) << "picture " << pictures;
+        expected += kFrameUs;
+        ++pictures;
+    }
+    EXPECT_GT(pictures, kPictures / 2);
+    EXPECT_LT(pictures, kPictures);
+    EXPECT_EQ(f.result, REELFMT_READ_ERROR) << "the end of the readable part is no end";
+}

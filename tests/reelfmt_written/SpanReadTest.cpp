@@ -273,9 +273,15 @@ TEST_P(SpanRead, AReadErrorInWhatTheSpanReadsIsAReadError)
             std::vector<FileGroup> groups;
             const int result = Search(path, &groups);
             EXPECT_EQ(result, ReadFault_Count() > 0 ? REELFMT_READ_ERROR : 0);
-            // Listed only as the clean file is.
+            // Listed as long as the readable part plays, no longer than the clean file.
             if (!groups.empty()) {
-                EXPECT_EQ(groups[0].nDuration, clean[0].nDuration);
+                EXPECT_LE(groups[0].nDuration, clean[0].nDuration);
+                FileInfo opened{};
+                if (Open(path.string()) == 0) {
+                    m_plugin->REELFMT_FEGetFileInfo(m_handle, &opened);
+                    EXPECT_EQ(groups[0].nDuration, opened.nDuration) << "listed and opened";
+                }
+                Close();
             }
         }
     }
@@ -313,3 +319,62 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SpanRead, ::testing::ValuesIn(kLayouts),
                                  c = c == ' ' ? '_' : c;
                              return name;
                          });
+
+// Damage anywhere near the start, around a correction of the recorder's clock and near the end:
+// a zeroed header field, one flipped bit, 64 bytes of the recording's own data in the wrong
+// place. The search lists what a full open gives, and neither takes a damaged field for the
+// recording's start or end (a 0 ms recording, a start months away).
+TEST_P(SpanRead, DamageNearTheStartAJumpOrTheEndListsWhatTheOpenGives)
+{
+    TempFolder root;
+    RecordingPlan plan = Plan(root.Path(), 3500);
+    plan.clockJumpAtMs = 1300;
+    plan.clockJumpUs = -3000000;
+    plan.audio = GetParam().format == Format::Grec ? recwriter::AudioKind::G711Mu
+                                                   : recwriter::AudioKind::Voice;
+    plan.voice = recwriter::ChipVoiceEncoder();
+    const fs::path path = recwriter::WriteRecording(GetParam().format, plan).at(0);
+    const std::string clean = ReadAll(path);
+    const int64_t t0 = recwriter::ToStamp(plan.start);
+    const size_t size = clean.size();
+    const size_t jump = size * 37 / 100;
+    const size_t dataStart = GetParam().format == Format::Svr ? 0x10000 : 512;
+    constexpr size_t kAround = 4096;
+    // The header (a ".svr" index behind it is not yet checked against its pictures).
+    const size_t header = GetParam().format == Format::Svr ? 56 : 600;
+    const std::pair<size_t, size_t> stretches[] = {{0, header},
+                                                   {dataStart, dataStart + 2 * kAround},
+                                                   {jump - kAround, jump + kAround},
+                                                   {size - kAround, size - 64}};
+    int failures = 0;
+    for (const auto &[from, to] : stretches) {
+        for (size_t at = from; at < to && failures < 5; at += 37) {
+            for (int kind = 0; kind < 3; ++kind) {
+                std::string bytes = clean;
+                if (kind == 0)
+                    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 16, '\0');
+                else if (kind == 1)
+                    bytes[at] = static_cast<char>(bytes[at] ^ 0x10);
+                else
+                    bytes.replace(at, 64, clean, (at * 7) % (size - 64), 64);
+                std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+                FileInfo opened{};
+                const bool open = Open(path.string()) == 0;
+                if (open)
+                    m_plugin->REELFMT_FEGetFileInfo(m_handle, &opened);
+                Close();
+                std::vector<FileGroup> groups;
+                Search(path, &groups);
+                const int listed = groups.empty() ? -1 : static_cast<int>(groups[0].nDuration);
+                const int played = open ? opened.nDuration : -1;
+                const int64_t late = open ? int64_t{opened.llFirstStamp} - t0 : 0;
+                if (listed != played || (open && (played < 1000 || late < 0 || late > 1500000))) {
+                    ++failures;
+                    ADD_FAILURE() << "damage " << kind << " at " << at << ": listed " << listed
+                                  << " ms, opened " << played << " ms from " << late / 1000
+                                  << " ms on";
+                }
+            }
+        }
+    }
+}

@@ -47,6 +47,16 @@ public:
     // Copy always; 0 when the file carried the record, else 1.
     int GetTerminalInfo(TerminalInfo *terminalInfo);
     int GetIOName(IOName *ioName);
+    // After an open that answered 0: a read failed on the way, and the file
+    // info tells what the readable part, the header and the index give (the
+    // recording may be longer).
+    bool PartlyRead() const { return m_bPartlyRead; }
+    // What reading, a step forward or a seek answers where it finds nothing
+    // more: the end of the recording, unless a read failed now or at the open.
+    int EndResult(bool readFailed) const
+    {
+        return readFailed || m_bPartlyRead ? REELFMT_READ_ERROR : REELFMT_FAIL;
+    }
 
 protected:
     static void SetDefaultWaveFormat(WAVEFORMATEX *wfx);
@@ -71,6 +81,7 @@ protected:
     static bool StampOfStart(const SYSTEMTIME &start, int64_t *stamp);
 
     CMutexLock m_lock;
+    bool m_bPartlyRead = false;
     char m_szPath[MAX_PATH] = {};
     WAVEFORMATEX m_wfx = {};
     int m_nFrameBytes = REELFMT_VOICE_FRAME_BYTES;

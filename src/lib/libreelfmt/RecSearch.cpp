@@ -496,6 +496,12 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed, bool *damaged
             }
             continue;
         }
+        if (reader->PartlyRead()) {
+            // Listed with what could be read; the search says a read failed.
+            CLogWriter::Instance()->WriteFormat(2, "Search: %s could not be read whole", path);
+            if (readFailed)
+                *readFailed = true;
+        }
         FileInfo info = {};
         reader->GetFileInfo(&info);
         spans[spanCount++] = {static_cast<uint64_t>(info.llFirstStamp), info.nDuration};

@@ -492,6 +492,23 @@ bool CRecordingChain::ChunkAt(int64_t at, ChainChunk *out)
     return true;
 }
 
+bool CRecordingChain::PictureBehind(const ChainChunk &chunk, ChainChunk *next) const
+{
+    constexpr int kMostChunks = 12; // sound and status between two pictures
+    int64_t at = chunk.offset + static_cast<int64_t>(chunk.size);
+    ChainChunk behind;
+    for (int i = 0; i < kMostChunks && at < m_end; ++i) {
+        if (!HeaderAt(at, &behind) || !Fits(behind, m_end))
+            return false;
+        if (behind.picture) {
+            *next = behind;
+            return true;
+        }
+        at += static_cast<int64_t>(behind.size);
+    }
+    return false;
+}
+
 bool CRecordingChain::ClockStepsBehind(const ChainChunk &key) const
 {
     constexpr int kMostChunks = 12;

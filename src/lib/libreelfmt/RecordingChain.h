@@ -108,6 +108,9 @@ public:
     // header by header (a few chunks at most, no window, no look behind a
     // break).
     bool ClockStepsBehind(const ChainChunk &key) const;
+    // The next picture behind `chunk` along the chain, read header by header
+    // (a few chunks at most, no look behind a break); false where none is.
+    bool PictureBehind(const ChainChunk &chunk, ChainChunk *next) const;
 
 private:
     // Bytes at `at` through a window read ahead, so that a walk along small

@@ -69,6 +69,7 @@ int64_t CFileH264::DataEnd() const
 int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
 {
     CAutoLock lock(&m_lock);
+    m_bPartlyRead = false;
     if (const int result = OpenHeaderAndIndex(path); result != REELFMT_OK)
         return result;
     m_bTraceFrames = IsDebugTraceEnabled();
@@ -79,14 +80,16 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
         entry.llStamp = m_clock.Present(entry.llOffset, entry.llStamp);
     int64_t first = 0;
     int64_t last = 0;
-    // An index or a scan window that could not be read would give another
-    // length: the open fails instead.
-    if (!FindFirstStamp(&first) || !FindLastStamp(hasLastPicture ? &lastPicture : nullptr, &last) ||
-        m_file.ReadFailed()) {
-        const int result = StopResult();
+    // Where a read failed on the way, the recording opens with what the
+    // readable part and the index give, and reading says so at the failure.
+    const bool readFailed = m_file.ReadFailed();
+    if (!FindFirstStamp(&first) || !FindLastStamp(hasLastPicture ? &lastPicture : nullptr, &last)) {
+        const int result = readFailed || m_file.ReadFailed() ? REELFMT_READ_ERROR : REELFMT_FAIL;
         CloseFile();
         return result;
     }
+    m_bPartlyRead = readFailed || m_file.ReadFailed();
+    m_file.ClearReadFailed();
     if (last < first && HasIndex()) {
         // A last entry that went backwards: take the largest later stamp.
         for (size_t i = 1; i < m_index.size(); ++i)
@@ -121,6 +124,7 @@ int CFileH264::OpenHeaderAndIndex(const char *path)
         return result;
     }
     m_llChainEnd = 0;
+    m_firstWalkedPicture = -1;
     m_clock.Reset();
     FindRecordingStart();
     ReadIndex();
@@ -383,13 +387,16 @@ bool CFileH264::ReadFirstPictureStamp(int64_t *stamp)
         m_chain.Forget();
         return false;
     }
+    // The first picture of the chain: a damaged chunk at the data start,
+    // which the walk passed over, starts nothing.
+    const int64_t at = m_firstWalkedPicture >= 0 ? m_firstWalkedPicture : DataBegin();
     uint8_t head[kVideoHeaderSize];
-    if (m_file.ReadAt(DataBegin(), head, sizeof(head)) != sizeof(head))
+    if (m_file.ReadAt(at, head, sizeof(head)) != sizeof(head))
         return false;
     if (!IsVideoKind(ClassifyTag(head)))
         return false;
     // On the recording's time line: a damaged first stamp is put in line.
-    *stamp = m_clock.Present(DataBegin(), ReadStampLE(head + kVideoStamp));
+    *stamp = m_clock.Present(at, ReadStampLE(head + kVideoStamp));
     return true;
 }
 
@@ -438,9 +445,12 @@ bool CFileH264::FindLastPictureStamp(int64_t *stamp)
     bool found = false;
     int64_t at = HasIndex() ? m_index.back().llOffset : DataBegin();
     ChainChunk lastPicture;
+    m_firstWalkedPicture = -1;
     while (m_chain.Next(at, &chunk) &&
            chunk.size <= static_cast<uint64_t>(DataEnd() - chunk.offset)) {
         m_clock.Note(chunk);
+        if (chunk.picture && m_firstWalkedPicture < 0 && !HasIndex())
+            m_firstWalkedPicture = chunk.offset;
         // Key chunks the index lost at its end join it.
         if (chunk.key && HasIndex() && !m_bIndexWhole && chunk.offset > m_index.back().llOffset)
             m_index.push_back({chunk.offset, chunk.stamp});
@@ -599,9 +609,9 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
         // Along the chain, past damage where the recording goes on behind it.
         ChainChunk chunk;
         if (!m_chain.NextToPlay(m_llFilePos, &chunk))
-            return StopResult();
+            return EndResult(m_file.ReadFailed());
         if (chunk.size > static_cast<uint64_t>(DataEnd() - chunk.offset))
-            return StopResult(); // cut off by the end of the data
+            return EndResult(m_file.ReadFailed()); // cut off by the end of the data
         m_llFilePos = chunk.offset + static_cast<int64_t>(chunk.size);
         if (chunk.size > m_buffer.size()) {
             m_chain.PassedOver(chunk); // a picture no buffer holds
@@ -609,7 +619,7 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
         }
         const size_t size = static_cast<size_t>(chunk.size);
         if (m_file.ReadAt(chunk.offset, m_buffer.data(), size) != size)
-            return StopResult();
+            return EndResult(m_file.ReadFailed());
         const ChunkKind kind = ClassifyTag(m_buffer.data());
         FillFileFrame(m_buffer.data(), HeaderSizeOf(kind), ReadLE32(m_buffer.data() + kChunkLength),
                       kind, chunk.offset, first);

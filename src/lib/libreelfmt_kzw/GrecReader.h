@@ -158,8 +158,9 @@ private:
     GrecChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
-    int64_t m_llRecordingStart = 0; // 0: the data start
-    int64_t m_llChainEnd = 0;       // where the recording's chain breaks; 0: at the data end
+    int64_t m_llRecordingStart = 0;    // 0: the data start
+    int64_t m_llChainEnd = 0;          // where the recording's chain breaks; 0: at the data end
+    int64_t m_firstWalkedPicture = -1; // the first picture a walk without index met; -1: none
 
     CByteBuffer m_buffer{kReadBufferSize};
     int64_t m_llFilePos = 0;     // where the next chunk starts

@@ -11,6 +11,10 @@ namespace
 {
 
 constexpr int64_t kOneSecondUs = 1000000;
+// A seek may start at a key frame less than a second from its time; by the
+// index and by a scan alike, so that a seek onto a key's own time starts at
+// that key and not at its neighbour a second away.
+constexpr int64_t kSeekToleranceUs = kOneSecondUs - 1;
 
 // |a - b| <= tolerance, without overflow for any pair of stamps.
 bool WithinUs(int64_t a, int64_t b, int64_t tolerance)
@@ -32,7 +36,7 @@ size_t CFileH264::FindIndexEntry(size_t first, size_t last, int64_t time) const
     for (;;) {
         size_t probe = lo + (hi - lo) / 2;
         int64_t stamp = m_index[probe].llStamp;
-        if (WithinUs(stamp, time, kOneSecondUs - 1))
+        if (WithinUs(stamp, time, kSeekToleranceUs))
             return probe;
         if (stamp > time) {
             if (probe == lo)
@@ -120,7 +124,7 @@ bool CFileH264::FindKeyBackward(int64_t from, GrecKeyChunk *key) const
 
 void CFileH264::RefineSeek(int64_t time, GrecKeyChunk key)
 {
-    if (!WithinUs(key.llStamp, time, kOneSecondUs)) {
+    if (!WithinUs(key.llStamp, time, kSeekToleranceUs)) {
         if (key.llStamp < time) {
             // Forward key by key until one is at or after the time, or less
             // than a second before it; at the last key frame the walk stops.
@@ -128,7 +132,7 @@ void CFileH264::RefineSeek(int64_t time, GrecKeyChunk key)
             while (FindKeyForward(key.llOffset + int64_t(kVideoHeaderSize) + key.dwDataLength,
                                   &next)) {
                 key = next;
-                if (key.llStamp >= time || WithinUs(key.llStamp, time, kOneSecondUs))
+                if (key.llStamp >= time || WithinUs(key.llStamp, time, kSeekToleranceUs))
                     break;
             }
         } else {
@@ -138,7 +142,7 @@ void CFileH264::RefineSeek(int64_t time, GrecKeyChunk key)
             while (key.dwBackDistance != 0 && key.llOffset - int64_t(key.dwBackDistance) > 0 &&
                    ReadKeyHeader(key.llOffset - int64_t(key.dwBackDistance), &previous)) {
                 key = previous;
-                if (key.llStamp <= time || WithinUs(key.llStamp, time, kOneSecondUs))
+                if (key.llStamp <= time || WithinUs(key.llStamp, time, kSeekToleranceUs))
                     break;
             }
         }
@@ -164,7 +168,7 @@ int CFileH264::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
     int64_t first = m_fileInfo.llFirstStamp;
     int64_t last = m_fileInfo.llLastStamp;
     if (time < first || time > last)
-        return REELFMT_FAIL;
+        return time > last ? EndResult(false) : REELFMT_FAIL;
     // A seek starts navigation afresh: neither step continues from before it.
     m_bSteppingBack = false;
     m_bSteppingForward = false;
@@ -238,7 +242,7 @@ int CFileH264::NextIFrame(FileFrame *first, FileFrame *)
                 m_nIndexCursor = FindIndexEntry(0, m_index.size() - 1, m_llLastStamp);
             } else {
                 if (m_nIndexCursor + 1 >= m_index.size())
-                    return REELFMT_FAIL;
+                    return EndResult(false);
                 ++m_nIndexCursor;
             }
             offset = m_index[m_nIndexCursor].llOffset;
@@ -246,7 +250,7 @@ int CFileH264::NextIFrame(FileFrame *first, FileFrame *)
             int64_t from = m_bSteppingForward ? m_llKeyOffset + m_llKeySize : m_llChunkOffset;
             GrecKeyChunk key;
             if (!FindKeyForward(from, &key))
-                return StopResult();
+                return EndResult(m_file.ReadFailed());
             offset = key.llOffset;
             RememberKey(key);
         }

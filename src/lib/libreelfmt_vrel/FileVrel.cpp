@@ -61,11 +61,14 @@ bool CFileVrel::WalkChain(int64_t from, int64_t *last)
             // count that goes back is another recording's, an older file's
             // bytes that a reused card keeps behind this one. (A recorder
             // that writes no count leaves it the same.)
-            if (chunk.number < lastNumber) {
+            const bool damaged = (chunk.number < lastNumber || chunk.number > lastNumber + 1) &&
+                                 CountDamaged(chunk, lastNumber);
+            if (chunk.number < lastNumber && !damaged) {
                 at = chunk.offset;
                 break;
             }
-            lastNumber = chunk.number;
+            if (!damaged)
+                lastNumber = chunk.number;
         }
         m_clock.Note(chunk);
         if (chunk.picture) {
@@ -81,6 +84,19 @@ bool CFileVrel::WalkChain(int64_t from, int64_t *last)
         m_recordingEnd = at;
     m_chain.SetEnd(ReadLimit());
     return found;
+}
+
+bool CFileVrel::CountDamaged(const ChainChunk &picture, int64_t lastNumber) const
+{
+    // One damaged count, back or far ahead, leaves the next picture counting
+    // on from ours; an older recording's pictures count on from their own.
+    ChainChunk next;
+    if (m_chain.PictureBehind(picture, &next))
+        return next.number > lastNumber &&
+               (picture.number < lastNumber || next.number < picture.number);
+    // The last picture: ours where it ends right at the data end the header marks.
+    return picture.number < lastNumber && m_header.dataEnd != 0 &&
+           picture.offset + static_cast<int64_t>(picture.size) == int64_t(m_header.dataEnd);
 }
 
 VrelKeyChunk CFileVrel::Presented(VrelKeyChunk key) const
@@ -99,6 +115,7 @@ void CFileVrel::ResetBuffer()
 int CFileVrel::OpenHeaderAndFirstKey(const char *path, VrelKeyChunk *firstKey)
 {
     // The caller holds m_lock.
+    m_bPartlyRead = false;
     if (!ReopenPath(m_file, path))
         return REELFMT_FAIL;
     uint8_t headerBytes[vrel::kHeaderSize];
@@ -146,11 +163,10 @@ int CFileVrel::OpenAlongChain(const VrelKeyChunk &firstKey)
         m_file.Close();
         return result;
     }
-    // A scan window that could not be read would give another length.
-    if (m_file.ReadFailed()) {
-        m_file.Close();
-        return REELFMT_READ_ERROR;
-    }
+    // Where a read failed on the way, the recording opens with what the
+    // readable part gives, and reading says so at the failure.
+    m_bPartlyRead = m_file.ReadFailed();
+    m_file.ClearReadFailed();
     FillFileInfo(Presented(firstKey).header.stamp, lastStamp);
     m_lastVideoStamp = Presented(firstKey).header.stamp;
     m_chunkOffset = m_recordingStart;
@@ -168,13 +184,12 @@ int CFileVrel::OpenSpan(const char *path, int)
         return result;
     int64_t lastStamp = 0;
     const bool told = SpanFromDataEnd(firstKey, &lastStamp);
-    // What could not be read may hold another length.
-    if (m_file.ReadFailed()) {
-        m_file.Close();
-        return REELFMT_READ_ERROR;
+    // Only the chain tells where the recording ends, also where the end could
+    // not be read: it gives what the readable part holds, as the open does.
+    if (!told || m_file.ReadFailed()) {
+        m_file.ClearReadFailed();
+        return OpenAlongChain(firstKey);
     }
-    if (!told)
-        return OpenAlongChain(firstKey); // only the chain tells where the recording ends
     FillFileInfo(Presented(firstKey).header.stamp, lastStamp);
     m_file.Close();
     return REELFMT_OK;
@@ -335,12 +350,12 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
         ChainChunk chunk;
         ChainChunk passed;
         if (!m_chain.NextToPlay(m_filePos, &chunk, &passed))
-            return StopResult();
+            return EndResult(m_file.ReadFailed());
         // Sound takes the time of the pictures it lies among, shown or not.
         if (passed.offset >= 0)
             m_lastVideoStamp = m_clock.Present(passed.offset, passed.stamp);
         if (chunk.size > static_cast<uint64_t>(ReadLimit() - chunk.offset))
-            return StopResult(); // cut off by the end of the data
+            return EndResult(m_file.ReadFailed()); // cut off by the end of the data
         m_filePos = chunk.offset + static_cast<int64_t>(chunk.size);
         if (chunk.size > m_buffer.size()) {
             m_chain.PassedOver(chunk); // a picture no buffer holds
@@ -400,7 +415,7 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
     const int64_t first = m_fileInfo.llFirstStamp;
     const int64_t last = m_fileInfo.llLastStamp;
     if (time < first || time > last)
-        return REELFMT_FAIL;
+        return time > last ? EndResult(false) : REELFMT_FAIL;
     m_bSteppingBack = false;
     m_file.ClearReadFailed();
 
@@ -517,9 +532,9 @@ int CFileVrel::NextIFrame(FileFrame *first, FileFrame *second)
                                  : m_chunkOffset;
         VrelKeyChunk key;
         if (!FindVrelKeyForward(m_file, from, &key))
-            return StopResult();
+            return EndResult(m_file.ReadFailed());
         if (key.offset >= ReadLimit())
-            return REELFMT_FAIL; // not this recording's
+            return EndResult(false); // not this recording's
         m_bSteppingForward = true;
         const int result = StepTo(key, first, second);
         if (result != REELFMT_FAIL)

@@ -55,6 +55,10 @@ private:
     // Follows the chain from the first key frame to where it ends, noting the
     // recorder's clock: the last picture on the recording's time line.
     bool WalkChain(int64_t from, int64_t *last);
+    // Whether a picture whose count went back below `lastNumber`, or jumped
+    // ahead of it, holds a damaged count (not another recording's, nor
+    // pictures the recorder dropped).
+    bool CountDamaged(const ChainChunk &picture, int64_t lastNumber) const;
     // A key chunk found by a scan, its stamp on the recording's time line.
     VrelKeyChunk Presented(VrelKeyChunk key) const;
     void ResetBuffer();

@@ -41,6 +41,7 @@ size_t CFileZOSK::ReadOn(void *buffer, size_t count)
 int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
 {
     CloseFile();
+    m_bPartlyRead = false;
     if (!path || std::strlen(path) >= sizeof(m_szPath))
         return REELFMT_FAIL;
     if (!m_file.Open(path))
@@ -102,10 +103,17 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     int64_t lastStamp = m_header.lastStamp;
     // A recorder that lost power leaves the last stamp unwritten.
     const bool finished = lastStamp != 0;
-    if (!WalkChain(finished, &firstStamp, &lastStamp) && !finished)
-        lastStamp = firstStamp;
-    if (m_file.ReadFailed())
+    if (finished && firstStamp > lastStamp)
+        ConfirmFirstStamp(&firstStamp);
+    const bool seen = WalkChain(finished, &firstStamp, &lastStamp);
+    // Where a read failed on the way, the recording opens with what the
+    // readable part and the header give, and reading says so at the failure.
+    if (m_file.ReadFailed() && !seen && !finished)
         return REELFMT_READ_ERROR;
+    if (!seen && !finished)
+        lastStamp = firstStamp;
+    m_bPartlyRead = m_file.ReadFailed();
+    m_file.ClearReadFailed();
     // Seeks and steps go by the index on the recording's time line.
     for (SvrIndexEntry &entry : m_index)
         entry.stamp = m_clock.Present(entry.offset, entry.stamp);
@@ -194,6 +202,28 @@ bool ZoskChainFormat::IsTag(const uint8_t *p, size_t n) const
     return kind == zosk::kKindVideo || kind == zosk::kKindAudio || kind == zosk::kKindStatus;
 }
 
+void CFileZOSK::ConfirmFirstStamp(int64_t *first)
+{
+    // A first stamp behind the header's last one is damaged: where the first
+    // key picture is the one the index names first, its stamp stands, unless
+    // a chunk before it carries the header's.
+    constexpr int kMostChunks = 12;
+    ChainChunk chunk;
+    int64_t at = m_recordingStart;
+    for (int i = 0; i < kMostChunks && m_chain.ChunkAt(at, &chunk); ++i) {
+        if (chunk.stamped && chunk.stamp == *first)
+            break;
+        if (chunk.key) {
+            if (!m_index.empty() && m_index.front().offset == chunk.offset &&
+                m_index.front().stamp == chunk.stamp)
+                *first = chunk.stamp;
+            break;
+        }
+        at = chunk.offset + static_cast<int64_t>(chunk.size);
+    }
+    m_chain.Forget();
+}
+
 bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
 {
     m_clock.Reset();
@@ -265,8 +295,9 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
         *last = m_clock.Present(lastNoted, lastWritten);
     if (m_readEnd != 0)
         return seen;
-    if (m_readEnd == 0 && at < FileSize())
-        m_readEnd = at; // the chain breaks here; what follows is another's
+    // The chain breaks here (not a read): what follows is another's.
+    if (m_readEnd == 0 && at < FileSize() && !m_file.ReadFailed())
+        m_readEnd = at;
     return seen;
 }
 
@@ -300,7 +331,7 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
         return REELFMT_FAIL;
     ChainChunk chunk;
     if (!m_chain.NextToPlay(m_llReadPos, &chunk))
-        return StopResult();
+        return EndResult(m_file.ReadFailed());
     // The chain reads ahead: a failure behind this frame is not this
     // frame's, the reads below tell whether it was read whole.
     m_file.ClearReadFailed();
@@ -364,7 +395,7 @@ int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
             return REELFMT_OK;
         }
     }
-    return REELFMT_FAIL;
+    return EndResult(false);
 }
 
 int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second)
@@ -415,7 +446,7 @@ int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
         if (result == REELFMT_OK && IsStepKeyFrame(*first))
             return REELFMT_OK;
     }
-    return NoStepResult(failedBefore);
+    return PartlyRead() ? REELFMT_READ_ERROR : NoStepResult(failedBefore);
 }
 
 int CFileZOSK::PrevIFrame(FileFrame *first, FileFrame *second)

@@ -49,6 +49,9 @@ private:
     // recorder that lost power), or along the index (a finished one) to the
     // picture the header names last, noting the recorder's clock. The first
     // and last pictures on the recording's time line; false when it holds none.
+    // A finished header's first stamp that lies behind its last one, put
+    // right by the first chunks and the index.
+    void ConfirmFirstStamp(int64_t *first);
     bool WalkChain(bool finished, int64_t *first, int64_t *last);
     int64_t FileSize() const;
 
