@@ -35,6 +35,7 @@ void CBinaryFile::Close()
     m_llSize = 0;
     m_bReadFailed = false;
     m_nTailFill = 0;
+    m_bHeadRead = false;
 }
 
 void CBinaryFile::ReadTailAtOnce(size_t bytes)
@@ -44,10 +45,19 @@ void CBinaryFile::ReadTailAtOnce(size_t bytes)
     m_tail.clear();
 }
 
+void CBinaryFile::ReadHeadAtOnce(size_t bytes)
+{
+    m_nHead = bytes;
+    m_bHeadRead = false;
+    m_head.clear();
+}
+
 size_t CBinaryFile::ReadAt(int64_t offset, void *buffer, size_t count) const
 {
     if (m_fd < 0 || offset < 0 || !buffer)
         return 0;
+    if (ReadFromHead(offset, buffer, count))
+        return count;
     size_t done = 0;
     if (ReadFromTail(offset, buffer, count, &done))
         return done;
@@ -75,6 +85,25 @@ bool CBinaryFile::ReadFromTail(int64_t offset, void *buffer, size_t count, size_
     *done = from < m_nTailFill ? std::min(count, m_nTailFill - from) : 0;
     if (*done > 0)
         std::memcpy(buffer, m_tail.data() + from, *done);
+    return true;
+}
+
+bool CBinaryFile::ReadFromHead(int64_t offset, void *buffer, size_t count) const
+{
+    // Only requests the head holds whole: one that reaches past it, or past
+    // the end of a shorter file, is read on its own and ends as it would.
+    const int64_t head = std::min<int64_t>(static_cast<int64_t>(m_nHead), m_llSize);
+    if (count == 0 || offset + static_cast<int64_t>(count) > head)
+        return false;
+    if (!m_bHeadRead) {
+        m_head.resize(static_cast<size_t>(head));
+        bool failed = false;
+        // A file cut since its open, or an error: the request alone answers.
+        if (ReadRaw(0, m_head.data(), m_head.size(), &failed) != m_head.size() || failed)
+            return false;
+        m_bHeadRead = true;
+    }
+    std::memcpy(buffer, m_head.data() + offset, count);
     return true;
 }
 

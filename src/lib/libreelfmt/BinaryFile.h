@@ -20,6 +20,11 @@ public:
     // on its own). An index and the chunks it names last lie there together:
     // an open that reads those costs one system call. Kept across opens.
     void ReadTailAtOnce(size_t bytes);
+    // Reads that lie wholly in the first `bytes` of the file are served from
+    // one read of them, made at the first such read (0, the default: each
+    // read on its own). A header read that takes in the first chunk's
+    // header answers the later look at that chunk. Kept across opens.
+    void ReadHeadAtOnce(size_t bytes);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
     // Size at open time.
@@ -47,6 +52,8 @@ private:
     // The bytes of [offset, offset + count) from the tail read; false when
     // the request is read on its own.
     bool ReadFromTail(int64_t offset, void *buffer, size_t count, size_t *done) const;
+    // The same from the head read; false when the request is read on its own.
+    bool ReadFromHead(int64_t offset, void *buffer, size_t count) const;
 
     int m_fd = -1;
     int64_t m_llSize = 0;
@@ -56,4 +63,8 @@ private:
     size_t m_nTail = 0;
     mutable std::vector<uint8_t> m_tail;
     mutable size_t m_nTailFill = 0; // 0: not read yet
+
+    size_t m_nHead = 0;
+    mutable std::vector<uint8_t> m_head;
+    mutable bool m_bHeadRead = false;
 };

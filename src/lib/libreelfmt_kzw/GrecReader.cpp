@@ -154,11 +154,15 @@ int CFileH264::OpenSpan(const char *path, int channel)
     {
         CAutoLock lock(&m_lock);
         // The index and the chunks at the last key frame lie at the end of
-        // the file: one read of its tail, as a search opens thousands.
+        // the file: one read of its tail, as a search opens thousands. The
+        // header's read takes in the first chunk's header for the look at
+        // where the recording starts.
         m_file.ReadTailAtOnce(kSpanTail);
+        m_file.ReadHeadAtOnce(kDataBase + kVideoHeaderSize);
         const int result = OpenHeaderAndIndex(path);
         if (result != REELFMT_OK) {
             m_file.ReadTailAtOnce(0);
+            m_file.ReadHeadAtOnce(0);
             return result;
         }
         if (m_index.size() >= 2 && !m_file.ReadFailed()) {
@@ -172,10 +176,12 @@ int CFileH264::OpenSpan(const char *path, int channel)
                 FillFileInfo();
                 CloseFile();
                 m_file.ReadTailAtOnce(0);
+                m_file.ReadHeadAtOnce(0);
                 return REELFMT_OK;
             }
         }
         m_file.ReadTailAtOnce(0);
+        m_file.ReadHeadAtOnce(0);
     }
     // Without an index that spans time only the chain tells where the
     // recording ends.
