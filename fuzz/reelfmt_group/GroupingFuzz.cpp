@@ -55,7 +55,7 @@ template <typename Search> class GroupProbe : public Search
 public:
     std::map<ChannelFile, int> grouped;
 
-    bool FillGroupInfo(FileGroup *group, bool *, bool *) override
+    bool FillGroupInfo(FileGroup *group, bool *, bool *, const COpenFolder *) override
     {
         // None when the name of each file gives a channel beyond the 16 a
         // recording holds; such a group opens nothing.

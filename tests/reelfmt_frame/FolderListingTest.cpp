@@ -3,6 +3,7 @@
 #include "lib/libreelfmt/FolderListing.h"
 
 #include "TempFolder.h"
+#include "lib/libreelfmt/BinaryFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -75,4 +76,51 @@ TEST(FolderListing, PathParts)
     EXPECT_EQ(JoinPath("C:\\r", "x"), "C:\\r\\x");
     EXPECT_TRUE(EndsWithNoCase("a.GrEc", ".grec"));
     EXPECT_FALSE(EndsWithNoCase("ec", ".grec"));
+}
+
+// A file opened by its name in a folder held open is the file its path
+// names; any other path is opened as it is.
+TEST(FolderListing, FilesOpenInTheirOpenFolder)
+{
+    const TempFolder temp;
+    const std::string dir = temp.Root().string() + "/";
+    fs::create_directories(dir + "day/sub");
+    fs::create_directories(dir + "dayx");
+    const std::string paths[] = {dir + "day/a.grec", dir + "day/sub/b.grec", dir + "dayx/c.grec",
+                                 dir + "top.grec"};
+    for (const std::string &path : paths)
+        std::ofstream(path) << path; // each file holds its own path
+    const COpenFolder day(dir + "day/");
+    struct Case {
+        std::string path;
+        const char *name; // found in the folder as; null: opened by its path
+    } cases[] = {{dir + "day/a.grec", "a.grec"}, {dir + "day/sub/b.grec", nullptr},
+                 {dir + "dayx/c.grec", nullptr}, {dir + "top.grec", nullptr},
+                 {dir + "day/", nullptr},        {dir + "day/missing.grec", "missing.grec"},
+                 {dir + "day//a.grec", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        const char *name = nullptr;
+        const int fd = day.Locate(c.path.c_str(), &name);
+        EXPECT_EQ(fd >= 0, c.name != nullptr);
+        if (c.name && fd >= 0)
+            EXPECT_STREQ(name, c.name);
+        CBinaryFile file;
+        const bool opened = file.Open(c.path.c_str(), &day);
+        EXPECT_EQ(opened, fs::is_regular_file(c.path));
+        if (!opened)
+            continue;
+        std::string bytes(static_cast<size_t>(file.Size()), '\0');
+        file.ReadAt(0, bytes.data(), bytes.size());
+        EXPECT_EQ(bytes, fs::path(c.path).lexically_normal().string());
+    }
+    // A folder that does not open, or is given without its separator, opens
+    // its files by their paths.
+    for (const std::string &folder : {dir + "gone/", dir + "day"}) {
+        const COpenFolder other(folder);
+        const char *name = nullptr;
+        EXPECT_LT(other.Locate(paths[0].c_str(), &name), 0) << folder;
+        CBinaryFile file;
+        EXPECT_TRUE(file.Open(paths[0].c_str(), &other)) << folder;
+    }
 }

@@ -1,5 +1,7 @@
 #include "lib/libreelfmt/BinaryFile.h"
 
+#include "lib/libreelfmt/FolderListing.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -7,12 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool CBinaryFile::Open(const char *path)
+bool CBinaryFile::Open(const char *path, const COpenFolder *folder)
 {
     Close();
     if (!path)
         return false;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const char *name = path;
+    int at = folder ? folder->Locate(path, &name) : -1;
+    if (at < 0) {
+        at = AT_FDCWD;
+        name = path;
+    }
+    int fd = ::openat(at, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+class COpenFolder;
+
 class CBinaryFile
 {
 public:
@@ -14,7 +16,8 @@ public:
     CBinaryFile(const CBinaryFile &) = delete;
     CBinaryFile &operator=(const CBinaryFile &) = delete;
 
-    bool Open(const char *path);
+    // A path of a file right in folder (when given) is looked up there.
+    bool Open(const char *path, const COpenFolder *folder = nullptr);
     // Reads that lie in the last `bytes` of the file are served from one
     // read of them, made at the first such read (0, the default: each read
     // on its own). An index and the chunks it names last lie there together:

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -142,4 +144,27 @@ bool EndsWithNoCase(const char *text, const char *suffix)
     if (ls > lt)
         return false;
     return strcasecmp(text + lt - ls, suffix) == 0;
+}
+
+COpenFolder::COpenFolder(const std::string &path) : m_path(path)
+{
+    if (!m_path.empty() && m_path.back() == '/')
+        m_fd = open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+COpenFolder::~COpenFolder()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+int COpenFolder::Locate(const char *path, const char **name) const
+{
+    if (m_fd < 0 || !path || std::strncmp(path, m_path.c_str(), m_path.size()) != 0)
+        return -1;
+    const char *rest = path + m_path.size();
+    if (!*rest || std::strchr(rest, '/'))
+        return -1;
+    *name = rest;
+    return m_fd;
 }

@@ -32,3 +32,27 @@ const char *FileNamePart(const char *path);
 
 // True when text ends with suffix, letter case ignored.
 bool EndsWithNoCase(const char *text, const char *suffix);
+
+// A folder held open while its files are opened one after another: each is
+// then looked up by its name in the folder, not by its whole path from the
+// root. Opening it needs no right to list it; when it does not open, its
+// files are opened by their paths. Several threads may use it at once.
+class COpenFolder
+{
+public:
+    // path ends with the folder's separator, as the paths of its files
+    // begin ("/card/2026-05-04/").
+    explicit COpenFolder(const std::string &path);
+    ~COpenFolder();
+    COpenFolder(const COpenFolder &) = delete;
+    COpenFolder &operator=(const COpenFolder &) = delete;
+
+    // The descriptor to open the file of path relative to, and its name in
+    // the folder into *name; -1 when path is not of a file right in the
+    // folder (or the folder did not open).
+    int Locate(const char *path, const char **name) const;
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};

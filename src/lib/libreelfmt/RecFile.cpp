@@ -33,7 +33,7 @@ bool CRecFile::ReopenPath(CBinaryFile &file, const char *path)
     // The path is kept in a 260-byte field; a longer one is not ours to cut.
     if (!path || std::strlen(path) >= sizeof(m_szPath))
         return false;
-    if (!file.Open(path))
+    if (!file.Open(path, m_pFolder))
         return false;
     std::strcpy(m_szPath, path);
     return true;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CBinaryFile;
+class COpenFolder;
 
 class CRecFile
 {
@@ -28,6 +29,9 @@ public:
     // structure points to where it says enough. Frames cannot be read after
     // it. By default the whole open.
     virtual int OpenSpan(const char *path, int channel);
+    // Files right in folder are opened there from now on (null: by their
+    // paths); the folder outlives the reader's opens.
+    void OpenFilesIn(const COpenFolder *folder) { m_pFolder = folder; }
     virtual int CloseFile() = 0;
     // Back to the first frame; 1 when no file is open.
     virtual int SeekBegin() = 0;
@@ -82,6 +86,7 @@ protected:
 
     CMutexLock m_lock;
     bool m_bPartlyRead = false;
+    const COpenFolder *m_pFolder = nullptr;
     char m_szPath[MAX_PATH] = {};
     WAVEFORMATEX m_wfx = {};
     int m_nFrameBytes = REELFMT_VOICE_FRAME_BYTES;

@@ -431,6 +431,8 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
         recordings.push_back(recording);
     }
 
+    // The files are opened by their names in the folder, held open.
+    const COpenFolder folder(JoinPath(dayFolder, ""));
     const auto fill = [&](size_t index, FilledGroup &out) {
         const Recording &recording = recordings[index];
         FileGroup *fileGroup = &out.group;
@@ -444,7 +446,7 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
         }
         out.readFailed = false;
         out.damagedLeftOut = false;
-        out.listed = FillGroupInfo(fileGroup, &out.readFailed, &out.damagedLeftOut);
+        out.listed = FillGroupInfo(fileGroup, &out.readFailed, &out.damagedLeftOut, &folder);
     };
     CGroupFillWorkers workers(recordings.size(), CGroupFillWorkers::WorkersFor(recordings.size()),
                               fill);
@@ -460,7 +462,8 @@ int CRecSearch::SearchFile(const char *dayFolder, const char *pattern, void *use
     return damagedLeftOut ? REELFMT_DAMAGED_LEFT_OUT : REELFMT_OK;
 }
 
-bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed, bool *damagedLeftOut)
+bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed, bool *damagedLeftOut,
+                               const COpenFolder *folder)
 {
     if (!group || group->nCount <= 0)
         return false;
@@ -483,6 +486,8 @@ bool CRecSearch::FillGroupInfo(FileGroup *group, bool *readFailed, bool *damaged
         const char *path = group->szPath[slot];
         // Only the channel's span is read, not its whole chain.
         const std::unique_ptr<CRecFile> reader = NewReader();
+        if (reader)
+            reader->OpenFilesIn(folder);
         const int result = reader ? reader->OpenSpan(path, group->nChannel[0]) : REELFMT_FAIL;
         if (result != REELFMT_OK) {
             // Not "no recording": the card failed to read it. The search

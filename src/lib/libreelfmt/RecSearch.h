@@ -69,8 +69,9 @@ public:
     // group is left out although a file of it holds data). A search runs it
     // on several threads at once, each on a group of its own: it, NewReader,
     // the readers' OpenSpan and the name rules keep no state of the search.
+    // The files that lie right in folder (when given) are opened there.
     virtual bool FillGroupInfo(FileGroup *group, bool *readFailed = nullptr,
-                               bool *damagedLeftOut = nullptr);
+                               bool *damagedLeftOut = nullptr, const COpenFolder *folder = nullptr);
     // Appends one entry per channel of every matching file of the listing;
     // false when a read error kept part of the folder from being listed.
     virtual bool ListFolder(const std::string &folder, const char *pattern,
