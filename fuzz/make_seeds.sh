@@ -6,7 +6,8 @@
 # fields; folder listings of several recordings for the grouping target. Every input is
 # shaped the way its target reads it (see the targets' sources).
 #   make_seeds.sh <corvane-recwriter> <corpus root>
-# Result: <corpus root>/fuzz_reelfmt_{kzw,vrel,zosk,readerr,group}. The checked-in corpus is
+# Result: <corpus root>/fuzz_reelfmt_{kzw,vrel,zosk,readerr,group} and fuzz_clipturn_engine.
+# The checked-in corpus is
 # fuzz/corpus; the writer's output is repeatable, so a new run changes only what the writer
 # changed.
 set -eu
@@ -19,8 +20,9 @@ vrel=$root/fuzz_reelfmt_vrel
 zosk=$root/fuzz_reelfmt_zosk
 readerr=$root/fuzz_reelfmt_readerr
 group=$root/fuzz_reelfmt_group
-rm -rf "$kzw" "$vrel" "$zosk" "$readerr" "$group"
-mkdir -p "$kzw" "$vrel" "$zosk" "$readerr" "$group"
+engine=$root/fuzz_clipturn_engine
+rm -rf "$kzw" "$vrel" "$zosk" "$readerr" "$group" "$engine"
+mkdir -p "$kzw" "$vrel" "$zosk" "$readerr" "$group" "$engine"
 
 # The data of ".h264" and ".svr" files starts at 64 KiB.
 data_start=65536
@@ -197,6 +199,46 @@ for format in grec h264 svr; do
   kind=$((kind + 1))
 done
 
+# The engine: the format (0 .grec, 1 .h264, 2 .svr), what to run (bit 0 a conversion, bit 1
+# re-encoded, bit 2 a GPS-data separation, bit 3 the real threads), six bytes of seek places
+# and rates, the length of the file's head, then the file's head and its data (as above).
+engine_input() {
+  kind=$1
+  what=$2
+  file=$3
+  out=$4
+  head_bytes=0
+  skip=0
+  if [ "$kind" != 0 ]; then
+    head_bytes=$vrel_header
+    [ "$kind" = 2 ] && head_bytes=$((svr_header + 16 * $(word "$file" 28)))
+    skip=$data_start
+  fi
+  { byte "$kind"; byte "$what"; for value in 64 128 250 6 3 100; do byte $value; done
+    le16 "$head_bytes"; head -c "$head_bytes" "$file"; tail -c +$((skip + 1)) "$file"; } >"$out"
+}
+kind=0
+for format in grec h264 svr; do
+  # Plain, with sound, a clock jump each way, a later-stamped tail, a flipped picture length.
+  for variant in "1 7" "2 5" "4 8" "5 1" "7 4" "9 13"; do
+    set -- $variant
+    file=$(find "$work/$format/$1" -type f -name "*.$format")
+    engine_input $kind "$2" "$file" "$engine/$format-$1.bin"
+  done
+  kind=$((kind + 1))
+done
+# Cut two thirds in and a zeroed sector, as for the readers.
+for file in "$work/plain.grec.cut" "$work/plain.grec.zeroed"; do
+  engine_input 0 5 "$file" "$engine/$(basename "$file").bin"
+done
+for file in "$ended.cut" "$ended.zeroed"; do
+  engine_input 1 5 "$file" "$engine/$(basename "$file").bin"
+done
+for file in "$(find "$work/svr/1" -type f -name '*.svr.cut')" \
+  "$(find "$work/svr/1" -type f -name '*.svr.zeroed')"; do
+  engine_input 2 5 "$file" "$engine/$(basename "$file").bin"
+done
+
 # Grouping: the plug-in (0 .grec, 1 .h264, 2 .svr), then the names of a day folder's files,
 # one a line: two recordings of four channels (the second an alarm recording), channels that
 # started a few seconds apart, one channel twice, two-digit channel numbers.
@@ -221,6 +263,6 @@ for format in grec h264 svr; do
   kind=$((kind + 1))
 done
 
-for target in "$kzw" "$vrel" "$zosk" "$readerr" "$group"; do
+for target in "$kzw" "$vrel" "$zosk" "$readerr" "$group" "$engine"; do
   echo "$(basename "$target"): $(ls "$target" | wc -l) inputs, $(du -sk "$target" | cut -f1) KiB"
 done
