@@ -340,9 +340,7 @@ TEST_P(SpanRead, DamageNearTheStartAJumpOrTheEndListsWhatTheOpenGives)
     const size_t jump = size * 37 / 100;
     const size_t dataStart = GetParam().format == Format::Svr ? 0x10000 : 512;
     constexpr size_t kAround = 4096;
-    // The header (a ".svr" index behind it is not yet checked against its pictures).
-    const size_t header = GetParam().format == Format::Svr ? 56 : 600;
-    const std::pair<size_t, size_t> stretches[] = {{0, header},
+    const std::pair<size_t, size_t> stretches[] = {{0, 600},
                                                    {dataStart, dataStart + 2 * kAround},
                                                    {jump - kAround, jump + kAround},
                                                    {size - kAround, size - 64}};

@@ -262,6 +262,13 @@ bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
     // does not stand right there is not looked for further on.
     for (; atLast ? m_chain.ChunkAt(at, &chunk) : m_chain.Next(at, &chunk);
          at = chunk.offset + static_cast<int64_t>(chunk.size)) {
+        // A picture one period behind it goes on from the one met: the clock
+        // stepped back behind that, and the last picture is yet to come.
+        const bool goesOn = atLast && chunk.picture && lastPeriod > 0 &&
+                            chunk.stamp > lastWritten &&
+                            chunk.stamp - lastWritten <= lastPeriod + lastPeriod / 2;
+        if (goesOn)
+            atLast = false;
         if (atLast && (chunk.picture || !chunk.stamped || chunk.stamp < lastWritten - kMomentUs ||
                        (chunk.stamp > lastWritten && chunk.stamp - lastWritten >= lastPeriod))) {
             m_readEnd = chunk.offset;
