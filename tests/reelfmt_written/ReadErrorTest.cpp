@@ -11,6 +11,7 @@
 #include "SmallRecordingPlan.h"
 #include "TempFolder.h"
 #include "recwriter/RecWriter.h"
+#include "recwriter/VoiceAudio.h"
 
 #include <filesystem>
 #include <fstream>
@@ -467,5 +468,47 @@ INSTANTIATE_TEST_SUITE_P(Formats, ReadError, ::testing::ValuesIn(kFailingFormats
                          [](const ::testing::TestParamInfo<FailingFormat> &info) {
                              return std::string(info.param.name);
                          });
+
+} // namespace
+
+namespace
+{
+
+// One bad stretch of 4 KB anywhere in a recording with sound, in both layouts of its format
+// (index or data end, finished header or not): each call answers what the readable copy does or
+// the read error. The first place lies right before the first chunk's header.
+TEST_P(ReadError, ABadStretchAnywhereAnswersAsTheReadableCopyOrTheReadError)
+{
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "with index, data end or a finished header" : "without");
+        TempFolder root;
+        recwriter::RecordingPlan plan = SmallRecordingPlan(root.Path(), 10, 1);
+        plan.grecIndex = marked;
+        plan.h264DataEnd = marked;
+        plan.svrHeaderFinished = marked;
+        plan.audio = std::string(GetParam().name) == "grec" ? recwriter::AudioKind::G711Mu
+                                                            : recwriter::AudioKind::Voice;
+        plan.voice = recwriter::ChipVoiceEncoder();
+        const std::filesystem::path written = GetParam().write(plan).at(0);
+        TempFolder copy;
+        std::filesystem::copy(root.Path(), copy.Path(), std::filesystem::copy_options::recursive);
+        const std::string clean = written.string();
+        const std::string failing =
+            (std::filesystem::path(copy.Path()) / std::filesystem::relative(written, root.Path()))
+                .string();
+        const auto size = static_cast<long long>(std::filesystem::file_size(written));
+        PluginReader failingReader(*m_plugin);
+        PluginReader cleanReader(*m_plugin);
+        int findings = 0;
+        for (long long at = 509; at < size && findings < 5; at += 4093) {
+            ScopedReadFault fault(failing.c_str(), at, 4096);
+            read_error_oracle::Compare(
+                failingReader, failing, cleanReader, clean, [&](const std::string &finding) {
+                    if (++findings <= 5)
+                        ADD_FAILURE() << "4 KB from " << at << ": " << finding;
+                });
+        }
+    }
+}
 
 } // namespace

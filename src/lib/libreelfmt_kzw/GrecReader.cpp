@@ -295,6 +295,15 @@ void CFileH264::TrimIndex()
 
 bool CFileH264::CheckIndexEntry(size_t entry)
 {
+    // An entry whose key chunk could not be read is not shown wrong: it stays.
+    const uint64_t failedBefore = m_file.FailedReads();
+    if (!CheckIndexEntryRead(entry))
+        return m_file.FailedReads() != failedBefore;
+    return true;
+}
+
+bool CFileH264::CheckIndexEntryRead(size_t entry)
+{
     const int64_t offset = m_index[entry].llOffset;
     if (offset == kDataBase && m_bFirstChunkHead) {
         if (ClassifyTag(m_firstChunkHead) != ChunkKind::VideoKey)

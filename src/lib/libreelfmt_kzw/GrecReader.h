@@ -90,6 +90,7 @@ private:
     void MendIndex();
     // Whether the entry names a key chunk; its stamp is then the chunk's.
     bool CheckIndexEntry(size_t entry);
+    bool CheckIndexEntryRead(size_t entry);
     // The recorder's clock along an indexed file: its key frames, and the
     // chunks around two of them whose stamps jump.
     void NoteIndexedClock();

@@ -36,8 +36,14 @@ size_t CFileH264::FindIndexEntry(size_t first, size_t last, int64_t time) const
     for (;;) {
         size_t probe = lo + (hi - lo) / 2;
         int64_t stamp = m_index[probe].llStamp;
-        if (WithinUs(stamp, time, kSeekToleranceUs))
+        if (WithinUs(stamp, time, kSeekToleranceUs)) {
+            // Of two key frames near the time, the earlier: the same one a
+            // seek without the index takes.
+            while (probe > first && m_index[probe - 1].llStamp < stamp &&
+                   WithinUs(m_index[probe - 1].llStamp, time, kSeekToleranceUs))
+                --probe;
             return probe;
+        }
         if (stamp > time) {
             if (probe == lo)
                 return probe;
@@ -147,6 +153,13 @@ void CFileH264::RefineSeek(int64_t time, GrecKeyChunk key)
             }
         }
     }
+    // Of two key frames near the time, the earlier, as by the index.
+    GrecKeyChunk previous;
+    if (key.llStamp > time && key.dwBackDistance != 0 &&
+        key.llOffset - int64_t(key.dwBackDistance) > 0 &&
+        ReadKeyHeader(key.llOffset - int64_t(key.dwBackDistance), &previous) &&
+        previous.llStamp < key.llStamp && WithinUs(previous.llStamp, time, kSeekToleranceUs))
+        key = previous;
     m_llChunkOffset = key.llOffset;
     m_llFilePos = key.llOffset;
 }

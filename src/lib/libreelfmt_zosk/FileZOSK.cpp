@@ -117,6 +117,10 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     // Seeks and steps go by the index on the recording's time line.
     for (SvrIndexEntry &entry : m_index)
         entry.stamp = m_clock.Present(entry.offset, entry.stamp);
+    // Where a read failed on the walk, the key pictures the index names
+    // behind the failure are the recording's too: a seek reaches them.
+    if (m_bPartlyRead && !finished && !m_index.empty())
+        lastStamp = std::max(lastStamp, m_index.back().stamp);
     // The header's first stamp is of a picture the cluster took: the
     // recording plays from its first key picture behind it.
     if (finished && m_recordingStart != zosk::kDataStart && !m_index.empty())
