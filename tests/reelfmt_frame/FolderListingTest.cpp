@@ -34,6 +34,9 @@ TEST(FolderListing, WildcardRules)
         {"*.h264", "x", false},
         {"x*.*", "xyz", true},
         {"x*.*", "yxz", false},
+        {"*-*.GREC", "a-b.grec", true}, // the pattern's letters too
+        {"a-*", "A_b", false},          // no case for what is no letter
+        {"*.gr?c", "x.GR-C", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.pattern << " / " << c.name);

@@ -14,6 +14,25 @@
 namespace
 {
 
+bool IsAsciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The same character, letter case ignored. Most pairs a day folder's
+// thousands of names bring are equal bytes or ASCII non-letters, which the
+// locale's case rules leave alone: they are told apart without asking it.
+bool SameLetter(char a, char b)
+{
+    const auto x = static_cast<unsigned char>(a);
+    const auto y = static_cast<unsigned char>(b);
+    if (x == y)
+        return true;
+    if (x < 0x80 && y < 0x80 && !IsAsciiLetter(x) && !IsAsciiLetter(y))
+        return false;
+    return std::tolower(x) == std::tolower(y);
+}
+
 bool MatchFrom(const char *p, const char *n)
 {
     // Iterative match with back-tracking to the last "*".
@@ -23,8 +42,7 @@ bool MatchFrom(const char *p, const char *n)
         if (*p == '*') {
             star = p++;
             resume = n;
-        } else if (*p == '?' || (*p && std::tolower(static_cast<unsigned char>(*p)) ==
-                                           std::tolower(static_cast<unsigned char>(*n)))) {
+        } else if (*p == '?' || (*p && SameLetter(*p, *n))) {
             ++p;
             ++n;
         } else if (star) {

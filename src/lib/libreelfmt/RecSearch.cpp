@@ -300,9 +300,17 @@ bool CRecSearch::TakeListing(const std::string &folder, const char *pattern,
     if (std::chrono::steady_clock::now() - memo->listed > kListingMemoAge ||
         stat(folder.c_str(), &now) != 0 || !SameFolderState(now, memo->before))
         return false;
-    for (FolderEntry &entry : memo->entries)
-        if (MatchWildcard(pattern, entry.name.c_str()))
-            entries.push_back(std::move(entry));
+    // Thinned out in place: the listing of a day folder runs to tens of
+    // thousands of names, and fresh room for them costs page faults.
+    std::erase_if(memo->entries, [pattern](const FolderEntry &entry) {
+        return !MatchWildcard(pattern, entry.name.c_str());
+    });
+    if (entries.empty()) {
+        entries = std::move(memo->entries);
+        return true;
+    }
+    entries.insert(entries.end(), std::make_move_iterator(memo->entries.begin()),
+                   std::make_move_iterator(memo->entries.end()));
     return true;
 }
 
