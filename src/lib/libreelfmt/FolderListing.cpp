@@ -57,6 +57,9 @@ bool MatchFrom(const char *p, const char *n)
     return *p == '\0';
 }
 
+// The most entries room is made for ahead of a listing.
+constexpr size_t kMostRoom = size_t{1} << 20;
+
 struct DirCloser {
     void operator()(DIR *dir) const { closedir(dir); }
 };
@@ -93,6 +96,14 @@ bool ListFolderEntries(const std::string &folder, const char *pattern,
         return false;
     }
     std::vector<FolderEntry> found;
+    // Room for the entries at once, as the folder's size suggests (a
+    // recording's name takes more than 32 bytes of it; shorter names grow
+    // the room): a day folder's tens of thousands would move and fault in
+    // fresh pages at each growth.
+    struct stat folderStat {
+    };
+    if (fstat(dirfd(dir.get()), &folderStat) == 0 && folderStat.st_size > 0)
+        found.reserve(std::min<size_t>(static_cast<size_t>(folderStat.st_size) / 32, kMostRoom));
     for (;;) {
         // readdir answers null both at the end and on an error; errno tells.
         errno = 0;
@@ -120,8 +131,11 @@ bool ListFolderEntries(const std::string &folder, const char *pattern,
     }
     std::sort(found.begin(), found.end(),
               [](const FolderEntry &a, const FolderEntry &b) { return a.name < b.name; });
-    entries.insert(entries.end(), std::make_move_iterator(found.begin()),
-                   std::make_move_iterator(found.end()));
+    if (entries.empty())
+        entries = std::move(found);
+    else
+        entries.insert(entries.end(), std::make_move_iterator(found.begin()),
+                       std::make_move_iterator(found.end()));
     return true;
 }
 
