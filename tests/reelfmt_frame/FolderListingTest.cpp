@@ -63,6 +63,11 @@ TEST(FolderListing, SortedEntriesWithFolderFlags)
         names.push_back(e.name + (e.isFolder ? "/" : ""));
     EXPECT_EQ(names,
               (std::vector<std::string>{"B-upper", "a-file", "b-folder/", "c-file", "d-link/"}));
+    // A second listing goes behind what the list holds.
+    ASSERT_TRUE(ListFolderEntries(dir.string() + "/", "a*", entries));
+    ASSERT_EQ(entries.size(), names.size() + 1);
+    EXPECT_EQ(entries.front().name, "B-upper");
+    EXPECT_EQ(entries.back().name, "a-file");
     std::vector<FolderEntry> none;
     EXPECT_FALSE(ListFolderEntries((dir / "missing").string(), "*", none));
     EXPECT_TRUE(none.empty());
