@@ -124,5 +124,8 @@ TEST(GroupFillWorkers, AFewRecordingsAreMadeWithoutWorkers)
     EXPECT_EQ(CGroupFillWorkers::WorkersFor(4), 0u);
     EXPECT_GE(CGroupFillWorkers::WorkersFor(1000),
               std::thread::hardware_concurrency() > 1 ? 2u : 0u);
-    EXPECT_LE(CGroupFillWorkers::WorkersFor(100000), 4u);
+    // Some of the hardware's threads are left to the caller and the window.
+    const unsigned threads = std::thread::hardware_concurrency();
+    EXPECT_LE(CGroupFillWorkers::WorkersFor(100000), std::max(2u, threads * 3 / 4));
+    EXPECT_LE(CGroupFillWorkers::WorkersFor(100000), 8u);
 }

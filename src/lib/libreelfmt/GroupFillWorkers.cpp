@@ -8,9 +8,12 @@ namespace
 // Spans of a recording's files take tens of microseconds to read; a thread
 // takes about as long to start, so a few recordings are made in line.
 constexpr size_t kFewestForWorkers = 16;
-// A bare open and read of a span scales to about four threads; more wait on
-// the file system's locks.
-constexpr unsigned kMostWorkers = 4;
+// Opens and reads of spans scale on past four threads; a quarter of the
+// hardware's threads is left to the caller, which takes the recordings, and
+// to the program's window, which is made meanwhile. Eight at most: as far as
+// they were seen to scale.
+constexpr unsigned kMostWorkers = 8;
+constexpr unsigned kFewestWorkers = 2;
 // Recordings a worker may be ahead of the caller: a slot holds 4.6 KB.
 constexpr size_t kSlotsPerWorker = 32;
 // Recordings a worker takes at once, and the caller gives back at once: a
@@ -22,8 +25,10 @@ unsigned CGroupFillWorkers::WorkersFor(size_t count)
 {
     if (count < kFewestForWorkers)
         return 0;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::min(kMostWorkers, cores);
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (threads < kFewestWorkers)
+        return 0; // the caller reads on the one thread
+    return std::clamp(threads * 3 / 4, kFewestWorkers, kMostWorkers);
 }
 
 CGroupFillWorkers::CGroupFillWorkers(size_t count, unsigned workers, Fill fill)
