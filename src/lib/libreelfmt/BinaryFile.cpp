@@ -50,14 +50,12 @@ void CBinaryFile::ReadTailAtOnce(size_t bytes)
 {
     m_nTail = bytes;
     m_nTailFill = 0;
-    m_tail.clear();
 }
 
 void CBinaryFile::ReadHeadAtOnce(size_t bytes)
 {
     m_nHead = bytes;
     m_bHeadRead = false;
-    m_head.clear();
 }
 
 size_t CBinaryFile::ReadAt(int64_t offset, void *buffer, size_t count) const
@@ -80,9 +78,8 @@ bool CBinaryFile::ReadFromTail(int64_t offset, void *buffer, size_t count, size_
     if (m_nTailFill == 0) {
         // A byte more than the file held at its open tells that it ends there.
         const size_t want = static_cast<size_t>(m_llSize - tailAt) + 1;
-        m_tail.resize(want);
         bool failed = false;
-        const size_t got = ReadRaw(tailAt, m_tail.data(), want, &failed, true);
+        const size_t got = ReadRaw(tailAt, m_tail.Of(want), want, &failed, true);
         // A file that changed since its open, or an error in bytes the
         // request may not need: the request alone answers as it would have.
         if (failed || got + 1 != want)
@@ -92,7 +89,7 @@ bool CBinaryFile::ReadFromTail(int64_t offset, void *buffer, size_t count, size_
     const size_t from = static_cast<size_t>(offset - tailAt);
     *done = from < m_nTailFill ? std::min(count, m_nTailFill - from) : 0;
     if (*done > 0)
-        std::memcpy(buffer, m_tail.data() + from, *done);
+        std::memcpy(buffer, m_tail.bytes.get() + from, *done);
     return true;
 }
 
@@ -104,14 +101,14 @@ bool CBinaryFile::ReadFromHead(int64_t offset, void *buffer, size_t count) const
     if (count == 0 || offset + static_cast<int64_t>(count) > head)
         return false;
     if (!m_bHeadRead) {
-        m_head.resize(static_cast<size_t>(head));
+        const auto want = static_cast<size_t>(head);
         bool failed = false;
         // A file cut since its open, or an error: the request alone answers.
-        if (ReadRaw(0, m_head.data(), m_head.size(), &failed) != m_head.size() || failed)
+        if (ReadRaw(0, m_head.Of(want), want, &failed) != want || failed)
             return false;
         m_bHeadRead = true;
     }
-    std::memcpy(buffer, m_head.data() + offset, count);
+    std::memcpy(buffer, m_head.bytes.get() + offset, count);
     return true;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class COpenFolder;
 
@@ -58,16 +58,31 @@ private:
     // The same from the head read; false when the request is read on its own.
     bool ReadFromHead(int64_t offset, void *buffer, size_t count) const;
 
+    // Room for a read at once, kept across opens and never cleared: a read
+    // fills what is looked at.
+    struct ReadRoom {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+        uint8_t *Of(size_t count)
+        {
+            if (count > size) {
+                bytes = std::make_unique_for_overwrite<uint8_t[]>(count);
+                size = count;
+            }
+            return bytes.get();
+        }
+    };
+
     int m_fd = -1;
     int64_t m_llSize = 0;
     mutable bool m_bReadFailed = false;
     mutable uint64_t m_nFailedReads = 0;
 
     size_t m_nTail = 0;
-    mutable std::vector<uint8_t> m_tail;
+    mutable ReadRoom m_tail;
     mutable size_t m_nTailFill = 0; // 0: not read yet
 
     size_t m_nHead = 0;
-    mutable std::vector<uint8_t> m_head;
+    mutable ReadRoom m_head;
     mutable bool m_bHeadRead = false;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 using namespace grec;
 
@@ -253,14 +254,18 @@ void CFileH264::ReadIndex()
     constexpr size_t kFirstPiece = 4096 / kIndexEntrySize * kIndexEntrySize;
     constexpr size_t kLargestPiece = kReadBufferSize / kIndexEntrySize * kIndexEntrySize;
     // The buffer grows with the pieces: most indexes fit the first, and a
-    // search opens thousands of files.
-    std::vector<uint8_t> chunk;
+    // search opens thousands of files. Only what a read filled is looked at.
+    std::unique_ptr<uint8_t[]> chunk;
+    size_t room = 0;
     for (size_t piece = kFirstPiece;; piece = std::min(piece * 2, kLargestPiece)) {
-        chunk.resize(piece);
-        size_t got = m_file.ReadAt(offset, chunk.data(), piece);
+        if (piece > room) {
+            chunk = std::make_unique_for_overwrite<uint8_t[]>(piece);
+            room = piece;
+        }
+        size_t got = m_file.ReadAt(offset, chunk.get(), piece);
         size_t entries = got / kIndexEntrySize;
         for (size_t i = 0; i < entries; ++i) {
-            const uint8_t *e = chunk.data() + i * kIndexEntrySize;
+            const uint8_t *e = chunk.get() + i * kIndexEntrySize;
             const int64_t keyOffset = ReadLE32(e + kEntryOffset);
             // The index ends at the first entry that points outside the data
             // or not behind the entry before it: the recorder writes them in
