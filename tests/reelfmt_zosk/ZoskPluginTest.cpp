@@ -471,6 +471,107 @@ TEST_F(ZoskPlugin, UnfinishedHeaderLastsUntilTheLastPicture)
     }
 }
 
+TEST_F(ZoskPlugin, AFinishedHeaderFarFromThePicturesDoesNotGiveTheSpan)
+{
+    // A finished header whose stamps lie far from the pictures (damaged, or
+    // left by another recording) names none of them: the pictures give the
+    // span, and every frame read lies within it.
+    struct Case {
+        const char *what;
+        int64_t first;
+        int64_t last;
+    } cases[] = {
+        {"stamps of a byte run", 0x7979797979797979LL, 0x7979797979797979LL},
+        {"first stamp 0", 0, kBase + 3800000},
+        {"a day early", kBase - 86400000000LL, kBase - 86400000000LL + 3800000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        for (int s = 0; s < 4; ++s) {
+            const int64_t key = kBase + s * 1000000LL;
+            file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
+            file.Frame(2, false, key + 500000, SvrFileBuilder::Payload(160, 2));
+            file.Frame(1, false, key + 800000, SvrFileBuilder::Payload(300, 3));
+        }
+        file.HeaderFields().firstStamp = c.first;
+        file.HeaderFields().lastStamp = c.last;
+        file.Write(PathOf());
+        ASSERT_EQ(Open(PathOf()), 0);
+
+        FileInfo info{};
+        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
+        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 3800000);
+        EXPECT_EQ(info.nDuration, 3800);
+        EXPECT_EQ(info.stStart.wYear, 2015);
+
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        int frames = 0;
+        for (Frames f = Read(); f.result == 0 && frames < 100; f = Read(), ++frames) {
+            EXPECT_GE(StampOf(f.first), int64_t{info.llFirstStamp});
+            EXPECT_LE(StampOf(f.first), int64_t{info.llLastStamp});
+        }
+        EXPECT_EQ(frames, 12);
+    }
+}
+
+TEST_F(ZoskPlugin, DamagedStampsOfStatusAndIndexStayOnTheRecordingsTimeLine)
+{
+    // Four seconds, a key frame each second with a status record behind it.
+    // The last index entry's stamp or a status record's stamp is damaged:
+    // the span still ends with the last picture, and each status record is
+    // handed out within the moments of the pictures.
+    struct Case {
+        const char *what;
+        bool indexDamaged;
+        int statusDamagedAt; // the second whose status record is stamped days ahead; -1 none
+    } cases[] = {
+        {"last index entry stamped centuries back", true, -1},
+        {"a status record stamped days ahead", false, 1},
+        {"the first status record stamped days ahead", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        for (int s = 0; s < 4; ++s) {
+            const int64_t key = kBase + s * 1000000LL;
+            file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
+            const int64_t status = s == c.statusDamagedAt ? key + 6 * 86400000000LL : key;
+            file.Frame(3, false, status, SvrFileBuilder::Status('A', 1500));
+            file.Frame(1, false, key + 500000, SvrFileBuilder::Payload(300, 3));
+        }
+        file.HeaderFields().firstStamp = kBase;
+        file.HeaderFields().lastStamp = kBase + 3500000;
+        file.Write(PathOf());
+        if (c.indexDamaged) {
+            // The builder indexes the four key frames: the last entry's stamp
+            // (bytes 8..15 of entry 3 behind the 56-byte header) goes bad.
+            std::fstream patch(PathOf(), std::ios::binary | std::ios::in | std::ios::out);
+            patch.seekp(56 + 3 * 16 + 8);
+            const char bad[8] = {0, 0x40, 0, 0, 0, 0, 0, char(0x80)};
+            patch.write(bad, sizeof(bad));
+        }
+        ASSERT_EQ(Open(PathOf()), 0);
+
+        FileInfo info{};
+        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
+        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 3500000);
+
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        int statuses = 0;
+        for (Frames f = Read(); f.result == 0 && statuses < 100; f = Read()) {
+            if (f.first.dwType != REELFMT_FRAME_STATUS)
+                continue;
+            ++statuses;
+            EXPECT_GE(StampOf(f.first), kBase);
+            EXPECT_LE(StampOf(f.first), kBase + 3500000);
+        }
+        EXPECT_EQ(statuses, 4);
+    }
+}
+
 TEST_F(ZoskPlugin, ReadingGoesOnAtTheNextKeyFrameAfterADamagedFrameHeader)
 {
     struct Case {

@@ -147,3 +147,18 @@ bool CRecFile::IsInRecording(int64_t stamp) const
     const int64_t last = m_fileInfo.llLastStamp;
     return last < first || (stamp >= first && stamp <= last);
 }
+
+int64_t CRecFile::MomentStamp(int64_t stamp, int64_t picture) const
+{
+    constexpr int64_t kMomentUs = 1000000;
+    const int64_t first = m_fileInfo.llFirstStamp;
+    const int64_t last = m_fileInfo.llLastStamp;
+    if (last < first)
+        return stamp;
+    // Wide, so that no stamp from the file wraps.
+    const __int128 at = stamp;
+    if (at < static_cast<__int128>(first) - kMomentUs ||
+        at > static_cast<__int128>(last) + kMomentUs)
+        return picture;
+    return stamp;
+}

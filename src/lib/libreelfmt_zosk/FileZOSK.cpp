@@ -101,11 +101,23 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
 
     int64_t firstStamp = m_header.firstStamp;
     int64_t lastStamp = m_header.lastStamp;
-    // A recorder that lost power leaves the last stamp unwritten.
-    const bool finished = lastStamp != 0;
-    if (finished && firstStamp > lastStamp)
-        ConfirmFirstStamp(&firstStamp);
-    const bool seen = WalkChain(finished, &firstStamp, &lastStamp);
+    // A recorder that lost power leaves the last stamp unwritten. A header
+    // whose first stamp lies far from the recording's first picture is not
+    // the recording's (damaged, or left by another): its stamps name none of
+    // the pictures read, which tell the span as for an unfinished header.
+    bool finished = lastStamp != 0 && StartsAsTheHeaderSays();
+    // A read that failed in that look is met again by the walk.
+    m_file.ClearReadFailed();
+    bool seen = WalkChain(finished, &firstStamp, &lastStamp);
+    if (finished && lastStamp < firstStamp) {
+        // The last picture the header names, on the time line the index's
+        // key stamps give, lies before the first: a damaged entry took the
+        // clock elsewhere. The pictures tell the span, as for an unfinished
+        // header.
+        finished = false;
+        firstStamp = m_header.firstStamp;
+        seen = WalkChain(false, &firstStamp, &lastStamp);
+    }
     // Where a read failed on the way, the recording opens with what the
     // readable part and the header give, and reading says so at the failure.
     if (m_file.ReadFailed() && !seen && !finished)
@@ -150,6 +162,7 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     m_fileInfo.llFirstStamp = firstStamp;
     m_fileInfo.llLastStamp = lastStamp;
     m_fileInfo.nFrameRate = static_cast<int>(m_header.frameRate);
+    m_lastPictureStamp = firstStamp;
     return REELFMT_OK;
 }
 
@@ -206,26 +219,25 @@ bool ZoskChainFormat::IsTag(const uint8_t *p, size_t n) const
     return kind == zosk::kKindVideo || kind == zosk::kKindAudio || kind == zosk::kKindStatus;
 }
 
-void CFileZOSK::ConfirmFirstStamp(int64_t *first)
+bool CFileZOSK::StartsAsTheHeaderSays()
 {
-    // A first stamp behind the header's last one is damaged: where the first
-    // key picture is the one the index names first, its stamp stands, unless
-    // a chunk before it carries the header's.
-    constexpr int kMostChunks = 12;
+    // The recording's first picture (behind a reused cluster, its first key
+    // picture), which the cluster may have made a little later than the
+    // header's first.
+    constexpr int kLookAtChunks = 256;
+    const bool keyOnly = m_recordingStart != zosk::kDataStart;
     ChainChunk chunk;
+    bool found = false;
     int64_t at = m_recordingStart;
-    for (int i = 0; i < kMostChunks && m_chain.ChunkAt(at, &chunk); ++i) {
-        if (chunk.stamped && chunk.stamp == *first)
-            break;
-        if (chunk.key) {
-            if (!m_index.empty() && m_index.front().offset == chunk.offset &&
-                m_index.front().stamp == chunk.stamp)
-                *first = chunk.stamp;
-            break;
-        }
+    for (int looked = 0; !found && looked < kLookAtChunks && m_chain.Next(at, &chunk); ++looked) {
+        found = chunk.picture && (!keyOnly || chunk.key);
         at = chunk.offset + static_cast<int64_t>(chunk.size);
     }
     m_chain.Forget();
+    if (!found)
+        return true; // nothing read tells otherwise
+    const __int128 off = static_cast<__int128>(chunk.stamp) - m_header.firstStamp;
+    return off >= -kResyncBehindUs && off <= kResyncAheadUs;
 }
 
 bool CFileZOSK::WalkChain(bool finished, int64_t *first, int64_t *last)
@@ -318,6 +330,7 @@ int CFileZOSK::SeekBegin()
         return REELFMT_FAIL;
     m_llReadPos = m_recordingStart;
     m_cursor = 0;
+    m_lastPictureStamp = m_fileInfo.llFirstStamp;
     m_chain.Forget();
     AwaitKeyAtMovedStart();
     return REELFMT_OK;
@@ -362,6 +375,10 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
     header.stamp = m_chain.PlayedStamp(chunk, m_clock);
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
+    if (header.kind == zosk::kKindVideo)
+        m_lastPictureStamp = header.stamp;
+    else
+        header.stamp = MomentStamp(header.stamp, m_lastPictureStamp);
 
     // A frame never reports more bytes than were read: a truncated last frame
     // or a header that claims more than it stores gives what is there.
@@ -402,6 +419,7 @@ int CFileZOSK::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
         if (m_index[entry].stamp >= time) {
             m_cursor = entry;
             m_llReadPos = m_index[entry].offset;
+            m_lastPictureStamp = m_index[entry].stamp;
             m_chain.Forget();
             return REELFMT_OK;
         }

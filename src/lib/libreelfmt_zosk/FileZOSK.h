@@ -49,10 +49,10 @@ private:
     // recorder that lost power), or along the index (a finished one) to the
     // picture the header names last, noting the recorder's clock. The first
     // and last pictures on the recording's time line; false when it holds none.
-    // A finished header's first stamp that lies behind its last one, put
-    // right by the first chunks and the index.
-    void ConfirmFirstStamp(int64_t *first);
     bool WalkChain(bool finished, int64_t *first, int64_t *last);
+    // Whether the recording's first picture lies near the first stamp the
+    // header gives (or no picture is found to tell).
+    bool StartsAsTheHeaderSays();
     int64_t FileSize() const;
 
     // Reads at the read position and moves it on by what was read.
@@ -68,6 +68,7 @@ private:
     int64_t m_recordingStart = 0;             // behind a reused cluster at the data start
     size_t m_cursor = 0;                      // the number of the next key frame in the index
     int64_t m_readEnd = 0;                    // where the recording's chain ends; 0: not known
+    int64_t m_lastPictureStamp = 0;           // of the last picture read, for sound and status
     ZoskChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
