@@ -276,6 +276,47 @@ TEST_F(VrelPlugin, AnOlderRecordingsTailIsNotPartOfTheRecording)
     EXPECT_EQ(lastVideo, keys.back() + 800000);
 }
 
+TEST_F(VrelPlugin, ASeekNeverLandsOnAKeyTagInsideAnotherChunk)
+{
+    // The last picture's data holds the bytes of a whole key chunk of an
+    // older recording (an hour earlier), as a reused card can leave them: a
+    // seek that scans for key tags must not take it for the recording's.
+    VrelFileBuilder stray;
+    stray.Key(kBase - 3600000000LL, VrelFileBuilder::Payload(300, 5));
+    const std::vector<uint8_t> strayKey(stray.Bytes().begin() + 0x10000, stray.Bytes().end());
+    VrelFileBuilder file;
+    std::vector<int64_t> keys;
+    for (int s = 0; s < 3; ++s) {
+        const int64_t key = kBase + s * 1000000LL;
+        keys.push_back(key);
+        file.Key(key, VrelFileBuilder::Payload(3000, static_cast<uint8_t>(s)));
+        for (int d = 1; d <= 4; ++d) {
+            std::vector<uint8_t> data = VrelFileBuilder::Payload(400, static_cast<uint8_t>(d));
+            if (s == 2 && d == 4)
+                data.insert(data.begin() + 100, strayKey.begin(), strayKey.end());
+            file.Delta(key + d * 200000LL, data);
+        }
+    }
+    const std::string path = m_temp.Path() + ChannelFileName(0, "123045");
+    file.Write(path);
+    ASSERT_EQ(Open(path), 0);
+    FileInfo info{};
+    ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+    ASSERT_EQ(int64_t{info.llFirstStamp}, keys.front());
+    ASSERT_EQ(int64_t{info.llLastStamp}, keys.back() + 800000);
+
+    for (const int64_t at :
+         {keys.front(), keys.back(), keys.back() + 500000, keys.back() + 800000}) {
+        SCOPED_TRACE(at - kBase);
+        ASSERT_EQ(Seek(at), 0);
+        const Frames f = Read();
+        ASSERT_EQ(f.result, 0);
+        EXPECT_EQ(f.first.dwType, unsigned{REELFMT_FRAME_VIDEO_KEY});
+        EXPECT_GE(StampOf(f.first), int64_t{info.llFirstStamp});
+        EXPECT_LE(StampOf(f.first), int64_t{info.llLastStamp});
+    }
+}
+
 TEST_F(VrelPlugin, OpeningReadsTheRecordingNotTheOlderTailBehindIt)
 {
     // A 3-second recording without a data end over 150 MB of an older one.

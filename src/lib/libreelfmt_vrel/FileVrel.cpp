@@ -167,8 +167,9 @@ int CFileVrel::OpenAlongChain(const VrelKeyChunk &firstKey)
     // readable part gives, and reading says so at the failure.
     m_bPartlyRead = m_file.ReadFailed();
     m_file.ClearReadFailed();
-    FillFileInfo(Presented(firstKey).header.stamp, lastStamp);
-    m_lastVideoStamp = Presented(firstKey).header.stamp;
+    const int64_t firstStamp = FirstPlayedStamp(firstKey);
+    FillFileInfo(firstStamp, lastStamp);
+    m_lastVideoStamp = firstStamp;
     m_chunkOffset = m_recordingStart;
     m_filePos = m_recordingStart;
     m_bSeekUnread = false;
@@ -190,9 +191,30 @@ int CFileVrel::OpenSpan(const char *path, int)
         m_file.ClearReadFailed();
         return OpenAlongChain(firstKey);
     }
-    FillFileInfo(Presented(firstKey).header.stamp, lastStamp);
+    FillFileInfo(FirstPlayedStamp(firstKey), lastStamp);
     m_file.Close();
     return REELFMT_OK;
+}
+
+int64_t CFileVrel::FirstPlayedStamp(const VrelKeyChunk &firstKey)
+{
+    // Read as reading from the start reads it, header by header.
+    constexpr int kMostChunks = 16;
+    int64_t stamp = Presented(firstKey).header.stamp;
+    m_chain.SetEnd(ReadLimit());
+    m_chain.Forget();
+    ChainChunk chunk;
+    ChainChunk passed;
+    int64_t at = m_recordingStart;
+    for (int i = 0; i < kMostChunks && m_chain.NextToPlay(at, &chunk, &passed); ++i) {
+        if (chunk.picture) {
+            stamp = m_chain.PlayedStamp(chunk, m_clock);
+            break;
+        }
+        at = chunk.offset + static_cast<int64_t>(chunk.size);
+    }
+    m_chain.Forget();
+    return stamp;
 }
 
 void CFileVrel::FillFileInfo(int64_t firstStamp, int64_t lastStamp)
@@ -354,8 +376,9 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
         // Sound takes the time of the pictures it lies among, shown or not.
         if (passed.offset >= 0)
             m_lastVideoStamp = m_clock.Present(passed.offset, passed.stamp);
-        if (chunk.size > static_cast<uint64_t>(ReadLimit() - chunk.offset))
-            return EndResult(m_file.ReadFailed()); // cut off by the end of the data
+        if (chunk.offset >= ReadLimit() ||
+            chunk.size > static_cast<uint64_t>(ReadLimit() - chunk.offset))
+            return EndResult(m_file.ReadFailed()); // behind the recording's end, or cut off by it
         m_filePos = chunk.offset + static_cast<int64_t>(chunk.size);
         if (chunk.size > m_buffer.size()) {
             m_chain.PassedOver(chunk); // a picture no buffer holds
@@ -374,6 +397,13 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
         const int64_t stamp = m_chain.PlayedStamp(chunk, m_clock);
         if (m_file.ReadFailed())
             return REELFMT_READ_ERROR;
+        // A picture outside the recording is another's (a reading that
+        // started afresh behind a seek meets it where one from the start
+        // would have stopped): the recording ends here.
+        if (chunk.picture && !IsInRecording(stamp)) {
+            m_filePos = chunk.offset;
+            return REELFMT_FAIL;
+        }
         FillFrames(0, header, stamp, first, second);
         return REELFMT_OK;
     }
@@ -428,9 +458,8 @@ int CFileVrel::SeekIFrame(DWORD timeLow, DWORD timeHigh, int)
         EstimateSeekOffset(vrel::kDataStart, end - vrel::kDataStart, first, last, time);
 
     VrelKeyChunk key;
-    if ((FindVrelKeyForward(m_file, estimate, &key) && key.offset < ReadLimit()) ||
-        FindVrelKeyBackward(m_file, estimate, &key)) {
-        RefineSeek(time, Presented(key));
+    if (RecordingKeyForward(estimate, &key) || RecordingKeyBackward(estimate, &key)) {
+        RefineSeek(time, key);
     } else {
         m_filePos = vrel::kDataStart;
         m_chunkOffset = vrel::kDataStart;
@@ -450,19 +479,41 @@ void CFileVrel::RefineSeek(int64_t time, VrelKeyChunk key)
         // a seek into the last group of frames still shows a picture.
         VrelKeyChunk next;
         while (Diff(time, key.header.stamp) > kOneSecond &&
-               FindVrelKeyForward(m_file,
-                                  key.offset + static_cast<int64_t>(GetVrelChunkSize(key.header)),
-                                  &next) &&
-               next.offset < ReadLimit())
-            key = Presented(next);
+               RecordingKeyForward(key.offset + static_cast<int64_t>(GetVrelChunkSize(key.header)),
+                                   &next))
+            key = next;
     } else if (Diff(key.header.stamp, time) > kOneSecond) {
         VrelKeyChunk previous;
         while (Diff(key.header.stamp, time) > kOneSecond &&
-               FindVrelKeyBackward(m_file, key.offset, &previous))
-            key = Presented(previous);
+               RecordingKeyBackward(key.offset, &previous))
+            key = previous;
     }
     m_filePos = key.offset;
     m_chunkOffset = key.offset;
+}
+
+bool CFileVrel::RecordingKeyForward(int64_t from, VrelKeyChunk *key)
+{
+    while (FindVrelKeyForward(m_file, from, key) && key->offset < ReadLimit()) {
+        *key = Presented(*key);
+        if (IsInRecording(key->header.stamp))
+            return true;
+        from = key->offset + vrel::kVideoHeaderSize; // behind the header alone
+    }
+    return false;
+}
+
+bool CFileVrel::RecordingKeyBackward(int64_t from, VrelKeyChunk *key)
+{
+    while (FindVrelKeyBackward(m_file, from, key) && key->offset < from) {
+        from = key->offset;
+        if (key->offset >= ReadLimit())
+            continue;
+        *key = Presented(*key);
+        if (IsInRecording(key->header.stamp))
+            return true;
+    }
+    return false;
 }
 
 void CFileVrel::RememberStepKey(const VrelKeyChunk &key)

@@ -42,6 +42,9 @@ private:
     // The rest of the open: the chain walked from the first key chunk.
     int OpenAlongChain(const VrelKeyChunk &firstKey);
     void FillFileInfo(int64_t firstStamp, int64_t lastStamp);
+    // The first picture's stamp as reading from the start hands it out: a
+    // damaged stamp of its own is put in line with the pictures behind it.
+    int64_t FirstPlayedStamp(const VrelKeyChunk &firstKey);
     // The last picture on the recording's time line from what the header's
     // data end points to; false when that does not tell it (no data end, no
     // back distances, damage), and the chain is to be walked instead.
@@ -68,6 +71,12 @@ private:
                     FileFrame *first, FileFrame *second);
     void FillStatusFrame(const uint8_t *ext, size_t extLength, int64_t stamp, FileFrame *frame);
     void RefineSeek(int64_t time, VrelKeyChunk key);
+    // The first key chunk of the recording from `from` on, or the last before
+    // it, its stamp on the recording's time line: before the read limit, its
+    // picture within the recording. A key tag inside another chunk's data or
+    // an older recording's picture is passed over.
+    bool RecordingKeyForward(int64_t from, VrelKeyChunk *key);
+    bool RecordingKeyBackward(int64_t from, VrelKeyChunk *key);
     // Reads the key chunk at m_filePos into the buffer and hands it out; the
     // file position stays on the chunk, so a following read gives it again.
     int ReadKeyChunk(FileFrame *first, FileFrame *second);
