@@ -302,6 +302,51 @@ TEST(GrecNavigationDamage, StepsPassOverKeyFramesTheyCannotUse)
     }
 }
 
+TEST(GrecNavigationDamage, SeeksAndStepsNeverGoOnFromAnotherRecordingsKeyFrame)
+{
+    // Without an index a seek scans for key tags. Each delta's data holds a
+    // whole key chunk of another recording, an hour later, as a reused card
+    // can leave one: no seek lands on it, and no step that finds none of the
+    // recording's leaves reading to go on from it.
+    GrecBuilder stray;
+    stray.AddChunk(GrecChunk::Key, kT0 + 3600 * 1000000LL, VideoPayload(999, 200));
+    stray.AddChunk(GrecChunk::Delta, kT0 + 3600 * 1000000LL + kFrameUs, VideoPayload(999, 10));
+    const std::vector<uint8_t> strayBytes = stray.Build();
+    const std::vector<uint8_t> strayKey(strayBytes.begin() + stray.chunks[0].offset,
+                                        strayBytes.begin() + stray.chunks[1].offset);
+    TempFolder dir;
+    GrecBuilder b;
+    b.index = GrecBuilder::Index::None;
+    b.AddVideo(125, kT0, kFrameUs, 25);
+    for (GrecChunk &chunk : b.chunks)
+        if (chunk.kind == GrecChunk::Delta)
+            chunk.data.insert(chunk.data.begin() + 500, strayKey.begin(), strayKey.end());
+    const std::string path = dir.Path() + GrecName(2026, 3, 7, 10, 20, 30, 1);
+    ASSERT_TRUE(WriteFileBytes(path, b.Build()));
+    ReaderHandle reader(path);
+    ASSERT_EQ(reader.OpenResult(), 0);
+    FileInfo info = {};
+    Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+    ASSERT_EQ(int64_t{info.llFirstStamp}, kT0);
+    const auto inRecording = [&](const FileFrame &frame) {
+        return StampOf(frame) >= kT0 && StampOf(frame) <= kT0 + 124 * kFrameUs;
+    };
+    FileFrame first = {}, second = {};
+    for (int n = 0; n < 125; n += 3) {
+        SCOPED_TRACE(n);
+        const int64_t at = kT0 + n * kFrameUs;
+        ASSERT_EQ(Kzw().REELFMT_FESeekIFrame(reader.Get(), DWORD(at), DWORD(at >> 32)), 0);
+        ASSERT_EQ(Kzw().REELFMT_FEReadFrame(reader.Get(), &first, &second), 0);
+        EXPECT_TRUE(inRecording(first)) << StampOf(first) - kT0;
+        // Later key frames until there are none; reading goes on from the
+        // last one handed out.
+        while (Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second) == 0)
+            EXPECT_TRUE(inRecording(first)) << StampOf(first) - kT0;
+        if (Kzw().REELFMT_FEReadFrame(reader.Get(), &first, &second) == 0)
+            EXPECT_TRUE(inRecording(first)) << StampOf(first) - kT0;
+    }
+}
+
 TEST(GrecNavigationDamage, IndexEntriesPointingAnywhere)
 {
     // Index entries whose offsets lie past the end or on non-key chunks:

@@ -686,6 +686,8 @@ void CFileH264::FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t 
     }
     if (kind != ChunkKind::Status) {
         stamp = m_clock.Present(chunkOffset, stamp);
+        if (kind == ChunkKind::Audio)
+            stamp = MomentStamp(stamp, m_llLastStamp);
         m_llLastStamp = stamp;
         m_llChunkOffset = chunkOffset;
     }

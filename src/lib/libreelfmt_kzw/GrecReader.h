@@ -137,8 +137,15 @@ private:
     bool ReadKeyHeader(int64_t offset, GrecKeyChunk *key) const;
     bool FindKeyForward(int64_t from, GrecKeyChunk *key) const;
     bool FindKeyBackward(int64_t from, GrecKeyChunk *key) const;
+    // The same, passing over key chunks whose pictures lie outside the
+    // recording (another's, on a reused card): a seek lands on none of them.
+    bool FindRecordingKeyForward(int64_t from, GrecKeyChunk *key) const;
+    bool FindRecordingKeyBackward(int64_t from, GrecKeyChunk *key) const;
     void SeekWithoutIndex(int64_t time, int64_t position);
     void RefineSeek(int64_t time, GrecKeyChunk key);
+    // Hands out the key frame at offset and makes reading go on from it;
+    // false, the read position left as it was, when none of the recording's
+    // stands there whole.
     bool ReadKeyChunk(int64_t offset, FileFrame *frame, uint32_t *backDistance);
     void RememberKey(const GrecKeyChunk &key);
     // The key chunk before the one a backward step stands on (no index).

@@ -128,6 +128,27 @@ bool CFileH264::FindKeyBackward(int64_t from, GrecKeyChunk *key) const
     return false;
 }
 
+bool CFileH264::FindRecordingKeyForward(int64_t from, GrecKeyChunk *key) const
+{
+    while (FindKeyForward(from, key)) {
+        if (IsInRecording(key->llStamp))
+            return true;
+        from = key->llOffset + int64_t(kVideoHeaderSize); // behind its header alone
+    }
+    return false;
+}
+
+bool CFileH264::FindRecordingKeyBackward(int64_t from, GrecKeyChunk *key) const
+{
+    // Each key found starts before the place searched from.
+    while (FindKeyBackward(from, key)) {
+        if (IsInRecording(key->llStamp))
+            return true;
+        from = key->llOffset;
+    }
+    return false;
+}
+
 void CFileH264::RefineSeek(int64_t time, GrecKeyChunk key)
 {
     if (!WithinUs(key.llStamp, time, kSeekToleranceUs)) {
@@ -135,8 +156,8 @@ void CFileH264::RefineSeek(int64_t time, GrecKeyChunk key)
             // Forward key by key until one is at or after the time, or less
             // than a second before it; at the last key frame the walk stops.
             GrecKeyChunk next;
-            while (FindKeyForward(key.llOffset + int64_t(kVideoHeaderSize) + key.dwDataLength,
-                                  &next)) {
+            while (FindRecordingKeyForward(
+                key.llOffset + int64_t(kVideoHeaderSize) + key.dwDataLength, &next)) {
                 key = next;
                 if (key.llStamp >= time || WithinUs(key.llStamp, time, kSeekToleranceUs))
                     break;
@@ -146,7 +167,8 @@ void CFileH264::RefineSeek(int64_t time, GrecKeyChunk key)
             // time, or at most a second after it.
             GrecKeyChunk previous;
             while (key.dwBackDistance != 0 && key.llOffset - int64_t(key.dwBackDistance) > 0 &&
-                   ReadKeyHeader(key.llOffset - int64_t(key.dwBackDistance), &previous)) {
+                   ReadKeyHeader(key.llOffset - int64_t(key.dwBackDistance), &previous) &&
+                   IsInRecording(previous.llStamp)) {
                 key = previous;
                 if (key.llStamp <= time || WithinUs(key.llStamp, time, kSeekToleranceUs))
                     break;
@@ -168,7 +190,7 @@ void CFileH264::SeekWithoutIndex(int64_t time, int64_t position)
 {
     m_llFilePos = position;
     GrecKeyChunk key;
-    if (FindKeyForward(position, &key) || FindKeyBackward(position, &key))
+    if (FindRecordingKeyForward(position, &key) || FindRecordingKeyBackward(position, &key))
         RefineSeek(time, key);
 }
 
@@ -211,6 +233,10 @@ bool CFileH264::ReadKeyChunk(int64_t offset, FileFrame *frame, uint32_t *backDis
 {
     GrecKeyChunk key;
     if (!ReadKeyHeader(offset, &key))
+        return false;
+    // A picture outside the recording (another's, on a reused card) is
+    // passed over where it stands: reading does not go on from it.
+    if (!IsInRecording(key.llStamp))
         return false;
     // The key frame is read into the read buffer, which it must fit.
     if (key.dwDataLength > m_buffer.size())
@@ -269,8 +295,7 @@ int CFileH264::NextIFrame(FileFrame *first, FileFrame *)
         }
         m_bSteppingForward = true;
         uint32_t backDistance = 0;
-        if (ReadKeyChunk(offset, first, &backDistance) &&
-            IsInRecording(JoinStamp(first->dwTimeLow, first->dwTimeHigh)))
+        if (ReadKeyChunk(offset, first, &backDistance))
             return AnswerOf(m_file, REELFMT_OK);
         if (m_file.ReadFailed())
             return REELFMT_READ_ERROR;
@@ -328,8 +353,7 @@ int CFileH264::PrevIFrame(FileFrame *first, FileFrame *)
         }
         m_bSteppingBack = true;
         uint32_t backDistance = 0;
-        const bool usable = ReadKeyChunk(offset, first, &backDistance) &&
-                            IsInRecording(JoinStamp(first->dwTimeLow, first->dwTimeHigh));
+        const bool usable = ReadKeyChunk(offset, first, &backDistance);
         if (!HasIndex()) {
             // From a key frame that could not be used the step goes back by a
             // scan: its back distance is not to be trusted.
