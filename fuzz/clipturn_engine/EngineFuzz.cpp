@@ -6,8 +6,9 @@
 //
 // Stops the run (abort) when
 //  - the listed length of the recording differs from the length it opens with;
-//  - a picture or a status record the engine hands out is stamped outside
-//    the span the recording opened with;
+//  - a picture the engine hands out is stamped outside the span the
+//    recording opened with, or a status record outside the moments of its
+//    first and last pictures;
 //  - a conversion that reports its end leaves no clip, or a failed one names
 //    no reason or leaves a clip; a conversion or separation reports more than
 //    one end, or never ends.
@@ -66,9 +67,12 @@ constexpr recwriter::Format kFormats[] = {recwriter::Format::Grec, recwriter::Fo
 // Every rate the interface takes.
 constexpr int kRates[] = {0,  1,  2,  3,  4,  5,  6,  -1, -2, -3, -4,
                           -5, -6, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-// A picture's stamp may lie up to a millisecond past the last stamp the
-// recording opens with: its length is whole milliseconds.
-constexpr uint64_t kLastStampSlack = 1000;
+// A picture's stamp may lie up to a picture period (at most a second) past
+// the last stamp the recording opens with: a ".grec" file without its index
+// tells the last key frame's. Status records belong to the moment of a
+// picture: up to a second before the first one or behind the last one.
+constexpr uint64_t kPictureSlack = 1000000;
+constexpr uint64_t kMomentSlack = 2000000;
 
 [[noreturn]] void Fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void Fail(const char *format, ...)
@@ -86,11 +90,12 @@ void Fail(const char *format, ...)
 std::atomic<uint64_t> g_first{0};
 std::atomic<uint64_t> g_last{0};
 
-void CheckStamp(const char *what, uint32_t low, uint32_t high)
+// Stamps come from the file: compared wide, so that none wraps.
+void CheckStamp(const char *what, uint32_t low, uint32_t high, uint64_t before, uint64_t after)
 {
     const uint64_t stamp = uint64_t(high) << 32 | low;
     const uint64_t first = g_first.load(), last = g_last.load();
-    if (stamp < first || stamp > last + kLastStampSlack)
+    if (__int128(stamp) < __int128(first) - before || __int128(stamp) > __int128(last) + after)
         Fail("%s stamped %llu, outside the recording's span %llu..%llu", what,
              static_cast<unsigned long long>(stamp), static_cast<unsigned long long>(first),
              static_cast<unsigned long long>(last));
@@ -99,13 +104,13 @@ void CheckStamp(const char *what, uint32_t low, uint32_t high)
 int OnPicture(int, const uint8_t *, int, const uint8_t *, const uint8_t *, int, int, int,
               uint32_t low, uint32_t high, int, void *)
 {
-    CheckStamp("a picture", low, high);
+    CheckStamp("a picture", low, high, 0, kPictureSlack);
     return 0;
 }
 
 void OnStatus(int, const GpsStatusRecord *, int, uint32_t low, uint32_t high, void *)
 {
-    CheckStamp("a status record", low, high);
+    CheckStamp("a status record", low, high, kMomentSlack, kMomentSlack);
 }
 
 // The input, taken apart.
@@ -311,7 +316,7 @@ void Separate(const char *plugin, const char *path)
     CLIPTURN_SetGPSDataFrameCallBack(
         separation, nullptr, [](int type, const void *, int, uint32_t low, uint32_t high, void *) {
             if (type == 3)
-                CheckStamp("a GPS text record", low, high);
+                CheckStamp("a GPS text record", low, high, kMomentSlack, kMomentSlack);
         });
     if (CLIPTURN_StartSeparation(separation) == 0 && !WaitFor([&] { return ends > 0; }, 15s))
         Fail("a separation never ended");
