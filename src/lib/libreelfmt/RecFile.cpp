@@ -148,17 +148,19 @@ bool CRecFile::IsInRecording(int64_t stamp) const
     return last < first || (stamp >= first && stamp <= last);
 }
 
-int64_t CRecFile::MomentStamp(int64_t stamp, int64_t picture) const
+bool CRecFile::IsNearRecording(int64_t stamp) const
 {
-    constexpr int64_t kMomentUs = 1000000;
+    constexpr int64_t kBeforeUs = 1000000;
+    constexpr int64_t kBehindUs = 60000000;
     const int64_t first = m_fileInfo.llFirstStamp;
     const int64_t last = m_fileInfo.llLastStamp;
-    if (last < first)
-        return stamp;
     // Wide, so that no stamp from the file wraps.
     const __int128 at = stamp;
-    if (at < static_cast<__int128>(first) - kMomentUs ||
-        at > static_cast<__int128>(last) + kMomentUs)
-        return picture;
-    return stamp;
+    return last < first || (at >= static_cast<__int128>(first) - kBeforeUs &&
+                            at <= static_cast<__int128>(last) + kBehindUs);
+}
+
+int64_t CRecFile::MomentStamp(int64_t stamp, int64_t picture) const
+{
+    return IsNearRecording(stamp) ? stamp : picture;
 }

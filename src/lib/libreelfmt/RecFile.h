@@ -80,10 +80,16 @@ protected:
     // A damaged index entry or back distance can name a picture of an older
     // recording that a reused cluster still holds.
     bool IsInRecording(int64_t stamp) const;
+    // Whether a stamp lies near the recording: from a second before its
+    // first picture to a minute behind its last stamp (which may be the last
+    // key frame's, with the pictures of a key interval behind it). A picture
+    // further off is another recording's, or one the open never put on the
+    // recording's time line.
+    bool IsNearRecording(int64_t stamp) const;
     // The stamp a sound or status frame is handed out with: its own where it
-    // lies within the moments of the recording's first and last pictures,
-    // else (a damaged stamp) that of the picture before it. One stamp far
-    // ahead would otherwise pass over every later record of the recording.
+    // lies near the recording, else (a damaged stamp) that of the picture
+    // before it. One stamp far ahead would otherwise pass over every later
+    // record of the recording.
     int64_t MomentStamp(int64_t stamp, int64_t picture) const;
     // The stamp of the start a file's header gives as a date and time (to
     // the second, on the stamps' clock); false when the fields are no time.

@@ -648,9 +648,18 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
             // The look at the next pictures is: a stamp it could not check
             // is not handed out.
             m_file.ClearReadFailed();
-            m_llLastStamp = m_chain.PlayedStamp(chunk, m_clock);
+            const int64_t stamp = m_chain.PlayedStamp(chunk, m_clock);
             if (m_file.ReadFailed())
                 return REELFMT_READ_ERROR;
+            // A picture far outside the recording is another's, or one the
+            // open never put on the recording's time line (reading that
+            // started afresh behind a seek meets it where reading from the
+            // start stops): the recording ends here.
+            if (!IsNearRecording(stamp)) {
+                m_llFilePos = chunk.offset;
+                return REELFMT_FAIL;
+            }
+            m_llLastStamp = stamp;
             SetFrameStamp(first, m_llLastStamp);
         }
         return REELFMT_OK;

@@ -375,6 +375,13 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
     header.stamp = m_chain.PlayedStamp(chunk, m_clock);
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
+    if (header.kind == zosk::kKindVideo && !IsNearRecording(header.stamp)) {
+        // A picture far outside the recording is another's, or one the open
+        // never put on the recording's time line (reading that started
+        // afresh behind a seek or step meets it): the recording ends here.
+        m_llReadPos = chunk.offset;
+        return REELFMT_FAIL;
+    }
     if (header.kind == zosk::kKindVideo)
         m_lastPictureStamp = header.stamp;
     else
