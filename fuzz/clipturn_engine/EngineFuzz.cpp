@@ -67,12 +67,14 @@ constexpr recwriter::Format kFormats[] = {recwriter::Format::Grec, recwriter::Fo
 // Every rate the interface takes.
 constexpr int kRates[] = {0,  1,  2,  3,  4,  5,  6,  -1, -2, -3, -4,
                           -5, -6, 11, 12, 13, 14, 15, 16, 17, 18, 19};
-// A picture's stamp may lie up to a picture period (at most a second) past
-// the last stamp the recording opens with: a ".grec" file without its index
-// tells the last key frame's. Status records belong to the moment of a
-// picture: up to a second before the first one or behind the last one.
+// A picture's stamp may lie a picture period (at most a second) past the
+// last stamp the recording opens with; a ".grec" recording's last stamp is
+// its last key frame's, with up to a key interval of pictures behind it (a
+// minute at most). Status records belong to the moment of a picture: up to a
+// second before the first one or behind the last one.
 constexpr uint64_t kPictureSlack = 1000000;
-constexpr uint64_t kMomentSlack = 2000000;
+constexpr uint64_t kKeyIntervalSlack = 60000000;
+constexpr uint64_t kMomentUs = 1000000;
 
 [[noreturn]] void Fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void Fail(const char *format, ...)
@@ -89,6 +91,7 @@ void Fail(const char *format, ...)
 // The span the stamps handed out must lie in, read by the engine's threads.
 std::atomic<uint64_t> g_first{0};
 std::atomic<uint64_t> g_last{0};
+std::atomic<uint64_t> g_behind{0}; // how far behind the last stamp a picture may lie
 
 // Stamps come from the file: compared wide, so that none wraps.
 void CheckStamp(const char *what, uint32_t low, uint32_t high, uint64_t before, uint64_t after)
@@ -104,13 +107,13 @@ void CheckStamp(const char *what, uint32_t low, uint32_t high, uint64_t before, 
 int OnPicture(int, const uint8_t *, int, const uint8_t *, const uint8_t *, int, int, int,
               uint32_t low, uint32_t high, int, void *)
 {
-    CheckStamp("a picture", low, high, 0, kPictureSlack);
+    CheckStamp("a picture", low, high, 0, g_behind.load());
     return 0;
 }
 
 void OnStatus(int, const GpsStatusRecord *, int, uint32_t low, uint32_t high, void *)
 {
-    CheckStamp("a status record", low, high, kMomentSlack, kMomentSlack);
+    CheckStamp("a status record", low, high, kMomentUs, g_behind.load() + kMomentUs);
 }
 
 // The input, taken apart.
@@ -316,7 +319,7 @@ void Separate(const char *plugin, const char *path)
     CLIPTURN_SetGPSDataFrameCallBack(
         separation, nullptr, [](int type, const void *, int, uint32_t low, uint32_t high, void *) {
             if (type == 3)
-                CheckStamp("a GPS text record", low, high, kMomentSlack, kMomentSlack);
+                CheckStamp("a GPS text record", low, high, kMomentUs, g_behind.load() + kMomentUs);
         });
     if (CLIPTURN_StartSeparation(separation) == 0 && !WaitFor([&] { return ends > 0; }, 15s))
         Fail("a separation never ended");
@@ -382,6 +385,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int durationMs = info.nDuration;
     g_first = uint64_t(info.llFirstStamp);
     g_last = uint64_t(info.llLastStamp);
+    g_behind = format == recwriter::Format::Grec ? kKeyIntervalSlack : kPictureSlack;
 
     CLIPTURN_SetDecCallBack(player, nullptr, &OnPicture);
     CLIPTURN_SetBFrameCallBack(player, nullptr, &OnStatus);
