@@ -162,5 +162,8 @@ bool CRecFile::IsNearRecording(int64_t stamp) const
 
 int64_t CRecFile::MomentStamp(int64_t stamp, int64_t picture) const
 {
-    return IsNearRecording(stamp) ? stamp : picture;
+    // The picture's own stamp may be a damaged index entry's.
+    if (IsNearRecording(stamp))
+        return stamp;
+    return IsNearRecording(picture) ? picture : m_fileInfo.llFirstStamp;
 }

@@ -88,8 +88,8 @@ protected:
     bool IsNearRecording(int64_t stamp) const;
     // The stamp a sound or status frame is handed out with: its own where it
     // lies near the recording, else (a damaged stamp) that of the picture
-    // before it. One stamp far ahead would otherwise pass over every later
-    // record of the recording.
+    // before it, or the first stamp where that one is no nearer. One stamp
+    // far ahead would otherwise pass over every later record of the recording.
     int64_t MomentStamp(int64_t stamp, int64_t picture) const;
     // The stamp of the start a file's header gives as a date and time (to
     // the second, on the stamps' clock); false when the fields are no time.
