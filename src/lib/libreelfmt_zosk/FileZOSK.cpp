@@ -106,8 +106,9 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     // the recording's (damaged, or left by another): its stamps name none of
     // the pictures read, which tell the span as for an unfinished header.
     bool finished = lastStamp != 0 && StartsAsTheHeaderSays();
-    // A read that failed in that look is met again by the walk.
-    m_file.ClearReadFailed();
+    // Where that look could not be read, nothing tells which stamps hold.
+    if (m_file.ReadFailed())
+        return REELFMT_READ_ERROR;
     bool seen = WalkChain(finished, &firstStamp, &lastStamp);
     if (finished && lastStamp < firstStamp) {
         // The last picture the header names, on the time line the index's
