@@ -614,6 +614,7 @@ void CFileH264::ResetBuffer()
 int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
 {
     CAutoLock lock(&m_lock);
+    const uint64_t failedBefore = m_file.FailedReads();
     if (!m_file.IsOpen() || !first)
         return REELFMT_FAIL;
     if (m_bSeekUnread)
@@ -657,7 +658,8 @@ int CFileH264::ReadFrame(FileFrame *first, FileFrame *)
             // start stops): the recording ends here.
             if (!IsNearRecording(stamp)) {
                 m_llFilePos = chunk.offset;
-                return REELFMT_FAIL;
+                // A read that failed on the way ahead may have held more of it.
+                return EndResult(m_file.FailedReads() != failedBefore);
             }
             m_llLastStamp = stamp;
             SetFrameStamp(first, m_llLastStamp);

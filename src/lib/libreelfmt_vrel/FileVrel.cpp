@@ -356,6 +356,7 @@ int CFileVrel::SeekBegin()
 int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
 {
     CAutoLock lock(&m_lock);
+    const uint64_t failedBefore = m_file.FailedReads();
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
     if (m_bSeekUnread)
@@ -402,7 +403,7 @@ int CFileVrel::ReadFrame(FileFrame *first, FileFrame *second)
         // would have stopped): the recording ends here.
         if (chunk.picture && !IsInRecording(stamp)) {
             m_filePos = chunk.offset;
-            return REELFMT_FAIL;
+            return EndResult(m_file.FailedReads() != failedBefore);
         }
         FillFrames(0, header, stamp, first, second);
         return REELFMT_OK;

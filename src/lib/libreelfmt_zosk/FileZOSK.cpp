@@ -349,6 +349,7 @@ void CFileZOSK::AwaitKeyAtMovedStart()
 
 int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
 {
+    const uint64_t failedBefore = m_file.FailedReads();
     if (!m_file.IsOpen())
         return REELFMT_FAIL;
     m_file.ClearReadFailed();
@@ -381,7 +382,7 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
         // never put on the recording's time line (reading that started
         // afresh behind a seek or step meets it): the recording ends here.
         m_llReadPos = chunk.offset;
-        return REELFMT_FAIL;
+        return EndResult(m_file.FailedReads() != failedBefore);
     }
     if (header.kind == zosk::kKindVideo)
         m_lastPictureStamp = header.stamp;
