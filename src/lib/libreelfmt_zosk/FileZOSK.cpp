@@ -95,6 +95,7 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
         m_entriesInFileOrder[entry] = entry;
     std::stable_sort(m_entriesInFileOrder.begin(), m_entriesInFileOrder.end(),
                      [this](size_t a, size_t b) { return m_index[a].offset < m_index[b].offset; });
+    m_passedEntries.assign(m_index.size(), false);
 
     m_llReadPos = m_recordingStart;
     m_cursor = 0;
@@ -478,11 +479,17 @@ int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
         return REELFMT_FAIL;
     const uint64_t failedBefore = m_file.FailedReads();
     while (m_cursor < m_index.size()) {
-        const int result = ReadIndexedFrame(m_cursor, first, second);
+        if (m_passedEntries[m_cursor]) {
+            ++m_cursor;
+            continue;
+        }
+        const size_t entry = m_cursor;
+        const int result = ReadIndexedFrame(entry, first, second);
         if (result == REELFMT_READ_ERROR)
             return result;
         if (result == REELFMT_OK && IsStepKeyFrame(*first))
             return REELFMT_OK;
+        m_passedEntries[entry] = true;
     }
     return PartlyRead() ? REELFMT_READ_ERROR : NoStepResult(failedBefore);
 }
@@ -493,11 +500,14 @@ int CFileZOSK::PrevIFrame(FileFrame *first, FileFrame *second)
         return REELFMT_FAIL;
     const uint64_t failedBefore = m_file.FailedReads();
     for (size_t entry = m_cursor - 2;; --entry) {
-        const int result = ReadIndexedFrame(entry, first, second);
-        if (result == REELFMT_READ_ERROR)
-            return result;
-        if (result == REELFMT_OK && IsStepKeyFrame(*first))
-            return REELFMT_OK;
+        if (!m_passedEntries[entry]) {
+            const int result = ReadIndexedFrame(entry, first, second);
+            if (result == REELFMT_READ_ERROR)
+                return result;
+            if (result == REELFMT_OK && IsStepKeyFrame(*first))
+                return REELFMT_OK;
+            m_passedEntries[entry] = true;
+        }
         if (entry == 0)
             return NoStepResult(failedBefore);
     }

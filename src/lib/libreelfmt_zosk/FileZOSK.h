@@ -65,10 +65,13 @@ private:
     SvrFileHeader m_header;
     std::vector<SvrIndexEntry> m_index;
     std::vector<size_t> m_entriesInFileOrder; // m_index's entries by offset
-    int64_t m_recordingStart = 0;             // behind a reused cluster at the data start
-    size_t m_cursor = 0;                      // the number of the next key frame in the index
-    int64_t m_readEnd = 0;                    // where the recording's chain ends; 0: not known
-    int64_t m_lastPictureStamp = 0;           // of the last picture read, for sound and status
+    // Entries a step read and passed over (no key picture of the recording
+    // there): the next steps pass them without reading them again.
+    std::vector<bool> m_passedEntries;
+    int64_t m_recordingStart = 0;   // behind a reused cluster at the data start
+    size_t m_cursor = 0;            // the number of the next key frame in the index
+    int64_t m_readEnd = 0;          // where the recording's chain ends; 0: not known
+    int64_t m_lastPictureStamp = 0; // of the last picture read, for sound and status
     ZoskChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
