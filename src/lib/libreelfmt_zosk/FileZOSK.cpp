@@ -225,20 +225,26 @@ bool CFileZOSK::StartsAsTheHeaderSays()
 {
     // The recording's first picture (behind a reused cluster, its first key
     // picture), which the cluster may have made a little later than the
-    // header's first.
+    // header's first; where none comes soon, the first sound or status.
     constexpr int kLookAtChunks = 256;
     const bool keyOnly = m_recordingStart != zosk::kDataStart;
     ChainChunk chunk;
     bool found = false;
+    bool stamped = false;
+    int64_t stamp = 0;
     int64_t at = m_recordingStart;
     for (int looked = 0; !found && looked < kLookAtChunks && m_chain.Next(at, &chunk); ++looked) {
         found = chunk.picture && (!keyOnly || chunk.key);
+        if (found || (!stamped && chunk.stamped && !chunk.picture)) {
+            stamped = true;
+            stamp = chunk.stamp;
+        }
         at = chunk.offset + static_cast<int64_t>(chunk.size);
     }
     m_chain.Forget();
-    if (!found)
+    if (!stamped)
         return true; // nothing read tells otherwise
-    const __int128 off = static_cast<__int128>(chunk.stamp) - m_header.firstStamp;
+    const __int128 off = static_cast<__int128>(stamp) - m_header.firstStamp;
     return off >= -kResyncBehindUs && off <= kResyncAheadUs;
 }
 

@@ -50,8 +50,8 @@ private:
     // picture the header names last, noting the recorder's clock. The first
     // and last pictures on the recording's time line; false when it holds none.
     bool WalkChain(bool finished, int64_t *first, int64_t *last);
-    // Whether the recording's first picture lies near the first stamp the
-    // header gives (or no picture is found to tell).
+    // Whether the recording's first picture (else its first sound or status)
+    // lies near the first stamp the header gives, or nothing is found to tell.
     bool StartsAsTheHeaderSays();
     int64_t FileSize() const;
 
