@@ -23,6 +23,16 @@ namespace
 
 using recwriter::RecordingPlan;
 
+// A test's name from the names of its format and its case.
+template <typename Param> std::string PairName(const ::testing::TestParamInfo<Param> &info)
+{
+    std::string name =
+        std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
 struct ListedFormat {
     const char *name;
     const char *plugin;
@@ -152,14 +162,7 @@ TEST_P(ListedRecordings, EveryRecordingInNameOrderWithTheLengthItPlays)
 INSTANTIATE_TEST_SUITE_P(FormatsAndFolders, ListedRecordings,
                          ::testing::Combine(::testing::ValuesIn(kListedFormats),
                                             ::testing::ValuesIn(kListedFolders)),
-                         [](const ::testing::TestParamInfo<ListedRecordings::ParamType> &info) {
-                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
-                                                std::get<1>(info.param).name;
-                             std::replace_if(
-                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
-                                 '_');
-                             return name;
-                         });
+                         PairName<ListedRecordings::ParamType>);
 
 namespace
 {
@@ -251,11 +254,4 @@ TEST_P(ListingAfterCheck, TheSearchListsTheDayFolderAsItIsNow)
 INSTANTIATE_TEST_SUITE_P(FormatsAndChanges, ListingAfterCheck,
                          ::testing::Combine(::testing::ValuesIn(kListedFormats),
                                             ::testing::ValuesIn(kChanges)),
-                         [](const ::testing::TestParamInfo<ListingAfterCheck::ParamType> &info) {
-                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
-                                                std::get<1>(info.param).name;
-                             std::replace_if(
-                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
-                                 '_');
-                             return name;
-                         });
+                         PairName<ListingAfterCheck::ParamType>);

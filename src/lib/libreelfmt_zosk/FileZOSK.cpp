@@ -479,6 +479,15 @@ int CFileZOSK::NoStepResult(uint64_t failedBefore) const
     return m_file.FailedReads() != failedBefore ? REELFMT_READ_ERROR : REELFMT_FAIL;
 }
 
+int CFileZOSK::StepTo(size_t entry, FileFrame *first, FileFrame *second)
+{
+    const int result = ReadIndexedFrame(entry, first, second);
+    if (result == REELFMT_READ_ERROR || (result == REELFMT_OK && IsStepKeyFrame(*first)))
+        return result;
+    m_passedEntries[entry] = true;
+    return REELFMT_FAIL;
+}
+
 int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
 {
     if (!m_file.IsOpen())
@@ -489,13 +498,8 @@ int CFileZOSK::NextIFrame(FileFrame *first, FileFrame *second)
             ++m_cursor;
             continue;
         }
-        const size_t entry = m_cursor;
-        const int result = ReadIndexedFrame(entry, first, second);
-        if (result == REELFMT_READ_ERROR)
+        if (const int result = StepTo(m_cursor, first, second); result != REELFMT_FAIL)
             return result;
-        if (result == REELFMT_OK && IsStepKeyFrame(*first))
-            return REELFMT_OK;
-        m_passedEntries[entry] = true;
     }
     return PartlyRead() ? REELFMT_READ_ERROR : NoStepResult(failedBefore);
 }
@@ -507,12 +511,8 @@ int CFileZOSK::PrevIFrame(FileFrame *first, FileFrame *second)
     const uint64_t failedBefore = m_file.FailedReads();
     for (size_t entry = m_cursor - 2;; --entry) {
         if (!m_passedEntries[entry]) {
-            const int result = ReadIndexedFrame(entry, first, second);
-            if (result == REELFMT_READ_ERROR)
+            if (const int result = StepTo(entry, first, second); result != REELFMT_FAIL)
                 return result;
-            if (result == REELFMT_OK && IsStepKeyFrame(*first))
-                return REELFMT_OK;
-            m_passedEntries[entry] = true;
         }
         if (entry == 0)
             return NoStepResult(failedBefore);

@@ -41,6 +41,10 @@ private:
     int ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *second);
     // A key frame of this recording, as a step may hand out.
     int NoStepResult(uint64_t failedBefore) const;
+    // The key picture of the recording an index entry names, for a step:
+    // OK, the read error, or FAIL where there is none (the entry is then
+    // passed by later steps).
+    int StepTo(size_t entry, FileFrame *first, FileFrame *second);
     void AwaitKeyAtMovedStart();
     bool IsStepKeyFrame(const FileFrame &frame) const;
     // The first index entry behind a file offset; the index size when none.

@@ -21,6 +21,18 @@ FileGroupEx Record(int day, int hour, int minute, int second, int alarm)
     record.group.nAlarm = alarm;
     return record;
 }
+
+// Which of the source's records a filtered list holds, by their places in the source.
+std::vector<int> KeptOf(const std::vector<FileGroupEx> &source,
+                        const std::vector<FileGroupEx> &target)
+{
+    std::vector<int> kept;
+    for (const FileGroupEx &r : target)
+        for (size_t i = 0; i < source.size(); ++i)
+            if (std::memcmp(&r, &source[i], sizeof(FileGroupEx)) == 0)
+                kept.push_back(static_cast<int>(i));
+    return kept;
+}
 } // namespace
 
 TEST(RecordFilter, DayRangeHoursAndAlarms)
@@ -56,12 +68,7 @@ TEST(RecordFilter, DayRangeHoursAndAlarms)
         CRecordSearch::FilterRecords(source, target, c.withRange ? &start : nullptr,
                                      c.withRange ? &end : nullptr, c.alarmMask, c.hourMask,
                                      c.alarmOnly);
-        std::vector<int> kept;
-        for (const FileGroupEx &r : target)
-            for (size_t i = 0; i < source.size(); ++i)
-                if (std::memcmp(&r, &source[i], sizeof(FileGroupEx)) == 0)
-                    kept.push_back(static_cast<int>(i));
-        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(KeptOf(source, target), c.kept);
     }
 }
 
@@ -112,11 +119,6 @@ TEST(RecordFilter, ACopyMadeAheadIsTakenOnlyWhenItIsTheWholeResult)
         std::vector<FileGroupEx> target{Record(9, 9, 9, 9, 9)};
         CRecordSearch::FilterRecords(source, target, &start, &end, -1, c.hourMask, false, &copy);
         EXPECT_EQ(target.data() == copyRecords, c.taken);
-        std::vector<int> kept;
-        for (const FileGroupEx &r : target)
-            for (size_t i = 0; i < source.size(); ++i)
-                if (std::memcmp(&r, &source[i], sizeof(FileGroupEx)) == 0)
-                    kept.push_back(static_cast<int>(i));
-        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(KeptOf(source, target), c.kept);
     }
 }
