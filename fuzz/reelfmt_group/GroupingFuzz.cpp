@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -53,6 +54,8 @@ bool IsDated(const SYSTEMTIME &t)
 template <typename Search> class GroupProbe : public Search
 {
 public:
+    // Groups are filled on the search's workers, side by side.
+    std::mutex groupedLock;
     std::map<ChannelFile, int> grouped;
 
     bool FillGroupInfo(FileGroup *group, bool *, bool *, const COpenFolder *) override
@@ -72,7 +75,10 @@ public:
             const int channel = group->nChannel[slot];
             if (!channels.insert(channel).second)
                 Finding(std::string("channel ") + std::to_string(channel) + " twice: " + path);
-            ++grouped[{path, channel}];
+            {
+                const std::lock_guard<std::mutex> lock(groupedLock);
+                ++grouped[{path, channel}];
+            }
             SYSTEMTIME start = {};
             this->GetStartTime(path, &start);
             if (IsDated(start) && IsDated(group->stStart) &&
