@@ -46,6 +46,18 @@ bool LogMentions(const std::string &text)
     return false;
 }
 
+// Four seconds from kBase: a key frame each second, sound and a delta frame
+// behind it; the last picture at 3.8 s.
+void AddFourSeconds(SvrFileBuilder &file)
+{
+    for (int s = 0; s < 4; ++s) {
+        const int64_t key = kBase + s * 1000000LL;
+        file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
+        file.Frame(2, false, key + 500000, SvrFileBuilder::Payload(160, 2));
+        file.Frame(1, false, key + 800000, SvrFileBuilder::Payload(300, 3));
+    }
+}
+
 class ZoskPlugin : public PluginFixture
 {
 protected:
@@ -69,6 +81,16 @@ protected:
         file.HeaderFields().lastStamp = base + (seconds - 1) * 1000000LL + 800000;
         file.Write(path);
         return keys;
+    }
+
+    // The span of a file of AddFourSeconds, as the open gives it.
+    void ExpectFourSecondsOpened(FileInfo *info)
+    {
+        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, info), 0);
+        EXPECT_EQ(int64_t{info->llFirstStamp}, kBase);
+        EXPECT_EQ(int64_t{info->llLastStamp}, kBase + 3800000);
+        EXPECT_EQ(info->nDuration, 3800);
+        EXPECT_EQ(info->stStart.wYear, 2015);
     }
 
     std::string PathOf(char channel = '1') const
@@ -431,12 +453,7 @@ TEST_F(ZoskPlugin, UnfinishedHeaderLastsUntilTheLastPicture)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SvrFileBuilder file;
-        for (int s = 0; s < 4; ++s) {
-            const int64_t key = kBase + s * 1000000LL;
-            file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
-            file.Frame(2, false, key + 500000, SvrFileBuilder::Payload(160, 2));
-            file.Frame(1, false, key + 800000, SvrFileBuilder::Payload(300, 3));
-        }
+        AddFourSeconds(file);
         if (c.olderBehind) {
             // The new recording ends inside an older frame: the rest of that frame first.
             file.Raw(SvrFileBuilder::Payload(700, 9));
@@ -453,11 +470,7 @@ TEST_F(ZoskPlugin, UnfinishedHeaderLastsUntilTheLastPicture)
         ASSERT_EQ(Open(PathOf()), 0);
 
         FileInfo info{};
-        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
-        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
-        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 3800000);
-        EXPECT_EQ(info.nDuration, 3800);
-        EXPECT_EQ(info.stStart.wYear, 2015);
+        ExpectFourSecondsOpened(&info);
         EXPECT_EQ(info.stStart.wHour, 12);
 
         // Reading ends with the recording's last picture.
@@ -488,23 +501,14 @@ TEST_F(ZoskPlugin, AFinishedHeaderFarFromThePicturesDoesNotGiveTheSpan)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SvrFileBuilder file;
-        for (int s = 0; s < 4; ++s) {
-            const int64_t key = kBase + s * 1000000LL;
-            file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
-            file.Frame(2, false, key + 500000, SvrFileBuilder::Payload(160, 2));
-            file.Frame(1, false, key + 800000, SvrFileBuilder::Payload(300, 3));
-        }
+        AddFourSeconds(file);
         file.HeaderFields().firstStamp = c.first;
         file.HeaderFields().lastStamp = c.last;
         file.Write(PathOf());
         ASSERT_EQ(Open(PathOf()), 0);
 
         FileInfo info{};
-        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
-        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
-        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 3800000);
-        EXPECT_EQ(info.nDuration, 3800);
-        EXPECT_EQ(info.stStart.wYear, 2015);
+        ExpectFourSecondsOpened(&info);
 
         ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
         int frames = 0;
