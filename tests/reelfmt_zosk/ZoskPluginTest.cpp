@@ -675,6 +675,53 @@ TEST_F(ZoskPlugin, DamagedIndexNeverHoldsAStep)
     }
 }
 
+TEST_F(ZoskPlugin, AStepBackNeverHandsOutTheKeyItStoodAt)
+{
+    // Damage right behind the first key picture, whose data holds the header
+    // of a key picture stamped as the next one: reading takes the first
+    // picture's length for damaged and goes on at that header. A step back
+    // to the first entry handed the next key out again, and a player
+    // stepping back for an earlier key asked for it without end.
+    const auto keyInside = [](int64_t stamp) {
+        std::vector<uint8_t> data = SvrFileBuilder::Payload(1100, 7);
+        const uint8_t header[32] = {1, 0, 0, 0, 1,  0, 0, 0, 0,  0, 0, 0,
+                                    0, 0, 0, 0, 20, 0, 0, 0, 20, 0, 0, 0};
+        std::copy(std::begin(header), std::end(header), data.begin() + 100);
+        for (int i = 0; i < 8; ++i)
+            data[124 + i] = static_cast<uint8_t>(static_cast<uint64_t>(stamp) >> (8 * i));
+        data[152] = 2; // a sound frame's tag behind its 20 bytes
+        std::fill(data.begin() + 153, data.begin() + 156, 0);
+        return data;
+    };
+    SvrFileBuilder file;
+    std::vector<int64_t> keys;
+    for (int s = 0; s < 4; ++s) {
+        const int64_t key = kBase + s * 1000000LL;
+        keys.push_back(key);
+        file.Frame(1, true, key,
+                   s == 0 ? keyInside(kBase + 1000000LL)
+                          : SvrFileBuilder::Payload(1100, static_cast<uint8_t>(s)));
+        if (s == 0)
+            file.Raw(SvrFileBuilder::Payload(400, 0x5F));
+        file.Frame(1, false, key + 500000, SvrFileBuilder::Payload(300, 1));
+    }
+    file.HeaderFields().firstStamp = kBase;
+    file.HeaderFields().lastStamp = keys.back() + 500000;
+    file.Write(PathOf());
+    ASSERT_EQ(Open(PathOf()), 0);
+    ASSERT_EQ(Seek(keys[3]), 0);
+    ASSERT_EQ(StampOf(Read().first), keys[3]);
+    std::vector<int64_t> stepped;
+    for (Frames f = Prev(); f.result == 0 && stepped.size() < 10; f = Prev())
+        stepped.push_back(StampOf(f.first));
+    // Each step an earlier key, and an end within the index.
+    ASSERT_FALSE(stepped.empty());
+    EXPECT_EQ(stepped.front(), keys[2]);
+    EXPECT_LE(stepped.size(), keys.size() - 1);
+    for (size_t i = 1; i < stepped.size(); ++i)
+        EXPECT_LT(stepped[i], stepped[i - 1]);
+}
+
 TEST_F(ZoskPlugin, SearchesDaysAndGroupsRecordings)
 {
     const std::string day = m_temp.Sub("2015-03-07");

@@ -373,6 +373,7 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
     if (chunk.offset != m_llReadPos)
         m_cursor = EntryAfter(chunk.offset - 1); // reading went on behind damage
     m_llReadPos = chunk.offset;
+    m_frameAt = chunk.offset;
     uint8_t headerBytes[zosk::kFrameHeaderSize];
     SvrFrameHeader header;
     if (!ParseSvrFrameHeader(headerBytes, ReadOn(headerBytes, sizeof(headerBytes)), &header))
@@ -461,6 +462,11 @@ int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *secon
     // Behind this key frame even when the index points at something else,
     // so that a damaged index cannot hold a step in place.
     m_cursor = std::max(m_cursor, entry + 1);
+    // Reading passed the entry's picture over (damage right behind it): what
+    // it handed out instead lies further on, the key a backward step stood
+    // at, which would hand that step the same key again and again.
+    if (result == REELFMT_OK && m_frameAt != m_index[entry].offset)
+        return REELFMT_FAIL;
     return result;
 }
 

@@ -76,6 +76,7 @@ private:
     size_t m_cursor = 0;            // the number of the next key frame in the index
     int64_t m_readEnd = 0;          // where the recording's chain ends; 0: not known
     int64_t m_lastPictureStamp = 0; // of the last picture read, for sound and status
+    int64_t m_frameAt = 0;          // where the frame read last starts
     ZoskChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
