@@ -194,10 +194,12 @@ TEST_F(ZoskPlugin, DescribesTheFile)
     EXPECT_EQ(info.stStart.wMinute, 0);
     EXPECT_EQ(info.stStart.wSecond, 0);
     EXPECT_EQ(info.stStart.wMilliseconds, 0);
-    EXPECT_EQ(info.nDuration, 61250);
+    // The picture lies half a second before the header's first stamp: the
+    // span starts at it.
+    EXPECT_EQ(info.nDuration, 61750);
     EXPECT_EQ(info.nFormatWord1, 77);
     EXPECT_EQ(info.nFormatWord2, 1);
-    EXPECT_EQ(int64_t{info.llFirstStamp}, kBase + 500000);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
     EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 61750000);
     EXPECT_EQ(info.nFrameRate, 30);
 
@@ -215,6 +217,44 @@ TEST_F(ZoskPlugin, DescribesTheFile)
     EXPECT_EQ(frameBytes, 1280);
     EXPECT_EQ(wfx.nSamplesPerSec, 8000u);
     EXPECT_EQ(wfx.wBitsPerSample, 16);
+}
+
+// A finished header's first stamp a little off the first picture: the span
+// holds every picture reading hands out, from its first.
+TEST_F(ZoskPlugin, TheSpanStartsAtTheFirstPictureReadingHandsOut)
+{
+    struct Case {
+        const char *what;
+        int64_t header; // the header's first stamp, off the first picture
+        int64_t first;  // the span's first stamp, off the first picture
+    } cases[] = {
+        {"picture a second and a half before", 1500000, 0},
+        {"picture at the header's stamp", 0, 0},
+        {"picture behind the header's stamp", -300000, -300000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        for (int s = 0; s < 3; ++s) {
+            const int64_t key = kBase + s * 1000000LL;
+            file.Frame(1, true, key, SvrFileBuilder::Payload(500, static_cast<uint8_t>(s)));
+            file.Frame(1, false, key + 500000, SvrFileBuilder::Payload(100, 1));
+        }
+        file.HeaderFields().firstStamp = kBase + c.header;
+        file.HeaderFields().lastStamp = kBase + 2500000;
+        file.Write(PathOf());
+        ASSERT_EQ(Open(PathOf()), 0);
+        FileInfo info{};
+        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase + c.first);
+        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 2500000);
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        int pictures = 0;
+        for (Frames f = Read(); f.result == 0 && pictures < 20; f = Read(), ++pictures)
+            EXPECT_GE(StampOf(f.first), int64_t{info.llFirstStamp});
+        EXPECT_EQ(pictures, 6);
+        Close();
+    }
 }
 
 TEST_F(ZoskPlugin, ReadsEveryFrameKind)

@@ -139,6 +139,15 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     // recording plays from its first key picture behind it.
     if (finished && m_recordingStart != zosk::kDataStart && !m_index.empty())
         firstStamp = m_index.front().stamp;
+    // Reading from the start may hand out its first picture a little before
+    // the header's first stamp (the recorder stamps the file as it starts
+    // the picture behind): the span starts at that picture.
+    if (int64_t played = 0; FirstPlayedStamp(&played) && played < firstStamp &&
+                            static_cast<__int128>(firstStamp) - played <= kResyncBehindUs)
+        firstStamp = played;
+    if (m_file.ReadFailed())
+        m_bPartlyRead = true;
+    m_file.ClearReadFailed();
     m_llReadPos = m_recordingStart;
     m_chain.Forget();
     AwaitKeyAtMovedStart();
@@ -219,6 +228,28 @@ bool ZoskChainFormat::IsTag(const uint8_t *p, size_t n) const
     const uint32_t kind =
         uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     return kind == zosk::kKindVideo || kind == zosk::kKindAudio || kind == zosk::kKindStatus;
+}
+
+bool CFileZOSK::FirstPlayedStamp(int64_t *stamp)
+{
+    // Read as reading from the start reads it, chunk by chunk.
+    constexpr int kMostChunks = 16;
+    m_chain.Forget();
+    AwaitKeyAtMovedStart();
+    ChainChunk chunk;
+    bool found = false;
+    int64_t at = m_recordingStart;
+    for (int i = 0; i < kMostChunks && m_chain.NextToPlay(at, &chunk); ++i) {
+        if (chunk.picture) {
+            found = m_readEnd == 0 || chunk.offset < m_readEnd;
+            if (found)
+                *stamp = m_chain.PlayedStamp(chunk, m_clock);
+            break;
+        }
+        at = chunk.offset + static_cast<int64_t>(chunk.size);
+    }
+    m_chain.Forget();
+    return found;
 }
 
 bool CFileZOSK::StartsAsTheHeaderSays()

@@ -57,6 +57,9 @@ private:
     // Whether the recording's first picture (else its first sound or status)
     // lies near the first stamp the header gives, or nothing is found to tell.
     bool StartsAsTheHeaderSays();
+    // The stamp of the first picture reading from the start hands out; false
+    // where none comes soon.
+    bool FirstPlayedStamp(int64_t *stamp);
     int64_t FileSize() const;
 
     // Reads at the read position and moves it on by what was read.
