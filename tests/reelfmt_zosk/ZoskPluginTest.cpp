@@ -565,11 +565,15 @@ TEST_F(ZoskPlugin, DamagedStampsOfStatusAndIndexStayOnTheRecordingsTimeLine)
     struct Case {
         const char *what;
         bool indexDamaged;
-        int statusDamagedAt; // the second whose status record is stamped days ahead; -1 none
+        int statusDamagedAt; // the second whose status record is stamped ahead; -1 none
+        int64_t ahead;
     } cases[] = {
-        {"last index entry stamped centuries back", true, -1},
-        {"a status record stamped days ahead", false, 1},
-        {"the first status record stamped days ahead", false, 0},
+        {"last index entry stamped centuries back", true, -1, 0},
+        {"a status record stamped days ahead", false, 1, 6 * 86400000000LL},
+        {"the first status record stamped days ahead", false, 0, 6 * 86400000000LL},
+        // Near enough to pass for the recording's, not for its picture's moment.
+        {"a status record stamped half a minute ahead", false, 1, 30000000},
+        {"the last status record stamped half a minute ahead", false, 3, 30000000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -577,7 +581,7 @@ TEST_F(ZoskPlugin, DamagedStampsOfStatusAndIndexStayOnTheRecordingsTimeLine)
         for (int s = 0; s < 4; ++s) {
             const int64_t key = kBase + s * 1000000LL;
             file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
-            const int64_t status = s == c.statusDamagedAt ? key + 6 * 86400000000LL : key;
+            const int64_t status = s == c.statusDamagedAt ? key + c.ahead : key;
             file.Frame(3, false, status, SvrFileBuilder::Status('A', 1500));
             file.Frame(1, false, key + 500000, SvrFileBuilder::Payload(300, 3));
         }

@@ -18,6 +18,13 @@ constexpr size_t kStatusRecordAt = 200;
 // The sound and status behind a picture belong to it this far back.
 constexpr int64_t kMomentUs = 1000000;
 
+bool IsWithinMoment(int64_t stamp, int64_t picture)
+{
+    // Wide, so that no stamp from the file wraps.
+    const __int128 off = static_cast<__int128>(stamp) - picture;
+    return off >= -kMomentUs && off <= kMomentUs;
+}
+
 } // namespace
 
 CFileZOSK::CFileZOSK()
@@ -423,10 +430,16 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
         m_llReadPos = chunk.offset;
         return EndResult(m_file.FailedReads() != failedBefore);
     }
-    if (header.kind == zosk::kKindVideo)
+    if (header.kind == zosk::kKindVideo) {
         m_lastPictureStamp = header.stamp;
-    else
+    } else if (header.kind == zosk::kKindStatus &&
+               !IsWithinMoment(header.stamp, m_lastPictureStamp)) {
+        // A status record belongs to the moment of the picture before it:
+        // one stamped further off (damaged) is handed out at that picture's.
+        header.stamp = MomentStamp(m_lastPictureStamp, m_lastPictureStamp);
+    } else {
         header.stamp = MomentStamp(header.stamp, m_lastPictureStamp);
+    }
 
     // A frame never reports more bytes than were read: a truncated last frame
     // or a header that claims more than it stores gives what is there.
