@@ -616,6 +616,50 @@ TEST_F(ZoskPlugin, DamagedStampsOfStatusAndIndexStayOnTheRecordingsTimeLine)
     }
 }
 
+TEST_F(ZoskPlugin, IndexEntriesOutsideTheDataMoveNoStamp)
+{
+    // Entries naming the file's start or a place past its end, stamped far
+    // off: the recorder's clock noted at them put the pictures behind them
+    // ages ahead, and the span with them.
+    struct Case {
+        const char *what;
+        uint32_t offset;
+    } cases[] = {
+        {"at the file's start", 0},
+        {"in the index", 56},
+        {"past the end", 0x7FFFFFF0u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        // The index holds these two alone, not the key pictures' entries.
+        file.IndexEntry(c.offset, 0x6000000000000000LL);
+        file.IndexEntry(c.offset + 16, -0x5000000000000000LL);
+        for (int s = 0; s < 4; ++s) {
+            const int64_t key = kBase + s * 1000000LL;
+            file.Frame(1, true, key, SvrFileBuilder::Payload(600, static_cast<uint8_t>(s)));
+            file.Frame(1, false, key + 500000, SvrFileBuilder::Payload(100, 1));
+        }
+        file.HeaderFields().indexCount = 2;
+        file.HeaderFields().firstStamp = kBase;
+        file.HeaderFields().lastStamp = kBase + 3500000;
+        file.Write(PathOf());
+        ASSERT_EQ(Open(PathOf()), 0);
+        FileInfo info{};
+        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
+        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 3500000);
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        int pictures = 0;
+        for (Frames f = Read(); f.result == 0 && pictures < 20; f = Read(), ++pictures) {
+            EXPECT_GE(StampOf(f.first), kBase);
+            EXPECT_LE(StampOf(f.first), kBase + 3500000);
+        }
+        EXPECT_EQ(pictures, 8);
+        Close();
+    }
+}
+
 TEST_F(ZoskPlugin, ReadingGoesOnAtTheNextKeyFrameAfterADamagedFrameHeader)
 {
     struct Case {
@@ -710,8 +754,10 @@ TEST_F(ZoskPlugin, DamagedIndexNeverHoldsAStep)
         EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_VIDEO_KEY));
     }
     EXPECT_LE(steps, 4);
-    // Stepping back passes the damaged entries over as well.
-    ASSERT_EQ(Seek(kBase + 3), 0);
+    // Stepping back passes the damaged entries over as well (those outside
+    // the data are no seek's).
+    EXPECT_EQ(Seek(kBase + 2), 1);
+    ASSERT_EQ(Seek(kBase + 1), 0);
     Read();
     for (Frames f = Prev(); f.result == 0 && steps < 20; f = Prev()) {
         ++steps;

@@ -92,10 +92,12 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
                            : zosk::kDataStart;
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
-    if (m_recordingStart != zosk::kDataStart)
-        std::erase_if(m_index, [this](const SvrIndexEntry &entry) {
-            return entry.offset < m_recordingStart;
-        });
+    // Nor do entries outside the data (damaged): their stamps would take the
+    // recorder's clock anywhere.
+    std::erase_if(m_index, [this](const SvrIndexEntry &entry) {
+        return entry.offset < m_recordingStart ||
+               static_cast<int64_t>(entry.offset) + int64_t{zosk::kFrameHeaderSize} > FileSize();
+    });
     // The entries in file order, for the one behind a place reading reached.
     m_entriesInFileOrder.resize(m_index.size());
     for (size_t entry = 0; entry < m_index.size(); ++entry)
