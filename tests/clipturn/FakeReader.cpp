@@ -119,6 +119,13 @@ int NextKey(void *h, FileFrame *a, FileFrame *)
 int PreviousKey(void *h, FileFrame *a, FileFrame *)
 {
     auto r = static_cast<Reader *>(h);
+    if (++r->rec->previousKeySteps > 1000)
+        return 1;
+    if (r->rec->previousKeyStaysAt < r->rec->frames.size()) {
+        Fill(a, r->rec->frames[r->rec->previousKeyStaysAt]);
+        r->pos = r->rec->previousKeyStaysAt + 1;
+        return 0;
+    }
     for (size_t i = r->pos >= 2 ? r->pos - 2 : 0; r->pos >= 2; --i) {
         if (r->rec->frames[i].type == 0) {
             Fill(a, r->rec->frames[i]);

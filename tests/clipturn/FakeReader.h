@@ -5,6 +5,7 @@
 
 #include "ReelfmtEntity.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -37,6 +38,11 @@ struct FakeRecording {
     std::function<void(int type)> onRead;
     // Reads of this frame and the ones after it fail as on a pulled card.
     size_t readErrorAt = SIZE_MAX;
+    // A damaged index: a step back hands out this frame (a key frame) every
+    // time, wherever reading stands. Steps back are counted; past a thousand
+    // they fail, so that a caller that never stops still returns.
+    size_t previousKeyStaysAt = SIZE_MAX;
+    std::atomic<int> previousKeySteps{0};
 };
 
 // A channel of seconds x 25 pictures (key frame every gop) starting at start,

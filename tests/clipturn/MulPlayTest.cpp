@@ -312,6 +312,25 @@ TEST_F(MulPlayFixture, SingleStepsForwardAndBack)
     EXPECT_EQ(Pictures(0).back().number, 50);
 }
 
+// A reader whose step back hands out the same key frame, not before the
+// clock, every time: the step asks no further and leaves the clock.
+TEST_F(MulPlayFixture, StepBackStopsWhereTheReaderGivesNoEarlierKey)
+{
+    auto rec = MakeRecording(kStart, 6);
+    for (size_t i = 0; i < rec->frames.size(); ++i) {
+        if (rec->frames[i].type == 0 && rec->frames[i].stamp == kStart + 4000000)
+            rec->previousKeyStaysAt = i;
+    }
+    ASSERT_NE(rec->previousKeyStaysAt, SIZE_MAX);
+    ASSERT_EQ(Open({rec}), 0);
+    SeekAndWait(*player, 3000);
+    const uint64_t clock = player->GetClock();
+    rec->previousKeySteps = 0;
+    EXPECT_EQ(player->PlayOneFrame(0, 1), 1);
+    EXPECT_LE(rec->previousKeySteps.load(), 2);
+    EXPECT_EQ(player->GetClock(), clock);
+}
+
 TEST_F(MulPlayFixture, EveryRatePlaysInOrderAndFastRatesOnlyKeyFrames)
 {
     ASSERT_EQ(OpenChannels(2, 10), 0);

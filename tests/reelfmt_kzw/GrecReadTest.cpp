@@ -601,3 +601,51 @@ TEST(GrecOpen, ReadsTheRecordingNotTheOlderTailBehindIt)
     // About what the recording holds: its bytes and a window or two.
     EXPECT_LT(withTail, aloneSize + (256 << 10));
 }
+
+// The first key chunk's stamp damaged far off, with or without an index
+// (whose first entry the open checks against that chunk): the recording
+// starts at its first picture as reading hands it out, put in line with the
+// pictures behind it, and plays whole.
+TEST(GrecOpen, AFirstStampThePicturesDoNotConfirmIsPutInLine)
+{
+    constexpr int64_t kYears = 10 * 365 * 86400 * 1000000LL;
+    struct Case {
+        const char *what;
+        int64_t firstStamp;
+        GrecBuilder::Index index;
+        int pictures;
+        int64_t lastStamp;
+    } cases[] = {
+        {"years ahead, three keys", kYears, GrecBuilder::Index::Valid, 75, kT0 + 50 * kFrameUs},
+        {"years back, three keys", -kYears, GrecBuilder::Index::Valid, 75, kT0 + 50 * kFrameUs},
+        {"years ahead, two keys", kYears, GrecBuilder::Index::Valid, 50, kT0 + 25 * kFrameUs},
+        {"years back, two keys", -kYears, GrecBuilder::Index::Valid, 50, kT0 + 25 * kFrameUs},
+        {"an hour ahead, two keys", 3600 * 1000000LL, GrecBuilder::Index::Valid, 50,
+         kT0 + 25 * kFrameUs},
+        {"years ahead, one key", kYears, GrecBuilder::Index::Valid, 20, kT0 + 19 * kFrameUs},
+        {"years ahead, no index", kYears, GrecBuilder::Index::None, 50, kT0 + 49 * kFrameUs},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        GrecBuilder b;
+        b.index = c.index;
+        b.AddVideo(c.pictures, kT0, kFrameUs, 25);
+        b.chunks[0].stamp = kT0 + c.firstStamp;
+        const std::string path = WriteFixture(dir, b);
+        ReaderHandle reader(path);
+        ASSERT_EQ(reader.OpenResult(), 0);
+        FileInfo info = {};
+        Kzw().REELFMT_FEGetFileInfo(reader.Get(), &info);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, kT0);
+        EXPECT_EQ(int64_t{info.llLastStamp}, c.lastStamp);
+        // Listed as long as it opens.
+        const std::vector<FileGroup> groups = SearchFiles(dir.Path());
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].nDuration, info.nDuration);
+        const std::vector<ReadFrameInfo> frames = FramesFromStart(path);
+        ASSERT_EQ(frames.size(), size_t(c.pictures));
+        for (const ReadFrameInfo &frame : frames)
+            EXPECT_GE(frame.stamp, kT0) << frame.frameNumber;
+    }
+}

@@ -891,3 +891,48 @@ TEST_F(VrelPlugin, OneReaderUsedFromTwoThreads)
     reader.join();
     EXPECT_EQ(badFrames.load(), 0);
 }
+
+TEST_F(VrelPlugin, TheSpanHoldsTheFirstPictureReadAndTheLastWalked)
+{
+    // A stray byte at the data start, the recording's first key chunk with
+    // junk behind it, two seconds of a recording an hour later, then the
+    // recording's own chain: the walk from the first key tag goes on in the
+    // recording's chain, reading from the data start in the later one. The
+    // span ran backwards, and every picture counted as the recording's.
+    VrelFileBuilder file;
+    file.Junk(1, 0);
+    file.Key(kBase, VrelFileBuilder::Payload(1110, 1));
+    file.Junk(131, 0);
+    const int64_t later = kBase + 3600000000LL;
+    for (int d = 2; d <= 4; ++d)
+        file.Delta(later + d * 200000LL, VrelFileBuilder::Payload(30, static_cast<uint8_t>(d)));
+    for (int s = 1; s <= 2; ++s) {
+        file.Key(later + s * 1000000LL, VrelFileBuilder::Payload(600, static_cast<uint8_t>(s)));
+        for (int d = 1; d <= 4; ++d)
+            file.Delta(later + s * 1000000LL + d * 200000LL,
+                       VrelFileBuilder::Payload(30, static_cast<uint8_t>(d)));
+    }
+    for (int s = 1; s <= 2; ++s) {
+        file.Key(kBase + s * 1000000LL, VrelFileBuilder::Payload(600, static_cast<uint8_t>(s)));
+        for (int d = 1; d <= 4; ++d)
+            file.Delta(kBase + s * 1000000LL + d * 200000LL,
+                       VrelFileBuilder::Payload(30, static_cast<uint8_t>(d)));
+    }
+    const std::string path = m_temp.Path() + ChannelFileName(0, "123045");
+    file.Write(path);
+    ASSERT_EQ(Open(path), 0);
+    FileInfo info{};
+    ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+    EXPECT_LE(int64_t{info.llFirstStamp}, int64_t{info.llLastStamp});
+    ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+    int pictures = 0;
+    for (Frames f = Read(); f.result == 0 && pictures < 100; f = Read()) {
+        if (f.first.dwType != REELFMT_FRAME_VIDEO_KEY &&
+            f.first.dwType != REELFMT_FRAME_VIDEO_DELTA)
+            continue;
+        ++pictures;
+        EXPECT_GE(StampOf(f.first), int64_t{info.llFirstStamp});
+        EXPECT_LE(StampOf(f.first), int64_t{info.llLastStamp} + 1000000);
+    }
+    EXPECT_GE(pictures, 1);
+}

@@ -33,9 +33,11 @@ struct Case {
 inline const std::vector<Case> &Cases()
 {
     static const std::vector<Case> cases = {
+        // The stretch lies in the data: an index entry before the data start
+        // leads no walk there.
         {"a resume scan behind a break cut short by a 4 KB stretch that fails",
          67949,
-         52302,
+         66000,
          4096,
          {
              {0,

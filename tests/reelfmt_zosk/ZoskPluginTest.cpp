@@ -216,10 +216,12 @@ TEST_F(ZoskPlugin, DescribesTheFile)
     EXPECT_EQ(info.stStart.wMinute, 0);
     EXPECT_EQ(info.stStart.wSecond, 0);
     EXPECT_EQ(info.stStart.wMilliseconds, 0);
-    EXPECT_EQ(info.nDuration, 61250);
+    // The picture lies half a second before the header's first stamp: the
+    // span starts at it.
+    EXPECT_EQ(info.nDuration, 61750);
     EXPECT_EQ(info.nFormatWord1, 77);
     EXPECT_EQ(info.nFormatWord2, 1);
-    EXPECT_EQ(int64_t{info.llFirstStamp}, kBase + 500000);
+    EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
     EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 61750000);
     EXPECT_EQ(info.nFrameRate, 30);
 
@@ -237,6 +239,44 @@ TEST_F(ZoskPlugin, DescribesTheFile)
     EXPECT_EQ(frameBytes, 1280);
     EXPECT_EQ(wfx.nSamplesPerSec, 8000u);
     EXPECT_EQ(wfx.wBitsPerSample, 16);
+}
+
+// A finished header's first stamp a little off the first picture: the span
+// holds every picture reading hands out, from its first.
+TEST_F(ZoskPlugin, TheSpanStartsAtTheFirstPictureReadingHandsOut)
+{
+    struct Case {
+        const char *what;
+        int64_t header; // the header's first stamp, off the first picture
+        int64_t first;  // the span's first stamp, off the first picture
+    } cases[] = {
+        {"picture a second and a half before", 1500000, 0},
+        {"picture at the header's stamp", 0, 0},
+        {"picture behind the header's stamp", -300000, -300000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        for (int s = 0; s < 3; ++s) {
+            const int64_t key = kBase + s * 1000000LL;
+            file.Frame(1, true, key, SvrFileBuilder::Payload(500, static_cast<uint8_t>(s)));
+            file.Frame(1, false, key + 500000, SvrFileBuilder::Payload(100, 1));
+        }
+        file.HeaderFields().firstStamp = kBase + c.header;
+        file.HeaderFields().lastStamp = kBase + 2500000;
+        file.Write(PathOf());
+        ASSERT_EQ(Open(PathOf()), 0);
+        FileInfo info{};
+        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase + c.first);
+        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 2500000);
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        int pictures = 0;
+        for (Frames f = Read(); f.result == 0 && pictures < 20; f = Read(), ++pictures)
+            EXPECT_GE(StampOf(f.first), int64_t{info.llFirstStamp});
+        EXPECT_EQ(pictures, 6);
+        Close();
+    }
 }
 
 TEST_F(ZoskPlugin, ReadsEveryFrameKind)
@@ -529,11 +569,15 @@ TEST_F(ZoskPlugin, DamagedStampsOfStatusAndIndexStayOnTheRecordingsTimeLine)
     struct Case {
         const char *what;
         bool indexDamaged;
-        int statusDamagedAt; // the second whose status record is stamped days ahead; -1 none
+        int statusDamagedAt; // the second whose status record is stamped ahead; -1 none
+        int64_t ahead;
     } cases[] = {
-        {"last index entry stamped centuries back", true, -1},
-        {"a status record stamped days ahead", false, 1},
-        {"the first status record stamped days ahead", false, 0},
+        {"last index entry stamped centuries back", true, -1, 0},
+        {"a status record stamped days ahead", false, 1, 6 * 86400000000LL},
+        {"the first status record stamped days ahead", false, 0, 6 * 86400000000LL},
+        // Near enough to pass for the recording's, not for its picture's moment.
+        {"a status record stamped half a minute ahead", false, 1, 30000000},
+        {"the last status record stamped half a minute ahead", false, 3, 30000000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -541,7 +585,7 @@ TEST_F(ZoskPlugin, DamagedStampsOfStatusAndIndexStayOnTheRecordingsTimeLine)
         for (int s = 0; s < 4; ++s) {
             const int64_t key = kBase + s * 1000000LL;
             file.Frame(1, true, key, SvrFileBuilder::Payload(2000, static_cast<uint8_t>(s)));
-            const int64_t status = s == c.statusDamagedAt ? key + 6 * 86400000000LL : key;
+            const int64_t status = s == c.statusDamagedAt ? key + c.ahead : key;
             file.Frame(3, false, status, SvrFileBuilder::Status('A', 1500));
             file.Frame(1, false, key + 500000, SvrFileBuilder::Payload(300, 3));
         }
@@ -573,6 +617,50 @@ TEST_F(ZoskPlugin, DamagedStampsOfStatusAndIndexStayOnTheRecordingsTimeLine)
             EXPECT_LE(StampOf(f.first), kBase + 3500000);
         }
         EXPECT_EQ(statuses, 4);
+    }
+}
+
+TEST_F(ZoskPlugin, IndexEntriesOutsideTheDataMoveNoStamp)
+{
+    // Entries naming the file's start or a place past its end, stamped far
+    // off: the recorder's clock noted at them put the pictures behind them
+    // ages ahead, and the span with them.
+    struct Case {
+        const char *what;
+        uint32_t offset;
+    } cases[] = {
+        {"at the file's start", 0},
+        {"in the index", 56},
+        {"past the end", 0x7FFFFFF0u},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SvrFileBuilder file;
+        // The index holds these two alone, not the key pictures' entries.
+        file.IndexEntry(c.offset, 0x6000000000000000LL);
+        file.IndexEntry(c.offset + 16, -0x5000000000000000LL);
+        for (int s = 0; s < 4; ++s) {
+            const int64_t key = kBase + s * 1000000LL;
+            file.Frame(1, true, key, SvrFileBuilder::Payload(600, static_cast<uint8_t>(s)));
+            file.Frame(1, false, key + 500000, SvrFileBuilder::Payload(100, 1));
+        }
+        file.HeaderFields().indexCount = 2;
+        file.HeaderFields().firstStamp = kBase;
+        file.HeaderFields().lastStamp = kBase + 3500000;
+        file.Write(PathOf());
+        ASSERT_EQ(Open(PathOf()), 0);
+        FileInfo info{};
+        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
+        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 3500000);
+        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        int pictures = 0;
+        for (Frames f = Read(); f.result == 0 && pictures < 20; f = Read(), ++pictures) {
+            EXPECT_GE(StampOf(f.first), kBase);
+            EXPECT_LE(StampOf(f.first), kBase + 3500000);
+        }
+        EXPECT_EQ(pictures, 8);
+        Close();
     }
 }
 
@@ -670,13 +758,62 @@ TEST_F(ZoskPlugin, DamagedIndexNeverHoldsAStep)
         EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_VIDEO_KEY));
     }
     EXPECT_LE(steps, 4);
-    // Stepping back passes the damaged entries over as well.
-    ASSERT_EQ(Seek(kBase + 3), 0);
+    // Stepping back passes the damaged entries over as well (those outside
+    // the data are no seek's).
+    EXPECT_EQ(Seek(kBase + 2), 1);
+    ASSERT_EQ(Seek(kBase + 1), 0);
     Read();
     for (Frames f = Prev(); f.result == 0 && steps < 20; f = Prev()) {
         ++steps;
         EXPECT_EQ(f.first.dwType, unsigned(REELFMT_FRAME_VIDEO_KEY));
     }
+}
+
+TEST_F(ZoskPlugin, AStepBackNeverHandsOutTheKeyItStoodAt)
+{
+    // Damage right behind the first key picture, whose data holds the header
+    // of a key picture stamped as the next one: reading takes the first
+    // picture's length for damaged and goes on at that header. A step back
+    // to the first entry handed the next key out again, and a player
+    // stepping back for an earlier key asked for it without end.
+    const auto keyInside = [](int64_t stamp) {
+        std::vector<uint8_t> data = SvrFileBuilder::Payload(1100, 7);
+        const uint8_t header[32] = {1, 0, 0, 0, 1,  0, 0, 0, 0,  0, 0, 0,
+                                    0, 0, 0, 0, 20, 0, 0, 0, 20, 0, 0, 0};
+        std::copy(std::begin(header), std::end(header), data.begin() + 100);
+        for (int i = 0; i < 8; ++i)
+            data[124 + i] = static_cast<uint8_t>(static_cast<uint64_t>(stamp) >> (8 * i));
+        data[152] = 2; // a sound frame's tag behind its 20 bytes
+        std::fill(data.begin() + 153, data.begin() + 156, 0);
+        return data;
+    };
+    SvrFileBuilder file;
+    std::vector<int64_t> keys;
+    for (int s = 0; s < 4; ++s) {
+        const int64_t key = kBase + s * 1000000LL;
+        keys.push_back(key);
+        file.Frame(1, true, key,
+                   s == 0 ? keyInside(kBase + 1000000LL)
+                          : SvrFileBuilder::Payload(1100, static_cast<uint8_t>(s)));
+        if (s == 0)
+            file.Raw(SvrFileBuilder::Payload(400, 0x5F));
+        file.Frame(1, false, key + 500000, SvrFileBuilder::Payload(300, 1));
+    }
+    file.HeaderFields().firstStamp = kBase;
+    file.HeaderFields().lastStamp = keys.back() + 500000;
+    file.Write(PathOf());
+    ASSERT_EQ(Open(PathOf()), 0);
+    ASSERT_EQ(Seek(keys[3]), 0);
+    ASSERT_EQ(StampOf(Read().first), keys[3]);
+    std::vector<int64_t> stepped;
+    for (Frames f = Prev(); f.result == 0 && stepped.size() < 10; f = Prev())
+        stepped.push_back(StampOf(f.first));
+    // Each step an earlier key, and an end within the index.
+    ASSERT_FALSE(stepped.empty());
+    EXPECT_EQ(stepped.front(), keys[2]);
+    EXPECT_LE(stepped.size(), keys.size() - 1);
+    for (size_t i = 1; i < stepped.size(); ++i)
+        EXPECT_LT(stepped[i], stepped[i - 1]);
 }
 
 TEST_F(ZoskPlugin, SearchesDaysAndGroupsRecordings)

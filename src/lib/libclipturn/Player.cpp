@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <sched.h>
 #include <thread>
 
@@ -1024,14 +1025,22 @@ uint64_t CPlayer::FindPreviousKeyFrame(uint64_t time)
     CChannelAndReadLock guard(&m_channelLock, &m_readLock);
     if (!m_pFile)
         return 0;
+    // Each step must hand out an earlier key than the one before: a reader
+    // that gives one no earlier (a damaged index, a repeated key) would hold
+    // this loop for ever.
+    uint64_t stepped = std::numeric_limits<uint64_t>::max();
     for (;;) {
         FileFrame a, b;
         std::memset(&a, 0, sizeof(a));
         std::memset(&b, 0, sizeof(b));
         if (m_pFile->PreviousKeyFrame(&a, &b) != 0)
             return 0;
-        if (StampOf(a) < time)
-            return StampOf(a);
+        const uint64_t stamp = StampOf(a);
+        if (stamp < time)
+            return stamp;
+        if (stamp >= stepped)
+            return 0;
+        stepped = stamp;
     }
 }
 

@@ -89,6 +89,10 @@ int CFileH264::OpenFile(const char *path, int, const FilePassword *, int, int)
         CloseFile();
         return result;
     }
+    // The index's first stamp holds where the first picture reading hands
+    // out confirms it: a damaged one is put in line by the pictures behind.
+    if (HasIndex())
+        first = FirstPlayedStamp(first);
     m_bPartlyRead = readFailed || m_file.ReadFailed();
     m_file.ClearReadFailed();
     if (last < first && HasIndex()) {
@@ -169,9 +173,9 @@ int CFileH264::OpenSpan(const char *path, int channel)
         if (m_index.size() >= 2 && !m_file.ReadFailed()) {
             // What follows the last key chunk moves no index stamp.
             PresentIndex();
-            int64_t first = 0;
+            const int64_t first = FirstPlayedStamp(m_index.front().llStamp);
             int64_t last = 0;
-            if (IndexedSpan(&first, &last)) {
+            if (!m_file.ReadFailed() && IndexedSpan(first, &last)) {
                 m_fileInfo.llFirstStamp = first;
                 m_fileInfo.llLastStamp = last;
                 FillFileInfo();
@@ -196,19 +200,43 @@ void CFileH264::PresentIndex()
         entry.llStamp = m_clock.Present(entry.llOffset, entry.llStamp);
 }
 
-bool CFileH264::IndexedSpan(int64_t *first, int64_t *last) const
+bool CFileH264::IndexedSpan(int64_t first, int64_t *last) const
 {
     // An index that lost entries at its end ends sooner than the recording.
     if (m_index.empty() || !m_bIndexWhole)
         return false;
-    *first = m_index.front().llStamp;
     *last = m_index.back().llStamp;
-    if (*last < *first) {
+    if (*last < first) {
         // A last entry that went backwards: the open takes the largest later stamp.
         for (size_t i = 1; i < m_index.size(); ++i)
             *last = std::max(*last, m_index[i].llStamp);
     }
-    return *last > *first;
+    return *last > first;
+}
+
+int64_t CFileH264::FirstPlayedStamp(int64_t stamp)
+{
+    // Read as reading from the start reads it, chunk by chunk.
+    constexpr int kMostChunks = 16;
+    m_chain.SetEnd(DataEnd());
+    m_chain.Forget();
+    if (m_llRecordingStart != 0) {
+        // Behind a cluster the recording plays from its first key picture.
+        ChainChunk lost;
+        lost.picture = true;
+        m_chain.PassedOver(lost);
+    }
+    ChainChunk chunk;
+    for (int64_t at = DataBegin(), i = 0; i < kMostChunks && m_chain.NextToPlay(at, &chunk); ++i) {
+        if (chunk.picture) {
+            if (chunk.size <= static_cast<uint64_t>(DataEnd() - chunk.offset))
+                stamp = m_chain.PlayedStamp(chunk, m_clock);
+            break;
+        }
+        at = chunk.offset + static_cast<int64_t>(chunk.size);
+    }
+    m_chain.Forget();
+    return stamp;
 }
 
 bool CFileH264::ReadHeader()

@@ -101,9 +101,12 @@ private:
     void FindRecordingStart();
     // The start date and time the header gives (not checked).
     SYSTEMTIME HeaderStart() const;
-    // The span from the first index entry to the last; false when the index
-    // does not give one.
-    bool IndexedSpan(int64_t *first, int64_t *last) const;
+    // The span from the first stamp to the index's last entry; false when the
+    // index does not give one.
+    bool IndexedSpan(int64_t first, int64_t *last) const;
+    // The stamp of the first picture reading from the start hands out; the
+    // one given where none is found.
+    int64_t FirstPlayedStamp(int64_t stamp);
     bool FindFirstStamp(int64_t *stamp);
     bool FindLastStamp(const int64_t *lastPicture, int64_t *stamp);
     // From the chunks alone: the video chunk at the data start, and the last

@@ -18,6 +18,13 @@ constexpr size_t kStatusRecordAt = 200;
 // The sound and status behind a picture belong to it this far back.
 constexpr int64_t kMomentUs = 1000000;
 
+bool IsWithinMoment(int64_t stamp, int64_t picture)
+{
+    // Wide, so that no stamp from the file wraps.
+    const __int128 off = static_cast<__int128>(stamp) - picture;
+    return off >= -kMomentUs && off <= kMomentUs;
+}
+
 } // namespace
 
 CFileZOSK::CFileZOSK()
@@ -85,10 +92,12 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
                            : zosk::kDataStart;
     if (m_file.ReadFailed())
         return REELFMT_READ_ERROR;
-    if (m_recordingStart != zosk::kDataStart)
-        std::erase_if(m_index, [this](const SvrIndexEntry &entry) {
-            return entry.offset < m_recordingStart;
-        });
+    // Nor do entries outside the data (damaged): their stamps would take the
+    // recorder's clock anywhere.
+    std::erase_if(m_index, [this](const SvrIndexEntry &entry) {
+        return entry.offset < m_recordingStart ||
+               static_cast<int64_t>(entry.offset) + int64_t{zosk::kFrameHeaderSize} > FileSize();
+    });
     // The entries in file order, for the one behind a place reading reached.
     m_entriesInFileOrder.resize(m_index.size());
     for (size_t entry = 0; entry < m_index.size(); ++entry)
@@ -139,6 +148,15 @@ int CFileZOSK::OpenFile(const char *path, int, const FilePassword *, int, int)
     // recording plays from its first key picture behind it.
     if (finished && m_recordingStart != zosk::kDataStart && !m_index.empty())
         firstStamp = m_index.front().stamp;
+    // Reading from the start may hand out its first picture a little before
+    // the header's first stamp (the recorder stamps the file as it starts
+    // the picture behind): the span starts at that picture.
+    if (int64_t played = 0; FirstPlayedStamp(&played) && played < firstStamp &&
+                            static_cast<__int128>(firstStamp) - played <= kResyncBehindUs)
+        firstStamp = played;
+    if (m_file.ReadFailed())
+        m_bPartlyRead = true;
+    m_file.ClearReadFailed();
     m_llReadPos = m_recordingStart;
     m_chain.Forget();
     AwaitKeyAtMovedStart();
@@ -219,6 +237,28 @@ bool ZoskChainFormat::IsTag(const uint8_t *p, size_t n) const
     const uint32_t kind =
         uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     return kind == zosk::kKindVideo || kind == zosk::kKindAudio || kind == zosk::kKindStatus;
+}
+
+bool CFileZOSK::FirstPlayedStamp(int64_t *stamp)
+{
+    // Read as reading from the start reads it, chunk by chunk.
+    constexpr int kMostChunks = 16;
+    m_chain.Forget();
+    AwaitKeyAtMovedStart();
+    ChainChunk chunk;
+    bool found = false;
+    int64_t at = m_recordingStart;
+    for (int i = 0; i < kMostChunks && m_chain.NextToPlay(at, &chunk); ++i) {
+        if (chunk.picture) {
+            found = m_readEnd == 0 || chunk.offset < m_readEnd;
+            if (found)
+                *stamp = m_chain.PlayedStamp(chunk, m_clock);
+            break;
+        }
+        at = chunk.offset + static_cast<int64_t>(chunk.size);
+    }
+    m_chain.Forget();
+    return found;
 }
 
 bool CFileZOSK::StartsAsTheHeaderSays()
@@ -373,6 +413,7 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
     if (chunk.offset != m_llReadPos)
         m_cursor = EntryAfter(chunk.offset - 1); // reading went on behind damage
     m_llReadPos = chunk.offset;
+    m_frameAt = chunk.offset;
     uint8_t headerBytes[zosk::kFrameHeaderSize];
     SvrFrameHeader header;
     if (!ParseSvrFrameHeader(headerBytes, ReadOn(headerBytes, sizeof(headerBytes)), &header))
@@ -391,10 +432,16 @@ int CFileZOSK::ReadFrame(FileFrame *first, FileFrame *)
         m_llReadPos = chunk.offset;
         return EndResult(m_file.FailedReads() != failedBefore);
     }
-    if (header.kind == zosk::kKindVideo)
+    if (header.kind == zosk::kKindVideo) {
         m_lastPictureStamp = header.stamp;
-    else
+    } else if (header.kind == zosk::kKindStatus &&
+               !IsWithinMoment(header.stamp, m_lastPictureStamp)) {
+        // A status record belongs to the moment of the picture before it:
+        // one stamped further off (damaged) is handed out at that picture's.
+        header.stamp = MomentStamp(m_lastPictureStamp, m_lastPictureStamp);
+    } else {
         header.stamp = MomentStamp(header.stamp, m_lastPictureStamp);
+    }
 
     // A frame never reports more bytes than were read: a truncated last frame
     // or a header that claims more than it stores gives what is there.
@@ -461,6 +508,11 @@ int CFileZOSK::ReadIndexedFrame(size_t entry, FileFrame *first, FileFrame *secon
     // Behind this key frame even when the index points at something else,
     // so that a damaged index cannot hold a step in place.
     m_cursor = std::max(m_cursor, entry + 1);
+    // Reading passed the entry's picture over (damage right behind it): what
+    // it handed out instead lies further on, the key a backward step stood
+    // at, which would hand that step the same key again and again.
+    if (result == REELFMT_OK && m_frameAt != m_index[entry].offset)
+        return REELFMT_FAIL;
     return result;
 }
 

@@ -57,6 +57,9 @@ private:
     // Whether the recording's first picture (else its first sound or status)
     // lies near the first stamp the header gives, or nothing is found to tell.
     bool StartsAsTheHeaderSays();
+    // The stamp of the first picture reading from the start hands out; false
+    // where none comes soon.
+    bool FirstPlayedStamp(int64_t *stamp);
     int64_t FileSize() const;
 
     // Reads at the read position and moves it on by what was read.
@@ -76,6 +79,7 @@ private:
     size_t m_cursor = 0;            // the number of the next key frame in the index
     int64_t m_readEnd = 0;          // where the recording's chain ends; 0: not known
     int64_t m_lastPictureStamp = 0; // of the last picture read, for sound and status
+    int64_t m_frameAt = 0;          // where the frame read last starts
     ZoskChainFormat m_chainFormat;
     CRecordingChain m_chain{m_file, m_chainFormat};
     CRecorderClock m_clock;
