@@ -892,7 +892,7 @@ TEST_F(VrelPlugin, OneReaderUsedFromTwoThreads)
     EXPECT_EQ(badFrames.load(), 0);
 }
 
-TEST_F(VrelPlugin, TheSpanHoldsTheFirstPictureReadAndTheLastWalked)
+TEST_F(VrelPlugin, TheSpanNeverRunsBackwards)
 {
     // A stray byte at the data start, the recording's first key chunk with
     // junk behind it, two seconds of a recording an hour later, then the

@@ -725,9 +725,12 @@ void CFileH264::FillFileFrame(const uint8_t *chunk, size_t headerSize, uint32_t 
     }
     if (kind != ChunkKind::Status) {
         stamp = m_clock.Present(chunkOffset, stamp);
-        if (kind == ChunkKind::Audio)
+        // A picture's stamp is the last one once reading hands it out (it
+        // may lie outside the recording and end reading instead).
+        if (kind == ChunkKind::Audio) {
             stamp = MomentStamp(stamp, m_llLastStamp);
-        m_llLastStamp = stamp;
+            m_llLastStamp = stamp;
+        }
         m_llChunkOffset = chunkOffset;
     }
     SetFrameStamp(frame, stamp);

@@ -220,10 +220,10 @@ int64_t CFileVrel::FirstPlayedStamp(const VrelKeyChunk &firstKey)
 void CFileVrel::FillFileInfo(int64_t firstStamp, int64_t lastStamp)
 {
     // The walk's last picture lies before the first one reading hands out
-    // where the two follow different chains from a damaged start: the span
-    // holds both, so that reading stops at what lies outside it.
-    if (lastStamp < firstStamp)
-        std::swap(firstStamp, lastStamp);
+    // where the two follow different chains from a damaged start (or the
+    // last stamp is damaged): the span is the first picture's moment, so
+    // that reading stops at what lies outside it.
+    lastStamp = std::max(lastStamp, firstStamp);
     m_fileInfo = FileInfo{};
     m_fileInfo.stStart = m_header.start;
     m_fileInfo.nDuration = static_cast<int>(
