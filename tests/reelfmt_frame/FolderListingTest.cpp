@@ -111,8 +111,9 @@ TEST(FolderListing, FilesOpenInTheirOpenFolder)
         const char *name = nullptr;
         const int fd = day.Locate(c.path.c_str(), &name);
         EXPECT_EQ(fd >= 0, c.name != nullptr);
-        if (c.name && fd >= 0)
+        if (c.name && fd >= 0) {
             EXPECT_STREQ(name, c.name);
+        }
         CBinaryFile file;
         const bool opened = file.Open(c.path.c_str(), &day);
         EXPECT_EQ(opened, fs::is_regular_file(c.path));

@@ -342,8 +342,9 @@ TEST(GrecNavigationDamage, SeeksAndStepsNeverGoOnFromAnotherRecordingsKeyFrame)
         // last one handed out.
         while (Kzw().REELFMT_FEBackwardIFrame(reader.Get(), &first, &second) == 0)
             EXPECT_TRUE(inRecording(first)) << StampOf(first) - kT0;
-        if (Kzw().REELFMT_FEReadFrame(reader.Get(), &first, &second) == 0)
+        if (Kzw().REELFMT_FEReadFrame(reader.Get(), &first, &second) == 0) {
             EXPECT_TRUE(inRecording(first)) << StampOf(first) - kT0;
+        }
     }
 }
 
