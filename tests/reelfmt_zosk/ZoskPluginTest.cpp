@@ -93,6 +93,27 @@ protected:
         EXPECT_EQ(info->stStart.wYear, 2015);
     }
 
+    // Checks the opened span, then counts the frames of one type (any at -1)
+    // that reading from the start hands out, each within the span; at most
+    // `most`.
+    int ReadWithin(int64_t first, int64_t last, int type, int most)
+    {
+        FileInfo info{};
+        EXPECT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
+        EXPECT_EQ(int64_t{info.llFirstStamp}, first);
+        EXPECT_EQ(int64_t{info.llLastStamp}, last);
+        EXPECT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
+        int count = 0;
+        for (Frames f = Read(); f.result == 0 && count < most; f = Read()) {
+            if (type >= 0 && f.first.dwType != static_cast<DWORD>(type))
+                continue;
+            ++count;
+            EXPECT_GE(StampOf(f.first), first);
+            EXPECT_LE(StampOf(f.first), last);
+        }
+        return count;
+    }
+
     std::string PathOf(char channel = '1') const
     {
         return m_temp.Path() + ChannelFileName(channel);
@@ -601,22 +622,7 @@ TEST_F(ZoskPlugin, DamagedStampsOfStatusAndIndexStayOnTheRecordingsTimeLine)
             patch.write(bad, sizeof(bad));
         }
         ASSERT_EQ(Open(PathOf()), 0);
-
-        FileInfo info{};
-        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
-        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
-        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 3500000);
-
-        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
-        int statuses = 0;
-        for (Frames f = Read(); f.result == 0 && statuses < 100; f = Read()) {
-            if (f.first.dwType != REELFMT_FRAME_STATUS)
-                continue;
-            ++statuses;
-            EXPECT_GE(StampOf(f.first), kBase);
-            EXPECT_LE(StampOf(f.first), kBase + 3500000);
-        }
-        EXPECT_EQ(statuses, 4);
+        EXPECT_EQ(ReadWithin(kBase, kBase + 3500000, REELFMT_FRAME_STATUS, 100), 4);
     }
 }
 
@@ -649,17 +655,7 @@ TEST_F(ZoskPlugin, IndexEntriesOutsideTheDataMoveNoStamp)
         file.HeaderFields().lastStamp = kBase + 3500000;
         file.Write(PathOf());
         ASSERT_EQ(Open(PathOf()), 0);
-        FileInfo info{};
-        ASSERT_EQ(m_plugin->REELFMT_FEGetFileInfo(m_handle, &info), 0);
-        EXPECT_EQ(int64_t{info.llFirstStamp}, kBase);
-        EXPECT_EQ(int64_t{info.llLastStamp}, kBase + 3500000);
-        ASSERT_EQ(m_plugin->REELFMT_FESeekBegin(m_handle), 0);
-        int pictures = 0;
-        for (Frames f = Read(); f.result == 0 && pictures < 20; f = Read(), ++pictures) {
-            EXPECT_GE(StampOf(f.first), kBase);
-            EXPECT_LE(StampOf(f.first), kBase + 3500000);
-        }
-        EXPECT_EQ(pictures, 8);
+        EXPECT_EQ(ReadWithin(kBase, kBase + 3500000, -1, 20), 8);
         Close();
     }
 }
